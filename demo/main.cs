@@ -1,0 +1,3 @@
+// The demo game. Run it with the README's run command.
+echo("Zemora demo");
+quit();
