@@ -1,0 +1,96 @@
+// The script suite: every bench/scripts/*.cs file is one benchmark that compiles and runs the file
+// (as Con::evaluate does for a script file). The label is the script's result, so a run shows that
+// the program computed what its Lua twin prints. bench/runScriptBench.sh puts both side by side.
+//
+// The scripts are found beside this source file, or in the folder named by ZEMORA_BENCH_SCRIPTS.
+
+#include "console/console.h"
+#include "console/stringStack.h"
+#include "core/stringTable.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Stand-ins for the two text functions the string program uses, registered only when the engine
+// does not provide them, so the suite runs at every stage of the engine.
+const char* benchStrLen(SimObject*, S32, const char** argv)
+{
+   char* out = Con::allocReturnBuffer(16);
+   std::snprintf(out, 16, "%d", S32(std::strlen(argv[1])));
+   return out;
+}
+
+const char* benchGetSubStr(SimObject*, S32, const char** argv)
+{
+   const S32 length = S32(std::strlen(argv[1]));
+   S32 start = std::atoi(argv[2]);
+   S32 count = std::atoi(argv[3]);
+   if (start < 0 || count < 0 || start >= length)
+      return "";
+   count = std::min(count, length - start);
+   char* out = Con::allocReturnBuffer(U32(count) + 1);
+   std::memcpy(out, argv[1] + start, size_t(count));
+   out[count] = 0;
+   return out;
+}
+
+void startConsole()
+{
+   static bool started = false;
+   if (started)
+      return;
+   started = true;
+   if (!StringTable)
+      _StringTable::create();
+   Con::init();
+   if (!Con::isFunction("strlen"))
+      Con::addCommand(nullptr, "strlen", &benchStrLen, "(string)", 2, 2);
+   if (!Con::isFunction("getSubStr"))
+      Con::addCommand(nullptr, "getSubStr", &benchGetSubStr, "(string, start, count)", 4, 4);
+}
+
+void runScript(benchmark::State& state, const std::string& path)
+{
+   startConsole();
+   std::ifstream file(path, std::ios::binary);
+   std::stringstream text;
+   text << file.rdbuf();
+   const std::string script = text.str();
+   std::string result;
+   for (auto _ : state)
+      result = Con::evaluate(script.c_str(), false, path.c_str());
+   state.SetLabel(result);
+}
+
+std::filesystem::path scriptFolder()
+{
+   if (const char* folder = std::getenv("ZEMORA_BENCH_SCRIPTS"))
+      return folder;
+   return std::filesystem::path(__FILE__).parent_path() / "scripts";
+}
+
+const int gRegistered = [] {
+   std::vector<std::filesystem::path> scripts;
+   std::error_code error;
+   for (const auto& entry : std::filesystem::directory_iterator(scriptFolder(), error))
+      if (entry.path().extension() == ".cs")
+         scripts.push_back(entry.path());
+   std::sort(scripts.begin(), scripts.end());
+   for (const auto& path : scripts)
+      benchmark::RegisterBenchmark(("script/" + path.stem().string()).c_str(),
+                                   [p = path.string()](benchmark::State& state) { runScript(state, p); })
+         ->Unit(benchmark::kMillisecond);
+   return int(scripts.size());
+}();
+} // namespace

@@ -1,0 +1,284 @@
+#pragma once
+// The script compiler: the instruction set the code generator writes and the interpreter runs,
+// the type requests of expression compilation, and the compiler's shared state (the arena, the
+// constant tables, the identifier list and hook).
+//
+// Code words
+// ----------
+// In memory a code stream is an array of `CodeWord`s, 64 bits wide, so that operands which hold
+// pointers (interned identifiers, and the namespace entry that `CallResolve` patches into a call)
+// fit in place. Every other operand is a 32-bit value stored zero-extended: read it back with
+// `(U32)word` or `(S32)(U32)word` (a `LoadImmediateInt` operand is zero-extended, so 0xFF000000
+// stays positive). The compiled-script file keeps 32-bit words; the reader widens, the writer
+// narrows (and never sees pointers: a file compile writes 0 for identifiers and lists fix-ups).
+//
+// Identifier operands ("name" below) hold a `StringTableEntry` (an interned `const char*`) or 0
+// for "none" (a function without namespace or package). Use `Compiler::codeToName` to read one.
+//
+// Operand layouts (after the opcode word):
+//   DeclareFunction    name, namespace, package, hasBody, endIp, argc, argc argument names
+//   CreateObject       parentName, isDatablock, isInternal, isMessage, failIp
+//   AddObject          placeAtRoot          EndObject      placeAtRoot
+//   JumpIf*, Jump      ip (absolute)
+//   SelectVariable(Create), SelectField, LoadIdentifier    name
+//   FindInternalChild  recursive
+//   LoadImmediateInt   value (32-bit)
+//   LoadImmediateFloat index into the current float table
+//   TagToText, LoadImmediateText, DocText   byte offset into the current string table
+//   CallResolve, Call  name, namespace (Call: the resolved Namespace::Entry*), callType
+//   AdvanceTextChar    character
+// The current tables are the function tables inside a function body, the global ones elsewhere.
+
+#include "platform/types.h"
+
+/// One word of compiled code in memory (see above).
+using CodeWord = U64;
+
+namespace Compiler
+{
+   /// The version word that starts every compiled-script file.
+   constexpr U32 DsoVersion = 41;
+
+   enum CompiledInstructions : U32
+   {
+      DeclareFunction = 0,
+      CreateObject = 1,
+      AddObject = 2,
+      EndObject = 3,
+      JumpIfFloatZero = 4,
+      JumpIfIntZero = 5,
+      JumpIfFloatNonZero = 6,
+      JumpIfIntNonZero = 7,
+      JumpIfIntZeroKeep = 8,
+      JumpIfIntNonZeroKeep = 9,
+      Jump = 10,
+      Return = 11,
+      CompareEqual = 12,
+      CompareGreater = 13,
+      CompareGreaterEqual = 14,
+      CompareLess = 15,
+      CompareLessEqual = 16,
+      CompareNotEqual = 17,
+      BitXor = 18,
+      Modulo = 19,
+      BitAnd = 20,
+      BitOr = 21,
+      LogicalNot = 22,
+      LogicalNotFloat = 23,
+      Complement = 24,
+      ShiftRight = 25,
+      ShiftLeft = 26,
+      LogicalAnd = 27,
+      LogicalOr = 28,
+      Add = 29,
+      Subtract = 30,
+      Multiply = 31,
+      Divide = 32,
+      Negate = 33,
+      SelectVariable = 34,
+      SelectVariableCreate = 35,
+      SelectArrayVariable = 36,
+      SelectArrayVariableCreate = 37,
+      LoadVariableInt = 38,
+      LoadVariableFloat = 39,
+      LoadVariableText = 40,
+      StoreVariableInt = 41,
+      StoreVariableFloat = 42,
+      StoreVariableText = 43,
+      SelectObject = 44,
+      SelectNewObject = 45,
+      FindInternalChild = 46,
+      SelectField = 47,
+      SelectFieldIndex = 48,
+      LoadFieldInt = 49,
+      LoadFieldFloat = 50,
+      LoadFieldText = 51,
+      StoreFieldInt = 52,
+      StoreFieldFloat = 53,
+      StoreFieldText = 54,
+      TextToInt = 55,
+      TextToFloat = 56,
+      TextToNone = 57,
+      FloatToInt = 58,
+      FloatToText = 59,
+      FloatToNone = 60,
+      IntToFloat = 61,
+      IntToText = 62,
+      IntToNone = 63,
+      LoadImmediateInt = 64,
+      LoadImmediateFloat = 65,
+      TagToText = 66,
+      LoadImmediateText = 67,
+      DocText = 68,
+      LoadIdentifier = 69,
+      CallResolve = 70,
+      Call = 71,
+      AdvanceText = 72,
+      AdvanceTextChar = 73,
+      AdvanceTextComma = 74,
+      AdvanceTextNul = 75,
+      RewindText = 76,
+      TerminateRewindText = 77,
+      CompareText = 78,
+      PushArgument = 79,
+      PushArgumentFrame = 80,
+      Breakpoint = 81,
+      /// Not an instruction: what `CodeBlock::lineAtIp` answers for an ip outside the line table.
+      InvalidOpcode = 82,
+   };
+
+   /// The call types of `CallResolve` and `Call`.
+   enum CallType : U32
+   {
+      FunctionCall = 0,
+      MethodCall = 1,
+      ParentCall = 2,
+   };
+
+   /// The result type an expression is compiled for.
+   enum TypeReq
+   {
+      TypeReqNone = 0,
+      TypeReqInt = 1,
+      TypeReqFloat = 2,
+      TypeReqText = 3,
+   };
+
+   /// The instruction's name as the disassembly prints it; "?" for an unknown opcode.
+   const char* opcodeName(U32 opcode);
+
+   /// The number of operand words after the opcode word at `code[ip]` (for `DeclareFunction` this
+   /// reads its argument count), or -1 for an unknown opcode.
+   S32 operandCount(const CodeWord* code, U32 ip);
+
+   /// What an operand word means (used by the loader's verification and the disassembly).
+   enum class OperandKind : U8
+   {
+      Value,         ///< a plain 32-bit number
+      Name,          ///< an identifier, always present
+      OptionalName,  ///< an identifier or 0 (no namespace, no package)
+      Ip,            ///< an absolute code position
+      StringOffset,  ///< a byte offset into the current string table
+      TagOffset,     ///< the same, with room for a tag id written in place
+      FloatIndex,    ///< an index into the current float table
+      CallType,      ///< 0, 1 or 2
+   };
+   /// The kind of operand `index` (0-based) of `opcode`; for `DeclareFunction` the argument names
+   /// (index 6 and up) are `Name`s.
+   OperandKind operandKind(U32 opcode, U32 index);
+
+   /// Reads an identifier operand.
+   inline const char* codeToName(CodeWord word) { return reinterpret_cast<const char*>(static_cast<uintptr_t>(word)); }
+   inline CodeWord nameToCode(const char* name) { return static_cast<CodeWord>(reinterpret_cast<uintptr_t>(name)); }
+}
+
+// ---- the compiler's shared state ------------------------------------------------------------
+// One compile runs at a time (main thread only). The arena holds the syntax tree, literal copies
+// and table entries; it is released as a whole before and after each compile.
+
+namespace Compiler
+{
+   /// A table of text constants, addressed by byte offset: texts back to back, each with its
+   /// terminator, a tagged text reserving at least 7 bytes (room for its tag id written in place).
+   class CompilerStringTable
+   {
+   public:
+      struct Entry
+      {
+         char* text;
+         U32 start;
+         U32 len;  ///< bytes reserved: the text's length plus 1, at least 7 when tagged
+         bool tag;
+         Entry* next;
+      };
+
+      U32 totalLen = 0;
+      Entry* list = nullptr;
+
+      /// The offset of an equal text with the same tag flag, else of a new entry at the end.
+      U32 add(const char* text, bool caseSensitive = true, bool tag = false);
+      /// "%d" of the value, case-sensitive, not tagged.
+      U32 addIntString(S32 value);
+      /// "%g" of the value, case-sensitive, not tagged.
+      U32 addFloatString(F64 value);
+      void reset();
+      /// A new array of totalLen bytes with each text at its offset (reserved bytes zero).
+      char* build();
+   };
+
+   /// A table of numeric constants, addressed by index.
+   class CompilerFloatTable
+   {
+   public:
+      struct Entry
+      {
+         F64 val;
+         Entry* next;
+      };
+
+      U32 count = 0;
+      Entry* list = nullptr;
+
+      /// The index of an entry with exactly this value, else of a new entry at the end.
+      U32 add(F64 value);
+      void reset();
+      /// A new array of count values in index order.
+      F64* build();
+   };
+
+   /// The identifiers a file compile names, each with the code positions that name it; the file
+   /// lists them so the reader can patch the interned pointers in.
+   class CompilerIdentTable
+   {
+   public:
+      struct Entry
+      {
+         U32 offset;  ///< of the identifier's text in the global string table
+         U32 ip;
+         Entry* next;
+         Entry* nextIdent;
+      };
+
+      Entry* list = nullptr;
+
+      void add(const char* name, U32 ip);
+      void reset();
+   };
+
+   CompilerStringTable& getGlobalStringTable();
+   CompilerStringTable& getFunctionStringTable();
+   CompilerStringTable& getCurrentStringTable();
+   CompilerFloatTable& getGlobalFloatTable();
+   CompilerFloatTable& getFunctionFloatTable();
+   CompilerFloatTable& getCurrentFloatTable();
+   CompilerIdentTable& getIdentTable();
+   /// Makes the function tables (true) or the global ones (false) current.
+   void setCurrentTables(bool functionTables);
+
+   /// Global tables current; all four tables and the identifier list emptied.
+   void resetTables();
+
+   /// Adds an identifier to the global string table (without case, not tagged); null is ignored.
+   void precompileIdent(const char* name);
+
+   /// How identifier operands are produced while compiling: a file compile records the position
+   /// and writes 0 (the reader patches the pointer in); an in-memory compile writes the pointer.
+   enum class IdentMode
+   {
+      RecordForFile,
+      InternedPointer,
+   };
+   void setIdentMode(IdentMode mode);
+   /// The code word for the identifier `name` at position `ip`.
+   CodeWord compileIdent(const char* name, U32 ip);
+
+   /// Arena memory for the syntax tree and the tables; never freed one by one.
+   void* consoleAlloc(U32 size);
+   /// Releases the whole arena.
+   void freeConsoleParserList();
+
+   /// The number of line-break entries the current compile has counted or written.
+   extern U32 gBreakLineCount;
+   /// Set by the lexer's error report; tested after a parse.
+   extern bool gSyntaxError;
+}

@@ -1,0 +1,293 @@
+#pragma once
+// The script engine's inner tables: namespaces with their entries (script functions, native
+// commands, documentation markers), packages, the variable dictionaries and the evaluation state
+// with its call frames.
+//
+// Names are interned strings compared by pointer; every hash table here hashes a name by its
+// pointer value shifted right by 2 (the low bits of an interned pointer are always the same).
+
+#include "console/console.h"
+#include "core/tVector.h"
+#include "platform/types.h"
+
+class CodeBlock;
+class AbstractClassRep;
+class EvalState;
+class VariableTable;
+
+/// A string from the string table: equal names are the same pointer.
+using InternedString = const char*;
+
+/// The hash of an interned name: its pointer, shifted past the always-equal low bits.
+inline U32 hashInternedPointer(InternedString name)
+{
+   return U32(reinterpret_cast<uintptr_t>(name) >> 2);
+}
+
+/// The word-completion rule shared by functions, variables and object methods: whether candidate
+/// is a better next completion of prevText (whose first baseLength characters were typed) than
+/// bestMatch (null when there is none yet).
+bool canTabComplete(const char* prevText, const char* bestMatch, const char* candidate, S32 baseLength,
+                    bool forward);
+
+class Namespace
+{
+public:
+   /// A function, native command or documentation marker of a namespace.
+   struct Entry
+   {
+      enum Type
+      {
+         GroupMarker = -3,
+         OverloadMarker = -2,
+         InvalidFunctionType = -1,
+         ScriptFunctionType = 0,
+         StringCallbackType,
+         IntCallbackType,
+         FloatCallbackType,
+         VoidCallbackType,
+         BoolCallbackType,
+      };
+
+      Namespace* nameSpace;  ///< the namespace that holds the entry
+      Entry* next;           ///< the next entry of that namespace
+      InternedString functionName;
+      S32 type;
+      S32 minArgs;  ///< 0: unchecked
+      S32 maxArgs;  ///< 0: unchecked
+      const char* usage;
+      InternedString packageName;
+      bool toolsOnly;
+      CodeBlock* code;
+      U32 functionOffset;  ///< 0: a declaration without a body (runs as an empty function)
+      union
+      {
+         StringCallback stringCallback;
+         IntCallback intCallback;
+         FloatCallback floatCallback;
+         VoidCallback voidCallback;
+         BoolCallback boolCallback;
+         const char* markerName;  ///< group or function name given at registration
+      } callback;
+
+      /// Drops the code block reference and the owned usage copy of a script function.
+      void release();
+      /// Calls the entry: runs the script function or checks the argument count and calls the
+      /// native callback. The result stays valid until the next call.
+      const char* execute(S32 argc, const char** argv, EvalState* state);
+   };
+
+   InternedString name = nullptr;     ///< null for the global namespace
+   InternedString package = nullptr;  ///< null outside any package
+   Namespace* parent = nullptr;
+   Namespace* next = nullptr;  ///< the list of all namespaces, newest first
+   AbstractClassRep* classRecord = nullptr;
+   S32 linkCount = 0;
+   const char* usage = nullptr;
+   bool ownsUsage = false;
+   Entry* entries = nullptr;
+   Entry** cache = nullptr;
+   U32 cacheSize = 0;
+   S32 cacheSequence = 0;
+   const char* lastGroupUsage = nullptr;
+
+   // ---- the namespace list --------------------------------------------------------------------
+   static void createGlobal();
+   static Namespace* global();
+   /// The namespace with exactly this (name, package) pair, created when missing.
+   static Namespace* findOrCreate(InternedString name, InternedString package = nullptr);
+   /// The first namespace of the list of all namespaces.
+   static Namespace* first();
+   /// Clears every entry of every namespace.
+   static void clearAll();
+   /// Drops every lookup table at once; each is rebuilt on its next lookup.
+   static void invalidateCache();
+
+   // ---- entries -------------------------------------------------------------------------------
+   Entry* claimEntry(InternedString functionName);
+   void defineScriptFunction(InternedString functionName, CodeBlock* code, U32 functionOffset,
+                             const char* usage = nullptr);
+   void defineCommand(InternedString functionName, StringCallback callback, const char* usage,
+                      S32 minArgs, S32 maxArgs, bool toolsOnly = false);
+   void defineCommand(InternedString functionName, IntCallback callback, const char* usage,
+                      S32 minArgs, S32 maxArgs, bool toolsOnly = false);
+   void defineCommand(InternedString functionName, FloatCallback callback, const char* usage,
+                      S32 minArgs, S32 maxArgs, bool toolsOnly = false);
+   void defineCommand(InternedString functionName, VoidCallback callback, const char* usage,
+                      S32 minArgs, S32 maxArgs, bool toolsOnly = false);
+   void defineCommand(InternedString functionName, BoolCallback callback, const char* usage,
+                      S32 minArgs, S32 maxArgs, bool toolsOnly = false);
+   void addOverloadMarker(const char* name, const char* altUsage);
+   void addGroupMarker(const char* name, const char* usage);
+   /// Sets the documentation of the whole namespace (not copied).
+   void setUsage(const char* text);
+
+   /// The entry of that name here or in a parent, through the lookup table.
+   Entry* lookup(InternedString functionName);
+   /// The same without the table: walks the own lists of this namespace and its parents.
+   Entry* lookupUncached(InternedString functionName);
+
+   bool classLinkTo(Namespace* parent);
+   bool unlinkClass(Namespace* parent);
+
+   /// Word completion over this namespace's functions (own and inherited).
+   const char* tabComplete(const char* prevText, S32 baseLength, bool forward);
+   /// Every entry reachable from here, sorted by function name without case.
+   void collectEntries(Vector<Entry*>& out);
+
+   // ---- packages ------------------------------------------------------------------------------
+   static void activatePackage(InternedString packageName);
+   static void deactivatePackage(InternedString packageName);
+   static bool isPackage(InternedString packageName);
+   static void suspendPackages();
+   static void resumePackages();
+   static U32 getActivePackageCount();
+   static InternedString getActivePackage(U32 index);
+
+private:
+   void buildCache();
+};
+
+/// One script variable.
+class Variable
+{
+public:
+   enum Type
+   {
+      TypeInternalInt = -3,
+      TypeInternalFloat = -2,
+      TypeInternalString = -1,
+   };
+
+   InternedString name;  ///< with its leading '$' or '%'
+   Variable* nextEntry;
+   S32 type;
+   char* stringValue;  ///< owned, or the shared empty string
+   S32 intValue;
+   F32 floatValue;
+   U32 bufferLength;
+   void* dataPointer;  ///< native storage of a bound variable
+
+   bool isBound() const { return type >= 0; }
+
+   S32 asInt() const;
+   F32 asFloat() const;
+   /// Text form; for numbers a formatted text valid until the next console call.
+   const char* asText() const;
+   void assignInt(S32 value);
+   void assignFloat(F32 value);
+   void assignText(const char* text);
+
+   /// Frees the text buffer (back to the shared empty string).
+   void freeText();
+
+private:
+   /// Stores a native value of console type sourceType into a bound variable.
+   void assignBoundFrom(S32 sourceType, void* value);
+};
+
+/// The global variables, or the local variables of one call frame.
+class VariableTable
+{
+public:
+   /// The bucket record; frames made by `EvalState::pushSharedFrame` share their owner's record.
+   struct Buckets
+   {
+      VariableTable* owner;
+      S32 size;
+      S32 count;
+      Variable** data;
+   };
+
+   Buckets* buckets;
+   EvalState* evalState;
+   InternedString functionName = nullptr;
+   Namespace* nameSpace = nullptr;
+   CodeBlock* code = nullptr;
+   U32 ip = 0;
+
+   explicit VariableTable(EvalState* state);
+   /// A frame that shares the variables of `shareWith`.
+   VariableTable(EvalState* state, VariableTable* shareWith);
+   ~VariableTable();
+   VariableTable(const VariableTable&) = delete;
+   VariableTable& operator=(const VariableTable&) = delete;
+
+   Variable* lookup(InternedString name) const;
+   Variable* add(InternedString name);
+   void remove(Variable* variable);
+   void setVariable(InternedString name, const char* value);
+   const char* getVariable(InternedString name, bool* valid = nullptr);
+   /// Binds a global variable to native storage ('$' is prepended when missing).
+   void bind(const char* name, S32 typeId, void* dataPointer);
+   void clear();
+   S32 getCount() const { return buckets->count; }
+
+   const char* tabComplete(const char* prevText, S32 baseLength, bool forward);
+   void exportMatching(const char* pattern, const char* fileName, bool append);
+   void deleteMatching(const char* pattern);
+
+   /// Calls visit for every variable (order unspecified).
+   template <typename Visit> void forEach(Visit visit) const
+   {
+      for (S32 i = 0; i < buckets->size; i++)
+         for (Variable* v = buckets->data[i]; v; v = v->nextEntry)
+            visit(v);
+   }
+
+private:
+   static constexpr S32 InitialSize = 15;
+};
+
+/// The evaluation state: current object, selected variable, the global variables and the call
+/// frames (innermost last).
+class EvalState
+{
+public:
+   SimObject* currentObject = nullptr;
+   Variable* currentVariable = nullptr;
+   bool tracing = false;
+   VariableTable globals;
+   Vector<VariableTable*> stack;
+
+   EvalState();
+   ~EvalState();
+   EvalState(const EvalState&) = delete;
+   EvalState& operator=(const EvalState&) = delete;
+
+   void pushFrame(InternedString functionName, Namespace* nameSpace);
+   /// A frame that shares the variables of frame stackIndex (0 = outermost).
+   void pushSharedFrame(U32 stackIndex);
+   void popFrame();
+   /// The innermost frame, or null at the top level.
+   VariableTable* innermostFrame() const { return stack.empty() ? nullptr : stack.last(); }
+
+   void selectVariable(InternedString name);
+   void selectOrCreateVariable(InternedString name);
+
+   // The selected variable's value (the interpreter's variable-register operations).
+   S32 getIntVariable() const { return currentVariable ? currentVariable->asInt() : 0; }
+   F32 getFloatVariable() const { return currentVariable ? currentVariable->asFloat() : 0.0f; }
+   const char* getStringVariable() const { return currentVariable ? currentVariable->asText() : ""; }
+   void setIntVariable(S32 value)
+   {
+      if (currentVariable)
+         currentVariable->assignInt(value);
+   }
+   void setFloatVariable(F32 value)
+   {
+      if (currentVariable)
+         currentVariable->assignFloat(value);
+   }
+   void setStringVariable(const char* value)
+   {
+      if (currentVariable)
+         currentVariable->assignText(value);
+   }
+};
+
+/// `$Con::warnUndefinedVariables`: warn when script reads a variable that does not exist.
+extern bool gWarnUndefinedScriptVariables;
+
+/// The one evaluation state.
+extern EvalState gEvalState;

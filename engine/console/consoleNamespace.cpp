@@ -1,0 +1,584 @@
+// Namespaces: entries, lookup tables, class links and packages, and the package script functions.
+
+#include "console/codeBlock.h"
+#include "console/console.h"
+#include "console/consoleInternal.h"
+#include "core/dataChunker.h"
+#include "core/stringFunctions.h"
+#include "core/stringTable.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace
+{
+   constexpr U32 ChunkerBlockSize = 16376;
+
+   // Namespaces and entries live until exit.
+   DataChunker& recordAllocator()
+   {
+      static DataChunker* chunker = new DataChunker(ChunkerBlockSize);
+      return *chunker;
+   }
+
+   /// Lookup tables all die together at each invalidation. A table of a namespace chain with
+   /// thousands of functions outgrows an allocator block, so each table is its own allocation.
+   class CacheTables
+   {
+   public:
+      Namespace::Entry** allocate(U32 slots)
+      {
+         void* table = std::calloc(slots, sizeof(Namespace::Entry*));
+         mTables.push_back(table);
+         return static_cast<Namespace::Entry**>(table);
+      }
+      void releaseAll()
+      {
+         for (void* table : mTables)
+            std::free(table);
+         mTables.clear();
+      }
+
+   private:
+      Vector<void*> mTables;
+   };
+   CacheTables& cacheTables()
+   {
+      static CacheTables* tables = new CacheTables;
+      return *tables;
+   }
+
+   Namespace* gNamespaceList = nullptr;
+   Namespace* gGlobalNamespace = nullptr;
+   S32 gCacheSequence = 0;
+
+   InternedString gActivePackages[Con::MaxActivePackages];
+   U32 gActivePackageCount = 0;
+   U32 gSuspendedPackageCount = 0;
+
+   U32 gGroupMarkerCounter = 0;
+   U32 gOverloadMarkerCounter = 0;
+
+   /// Names printed in messages: a null name (the global namespace) shows as "(null)".
+   const char* printable(const char* name) { return name ? name : "(null)"; }
+
+   /// Moves the entry lists of two namespaces into each other's place.
+   void swapEntryLists(Namespace* a, Namespace* b)
+   {
+      std::swap(a->entries, b->entries);
+      for (Namespace::Entry* e = a->entries; e; e = e->next)
+         e->nameSpace = a;
+      for (Namespace::Entry* e = b->entries; e; e = e->next)
+         e->nameSpace = b;
+   }
+
+   /// The innermost namespace of that name without a package: the one calls find by name.
+   Namespace* baseNamespaceOf(Namespace* packageNamespace)
+   {
+      return Namespace::findOrCreate(packageNamespace->name, nullptr);
+   }
+}
+
+// ---- the namespace list -------------------------------------------------------------------------
+
+void Namespace::createGlobal()
+{
+   gGlobalNamespace = findOrCreate(nullptr, nullptr);
+}
+
+Namespace* Namespace::global()
+{
+   return gGlobalNamespace;
+}
+
+Namespace* Namespace::first()
+{
+   return gNamespaceList;
+}
+
+Namespace* Namespace::findOrCreate(InternedString name, InternedString package)
+{
+   for (Namespace* walk = gNamespaceList; walk; walk = walk->next)
+      if (walk->name == name && walk->package == package)
+         return walk;
+
+   Namespace* ns = new (recordAllocator().alloc(S32(sizeof(Namespace)))) Namespace();
+   ns->name = name;
+   ns->package = package;
+   // A sequence number that differs from the current one: the first lookup builds the table.
+   ns->cacheSequence = gCacheSequence - 1;
+   ns->next = gNamespaceList;
+   gNamespaceList = ns;
+   return ns;
+}
+
+void Namespace::clearAll()
+{
+   for (Namespace* walk = gNamespaceList; walk; walk = walk->next)
+   {
+      for (Entry* e = walk->entries; e; e = e->next)
+         e->release();
+      walk->entries = nullptr;
+   }
+   invalidateCache();
+}
+
+void Namespace::invalidateCache()
+{
+   gCacheSequence++;
+   cacheTables().releaseAll();
+}
+
+void Namespace::setUsage(const char* text)
+{
+   if (ownsUsage)
+      std::free(const_cast<char*>(usage));
+   usage = text;
+   ownsUsage = false;
+}
+
+// ---- entries ------------------------------------------------------------------------------------
+
+void Namespace::Entry::release()
+{
+   if (type == ScriptFunctionType && usage)
+   {
+      std::free(const_cast<char*>(usage));
+      usage = nullptr;
+   }
+   if (code)
+   {
+      code->release();
+      code = nullptr;
+   }
+}
+
+Namespace::Entry* Namespace::claimEntry(InternedString functionName)
+{
+   for (Entry* e = entries; e; e = e->next)
+   {
+      if (e->functionName == functionName)
+      {
+         e->release();
+         return e;
+      }
+   }
+   Entry* e = new (recordAllocator().alloc(S32(sizeof(Entry)))) Entry();
+   e->nameSpace = this;
+   e->functionName = functionName;
+   e->type = Entry::InvalidFunctionType;
+   e->packageName = package;
+   e->toolsOnly = false;
+   e->code = nullptr;
+   e->functionOffset = 0;
+   e->usage = nullptr;
+   e->next = entries;
+   entries = e;
+   return e;
+}
+
+void Namespace::defineScriptFunction(InternedString functionName, CodeBlock* code, U32 functionOffset,
+                                     const char* usage)
+{
+   Entry* e = claimEntry(functionName);
+   invalidateCache();
+   e->type = Entry::ScriptFunctionType;
+   e->usage = usage ? strdup(usage) : nullptr;
+   e->code = code;
+   if (code)
+      code->retain();
+   e->functionOffset = functionOffset;
+   e->minArgs = 0;
+   e->maxArgs = 0;
+}
+
+#define DEFINE_COMMAND_TWIN(CallbackType, slot, entryType)                                                      \
+   void Namespace::defineCommand(InternedString functionName, CallbackType callback, const char* usage,         \
+                                 S32 minArgs, S32 maxArgs, bool toolsOnly)                                      \
+   {                                                                                                             \
+      Entry* e = claimEntry(functionName);                                                                       \
+      invalidateCache();                                                                                         \
+      e->type = Entry::entryType;                                                                                \
+      e->callback.slot = callback;                                                                               \
+      e->usage = usage;                                                                                          \
+      e->minArgs = minArgs;                                                                                      \
+      e->maxArgs = maxArgs;                                                                                      \
+      e->toolsOnly = toolsOnly;                                                                                  \
+   }
+DEFINE_COMMAND_TWIN(StringCallback, stringCallback, StringCallbackType)
+DEFINE_COMMAND_TWIN(IntCallback, intCallback, IntCallbackType)
+DEFINE_COMMAND_TWIN(FloatCallback, floatCallback, FloatCallbackType)
+DEFINE_COMMAND_TWIN(VoidCallback, voidCallback, VoidCallbackType)
+DEFINE_COMMAND_TWIN(BoolCallback, boolCallback, BoolCallbackType)
+#undef DEFINE_COMMAND_TWIN
+
+namespace
+{
+   /// A marker entry: named after the function or group with a running number, so that markers
+   /// never replace one another or a function.
+   Namespace::Entry* claimMarker(Namespace* ns, const char* name, U32& counter, S32 type)
+   {
+      char buffer[1024];
+      Str::format(buffer, sizeof(buffer), "%s_%u", name, ++counter);
+      Namespace::Entry* e = ns->claimEntry(StringTable->insert(buffer));
+      Namespace::invalidateCache();
+      e->type = type;
+      e->minArgs = -1;
+      e->maxArgs = -2;
+      e->callback.markerName = name;
+      return e;
+   }
+}
+
+void Namespace::addOverloadMarker(const char* name, const char* altUsage)
+{
+   Entry* e = claimMarker(this, name, gOverloadMarkerCounter, Entry::OverloadMarker);
+   e->usage = altUsage;
+}
+
+void Namespace::addGroupMarker(const char* name, const char* usage)
+{
+   Entry* e = claimMarker(this, name, gGroupMarkerCounter, Entry::GroupMarker);
+   if (usage)
+      lastGroupUsage = usage;
+   e->usage = usage ? usage : lastGroupUsage;
+}
+
+// ---- lookup -------------------------------------------------------------------------------------
+
+Namespace::Entry* Namespace::lookupUncached(InternedString functionName)
+{
+   for (Namespace* ns = this; ns; ns = ns->parent)
+      for (Entry* e = ns->entries; e; e = e->next)
+         if (e->functionName == functionName)
+            return e;
+   return nullptr;
+}
+
+void Namespace::buildCache()
+{
+   // An empty namespace (a class that adds no methods) uses its parent's table as it is.
+   if (!entries && parent)
+   {
+      if (parent->cacheSequence != gCacheSequence)
+         parent->buildCache();
+      cache = parent->cache;
+      cacheSize = parent->cacheSize;
+      cacheSequence = gCacheSequence;
+      return;
+   }
+
+   U32 count = 0;
+   for (Namespace* ns = this; ns; ns = ns->parent)
+      for (Entry* e = ns->entries; e; e = e->next)
+         if (lookupUncached(e->functionName) == e)
+            count++;
+
+   U32 size = count + count / 2 + 1;
+   if ((size & 1) == 0)
+      size++;
+   cache = cacheTables().allocate(size);
+   cacheSize = size;
+
+   for (Namespace* ns = this; ns; ns = ns->parent)
+   {
+      for (Entry* e = ns->entries; e; e = e->next)
+      {
+         U32 index = hashInternedPointer(e->functionName) % size;
+         while (cache[index] && cache[index]->functionName != e->functionName)
+            index = (index + 1) % size;
+         // A name already placed came from a nearer namespace, which hides this one.
+         if (!cache[index])
+            cache[index] = e;
+      }
+   }
+   cacheSequence = gCacheSequence;
+}
+
+Namespace::Entry* Namespace::lookup(InternedString functionName)
+{
+   if (cacheSequence != gCacheSequence)
+      buildCache();
+   if (!cacheSize)
+      return nullptr;
+   U32 index = hashInternedPointer(functionName) % cacheSize;
+   while (Entry* e = cache[index])
+   {
+      if (e->functionName == functionName)
+         return e;
+      index = (index + 1) % cacheSize;
+   }
+   return nullptr;
+}
+
+// ---- class links --------------------------------------------------------------------------------
+
+namespace
+{
+   /// The namespace whose parent a class link sets: past the package namespaces stacked on it.
+   Namespace* classLinkHolder(Namespace* ns)
+   {
+      Namespace* walk = ns;
+      while (walk->parent && walk->parent->name == ns->name)
+         walk = walk->parent;
+      return walk;
+   }
+}
+
+bool Namespace::classLinkTo(Namespace* newParent)
+{
+   Namespace* holder = classLinkHolder(this);
+   if (holder->parent && holder->parent != newParent)
+   {
+      Con::error("Error: cannot change namespace parent linkage of %s from %s to %s.", printable(holder->name),
+                 printable(holder->parent->name), printable(newParent ? newParent->name : nullptr));
+      return false;
+   }
+   linkCount++;
+   holder->parent = newParent;
+   invalidateCache();
+   return true;
+}
+
+bool Namespace::unlinkClass(Namespace* oldParent)
+{
+   Namespace* holder = classLinkHolder(this);
+   if (holder->parent != oldParent)
+   {
+      Con::error("Namespace::unlinkClass - cannot unlink namespace parent linkage for %s for %s to %s.",
+                 printable(holder->name), printable(holder->parent ? holder->parent->name : nullptr),
+                 printable(oldParent ? oldParent->name : nullptr));
+      return false;
+   }
+   linkCount--;
+   if (linkCount <= 0)
+   {
+      linkCount = 0;
+      holder->parent = nullptr;
+   }
+   invalidateCache();
+   return true;
+}
+
+// ---- completion and listing ---------------------------------------------------------------------
+
+bool canTabComplete(const char* prevText, const char* bestMatch, const char* candidate, S32 baseLength,
+                    bool forward)
+{
+   if (Str::compareNNoCase(candidate, prevText, U32(baseLength)) != 0)
+      return false;
+   if (forward)
+      return Str::compareNoCase(candidate, prevText) > 0 &&
+             (!bestMatch || Str::compareNoCase(candidate, bestMatch) < 0);
+   if (S32(std::strlen(prevText)) == baseLength)
+   {
+      // The first step back from the typed prefix starts the cycle at the last candidate.
+      return Str::compareNoCase(candidate, bestMatch ? bestMatch : prevText) > 0;
+   }
+   return Str::compareNoCase(candidate, prevText) < 0 &&
+          (!bestMatch || Str::compareNoCase(candidate, bestMatch) > 0);
+}
+
+const char* Namespace::tabComplete(const char* prevText, S32 baseLength, bool forward)
+{
+   if (cacheSequence != gCacheSequence)
+      buildCache();
+   const char* best = nullptr;
+   for (U32 i = 0; i < cacheSize; i++)
+      if (cache[i] && canTabComplete(prevText, best, cache[i]->functionName, baseLength, forward))
+         best = cache[i]->functionName;
+   return best;
+}
+
+void Namespace::collectEntries(Vector<Entry*>& out)
+{
+   if (cacheSequence != gCacheSequence)
+      buildCache();
+   out.clear();
+   for (U32 i = 0; i < cacheSize; i++)
+      if (cache[i])
+         out.push_back(cache[i]);
+   std::stable_sort(out.begin(), out.end(), [](const Entry* a, const Entry* b) {
+      return Str::compareNoCase(a->functionName, b->functionName) < 0;
+   });
+}
+
+// ---- calling ------------------------------------------------------------------------------------
+
+const char* Namespace::Entry::execute(S32 argc, const char** argv, EvalState* state)
+{
+   if (type == ScriptFunctionType)
+   {
+      if (!functionOffset || !code)
+         return "";
+      return code->exec(functionOffset, argv[0], nameSpace, U32(argc), argv, false, packageName, -1);
+   }
+   if (type < StringCallbackType)
+      return "";  // a marker or an entry that was never defined
+
+   if (toolsOnly)
+   {
+      Con::errorTyped(ConsoleLogEntry::Script,
+                      "%s::%s - attempting to call tools only function from outside of tools",
+                      printable(nameSpace->name), functionName);
+      return "";
+   }
+   if ((minArgs && argc < minArgs) || (maxArgs && argc > maxArgs))
+   {
+      Con::warnTyped(ConsoleLogEntry::Script, "%s::%s - wrong number of arguments.", printable(nameSpace->name),
+                     functionName);
+      Con::warnTyped(ConsoleLogEntry::Script, "usage: %s", printable(usage));
+      return "";
+   }
+
+   // Numbers are handed back as text in one shared buffer, valid until the next such call.
+   static char numberBuffer[32];
+   SimObject* object = state ? state->currentObject : nullptr;
+   switch (type)
+   {
+   case StringCallbackType:
+   {
+      const char* result = callback.stringCallback(object, argc, argv);
+      return result ? result : "";
+   }
+   case IntCallbackType:
+      Str::format(numberBuffer, sizeof(numberBuffer), "%d", callback.intCallback(object, argc, argv));
+      return numberBuffer;
+   case FloatCallbackType:
+      Str::format(numberBuffer, sizeof(numberBuffer), "%g", double(callback.floatCallback(object, argc, argv)));
+      return numberBuffer;
+   case VoidCallbackType:
+      callback.voidCallback(object, argc, argv);
+      return "";
+   case BoolCallbackType:
+      Str::format(numberBuffer, sizeof(numberBuffer), "%d", callback.boolCallback(object, argc, argv) ? 1 : 0);
+      return numberBuffer;
+   default:
+      return "";
+   }
+}
+
+// ---- packages -----------------------------------------------------------------------------------
+
+U32 Namespace::getActivePackageCount()
+{
+   return gActivePackageCount;
+}
+
+InternedString Namespace::getActivePackage(U32 index)
+{
+   return index < gActivePackageCount ? gActivePackages[index] : nullptr;
+}
+
+bool Namespace::isPackage(InternedString packageName)
+{
+   for (Namespace* walk = gNamespaceList; walk; walk = walk->next)
+      if (walk->package == packageName)
+         return true;
+   return false;
+}
+
+void Namespace::activatePackage(InternedString packageName)
+{
+   if (gActivePackageCount == Con::MaxActivePackages)
+   {
+      Con::print("ActivatePackage(%s) failed - Max package limit reached: %d", printable(packageName),
+                 S32(Con::MaxActivePackages));
+      return;
+   }
+   if (!packageName)
+      return;
+   for (U32 i = 0; i < gActivePackageCount; i++)
+      if (gActivePackages[i] == packageName)
+         return;
+
+   invalidateCache();
+   // findOrCreate may put new namespaces at the head of the list; they are never package ones.
+   for (Namespace* walk = gNamespaceList; walk; walk = walk->next)
+   {
+      if (walk->package != packageName)
+         continue;
+      Namespace* base = baseNamespaceOf(walk);
+      // The package namespace slides in right above the base: the base, which calls find by
+      // name, takes the package's functions; the package namespace keeps the ones they override.
+      walk->parent = base->parent;
+      base->parent = walk;
+      swapEntryLists(base, walk);
+   }
+   gActivePackages[gActivePackageCount++] = packageName;
+}
+
+void Namespace::deactivatePackage(InternedString packageName)
+{
+   S32 position = -1;
+   for (U32 i = 0; i < gActivePackageCount; i++)
+      if (gActivePackages[i] == packageName)
+      {
+         position = S32(i);
+         break;
+      }
+   if (position < 0)
+      return;
+
+   invalidateCache();
+   // Packages activated later stack on this one, so they come off with it, newest first.
+   for (S32 i = S32(gActivePackageCount) - 1; i >= position; i--)
+   {
+      for (Namespace* walk = gNamespaceList; walk; walk = walk->next)
+      {
+         if (walk->package != gActivePackages[i])
+            continue;
+         Namespace* base = baseNamespaceOf(walk);
+         base->parent = walk->parent;
+         walk->parent = nullptr;
+         swapEntryLists(base, walk);
+      }
+   }
+   gActivePackageCount = U32(position);
+}
+
+void Namespace::suspendPackages()
+{
+   gSuspendedPackageCount = gActivePackageCount;
+   if (gActivePackageCount)
+      deactivatePackage(gActivePackages[0]);
+}
+
+void Namespace::resumePackages()
+{
+   // The names stay in the active list after deactivation; only the count went down.
+   U32 count = gSuspendedPackageCount;
+   gSuspendedPackageCount = 0;
+   for (U32 i = 0; i < count; i++)
+      activatePackage(gActivePackages[i]);
+}
+
+// ---- script functions ---------------------------------------------------------------------------
+
+CONSOLE_FUNCTION_GROUP_BEGIN(Packages, "Functions relating to the control of packages.");
+
+CONSOLE_FUNCTION(isPackage, bool, 2, 2,
+                 "( packageName ) Use the isPackage function to check if the name or ID specified in packageName "
+                 "is a valid package.")
+{
+   return Namespace::isPackage(StringTable->insert(argv[1]));
+}
+
+CONSOLE_FUNCTION(activatePackage, void, 2, 2,
+                 "( packageName ) Use the activatePackage function to activate a package definition and to "
+                 "re-define all functions named within this package with the definitions provided in the package "
+                 "body.")
+{
+   Namespace::activatePackage(StringTable->insert(argv[1]));
+}
+
+CONSOLE_FUNCTION(deactivatePackage, void, 2, 2,
+                 "( packageName ) Use the deactivatePackage function to deactivate a package definition and to pop "
+                 "any definitions from this package off the package stack.")
+{
+   Namespace::deactivatePackage(StringTable->insert(argv[1]));
+}
+
+CONSOLE_FUNCTION_GROUP_END(Packages);

@@ -1,0 +1,461 @@
+// Script variables: typed values, the hash tables of global and local variables, the evaluation
+// state with its call frames, and `backtrace`.
+
+#include "console/console.h"
+#include "console/consoleInternal.h"
+#include "console/consoleTypes.h"
+#include "console/scriptLexer.h"
+#include "console/stringStack.h"
+#include "core/fileStream.h"
+#include "core/findMatch.h"
+#include "core/resManager.h"
+#include "core/stringFunctions.h"
+#include "core/stringTable.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+EvalState gEvalState;
+
+namespace
+{
+   /// The text of every variable that holds none: never freed, never written.
+   char gEmptyText[1] = { 0 };
+
+   /// Texts longer than this are not read as numbers (they read as 0).
+   constexpr U32 MaxNumericTextLength = 255;
+
+   /// Truncation toward zero. Values outside the integer range (and NaN) give S32_MIN, as the
+   /// processor's own conversion does, instead of leaving the result undefined.
+   S32 truncateToS32(F32 value)
+   {
+      if (!(value > -2147483904.0f && value < 2147483648.0f))
+         return S32_MIN;
+      return S32(value);
+   }
+}
+
+// ---- Variable -----------------------------------------------------------------------------------
+
+void Variable::freeText()
+{
+   if (stringValue != gEmptyText)
+      std::free(stringValue);
+   stringValue = gEmptyText;
+   bufferLength = 0;
+}
+
+void Variable::assignText(const char* text)
+{
+   if (!text)
+      text = "";
+   if (isBound())
+   {
+      Con::setData(type, dataPointer, 0, 1, &text);
+      return;
+   }
+
+   U32 length = U32(std::strlen(text));
+   if (length <= MaxNumericTextLength)
+   {
+      floatValue = F32(textToF64(text));
+      intValue = textToS32(text);
+   }
+   else
+   {
+      floatValue = 0;
+      intValue = 0;
+   }
+   type = TypeInternalString;
+
+   // Buffers grow in steps of 16 so that a variable rewritten with texts of similar length keeps
+   // its buffer.
+   U32 needed = (length + 16) & ~15u;
+   if (stringValue == gEmptyText)
+      stringValue = static_cast<char*>(std::malloc(needed));
+   else if (bufferLength < needed)
+      stringValue = static_cast<char*>(std::realloc(stringValue, needed));
+   bufferLength = needed;
+   std::memmove(stringValue, text, length + 1);
+}
+
+void Variable::assignBoundFrom(S32 sourceType, void* value)
+{
+   // A number goes into native storage the way script text would: formatted by its own type,
+   // parsed by the variable's.
+   const char* text = Con::getData(sourceType, value, 0);
+   Con::setData(type, dataPointer, 0, 1, &text);
+}
+
+void Variable::assignInt(S32 value)
+{
+   if (isBound())
+   {
+      assignBoundFrom(TypeS32, &value);
+      return;
+   }
+   intValue = value;
+   floatValue = F32(value);
+   freeText();
+   type = TypeInternalInt;
+}
+
+void Variable::assignFloat(F32 value)
+{
+   if (isBound())
+   {
+      assignBoundFrom(TypeF32, &value);
+      return;
+   }
+   floatValue = value;
+   intValue = truncateToS32(value);
+   freeText();
+   type = TypeInternalFloat;
+}
+
+S32 Variable::asInt() const
+{
+   if (isBound())
+      return textToS32(Con::getData(type, dataPointer, 0));
+   return intValue;
+}
+
+F32 Variable::asFloat() const
+{
+   if (isBound())
+      return F32(textToF64(Con::getData(type, dataPointer, 0)));
+   return floatValue;
+}
+
+const char* Variable::asText() const
+{
+   switch (type)
+   {
+   case TypeInternalString:
+      return stringValue;
+   case TypeInternalFloat:
+      return Con::getData(TypeF32, const_cast<F32*>(&floatValue), 0);
+   case TypeInternalInt:
+      return Con::getData(TypeS32, const_cast<S32*>(&intValue), 0);
+   default:
+   {
+      const char* text = Con::getData(type, dataPointer, 0);
+      return text ? text : "";
+   }
+   }
+}
+
+// ---- VariableTable ------------------------------------------------------------------------------
+
+namespace
+{
+   VariableTable::Buckets* newBuckets(VariableTable* owner, S32 size)
+   {
+      auto* b = new VariableTable::Buckets;
+      b->owner = owner;
+      b->size = size;
+      b->count = 0;
+      b->data = static_cast<Variable**>(std::calloc(size_t(size), sizeof(Variable*)));
+      return b;
+   }
+
+   void deleteVariable(Variable* v)
+   {
+      v->freeText();
+      delete v;
+   }
+}
+
+VariableTable::VariableTable(EvalState* state) : buckets(newBuckets(this, InitialSize)), evalState(state) {}
+
+VariableTable::VariableTable(EvalState* state, VariableTable* shareWith)
+   : buckets(shareWith->buckets), evalState(state)
+{
+}
+
+VariableTable::~VariableTable()
+{
+   if (buckets->owner != this)
+      return;
+   clear();
+   std::free(buckets->data);
+   delete buckets;
+}
+
+Variable* VariableTable::lookup(InternedString name) const
+{
+   for (Variable* v = buckets->data[hashInternedPointer(name) % U32(buckets->size)]; v; v = v->nextEntry)
+      if (v->name == name)
+         return v;
+   return nullptr;
+}
+
+Variable* VariableTable::add(InternedString name)
+{
+   if (Variable* existing = lookup(name))
+      return existing;
+
+   buckets->count++;
+   if (buckets->size * 2 < buckets->count)
+   {
+      // Grow to 4n - 1 buckets (15, 59, 235, ...) and re-file every entry.
+      S32 newSize = buckets->size * 4 - 1;
+      Variable** newData = static_cast<Variable**>(std::calloc(size_t(newSize), sizeof(Variable*)));
+      for (S32 i = 0; i < buckets->size; i++)
+      {
+         Variable* v = buckets->data[i];
+         while (v)
+         {
+            Variable* next = v->nextEntry;
+            U32 index = hashInternedPointer(v->name) % U32(newSize);
+            v->nextEntry = newData[index];
+            newData[index] = v;
+            v = next;
+         }
+      }
+      std::free(buckets->data);
+      buckets->data = newData;
+      buckets->size = newSize;
+   }
+
+   Variable* v = new Variable;
+   v->name = name;
+   v->type = Variable::TypeInternalString;
+   v->stringValue = gEmptyText;
+   v->intValue = 0;
+   v->floatValue = 0;
+   v->bufferLength = 0;
+   v->dataPointer = nullptr;
+   U32 index = hashInternedPointer(name) % U32(buckets->size);
+   v->nextEntry = buckets->data[index];
+   buckets->data[index] = v;
+   return v;
+}
+
+void VariableTable::remove(Variable* variable)
+{
+   Variable** link = &buckets->data[hashInternedPointer(variable->name) % U32(buckets->size)];
+   while (*link && *link != variable)
+      link = &(*link)->nextEntry;
+   if (!*link)
+      return;
+   *link = variable->nextEntry;
+   buckets->count--;
+   if (evalState && evalState->currentVariable == variable)
+      evalState->currentVariable = nullptr;
+   deleteVariable(variable);
+}
+
+void VariableTable::setVariable(InternedString name, const char* value)
+{
+   add(name)->assignText(value ? value : "");
+}
+
+const char* VariableTable::getVariable(InternedString name, bool* valid)
+{
+   if (Variable* v = lookup(name))
+   {
+      if (valid)
+         *valid = true;
+      return v->asText();
+   }
+   if (valid)
+      *valid = false;
+   if (gWarnUndefinedScriptVariables)
+      Con::warn(" *** Accessed undefined variable '%s'", name);
+   return "";
+}
+
+void VariableTable::bind(const char* name, S32 typeId, void* dataPointer)
+{
+   InternedString interned;
+   if (name[0] == '$')
+      interned = StringTable->insert(name);
+   else
+   {
+      std::string withPrefix = std::string("$") + name;
+      interned = StringTable->insert(withPrefix.c_str());
+   }
+   Variable* v = add(interned);
+   v->freeText();
+   v->type = typeId;
+   v->dataPointer = dataPointer;
+}
+
+void VariableTable::clear()
+{
+   for (S32 i = 0; i < buckets->size; i++)
+   {
+      Variable* v = buckets->data[i];
+      while (v)
+      {
+         Variable* next = v->nextEntry;
+         deleteVariable(v);
+         v = next;
+      }
+   }
+   std::free(buckets->data);
+   buckets->size = InitialSize;
+   buckets->count = 0;
+   buckets->data = static_cast<Variable**>(std::calloc(size_t(InitialSize), sizeof(Variable*)));
+   if (evalState)
+      evalState->currentVariable = nullptr;
+}
+
+const char* VariableTable::tabComplete(const char* prevText, S32 baseLength, bool forward)
+{
+   const char* best = nullptr;
+   forEach([&](Variable* v) {
+      if (canTabComplete(prevText, best, v->name, baseLength, forward))
+         best = v->name;
+   });
+   return best;
+}
+
+void VariableTable::exportMatching(const char* pattern, const char* fileName, bool append)
+{
+   Vector<Variable*> matching;
+   forEach([&](Variable* v) {
+      if (FindMatch::isMatch(pattern, v->name, false))
+         matching.push_back(v);
+   });
+   if (matching.empty())
+      return;
+   std::stable_sort(matching.begin(), matching.end(),
+                    [](const Variable* a, const Variable* b) { return Str::compareNoCase(a->name, b->name) < 0; });
+
+   FileStream stream;
+   if (fileName)
+   {
+      // Through the resource manager, which keeps writes inside the allowed paths and learns
+      // of the new file.
+      bool opened = ResourceManager::openFileForWrite(stream, fileName,
+                                                      append ? FileStream::ReadWrite : FileStream::Write);
+      if (!opened)
+      {
+         Con::error("Unable to open file '%s for writing.", fileName);
+         return;
+      }
+      if (append)
+         stream.setPosition(stream.getStreamSize());
+   }
+   const char* lineEnd = fileName ? "\r\n" : "";
+
+   char line[1024];
+   for (Variable* v : matching)
+   {
+      if (v->type == Variable::TypeInternalInt)
+         Str::format(line, sizeof(line), "%s = %d;%s", v->name, v->intValue, lineEnd);
+      else if (v->type == Variable::TypeInternalFloat)
+         Str::format(line, sizeof(line), "%s = %g;%s", v->name, double(v->floatValue), lineEnd);
+      else
+      {
+         // Escaping can grow a text fourfold; the line keeps what fits.
+         const char* text = v->asText();
+         std::string escaped(std::strlen(text) * 4 + 1, '\0');
+         Con::escapeString(escaped.data(), text);
+         Str::format(line, sizeof(line), "%s = \"%s\";%s", v->name, escaped.c_str(), lineEnd);
+      }
+      if (fileName)
+         stream.writeBytes(U32(std::strlen(line)), line);
+      else
+         Con::print("%s", line);
+   }
+   if (fileName)
+      stream.close();
+}
+
+void VariableTable::deleteMatching(const char* pattern)
+{
+   Vector<Variable*> matching;
+   forEach([&](Variable* v) {
+      if (FindMatch::isMatch(pattern, v->name, false))
+         matching.push_back(v);
+   });
+   for (Variable* v : matching)
+      remove(v);
+}
+
+// ---- EvalState ----------------------------------------------------------------------------------
+
+EvalState::EvalState() : globals(this) {}
+
+EvalState::~EvalState()
+{
+   while (!stack.empty())
+      popFrame();
+}
+
+void EvalState::pushFrame(InternedString functionName, Namespace* nameSpace)
+{
+   auto* frame = new VariableTable(this);
+   frame->functionName = functionName;
+   frame->nameSpace = nameSpace;
+   stack.push_back(frame);
+}
+
+void EvalState::pushSharedFrame(U32 stackIndex)
+{
+   stack.push_back(new VariableTable(this, stack[stackIndex]));
+}
+
+void EvalState::popFrame()
+{
+   VariableTable* frame = stack.last();
+   stack.pop_back();
+   // The selected variable may live in the frame that goes.
+   if (currentVariable && frame->buckets->owner == frame && frame->lookup(currentVariable->name) == currentVariable)
+      currentVariable = nullptr;
+   delete frame;
+}
+
+void EvalState::selectVariable(InternedString name)
+{
+   if (name[0] == '$')
+      currentVariable = globals.lookup(name);
+   else
+   {
+      VariableTable* frame = innermostFrame();
+      currentVariable = frame ? frame->lookup(name) : nullptr;
+   }
+   if (!currentVariable && gWarnUndefinedScriptVariables)
+      Con::warnTyped(ConsoleLogEntry::Script, "Variable referenced before assignment: %s", name);
+}
+
+void EvalState::selectOrCreateVariable(InternedString name)
+{
+   if (name[0] == '$')
+   {
+      currentVariable = globals.add(name);
+      return;
+   }
+   if (VariableTable* frame = innermostFrame())
+   {
+      currentVariable = frame->add(name);
+      return;
+   }
+   currentVariable = nullptr;
+   Con::warnTyped(ConsoleLogEntry::Script, "Accessing local variable in global scope... failed: %s", name);
+}
+
+// ---- backtrace ----------------------------------------------------------------------------------
+
+CONSOLE_FUNCTION(backtrace, void, 1, 1,
+                 "() Use the backtrace function to print the current callstack to the console.")
+{
+   std::string trace;
+   for (VariableTable* frame : gEvalState.stack)
+   {
+      trace += "->";
+      if (frame->nameSpace && frame->nameSpace->name)
+      {
+         trace += frame->nameSpace->name;
+         trace += "::";
+      }
+      if (frame->functionName)
+         trace += frame->functionName;
+   }
+   Con::print("BackTrace: %s", trace.c_str());
+}

@@ -1,0 +1,80 @@
+#include "console/remoteLogin.h"
+
+#include <cstring>
+
+bool RemoteLogin::passwordMatches(const std::string& password, const char* attempt)
+{
+   const size_t passwordLength = password.size();
+   const size_t attemptLength = std::strlen(attempt);
+   if (passwordLength == 0)
+      return false;
+   // Every byte of the longer text is looked at, whatever the outcome.
+   const size_t length = passwordLength > attemptLength ? passwordLength : attemptLength;
+   unsigned difference = unsigned(passwordLength ^ attemptLength);
+   for (size_t i = 0; i < length; i++)
+   {
+      unsigned char a = i < passwordLength ? static_cast<unsigned char>(password[i]) : 0;
+      unsigned char b = i < attemptLength ? static_cast<unsigned char>(attempt[i]) : 0;
+      difference |= unsigned(a ^ b);
+   }
+   return difference == 0;
+}
+
+LoginThrottle::Entry* LoginThrottle::find(const NetAddress& address)
+{
+   for (Entry& entry : mEntries)
+      if (std::memcmp(entry.octets, address.netNum, 4) == 0)
+         return &entry;
+   return nullptr;
+}
+
+const LoginThrottle::Entry* LoginThrottle::find(const NetAddress& address) const
+{
+   return const_cast<LoginThrottle*>(this)->find(address);
+}
+
+U32 LoginThrottle::waitFor(const NetAddress& address, U32 nowMs) const
+{
+   const Entry* entry = find(address);
+   if (!entry)
+      return 0;
+   U32 elapsed = nowMs - entry->lastFailureMs;
+   return elapsed >= entry->delayMs ? 0 : entry->delayMs - elapsed;
+}
+
+U32 LoginThrottle::recordFailure(const NetAddress& address, U32 nowMs)
+{
+   // Old entries go first, then the oldest one when the table is full.
+   for (size_t i = mEntries.size(); i-- > 0;)
+      if (nowMs - mEntries[i].lastFailureMs > ForgetAfterMs)
+         mEntries.erase(mEntries.begin() + std::ptrdiff_t(i));
+   Entry* entry = find(address);
+   if (!entry)
+   {
+      if (mEntries.size() >= MaxAddresses)
+         mEntries.erase(mEntries.begin());
+      Entry fresh{};
+      std::memcpy(fresh.octets, address.netNum, 4);
+      mEntries.push_back(fresh);
+      entry = &mEntries.back();
+   }
+   entry->failures++;
+   entry->lastFailureMs = nowMs;
+   U32 delay = FirstDelayMs;
+   for (U32 i = 1; i < entry->failures && delay < MaxDelayMs; i++)
+      delay *= 2;
+   entry->delayMs = delay < MaxDelayMs ? delay : MaxDelayMs;
+   return entry->delayMs;
+}
+
+void LoginThrottle::recordSuccess(const NetAddress& address)
+{
+   for (size_t i = 0; i < mEntries.size(); i++)
+   {
+      if (std::memcmp(mEntries[i].octets, address.netNum, 4) == 0)
+      {
+         mEntries.erase(mEntries.begin() + std::ptrdiff_t(i));
+         return;
+      }
+   }
+}

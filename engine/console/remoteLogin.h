@@ -1,0 +1,46 @@
+#pragma once
+// What the telnet console and the telnet debugger share about logging in: the password check and
+// the throttle that slows down guessing from one address.
+
+#include "platform/platformNet.h"
+#include "platform/types.h"
+
+#include <string>
+#include <vector>
+
+namespace RemoteLogin
+{
+   /// Whether attempt is the whole password. The time taken does not depend on where the two
+   /// differ. An empty password never matches: it turns its access level off.
+   bool passwordMatches(const std::string& password, const char* attempt);
+}
+
+/// Counts wrong passwords per peer address and makes that address wait longer after each one
+/// (from a fifth of a second, doubling, up to ten seconds). A right password forgets the address.
+class LoginThrottle
+{
+public:
+   static constexpr U32 FirstDelayMs = 200;
+   static constexpr U32 MaxDelayMs = 10000;
+   /// Addresses are forgotten after this long without a wrong password.
+   static constexpr U32 ForgetAfterMs = 10 * 60 * 1000;
+   static constexpr U32 MaxAddresses = 256;
+
+   /// Milliseconds until address may try a password again (0: now).
+   U32 waitFor(const NetAddress& address, U32 nowMs) const;
+   /// Notes a wrong password; answers the wait it imposes.
+   U32 recordFailure(const NetAddress& address, U32 nowMs);
+   void recordSuccess(const NetAddress& address);
+
+private:
+   struct Entry
+   {
+      U8 octets[4];
+      U32 failures;
+      U32 lastFailureMs;
+      U32 delayMs;
+   };
+   Entry* find(const NetAddress& address);
+   const Entry* find(const NetAddress& address) const;
+   std::vector<Entry> mEntries;
+};

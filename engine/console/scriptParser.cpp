@@ -1,0 +1,1012 @@
+#include "console/scriptParser.h"
+
+#include "console/ast.h"
+#include "console/scriptLexer.h"
+#include "core/stringTable.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace Script
+{
+   namespace
+   {
+      StmtNode* gStatementList = nullptr;
+
+      /// Thrown to unwind the parse after the error has been reported; the nodes built so far live
+      /// in the arena, so nothing leaks.
+      struct ParseAbort
+      {
+         ParseResult result;
+      };
+
+      class Parser
+      {
+      public:
+         ParseResult run();
+
+      private:
+         // ---- tokens ----
+         Token mTokens[2];
+         U32 mBuffered = 0;
+         U32 mPrevLine = 1;  ///< line of the last consumed token
+         U32 mDepth = 0;
+         ExprNode* mLastParenExpr = nullptr;
+
+         const Token& peek(U32 n = 0)
+         {
+            while (mBuffered <= n)
+               mTokens[mBuffered++] = nextToken();
+            return mTokens[n];
+         }
+         S32 kind(U32 n = 0) { return peek(n).kind; }
+         Token take()
+         {
+            Token token = peek();
+            mTokens[0] = mTokens[1];
+            mBuffered--;
+            mPrevLine = token.line;
+            return token;
+         }
+         bool accept(S32 k)
+         {
+            if (kind() != k)
+               return false;
+            take();
+            return true;
+         }
+         Token expect(S32 k)
+         {
+            if (kind() != k)
+               fail();
+            return take();
+         }
+         [[noreturn]] void fail()
+         {
+            // The scan position is past the token that fits no rule, as the report expects.
+            peek();
+            reportError("parse error");
+            throw ParseAbort{ParseSyntaxError};
+         }
+
+         struct DepthGuard
+         {
+            Parser& parser;
+            U32 levels;
+            DepthGuard(Parser& p, U32 n = 1) : parser(p), levels(n) { parser.enter(n); }
+            ~DepthGuard() { parser.mDepth -= levels; }
+         };
+         void enter(U32 n)
+         {
+            mDepth += n;
+            if (mDepth > MaxParseDepth)
+            {
+               reportError("parser stack overflow");
+               throw ParseAbort{ParseStackOverflow};
+            }
+         }
+
+         template <typename T> T* node() { return allocNode<T>(mPrevLine); }
+
+         // ---- declarations and statements ----
+         StmtNode* parseDeclaration();
+         FunctionDeclStmtNode* parseFunction();
+         StmtNode* parsePackage();
+         StmtNode* parseStatement();
+         StmtNode* parseStatements(bool inSwitch);
+         StmtNode* parseBlock();
+         StmtNode* parseIf();
+         StmtNode* parseWhile();
+         StmtNode* parseDo();
+         StmtNode* parseFor();
+         StmtNode* parseSwitch();
+         StmtNode* parseDatablock();
+
+         // ---- expressions ----
+         ExprNode* parseExpression();
+         ExprNode* parseBinary(S32 minPrecedence);
+         ExprNode* parseUnary();
+         ExprNode* parsePostfix(ExprNode* expr);
+         ExprNode* parsePrimary();
+         ExprNode* parseVariable();
+         ExprNode* parseCall(const char* nameSpace, const char* name);
+         ExprNode* parseArguments();
+         ExprNode* parseIndexList();
+         ExprNode* parseClassName();
+         ObjectDeclNode* parseObject(bool isMessage);
+         SlotAssignNode* parseFieldAssignment();
+         bool isAssignOperator(S32 k);
+         AssignDecl parseAssignOperator();
+         bool isStatementExpression(ExprNode* expr);
+
+         StrConstNode* makeStr(const char* text, bool tag, bool doc);
+         ConstantNode* makeConstant(const char* name);
+         IntNode* makeInt(S32 value);
+         FloatNode* makeFloat(F64 value);
+      };
+
+      bool equalsNoCase(const char* a, const char* b)
+      {
+         for (; *a && *b; a++, b++)
+            if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+               return false;
+         return *a == *b;
+      }
+
+      // Binding strength of the binary operators (higher binds tighter); 0 for none.
+      S32 binaryPrecedence(S32 k)
+      {
+         switch (k)
+         {
+            case TokOrOr: return 1;
+            case TokAndAnd: return 2;
+            case '|': return 3;
+            case '^': return 4;
+            case '&': return 5;
+            case TokEq: case TokNe: return 6;
+            case '<': case '>': case TokLe: case TokGe: return 7;
+            case TokConcatOperator: case TokStrEq: case TokStrNe: return 8;
+            case TokShl: case TokShr: return 9;
+            case '+': case '-': return 10;
+            case '*': case '/': case '%': return 11;
+            default: return 0;
+         }
+      }
+
+      ParseResult Parser::run()
+      {
+         try
+         {
+            StmtNode* tail = nullptr;
+            while (kind() != TokEnd)
+            {
+               StmtNode* declaration = parseDeclaration();
+               // Each declaration joins the output as soon as it is complete, so a later error
+               // leaves the earlier ones in place.
+               if (!declaration)
+                  continue;
+               if (!gStatementList)
+                  gStatementList = declaration;
+               else
+                  tail->next = declaration;
+               tail = declaration->getTail();
+            }
+            return ParseOk;
+         }
+         catch (const ParseAbort& abort)
+         {
+            return abort.result;
+         }
+      }
+
+      StmtNode* Parser::parseDeclaration()
+      {
+         if (kind() == TokFunction)
+            return parseFunction();
+         if (kind() == TokPackage)
+            return parsePackage();
+         return parseStatement();
+      }
+
+      FunctionDeclStmtNode* Parser::parseFunction()
+      {
+         DepthGuard guard(*this);
+         expect(TokFunction);
+         const char* first = expect(TokIdentifier).text;
+         const char* nameSpace = nullptr;
+         const char* name = first;
+         if (accept(TokColonColon))
+         {
+            nameSpace = first;
+            name = expect(TokIdentifier).text;
+         }
+         expect('(');
+         VarNode* args = nullptr;
+         VarNode* argsTail = nullptr;
+         U32 argc = 0;
+         if (kind() != ')')
+         {
+            for (;;)
+            {
+               VarNode* arg = node<VarNode>();
+               arg->varName = expect(TokVariableName).text;
+               if (argsTail)
+                  argsTail->next = arg;
+               else
+                  args = arg;
+               argsTail = arg;
+               argc++;
+               if (!accept(','))
+                  break;
+            }
+         }
+         expect(')');
+         expect('{');
+         StmtNode* body = parseStatements(false);
+         expect('}');
+         FunctionDeclStmtNode* fn = node<FunctionDeclStmtNode>();
+         fn->fnName = name;
+         fn->nameSpace = nameSpace;
+         fn->args = args;
+         fn->argc = argc;
+         fn->stmts = body;
+         return fn;
+      }
+
+      StmtNode* Parser::parsePackage()
+      {
+         expect(TokPackage);
+         const char* packageName = expect(TokIdentifier).text;
+         expect('{');
+         StmtNode* list = nullptr;
+         do
+         {
+            FunctionDeclStmtNode* fn = parseFunction();
+            fn->setPackage(packageName);
+            if (list)
+               list->append(fn);
+            else
+               list = fn;
+         } while (kind() == TokFunction);
+         expect('}');
+         expect(';');
+         return list;
+      }
+
+      StmtNode* Parser::parseStatements(bool inSwitch)
+      {
+         StmtNode* list = nullptr;
+         StmtNode* tail = nullptr;
+         for (;;)
+         {
+            S32 k = kind();
+            if (k == '}' || k == TokEnd || (inSwitch && (k == TokCase || k == TokDefault)))
+               return list;
+            StmtNode* statement = parseStatement();
+            if (tail)
+               tail->next = statement;
+            else
+               list = statement;
+            tail = statement->getTail();
+         }
+      }
+
+      StmtNode* Parser::parseBlock()
+      {
+         if (accept('{'))
+         {
+            StmtNode* list = parseStatements(false);
+            expect('}');
+            return list;
+         }
+         return parseStatement();
+      }
+
+      StmtNode* Parser::parseStatement()
+      {
+         DepthGuard guard(*this);
+         switch (kind())
+         {
+            case TokIf: return parseIf();
+            case TokWhile: return parseWhile();
+            case TokDo: return parseDo();
+            case TokFor: return parseFor();
+            case TokSwitch:
+            case TokSwitchStr: return parseSwitch();
+            case TokDatablock: return parseDatablock();
+            case TokBreak:
+               if (kind(1) != ';')
+                  break;  // "break" as a bare word in an expression
+               take();
+               take();
+               return node<BreakStmtNode>();
+            case TokContinue:
+               take();
+               expect(';');
+               return node<ContinueStmtNode>();
+            case TokReturn:
+            {
+               take();
+               ReturnStmtNode* ret = nullptr;
+               if (accept(';'))
+                  return node<ReturnStmtNode>();
+               ExprNode* value = parseExpression();
+               expect(';');
+               ret = node<ReturnStmtNode>();
+               ret->expr = value;
+               return ret;
+            }
+            case TokDocComment:
+            {
+               Token token = take();
+               return makeStr(token.text, false, true);
+            }
+            default: break;
+         }
+         ExprNode* expr = parseExpression();
+         if (!isStatementExpression(expr))
+            fail();
+         expect(';');
+         return expr;
+      }
+
+      bool Parser::isStatementExpression(ExprNode* expr)
+      {
+         if (expr == mLastParenExpr)
+            return false;
+         return dynamic_cast<FuncCallExprNode*>(expr) || dynamic_cast<ObjectDeclNode*>(expr) ||
+                dynamic_cast<AssignExprNode*>(expr) || dynamic_cast<AssignOpExprNode*>(expr) ||
+                dynamic_cast<SlotAssignNode*>(expr) || dynamic_cast<SlotAssignOpNode*>(expr);
+      }
+
+      StmtNode* Parser::parseIf()
+      {
+         U32 line = static_cast<U32>(take().intValue);
+         expect('(');
+         ExprNode* test = parseExpression();
+         expect(')');
+         StmtNode* ifBlock = parseBlock();
+         StmtNode* elseBlock = nullptr;
+         if (accept(TokElse))
+            elseBlock = parseBlock();
+         IfStmtNode* stmt = allocNode<IfStmtNode>(line);
+         stmt->testExpr = test;
+         stmt->ifBlock = ifBlock;
+         stmt->elseBlock = elseBlock;
+         return stmt;
+      }
+
+      StmtNode* Parser::parseWhile()
+      {
+         U32 line = static_cast<U32>(take().intValue);
+         expect('(');
+         ExprNode* test = parseExpression();
+         expect(')');
+         StmtNode* body = parseBlock();
+         LoopStmtNode* loop = allocNode<LoopStmtNode>(line);
+         loop->testExpr = test;
+         loop->loopBlock = body;
+         return loop;
+      }
+
+      StmtNode* Parser::parseDo()
+      {
+         take();
+         StmtNode* body = parseBlock();
+         U32 line = static_cast<U32>(expect(TokWhile).intValue);
+         expect('(');
+         ExprNode* test = parseExpression();
+         expect(')');
+         LoopStmtNode* loop = allocNode<LoopStmtNode>(line);
+         loop->testExpr = test;
+         loop->loopBlock = body;
+         loop->isDoLoop = true;
+         return loop;
+      }
+
+      StmtNode* Parser::parseFor()
+      {
+         U32 line = static_cast<U32>(take().intValue);
+         expect('(');
+         ExprNode* init = kind() == ';' ? nullptr : parseExpression();
+         expect(';');
+         ExprNode* test = kind() == ';' ? nullptr : parseExpression();
+         expect(';');
+         ExprNode* end = kind() == ')' ? nullptr : parseExpression();
+         expect(')');
+         StmtNode* body = parseBlock();
+         LoopStmtNode* loop = allocNode<LoopStmtNode>(line);
+         loop->initExpr = init;
+         loop->testExpr = test ? test : makeInt(1);
+         loop->endLoopExpr = end;
+         loop->loopBlock = body;
+         return loop;
+      }
+
+      StmtNode* Parser::parseSwitch()
+      {
+         bool isStringSwitch = take().kind == TokSwitchStr;
+         expect('(');
+         ExprNode* switchExpr = parseExpression();
+         expect(')');
+         expect('{');
+         if (kind() != TokCase)
+            fail();
+
+         // Each case becomes an if whose test compares the one shared switch expression with each
+         // of its values; the next case (or the default part) is its else block.
+         IfStmtNode* first = nullptr;
+         IfStmtNode* last = nullptr;
+         U32 cases = 0;
+         while (kind() == TokCase)
+         {
+            enter(1);
+            cases++;
+            U32 line = static_cast<U32>(take().intValue);
+            std::vector<ExprNode*> compares;
+            do
+            {
+               ExprNode* value = parseExpression();
+               if (isStringSwitch)
+               {
+                  StreqExprNode* streq = node<StreqExprNode>();
+                  streq->left = switchExpr;
+                  streq->right = value;
+                  streq->eq = true;
+                  compares.push_back(streq);
+               }
+               else
+               {
+                  IntBinaryExprNode* equal = node<IntBinaryExprNode>();
+                  equal->op = TokEq;
+                  equal->left = switchExpr;
+                  equal->right = value;
+                  compares.push_back(equal);
+               }
+            } while (accept(TokOr));
+            // Several values: first || (second || (...)).
+            ExprNode* test = compares.back();
+            for (size_t i = compares.size() - 1; i-- > 0;)
+            {
+               IntBinaryExprNode* either = node<IntBinaryExprNode>();
+               either->op = TokOrOr;
+               either->left = compares[i];
+               either->right = test;
+               test = either;
+            }
+            expect(':');
+            StmtNode* body = parseStatements(true);
+            IfStmtNode* stmt = allocNode<IfStmtNode>(line);
+            stmt->testExpr = test;
+            stmt->ifBlock = body;
+            if (last)
+            {
+               last->elseBlock = stmt;
+               last->propagate = true;
+            }
+            else
+               first = stmt;
+            last = stmt;
+         }
+         if (accept(TokDefault))
+         {
+            expect(':');
+            last->elseBlock = parseStatements(true);
+         }
+         expect('}');
+         mDepth -= cases;
+         return first;
+      }
+
+      StmtNode* Parser::parseDatablock()
+      {
+         take();
+         ObjectDeclNode* decl = node<ObjectDeclNode>();
+         decl->classNameExpr = makeConstant(expect(TokIdentifier).text);
+         expect('(');
+         decl->objectNameExpr = makeConstant(expect(TokIdentifier).text);
+         decl->parentObject = StringTable->insert("");
+         if (accept(':'))
+            decl->parentObject = expect(TokIdentifier).text;
+         expect(')');
+         expect('{');
+         SlotAssignNode* tail = nullptr;
+         do
+         {
+            SlotAssignNode* field = parseFieldAssignment();
+            if (tail)
+               tail->next = field;
+            else
+               decl->slotDecls = field;
+            tail = field;
+         } while (kind() != '}');
+         expect('}');
+         expect(';');
+         decl->isDatablock = true;
+         decl->dbgLineNumber = mPrevLine;
+         return decl;
+      }
+
+      SlotAssignNode* Parser::parseFieldAssignment()
+      {
+         const char* name;
+         const char* datablockField = nullptr;
+         if (kind() == TokDatablock)
+         {
+            take();
+            name = datablockField = StringTable->insert("datablock");
+         }
+         else
+            name = expect(TokIdentifier).text;
+         ExprNode* index = nullptr;
+         if (name != datablockField && kind() == '[')
+         {
+            take();
+            index = parseIndexList();
+            expect(']');
+         }
+         expect('=');
+         ExprNode* value = parseExpression();
+         expect(';');
+         SlotAssignNode* field = node<SlotAssignNode>();
+         field->slotName = name;
+         field->arrayExpr = index;
+         field->valueExpr = value;
+         return field;
+      }
+
+      // ---- expressions ----
+
+      ExprNode* Parser::parseExpression()
+      {
+         DepthGuard guard(*this);
+         ExprNode* test = parseBinary(1);
+         U32 chained = 0;
+         // "?:" groups to the left: a ? b : c ? d : e is (a ? b : c) ? d : e.
+         while (kind() == '?')
+         {
+            enter(1);
+            chained++;
+            take();
+            ExprNode* whenTrue = parseExpression();
+            expect(':');
+            ExprNode* whenFalse = parseBinary(1);
+            ConditionalExprNode* cond = node<ConditionalExprNode>();
+            cond->testExpr = test;
+            cond->trueExpr = whenTrue;
+            cond->falseExpr = whenFalse;
+            test = cond;
+         }
+         mDepth -= chained;
+         return test;
+      }
+
+      ExprNode* Parser::parseBinary(S32 minPrecedence)
+      {
+         DepthGuard guard(*this);
+         ExprNode* left = parseUnary();
+         U32 chained = 0;
+         for (;;)
+         {
+            S32 k = kind();
+            S32 precedence = binaryPrecedence(k);
+            if (precedence == 0 || precedence < minPrecedence)
+               break;
+            enter(1);
+            chained++;
+            Token op = take();
+            ExprNode* right = parseBinary(precedence + 1);
+            ExprNode* result;
+            switch (k)
+            {
+               case '+': case '-': case '*': case '/':
+               {
+                  FloatBinaryExprNode* n = node<FloatBinaryExprNode>();
+                  n->op = k;
+                  n->left = left;
+                  n->right = right;
+                  result = n;
+                  break;
+               }
+               case TokStrEq: case TokStrNe:
+               {
+                  StreqExprNode* n = node<StreqExprNode>();
+                  n->left = left;
+                  n->right = right;
+                  n->eq = k == TokStrEq;
+                  result = n;
+                  break;
+               }
+               case TokConcatOperator:
+               {
+                  StrcatExprNode* n = node<StrcatExprNode>();
+                  n->left = left;
+                  n->right = right;
+                  n->appendChar = op.intValue;
+                  result = n;
+                  break;
+               }
+               default:
+               {
+                  IntBinaryExprNode* n = node<IntBinaryExprNode>();
+                  n->op = k;
+                  n->left = left;
+                  n->right = right;
+                  result = n;
+                  break;
+               }
+            }
+            left = result;
+         }
+         mDepth -= chained;
+         return left;
+      }
+
+      ExprNode* Parser::parseUnary()
+      {
+         DepthGuard guard(*this);
+         S32 k = kind();
+         if (k == '-' || k == '!' || k == '~' || k == '*')
+         {
+            take();
+            ExprNode* operand = parseUnary();
+            if (k == '-')
+            {
+               FloatUnaryExprNode* n = node<FloatUnaryExprNode>();
+               n->op = k;
+               n->expr = operand;
+               return n;
+            }
+            if (k == '*')
+            {
+               TTagDerefNode* n = node<TTagDerefNode>();
+               n->expr = operand;
+               return n;
+            }
+            IntUnaryExprNode* n = node<IntUnaryExprNode>();
+            n->op = k;
+            n->expr = operand;
+            return n;
+         }
+         return parsePostfix(parsePrimary());
+      }
+
+      bool Parser::isAssignOperator(S32 k)
+      {
+         switch (k)
+         {
+            case TokPlusPlus: case TokMinusMinus: case TokPlusAssign: case TokMinusAssign:
+            case TokMulAssign: case TokDivAssign: case TokModAssign: case TokAndAssign:
+            case TokXorAssign: case TokOrAssign: case TokShlAssign: case TokShrAssign:
+               return true;
+            default:
+               return false;
+         }
+      }
+
+      AssignDecl Parser::parseAssignOperator()
+      {
+         AssignDecl decl;
+         switch (take().kind)
+         {
+            case TokPlusPlus: decl.token = '+'; decl.expr = makeFloat(1); return decl;
+            case TokMinusMinus: decl.token = '-'; decl.expr = makeFloat(1); return decl;
+            case TokPlusAssign: decl.token = '+'; break;
+            case TokMinusAssign: decl.token = '-'; break;
+            case TokMulAssign: decl.token = '*'; break;
+            case TokDivAssign: decl.token = '/'; break;
+            case TokModAssign: decl.token = '%'; break;
+            case TokAndAssign: decl.token = '&'; break;
+            case TokXorAssign: decl.token = '^'; break;
+            case TokOrAssign: decl.token = '|'; break;
+            case TokShlAssign: decl.token = TokShl; break;
+            default: decl.token = TokShr; break;
+         }
+         decl.expr = parseExpression();
+         return decl;
+      }
+
+      ExprNode* Parser::parsePostfix(ExprNode* expr)
+      {
+         U32 chained = 0;
+         for (;;)
+         {
+            S32 k = kind();
+            if (k == '.')
+            {
+               enter(1);
+               chained++;
+               take();
+               const char* name = expect(TokIdentifier).text;
+               if (kind() == '(')
+               {
+                  // A method call: the object is the first argument.
+                  take();
+                  ExprNode* args = parseArguments();
+                  expect(')');
+                  expr->next = args;
+                  FuncCallExprNode* call = node<FuncCallExprNode>();
+                  call->funcName = name;
+                  call->args = expr;
+                  call->callType = Compiler::MethodCall;
+                  expr = call;
+                  continue;
+               }
+               ExprNode* index = nullptr;
+               if (accept('['))
+               {
+                  index = parseIndexList();
+                  expect(']');
+               }
+               if (kind() == '=')
+               {
+                  take();
+                  ExprNode* value;
+                  if (accept('{'))
+                  {
+                     // A list assigns only its first value.
+                     value = parseArguments();
+                     if (!value)
+                        fail();
+                     expect('}');
+                     value->next = nullptr;
+                  }
+                  else
+                     value = parseExpression();
+                  SlotAssignNode* assign = node<SlotAssignNode>();
+                  assign->objectExpr = expr;
+                  assign->arrayExpr = index;
+                  assign->slotName = name;
+                  assign->valueExpr = value;
+                  expr = assign;
+                  break;
+               }
+               if (isAssignOperator(kind()))
+               {
+                  AssignDecl decl = parseAssignOperator();
+                  SlotAssignOpNode* assign = node<SlotAssignOpNode>();
+                  assign->objectExpr = expr;
+                  assign->arrayExpr = index;
+                  assign->slotName = name;
+                  assign->op = decl.token;
+                  assign->valueExpr = decl.expr;
+                  expr = assign;
+                  break;
+               }
+               SlotAccessNode* access = node<SlotAccessNode>();
+               access->objectExpr = expr;
+               access->arrayExpr = index;
+               access->slotName = name;
+               expr = access;
+               continue;
+            }
+            if (k == TokArrow || k == TokDeepArrow)
+            {
+               enter(1);
+               chained++;
+               take();
+               InternalSlotAccessNode* access = node<InternalSlotAccessNode>();
+               access->objectExpr = expr;
+               access->slotExpr = parseClassName();
+               access->recurse = k == TokDeepArrow;
+               expr = access;
+               continue;
+            }
+            break;
+         }
+         mDepth -= chained;
+         return expr;
+      }
+
+      ExprNode* Parser::parseClassName()
+      {
+         if (accept('('))
+         {
+            ExprNode* expr = parseExpression();
+            expect(')');
+            return expr;
+         }
+         return makeConstant(expect(TokIdentifier).text);
+      }
+
+      ExprNode* Parser::parseArguments()
+      {
+         if (kind() == ')' || kind() == '}')
+            return nullptr;
+         ExprNode* first = parseExpression();
+         ExprNode* tail = first;
+         while (accept(','))
+         {
+            ExprNode* arg = parseExpression();
+            tail->next = arg;
+            tail = arg;
+         }
+         return first;
+      }
+
+      ExprNode* Parser::parseIndexList()
+      {
+         ExprNode* index = parseExpression();
+         while (accept(','))
+         {
+            ExprNode* right = parseExpression();
+            CommaCatExprNode* cat = node<CommaCatExprNode>();
+            cat->left = index;
+            cat->right = right;
+            index = cat;
+         }
+         return index;
+      }
+
+      ExprNode* Parser::parseCall(const char* nameSpace, const char* name)
+      {
+         expect('(');
+         ExprNode* args = parseArguments();
+         expect(')');
+         FuncCallExprNode* call = node<FuncCallExprNode>();
+         call->funcName = name;
+         call->nameSpace = nameSpace;
+         call->args = args;
+         call->callType = Compiler::FunctionCall;
+         if (nameSpace && equalsNoCase(nameSpace, "Parent"))
+            call->callType = Compiler::ParentCall;
+         return call;
+      }
+
+      ExprNode* Parser::parseVariable()
+      {
+         const char* name = take().text;
+         ExprNode* index = nullptr;
+         if (accept('['))
+         {
+            index = parseIndexList();
+            expect(']');
+         }
+         if (kind() == '=')
+         {
+            take();
+            ExprNode* value = parseExpression();
+            AssignExprNode* assign = node<AssignExprNode>();
+            assign->varName = name;
+            assign->arrayIndex = index;
+            assign->expr = value;
+            return assign;
+         }
+         if (isAssignOperator(kind()))
+         {
+            AssignDecl decl = parseAssignOperator();
+            AssignOpExprNode* assign = node<AssignOpExprNode>();
+            assign->varName = name;
+            assign->arrayIndex = index;
+            assign->op = decl.token;
+            assign->expr = decl.expr;
+            return assign;
+         }
+         VarNode* var = node<VarNode>();
+         var->varName = name;
+         var->arrayIndex = index;
+         return var;
+      }
+
+      ObjectDeclNode* Parser::parseObject(bool isMessage)
+      {
+         DepthGuard guard(*this);
+         take();
+         ObjectDeclNode* decl = node<ObjectDeclNode>();
+         decl->isMessage = isMessage;
+         decl->classNameExpr = parseClassName();
+         expect('(');
+         if (!isMessage && accept('['))
+         {
+            decl->isClassNameInternal = true;
+            decl->objectNameExpr = kind() == ']' ? makeStr("", false, false) : parseExpression();
+            expect(']');
+         }
+         else
+         {
+            S32 k = kind();
+            bool noName = k == ')' || k == ':' || (!isMessage && k == ',');
+            decl->objectNameExpr = noName ? makeStr("", false, false) : parseExpression();
+         }
+         decl->parentObject = StringTable->insert("");
+         if (accept(':'))
+            decl->parentObject = expect(TokIdentifier).text;
+         if (!isMessage && accept(','))
+         {
+            decl->argList = parseArguments();
+            if (!decl->argList)
+               fail();
+         }
+         expect(')');
+         if (accept('{'))
+         {
+            SlotAssignNode* fieldTail = nullptr;
+            while (kind() == TokIdentifier || kind() == TokDatablock)
+            {
+               SlotAssignNode* field = parseFieldAssignment();
+               if (fieldTail)
+                  fieldTail->next = field;
+               else
+                  decl->slotDecls = field;
+               fieldTail = field;
+            }
+            ObjectDeclNode* childTail = nullptr;
+            while (!isMessage && kind() == TokNew)
+            {
+               ObjectDeclNode* child = parseObject(false);
+               expect(';');
+               if (childTail)
+                  childTail->next = child;
+               else
+                  decl->subObjects = child;
+               childTail = child;
+            }
+            expect('}');
+         }
+         return decl;
+      }
+
+      ExprNode* Parser::parsePrimary()
+      {
+         DepthGuard guard(*this);
+         switch (kind())
+         {
+            case '(':
+            {
+               take();
+               ExprNode* expr = parseExpression();
+               expect(')');
+               mLastParenExpr = expr;
+               return expr;
+            }
+            case TokIntegerLiteral: return makeInt(take().intValue);
+            case TokFloatLiteral: return makeFloat(take().floatValue);
+            case TokStringLiteral: return makeStr(take().text, false, false);
+            case TokTaggedStringLiteral: return makeStr(take().text, true, false);
+            case TokBreak:
+               take();
+               return makeConstant(StringTable->insert("break"));
+            case TokVariableName: return parseVariable();
+            case TokNew: return parseObject(false);
+            case TokNewMsg: return parseObject(true);
+            case TokIdentifier:
+            {
+               const char* name = take().text;
+               if (kind() == '(')
+                  return parseCall(nullptr, name);
+               if (accept(TokColonColon))
+               {
+                  const char* function = expect(TokIdentifier).text;
+                  return parseCall(name, function);
+               }
+               return makeConstant(name);
+            }
+            default: fail();
+         }
+      }
+
+      StrConstNode* Parser::makeStr(const char* text, bool tag, bool doc)
+      {
+         StrConstNode* n = node<StrConstNode>();
+         size_t length = std::strlen(text);
+         n->str = static_cast<char*>(Compiler::consoleAlloc(static_cast<U32>(length + 1)));
+         std::memcpy(n->str, text, length + 1);
+         n->tag = tag;
+         n->doc = doc;
+         return n;
+      }
+
+      ConstantNode* Parser::makeConstant(const char* name)
+      {
+         ConstantNode* n = node<ConstantNode>();
+         n->value = name;
+         return n;
+      }
+
+      IntNode* Parser::makeInt(S32 value)
+      {
+         IntNode* n = node<IntNode>();
+         n->value = value;
+         return n;
+      }
+
+      FloatNode* Parser::makeFloat(F64 value)
+      {
+         FloatNode* n = node<FloatNode>();
+         n->value = value;
+         return n;
+      }
+   }
+
+   ParseResult parse()
+   {
+      gStatementList = nullptr;
+      Parser parser;
+      return parser.run();
+   }
+
+   StmtNode* getParsedStatements() { return gStatementList; }
+   void clearParsedStatements() { gStatementList = nullptr; }
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The dictionaries of the simulation: objects by id and objects by name. Chains run through link
+// members of the objects themselves, so filing an object allocates nothing. Each dictionary has its
+// own lock, so other threads may look objects up while the main thread registers them.
+
+#include "console/simObject.h"
+
+#include <mutex>
+#include <vector>
+
+/// Objects by id: 4,096 buckets (id & 0xFFF), newest first.
+class SimObjectIdDictionary
+{
+public:
+   enum { TableSize = 4096, TableMask = TableSize - 1 };
+
+   SimObjectIdDictionary();
+   void insert(SimObject* object);
+   void remove(SimObject* object);
+   SimObject* find(SimObjectId id);
+
+private:
+   std::mutex mMutex;
+   std::vector<SimObject*> mTable;
+};
+
+/// Objects by interned name, chained through one link member of SimObject. The table starts with
+/// 29 buckets and grows to twice plus one whenever it holds more entries than buckets.
+class SimNameDictionary
+{
+public:
+   typedef SimObject* SimObject::*Link;
+
+   /// eagerTable: make the bucket array now (the global dictionary) or on the first insert (groups).
+   SimNameDictionary(Link link, bool eagerTable);
+   void insert(SimObject* object);
+   void remove(SimObject* object);
+   SimObject* find(const char* internedName);
+   U32 getBucketCount() const { return U32(mTable.size()); }
+   U32 getCount() const { return mCount; }
+
+private:
+   void grow();
+   static SimObject* const NotFiled;
+
+   Link mLink;
+   std::recursive_mutex mMutex;
+   std::vector<SimObject*> mTable;
+   U32 mCount = 0;
+};
+
+/// The global name dictionary (through SimObject::nextManagerNameObject).
+class SimManagerNameDictionary : public SimNameDictionary
+{
+public:
+   SimManagerNameDictionary() : SimNameDictionary(&SimObject::nextManagerNameObject, true) {}
+};
+
+/// The name dictionary of one group (through SimObject::nextNameObject).
+class SimGroupNameDictionary : public SimNameDictionary
+{
+public:
+   SimGroupNameDictionary() : SimNameDictionary(&SimObject::nextNameObject, false) {}
+};

@@ -1,0 +1,320 @@
+#pragma once
+// SimObject: the base of every script-visible object. It carries the object's id, name and group,
+// its flags, the list of those who must hear of its deletion, the namespace chain through which script
+// methods are found, the class's persistent fields and the per-object dynamic fields scripts add.
+//
+// Life of an object: constructed (id 0) -> registerObject (id given, filed by id and name, onAdd)
+// -> named, grouped, watched -> unregisterObject (onRemove, out of its group, watchers told, events
+// cancelled) -> destroyed. deleteObject does the last two steps at once; there is no deferred deletion
+// (code that must not delete the object it runs in posts an event instead).
+
+#include "console/consoleObject.h"
+#include "platform/types.h"
+
+#include <vector>
+
+class Namespace;
+class SimGroup;
+class SimObject;
+class Stream;
+
+typedef U32 SimObjectId;
+
+/// Per-object dynamic fields: 19 buckets of (interned name, owned value copy).
+class DynamicFieldDictionary
+{
+public:
+   enum { HashTableSize = 19 };
+
+   struct Entry
+   {
+      const char* name;  ///< interned
+      char* value;       ///< owned copy
+      Entry* next;
+   };
+
+   DynamicFieldDictionary() = default;
+   ~DynamicFieldDictionary();
+   DynamicFieldDictionary(const DynamicFieldDictionary&) = delete;
+   DynamicFieldDictionary& operator=(const DynamicFieldDictionary&) = delete;
+
+   /// The value of the interned name, or null.
+   const char* getFieldValue(const char* internedName) const;
+   /// A non-empty value replaces or inserts; an empty one removes the entry.
+   void setFieldValue(const char* internedName, const char* value);
+   /// Copies every entry of other (one change counted for the whole merge).
+   void assignFrom(const DynamicFieldDictionary& other);
+
+   U32 getChangeCount() const { return mChangeCount; }
+   U32 getFieldCount() const;
+   Entry* bucket(U32 index) const { return mBuckets[index]; }
+
+private:
+   Entry* mBuckets[HashTableSize] = {};
+   U32 mChangeCount = 0;
+};
+
+/// Visits the dynamic fields bucket by bucket from bucket 0, each chain from its head.
+class DynamicFieldIterator
+{
+public:
+   explicit DynamicFieldIterator(const DynamicFieldDictionary* dictionary);
+   DynamicFieldDictionary::Entry* operator*() const { return mEntry; }
+   DynamicFieldDictionary::Entry* operator->() const { return mEntry; }
+   DynamicFieldIterator& operator++();
+   explicit operator bool() const { return mEntry != nullptr; }
+
+private:
+   void advanceToFilledBucket();
+   const DynamicFieldDictionary* mDictionary;
+   S32 mBucket;
+   DynamicFieldDictionary::Entry* mEntry;
+};
+
+class SimObject : public ConsoleObject
+{
+   typedef ConsoleObject Parent;
+
+public:
+   enum Flags : U32
+   {
+      Deleted = bit(0),
+      Removed = bit(1),
+      Added = bit(3),
+      Selected = bit(4),
+      ModStaticFields = bit(6),  ///< static fields may be read and written from script
+      ModDynamicFields = bit(7), ///< dynamic fields may be added
+   };
+   /// Bits of the namespace-link mask.
+   enum : U32
+   {
+      LinkClassName = bit(0),
+      LinkSuperClassName = bit(1),
+   };
+
+   /// A notify-list node (nodes are pooled and never returned to the system).
+   struct Notify
+   {
+      enum Type : S32
+      {
+         ClearNotify = 0,  ///< this object watches the target
+         DeleteNotify = 1, ///< the target is told when this object is deleted
+         ObjectRef = 2,    ///< the pointer at the target address is cleared on deletion
+         Invalid = 3,      ///< free
+      };
+      Type type;
+      void* ptr;
+      Notify* next;
+   };
+
+   explicit SimObject(U32 namespaceLinkMask = 0);
+   ~SimObject() override;
+
+   DECLARE_CONOBJECT(SimObject);
+   static void registerPersistentFields();
+
+   // Identity and registration.
+   SimObjectId getId() const { return mId; }
+   const char* getIdString() const;
+   const char* getName() const { return mObjectName; }
+   SimGroup* getGroup() const { return mGroup; }
+   Namespace* getNamespace() const { return mNamespace; }
+   U32 getTypeMask() const { return mTypeMask; }
+   U32 getFlags() const { return mFlags; }
+
+   bool isDeleted() const { return (mFlags & Deleted) != 0; }
+   bool isRemoved() const { return (mFlags & (Deleted | Removed)) != 0; }
+   bool isProperlyAdded() const { return (mFlags & Added) != 0; }
+   bool isSelected() const { return (mFlags & Selected) != 0; }
+   void setSelected(bool selected);
+   bool canModStaticFields() const { return (mFlags & ModStaticFields) != 0; }
+   bool canModDynamicFields() const { return (mFlags & ModDynamicFields) != 0; }
+   void setModStaticFields(bool allowed);
+   void setModDynamicFields(bool allowed);
+
+   bool registerObject();
+   bool registerObject(SimObjectId id) { return registerObjectWithId(id); }
+   bool registerObject(const char* name) { return registerObjectWithName(name); }
+   bool registerObjectWithId(SimObjectId id);
+   bool registerObjectWithName(const char* name);
+   void unregisterObject();
+   /// Unregisters and destroys the object.
+   void deleteObject();
+   void setId(SimObjectId id);
+   void assignName(const char* name);
+
+   // Deletion notification.
+   void watchForDeletion(SimObject* other);
+   void stopWatchingDeletion(SimObject* other);
+   void clearDeletionWatches();
+   /// Registers a pointer holder that is set to null when this object is deleted.
+   void addReference(SimObject** holder);
+   void removeReference(SimObject** holder);
+
+   // Fields.
+   const char* getFieldValue(const char* fieldName, const char* arrayIndex = nullptr);
+   void setFieldValue(const char* fieldName, const char* arrayIndex, const char* value);
+   void setFieldValue(const char* fieldName, const char* value) { setFieldValue(fieldName, nullptr, value); }
+   S32 getFieldTypeId(const char* fieldName) const;
+   DynamicFieldDictionary* getFieldDictionary() const { return mFieldDictionary; }
+   void assignDynamicFieldsFrom(SimObject* other);
+   void assignFieldsFrom(SimObject* other);
+   bool getCanSaveDynamicFields() const { return mCanSaveDynamicFields; }
+   void setCanSaveDynamicFields(bool canSave) { mCanSaveDynamicFields = canSave; }
+
+   const char* getInternalName() const { return mInternalName; }
+   void setInternalName(const char* name);
+   const char* getClassNamespace() const { return mClassName; }
+   const char* getSuperClassNamespace() const { return mSuperClassName; }
+   void setClassNamespace(const char* name);
+   void setSuperClassNamespace(const char* name);
+   U32 getNamespaceLinkMask() const { return mNamespaceLinkMask; }
+
+   bool isLocked();
+   bool isHidden();
+   void setLocked(bool locked);
+
+   /// Method-name completion through the namespace chain.
+   const char* tabComplete(const char* prefix, S32 baseLength, bool forward);
+
+   // Namespace chain.
+   void linkNamespace();
+   void unlinkNamespace();
+
+   // Field filters of the binary stream.
+   void addFieldFilter(const char* name);
+   void removeFieldFilter(const char* name);
+   bool isFiltered(const char* name) const;
+   void clearFieldFilters() { mFieldFilters.clear(); }
+
+   /// True when the object's class is the named one or derives from it (names compared without case).
+   bool isMemberOfClass(const char* className) const;
+   /// True when the group (by id) is this object or one of its owning groups.
+   bool isChildOfGroup(SimGroup* group) const;
+
+   // Virtual operations.
+   virtual bool save(const char* fileName, bool onlySelected = false);
+   virtual bool isMethod(const char* methodName);
+   virtual void dumpClassHierarchy();
+   /// The creation arguments of the script `new` expression; true only for an empty list.
+   virtual bool processArguments(S32 argc, const char** argv);
+   virtual bool onAdd();
+   virtual void onRemove();
+   virtual void onGroupAdd() {}
+   virtual void onGroupRemove() {}
+   virtual void onStaticModified(const char* fieldName, const char* value) {}
+   virtual void inspectPreApply() {}
+   virtual void inspectPostApply() {}
+   virtual void onWatchedObjectDeleted(SimObject* object) {}
+   /// Resolves a slash path below this object; plain objects answer null.
+   virtual SimObject* findObject(const char* path) { return nullptr; }
+   virtual bool writeField(const char* fieldName, const char* value);
+   virtual void write(Stream& stream, U32 depth, U32 flags = 0);
+   virtual void writeFields(Stream& stream, U32 depth);
+   virtual bool writeObject(Stream* stream);
+   virtual bool readObject(Stream* stream);
+   virtual void buildFilterList();
+   virtual void copyTo(SimObject* target);
+   virtual bool routeMethodToComponents() { return false; }
+
+   /// Prints the console dump of the script method `dump`.
+   void dump();
+   /// The field-name text of element arrayIndex of a dynamic field (name followed by the index).
+   static const char* indexedFieldName(const char* fieldName, const char* arrayIndex, bool insert);
+
+   /// Writes one field line ("name = "value";" at depth levels of three blanks).
+   static void writeFieldLine(Stream& stream, U32 depth, const char* fieldName, S32 elementIndex,
+                              const char* value);
+
+protected:
+   /// Registration helpers of the dictionaries.
+   friend class SimGroup;
+   friend class SimSet;
+   friend class SimObjectIdDictionary;
+   friend class SimNameDictionary;
+   friend class SimGroupNameDictionary;
+   friend class SimManagerNameDictionary;
+
+   const char* mObjectName = nullptr;
+   SimObject* nextNameObject = reinterpret_cast<SimObject*>(-1); ///< group name dictionary chain
+   SimObject* nextManagerNameObject = reinterpret_cast<SimObject*>(-1); ///< global name dictionary chain
+   SimObject* nextIdObject = nullptr;                            ///< id dictionary chain
+   SimGroup* mGroup = nullptr;
+   U32 mFlags;
+   Notify* mNotifyList = nullptr;
+   std::vector<const char*> mFieldFilters;
+   SimObjectId mId = 0;
+   Namespace* mNamespace = nullptr;
+   U32 mTypeMask = 0;
+   DynamicFieldDictionary* mFieldDictionary = nullptr;
+   bool mCanSaveDynamicFields = true;
+   const char* mInternalName = nullptr;
+   const char* mClassName = nullptr;
+   const char* mSuperClassName = nullptr;
+   U32 mNamespaceLinkMask;
+
+private:
+   Notify* removeNotify(void* ptr, Notify::Type type);
+   void notifyDelete();
+   /// The namespace names the last link step chained (class record first), so unlinking undoes
+   /// exactly the links that were made.
+   const char* mLinkedNames[4] = {};
+   S32 mLinkedCount = 0;
+   /// Reads a field; null when the static field's type has no text (a string never set).
+   const char* readField(const char* fieldName, const char* arrayIndex);
+
+   static bool setParentGroupField(void* object, const char* data);
+   static bool setSuperClassField(void* object, const char* data);
+   static bool setClassField(void* object, const char* data);
+};
+
+/// A pointer to a SimObject that becomes null when the object is deleted.
+template <class T>
+class WatchedObjectPtr
+{
+public:
+   WatchedObjectPtr() = default;
+   WatchedObjectPtr(T* object) { assign(object); }
+   WatchedObjectPtr(const WatchedObjectPtr& other) { assign(other.get()); }
+   ~WatchedObjectPtr() { release(); }
+
+   WatchedObjectPtr& operator=(T* object)
+   {
+      assign(object);
+      return *this;
+   }
+   WatchedObjectPtr& operator=(const WatchedObjectPtr& other)
+   {
+      assign(other.get());
+      return *this;
+   }
+
+   /// Moves the registration to another object (or none).
+   void assign(T* object)
+   {
+      if (static_cast<SimObject*>(object) == mObject)
+         return;
+      release();
+      mObject = object;
+      if (mObject)
+         mObject->addReference(&mObject);
+   }
+   /// Removes the registration and forgets the object.
+   void release()
+   {
+      if (mObject)
+         mObject->removeReference(&mObject);
+      mObject = nullptr;
+   }
+
+   T* get() const { return static_cast<T*>(mObject); }
+   T* operator->() const { return get(); }
+   T& operator*() const { return *get(); }
+   operator T*() const { return get(); }
+   bool isNull() const { return mObject == nullptr; }
+
+private:
+   SimObject* mObject = nullptr;
+};
+
+typedef WatchedObjectPtr<SimObject> SimObjectPtr;

@@ -1,0 +1,548 @@
+#include "console/simSet.h"
+
+#include "console/console.h"
+#include "console/simBase.h"
+#include "console/simDictionary.h"
+#include "core/stream.h"
+#include "core/stringFunctions.h"
+#include "core/stringTable.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+IMPLEMENT_CONOBJECT(SimSet);
+IMPLEMENT_CONOBJECT(SimGroup);
+
+namespace
+{
+void writeIndent(Stream& stream, U32 depth)
+{
+   for (U32 i = 0; i < depth; i++)
+      stream.write(3, "   ");
+}
+
+void writeText(Stream& stream, const char* text)
+{
+   stream.write(U32(std::strlen(text)), text);
+}
+
+/// Splits a path at its first '/': the interned first part (null when it was never interned) and
+/// the rest (null when there is none).
+const char* firstPathPart(const char* path, const char*& rest)
+{
+   const char* slash = std::strchr(path, '/');
+   rest = slash ? slash + 1 : nullptr;
+   const U32 length = slash ? U32(slash - path) : U32(std::strlen(path));
+   return StringTable->lookupN(path, length);
+}
+
+bool byId(const SimObject* a, const SimObject* b)
+{
+   return a->getId() < b->getId();
+}
+} // namespace
+
+//------------------------------------------------------------------------------------------------
+// SimSet
+
+SimSet::~SimSet()
+{
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   // A set that was never unregistered still watches its members; they must not call back into a
+   // destroyed set.
+   if (!isRemoved())
+      for (SimObject* object : mObjectList)
+         stopWatchingDeletion(object);
+   mObjectList.clear();
+}
+
+bool SimSet::isMember(SimObject* object)
+{
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   return std::find(mObjectList.begin(), mObjectList.end(), object) != mObjectList.end();
+}
+
+void SimSet::addObject(SimObject* object)
+{
+   if (!object)
+      return;
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   if (std::find(mObjectList.begin(), mObjectList.end(), object) != mObjectList.end())
+      return;
+   mObjectList.push_back(object);
+   watchForDeletion(object);
+}
+
+void SimSet::removeObject(SimObject* object)
+{
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   auto it = std::find(mObjectList.begin(), mObjectList.end(), object);
+   if (it == mObjectList.end())
+      return;
+   mObjectList.erase(it);
+   stopWatchingDeletion(object);
+}
+
+void SimSet::pushObject(SimObject* object)
+{
+   if (!object)
+      return;
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   auto it = std::find(mObjectList.begin(), mObjectList.end(), object);
+   if (it == mObjectList.end())
+   {
+      mObjectList.push_back(object);
+      watchForDeletion(object);
+      return;
+   }
+   mObjectList.erase(it);
+   mObjectList.push_back(object);
+}
+
+void SimSet::popObject()
+{
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   if (mObjectList.empty())
+      return;
+   SimObject* object = mObjectList.back();
+   mObjectList.pop_back();
+   stopWatchingDeletion(object);
+}
+
+bool SimSet::reorderObject(SimObject* object, SimObject* target)
+{
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   auto it = std::find(mObjectList.begin(), mObjectList.end(), object);
+   if (it == mObjectList.end())
+      return false;
+   if (target && std::find(mObjectList.begin(), mObjectList.end(), target) == mObjectList.end())
+      return false;
+   if (object == target)
+      return true;
+   mObjectList.erase(it);
+   if (!target)
+      mObjectList.push_back(object);
+   else
+      mObjectList.insert(std::find(mObjectList.begin(), mObjectList.end(), target), object);
+   return true;
+}
+
+void SimSet::clear()
+{
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   while (!mObjectList.empty())
+   {
+      const size_t before = mObjectList.size();
+      removeObject(mObjectList.back());
+      if (mObjectList.size() == before) // not removable by this set's rules: drop it from the list
+         mObjectList.pop_back();
+   }
+}
+
+void SimSet::onWatchedObjectDeleted(SimObject* object)
+{
+   removeObject(object);
+   Parent::onWatchedObjectDeleted(object);
+}
+
+void SimSet::sortById()
+{
+   std::stable_sort(mObjectList.begin(), mObjectList.end(), byId);
+}
+
+void SimSet::onRemove()
+{
+   {
+      std::lock_guard<std::recursive_mutex> lock(mMutex);
+      sortById();
+      for (size_t i = mObjectList.size(); i-- > 0;)
+         stopWatchingDeletion(mObjectList[i]);
+   }
+   Parent::onRemove();
+}
+
+SimObject* SimSet::findObject(const char* path)
+{
+   if (!path)
+      return nullptr;
+   const char* rest;
+   const char* name = firstPathPart(path, rest);
+   if (!name)
+      return nullptr;
+   SimObject* found = nullptr;
+   {
+      std::lock_guard<std::recursive_mutex> lock(mMutex);
+      for (SimObject* object : mObjectList)
+      {
+         if (object->getName() == name)
+         {
+            found = object;
+            break;
+         }
+      }
+   }
+   if (!found || !rest)
+      return found;
+   return found->findObject(rest);
+}
+
+SimObject* SimSet::findObjectByInternalName(const char* internalName, bool searchChildren)
+{
+   for (SimObject* object : mObjectList)
+   {
+      if (object->getInternalName() == internalName)
+         return object;
+      if (searchChildren)
+         if (SimSet* set = dynamic_cast<SimSet*>(object))
+            if (SimObject* found = set->findObjectByInternalName(internalName, true))
+               return found;
+   }
+   return nullptr;
+}
+
+void SimSet::write(Stream& stream, U32 depth, U32 flags)
+{
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   if ((flags & 1) && !isSelected())
+   {
+      // Selected objects inside an unselected set are still written.
+      for (SimObject* object : mObjectList)
+         object->write(stream, depth, flags);
+      return;
+   }
+   writeIndent(stream, depth);
+   writeText(stream, "new ");
+   writeText(stream, getClassName());
+   writeText(stream, "(");
+   writeText(stream, getName() ? getName() : "");
+   writeText(stream, ") {\r\n");
+   writeFields(stream, depth + 1);
+   if (!mObjectList.empty())
+   {
+      writeText(stream, "\r\n");
+      for (SimObject* object : mObjectList)
+         object->write(stream, depth + 1, flags);
+   }
+   writeIndent(stream, depth);
+   writeText(stream, "};\r\n");
+}
+
+bool SimSet::writeObject(Stream* stream)
+{
+   if (!Parent::writeObject(stream))
+      return false;
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   stream->write(S32(mObjectList.size()));
+   for (SimObject* object : mObjectList)
+      if (!Sim::saveObjectStream(object, stream))
+         return false;
+   return true;
+}
+
+bool SimSet::readObject(Stream* stream)
+{
+   if (!Parent::readObject(stream))
+      return false;
+   S32 count;
+   if (!stream->read(&count))
+   {
+      Con::error("SimSet::readObject - The member count is missing");
+      return false;
+   }
+   // Each member takes at least one byte (its class name's length), so a count beyond the bytes
+   // left is a damaged or hostile stream.
+   const U32 left = stream->getStreamSize() - std::min(stream->getStreamSize(), stream->getPosition());
+   if (count < 0 || U32(count) > left)
+   {
+      Con::error("SimSet::readObject - Impossible member count %d", count);
+      return false;
+   }
+   for (S32 i = 0; i < count; i++)
+   {
+      SimObject* object = Sim::restoreObjectStream(stream);
+      if (!object)
+         return false;
+      addObject(object);
+   }
+   return true;
+}
+
+//------------------------------------------------------------------------------------------------
+// SimGroup
+
+SimGroup::SimGroup(U32 namespaceLinkMask) : SimSet(namespaceLinkMask), mNameDictionary(new SimGroupNameDictionary)
+{
+}
+
+SimGroup::~SimGroup()
+{
+   {
+      std::lock_guard<std::recursive_mutex> lock(mMutex);
+      for (SimObject* object : mObjectList)
+         mNameDictionary->remove(object);
+      sortById();
+      while (!mObjectList.empty())
+      {
+         SimObject* object = mObjectList.back();
+         mObjectList.pop_back();
+         object->mGroup = nullptr;
+         // Members of a group that was destroyed without being unregistered first still sit in the
+         // dictionaries; take them out before they go.
+         if (!object->isRemoved())
+            object->unregisterObject();
+         delete object;
+      }
+   }
+   delete mNameDictionary;
+   mNameDictionary = nullptr;
+}
+
+void SimGroup::addObject(SimObject* object)
+{
+   if (!object)
+      return;
+   if (object == this)
+   {
+      Con::error("SimGroup::addObject - (%d) can't add self!", S32(getId()));
+      return;
+   }
+   // A group placed below one of its own members would own itself: deleting it would never end.
+   if (SimGroup* group = dynamic_cast<SimGroup*>(object); group && isChildOfGroup(group))
+   {
+      Con::error("SimGroup::addObject - (%d) can't add its own parent group (%d)!", S32(getId()),
+                 S32(object->getId()));
+      return;
+   }
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   if (object->mGroup == this)
+      return;
+   if (object->mGroup)
+      object->mGroup->removeObject(object);
+   mNameDictionary->insert(object);
+   object->mGroup = this;
+   mObjectList.push_back(object);
+   object->onGroupAdd();
+}
+
+void SimGroup::addObject(SimObject* object, const char* name)
+{
+   addObject(object);
+   if (object)
+      object->assignName(name);
+}
+
+void SimGroup::removeObject(SimObject* object)
+{
+   if (!object)
+      return;
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   if (object->mGroup != this)
+      return;
+   object->onGroupRemove();
+   mNameDictionary->remove(object);
+   auto it = std::find(mObjectList.begin(), mObjectList.end(), object);
+   if (it != mObjectList.end())
+      mObjectList.erase(it);
+   object->mGroup = nullptr;
+}
+
+void SimGroup::pushObject(SimObject* object)
+{
+   // Ownership stays whole: an object of another group moves here first, then to the end.
+   addObject(object);
+   if (object && object->mGroup == this)
+      Parent::pushObject(object);
+}
+
+void SimGroup::popObject()
+{
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   if (!mObjectList.empty())
+      removeObject(mObjectList.back());
+}
+
+void SimGroup::onRemove()
+{
+   {
+      std::lock_guard<std::recursive_mutex> lock(mMutex);
+      sortById();
+      // Unregistering a member runs script callbacks that may delete other members, so the walk
+      // re-reads the list size each step and skips members that are already gone.
+      for (S32 i = S32(mObjectList.size()) - 1; i >= 0; i = std::min(i, S32(mObjectList.size())) - 1)
+      {
+         SimObject* object = mObjectList[size_t(i)];
+         if (object->isRemoved())
+            continue;
+         object->onGroupRemove();
+         object->mGroup = nullptr;
+         object->unregisterObject();
+         object->mGroup = this;
+      }
+   }
+   SimObject::onRemove();
+}
+
+SimObject* SimGroup::findMemberByName(const char* internedName)
+{
+   return mNameDictionary->find(internedName);
+}
+
+SimObject* SimGroup::findObject(const char* path)
+{
+   if (!path)
+      return nullptr;
+   const char* rest;
+   const char* name = firstPathPart(path, rest);
+   if (!name)
+      return nullptr;
+   SimObject* found = mNameDictionary->find(name);
+   if (!found || !rest)
+      return found;
+   return found->findObject(rest);
+}
+
+//------------------------------------------------------------------------------------------------
+// SimSetIterator
+
+SimSetIterator::SimSetIterator(SimSet* set)
+{
+   if (set && !set->empty())
+      mStack.push_back({set, 0});
+}
+
+SimObject* SimSetIterator::operator*() const
+{
+   if (mStack.empty())
+      return nullptr;
+   const Level& level = mStack.back();
+   return level.set->at(level.index);
+}
+
+void SimSetIterator::skipFinished()
+{
+   while (!mStack.empty() && mStack.back().index >= mStack.back().set->size())
+   {
+      mStack.pop_back();
+      if (!mStack.empty())
+         mStack.back().index++;
+   }
+}
+
+SimSetIterator& SimSetIterator::operator++()
+{
+   if (mStack.empty())
+      return *this;
+   SimObject* current = **this;
+   SimSet* set = dynamic_cast<SimSet*>(current);
+   if (set && !set->empty())
+      mStack.push_back({set, 0});
+   else
+   {
+      mStack.back().index++;
+      skipFinished();
+   }
+   return *this;
+}
+
+//------------------------------------------------------------------------------------------------
+// Script methods
+
+CONSOLE_METHOD(SimSet, listObjects, void, 2, 2, "() Prints the object data within the set")
+{
+   std::lock_guard<std::recursive_mutex> lock(object->mutex());
+   for (SimObject* member : *object)
+   {
+      const char* isSet = dynamic_cast<SimSet*>(member) ? "(g)" : "";
+      if (member->getName())
+         Con::print("   %d,\"%s\": %s %s", S32(member->getId()), member->getName(), member->getClassName(), isSet);
+      else
+         Con::print("   %d: %s %s", S32(member->getId()), member->getClassName(), isSet);
+   }
+}
+
+CONSOLE_METHOD(SimSet, add, void, 3, 0, "(obj1,...) Adds given listy of objects to the SimSet.")
+{
+   for (S32 i = 2; i < argc; i++)
+   {
+      if (SimObject* member = Sim::findObject(argv[i]))
+         object->addObject(member);
+      else
+         Con::print("Set::add: Object \"%s\" doesn't exist", argv[i]);
+   }
+}
+
+CONSOLE_METHOD(SimSet, remove, void, 3, 0, "(obj1,...) Removes given listy of objects from the SimSet.")
+{
+   for (S32 i = 2; i < argc; i++)
+   {
+      SimObject* member = Sim::findObject(argv[i]);
+      if (member && object->isMember(member))
+         object->removeObject(member);
+      else
+         Con::print("Set::remove: Object \"%s\" does not exist in set", argv[i]);
+   }
+}
+
+CONSOLE_METHOD(SimSet, clear, void, 2, 2, "() Clears the Simset")
+{
+   object->clear();
+}
+
+CONSOLE_METHOD(SimSet, reorderChild, void, 4, 4,
+               " (child1, child2) Uses simset reorder to push child 1 before child 2 - both must already be child "
+               "controls of this control")
+{
+   SimObject* first = Sim::findObject(argv[2]);
+   SimObject* second = Sim::findObject(argv[3]);
+   if (first && second)
+      object->reorderObject(first, second);
+}
+
+CONSOLE_METHOD(SimSet, getCount, S32, 2, 2, "()\n@return Returns the number of objects in the SimSet")
+{
+   return S32(object->size());
+}
+
+CONSOLE_METHOD(SimSet, getObject, S32, 3, 3, "(objIndex)\n@return Returns the ID of the desired object or -1 on failure")
+{
+   const S32 index = std::atoi(argv[2]);
+   std::lock_guard<std::recursive_mutex> lock(object->mutex());
+   if (index < 0 || index >= S32(object->size()))
+      return -1;
+   return S32(object->at(U32(index))->getId());
+}
+
+CONSOLE_METHOD(SimSet, isMember, bool, 3, 3, "(object)\n@return Returns true if specified object is a member of the set")
+{
+   SimObject* member = Sim::findObject(argv[2]);
+   if (!member)
+   {
+      Con::print("SimSet::isMember: %s is not an object.", argv[2]);
+      return false;
+   }
+   return object->isMember(member);
+}
+
+CONSOLE_METHOD(SimSet, findObjectByInternalName, S32, 3, 4,
+               "(string name, [bool searchChildren]) Returns the object with given internal name\n"
+               "@return The object ID")
+{
+   const char* name = StringTable->insert(argv[2]);
+   const bool searchChildren = argc > 3 && Str::toBool(argv[3]);
+   SimObject* found = object->findObjectByInternalName(name, searchChildren);
+   return found ? S32(found->getId()) : 0;
+}
+
+CONSOLE_METHOD(SimSet, bringToFront, void, 3, 3, "(object) Brings object to front of set.")
+{
+   SimObject* member = Sim::findObject(argv[2]);
+   if (member && !object->empty())
+      object->reorderObject(member, object->first());
+}
+
+CONSOLE_METHOD(SimSet, pushToBack, void, 3, 3, "(object) Sends item to back of set.")
+{
+   if (SimObject* member = Sim::findObject(argv[2]))
+      object->reorderObject(member, nullptr);
+}

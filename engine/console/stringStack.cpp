@@ -1,0 +1,357 @@
+#include "console/stringStack.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+StringStack gStringStack;
+
+namespace
+{
+constexpr U32 InitialBufferSize = 8192;
+constexpr U32 InitialArgBufferSize = 2048;
+constexpr U32 GrowthSlack = 2048;
+constexpr U32 InitialStackEntries = 1024;
+
+// Case-insensitive equality of two C texts, ASCII folding only (the "C" locale's rule).
+bool equalNoCase(const char* a, const char* b)
+{
+   for (;; ++a, ++b)
+   {
+      unsigned char ca = static_cast<unsigned char>(*a);
+      unsigned char cb = static_cast<unsigned char>(*b);
+      if (ca != cb)
+      {
+         if (ca >= 'A' && ca <= 'Z')
+            ca += 'a' - 'A';
+         if (cb >= 'A' && cb <= 'Z')
+            cb += 'a' - 'A';
+         if (ca != cb)
+            return false;
+      }
+      if (ca == 0)
+         return true;
+   }
+}
+
+void* checkedRealloc(void* p, size_t size)
+{
+   void* result = std::realloc(p, size);
+   if (!result)
+      std::abort(); // out of memory: nothing sensible can continue
+   return result;
+}
+} // namespace
+
+StringStack::StringStack()
+{
+   mBufferSize = InitialBufferSize;
+   mBuffer = static_cast<char*>(checkedRealloc(nullptr, mBufferSize));
+   mBuffer[0] = 0;
+   mStart = 0;
+   mLen = 0;
+
+   mStartCapacity = InitialStackEntries;
+   mStartStack = static_cast<U32*>(checkedRealloc(nullptr, mStartCapacity * sizeof(U32)));
+   mStartDepth = 0;
+
+   mFrameCapacity = InitialStackEntries;
+   mFrames = static_cast<U32*>(checkedRealloc(nullptr, mFrameCapacity * sizeof(U32)));
+   mFrameCount = 0;
+
+   mArgBufferSize = InitialArgBufferSize;
+   mArgBuffer = static_cast<char*>(checkedRealloc(nullptr, mArgBufferSize));
+   mFunctionOffset = 0;
+
+   mRetired = nullptr;
+   mRetiredCount = 0;
+   mRetiredCapacity = 0;
+   for (auto& a : mArgv)
+      a = "";
+}
+
+StringStack::~StringStack()
+{
+   releaseRetiredBuffers();
+   std::free(mRetired);
+   std::free(mBuffer);
+   std::free(mStartStack);
+   std::free(mFrames);
+   std::free(mArgBuffer);
+}
+
+void StringStack::growBuffer(U32 size)
+{
+   // The old buffer is retired, not freed: argv vectors and results that point into it stay
+   // readable until the interpreter's outermost activation leaves.
+   U32 newSize = size + GrowthSlack;
+   char* grown = static_cast<char*>(checkedRealloc(nullptr, newSize));
+   std::memcpy(grown, mBuffer, mBufferSize);
+   retire(mBuffer);
+   mBuffer = grown;
+   mBufferSize = newSize;
+}
+
+void StringStack::retire(void* buffer)
+{
+   if (mRetiredCount == mRetiredCapacity)
+   {
+      mRetiredCapacity = mRetiredCapacity ? mRetiredCapacity * 2 : 8;
+      mRetired = static_cast<void**>(checkedRealloc(mRetired, mRetiredCapacity * sizeof(void*)));
+   }
+   mRetired[mRetiredCount++] = buffer;
+}
+
+void StringStack::releaseRetiredBuffers()
+{
+   for (U32 i = 0; i < mRetiredCount; i++)
+      std::free(mRetired[i]);
+   mRetiredCount = 0;
+}
+
+void StringStack::growStartStack()
+{
+   mStartCapacity *= 2;
+   mStartStack = static_cast<U32*>(checkedRealloc(mStartStack, mStartCapacity * sizeof(U32)));
+}
+
+void StringStack::setText(const char* text)
+{
+   if (!text)
+   {
+      mBuffer[mStart] = 0;
+      mLen = 0;
+      return;
+   }
+   setText(text, static_cast<U32>(std::strlen(text)));
+}
+
+void StringStack::setText(const char* text, U32 len)
+{
+   // A text inside the buffer survives growth because the old buffer is retired, not freed.
+   ensureSize(mStart + len + 1);
+   std::memmove(mBuffer + mStart, text, len);
+   mBuffer[mStart + len] = 0;
+   mLen = len;
+}
+
+void StringStack::setInt(S32 value)
+{
+   ensureSize(mStart + 32);
+   mLen = formatS32(mBuffer + mStart, value);
+}
+
+void StringStack::setFloat(F64 value)
+{
+   ensureSize(mStart + 32);
+   mLen = formatF64(mBuffer + mStart, value);
+}
+
+bool StringStack::compare()
+{
+   U32 right = mStart;
+   mStart = mStartStack[--mStartDepth];
+   bool equal = equalNoCase(mBuffer + mStart, mBuffer + right);
+   mLen = 0;
+   mBuffer[mStart] = 0;
+   return equal;
+}
+
+void StringStack::pushFrame()
+{
+   if (mFrameCount == mFrameCapacity)
+   {
+      mFrameCapacity *= 2;
+      mFrames = static_cast<U32*>(checkedRealloc(mFrames, mFrameCapacity * sizeof(U32)));
+   }
+   mFrames[mFrameCount++] = mStartDepth;
+   pushStart(mStart);
+   mStart += ReturnBufferSpace;
+   ensureSize(mStart + 1);
+   mBuffer[mStart] = 0;
+   mLen = 0;
+}
+
+void StringStack::popFrame()
+{
+   if (mFrameCount == 0)
+      return;
+   mStartDepth = mFrames[--mFrameCount];
+   mStart = mStartStack[mStartDepth];
+   mLen = 0;
+}
+
+void StringStack::getArguments(const char* name, S32* argc, const char*** argv, bool popFrameToo)
+{
+   U32 first = mFrameCount ? mFrames[mFrameCount - 1] + 1 : 0;
+   U32 count = mStartDepth > first ? mStartDepth - first : 0;
+   if (count > MaxArgs)
+      count = MaxArgs;
+   mArgv[0] = name;
+   for (U32 i = 0; i < count; i++)
+      mArgv[i + 1] = mBuffer + mStartStack[first + i];
+   *argc = static_cast<S32>(count + 1);
+   *argv = mArgv;
+   if (popFrameToo)
+      popFrame();
+}
+
+char* StringStack::getReturnBuffer(U32 size)
+{
+   if (size > ReturnBufferSpace)
+      return getArgBuffer(size);
+   ensureSize(mStart + size);
+   return mBuffer + mStart;
+}
+
+char* StringStack::getArgBuffer(U32 size)
+{
+   U32 needed = mFunctionOffset + size;
+   if (needed > mArgBufferSize)
+   {
+      // As with the text buffer, texts already handed out stay readable after growth.
+      U32 newSize = needed + GrowthSlack;
+      char* grown = static_cast<char*>(checkedRealloc(nullptr, newSize));
+      std::memcpy(grown, mArgBuffer, mFunctionOffset);
+      retire(mArgBuffer);
+      mArgBuffer = grown;
+      mArgBufferSize = newSize;
+   }
+   char* result = mArgBuffer + mFunctionOffset;
+   mFunctionOffset += size;
+   return result;
+}
+
+void StringStack::restore(const Mark& m)
+{
+   mStart = m.start;
+   mStartDepth = m.startDepth;
+   mFrameCount = m.frameCount;
+   mLen = 0;
+   mBuffer[mStart] = 0;
+}
+
+//------------------------------------------------------------------------------------------------
+// Number conversions. Scripts convert between texts and numbers on almost every instruction, so
+// the common shapes (plain decimal integers, short decimals) take a fast path and only the rest
+// goes through the C library.
+
+S32 textToS32(const char* text)
+{
+   const char* p = text;
+   while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+      p++;
+   bool negative = false;
+   if (*p == '-' || *p == '+')
+      negative = *p++ == '-';
+   U64 value = 0;
+   int digits = 0;
+   while (*p >= '0' && *p <= '9' && digits < 18)
+   {
+      value = value * 10 + static_cast<U64>(*p++ - '0');
+      digits++;
+   }
+   if (digits == 18 && *p >= '0' && *p <= '9')
+   {
+      // Long enough to saturate: atoi's value is strtol's (clamped to the long range) cut to 32 bits.
+      long l = std::strtol(text, nullptr, 10);
+      return static_cast<S32>(static_cast<U64>(l));
+   }
+   U64 result = negative ? (0 - value) : value;
+   return static_cast<S32>(static_cast<U32>(result));
+}
+
+F64 textToF64(const char* text)
+{
+   // Fast path: [-]digits[.digits] followed by the end or a non-number character that strtod would
+   // also stop at. Anything with exponents, hex, inf/nan or leading blanks uses strtod.
+   const char* p = text;
+   const char* begin = p;
+   if (*p == '-')
+      p++;
+   const char* digitsStart = p;
+   while (*p >= '0' && *p <= '9')
+      p++;
+   bool haveDigits = p != digitsStart;
+   if (*p == '.')
+   {
+      p++;
+      const char* fraction = p;
+      while (*p >= '0' && *p <= '9')
+         p++;
+      haveDigits = haveDigits || p != fraction;
+   }
+   char c = *p;
+   bool clean = haveDigits && c != 'e' && c != 'E' && c != 'x' && c != 'X' && (p - begin) < 40;
+   if (clean && !(c == 'n' || c == 'N' || c == 'i' || c == 'I'))
+   {
+      double v = 0;
+      auto r = std::from_chars(begin, p, v);
+      if (r.ec == std::errc())
+         return v;
+   }
+   if (!haveDigits && (c == 0))
+   {
+      // Empty text or a lone sign: 0, the common case of an unset variable.
+      if (p == begin || (p == begin + 1 && *begin == '-'))
+         return 0.0;
+   }
+   return std::strtod(text, nullptr);
+}
+
+U32 formatS32(char* buf, S32 value)
+{
+   char tmp[16];
+   U32 n = 0;
+   U32 magnitude = value < 0 ? 0u - static_cast<U32>(value) : static_cast<U32>(value);
+   do
+   {
+      tmp[n++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+   } while (magnitude);
+   U32 len = 0;
+   if (value < 0)
+      buf[len++] = '-';
+   while (n)
+      buf[len++] = tmp[--n];
+   buf[len] = 0;
+   return len;
+}
+
+U32 formatF64(char* buf, F64 value)
+{
+   // "%g" prints an integral value below a million exactly like "%d"; -0 keeps its sign.
+   if (value > -1e6 && value < 1e6)
+   {
+      S32 i = static_cast<S32>(value);
+      if (static_cast<F64>(i) == value && !(i == 0 && std::signbit(value)))
+         return formatS32(buf, i);
+   }
+   int len = std::snprintf(buf, 32, "%g", value);
+   return len < 0 ? 0 : static_cast<U32>(len < 32 ? len : 31);
+}
+
+char* Con::allocReturnBuffer(U32 size)
+{
+   return gStringStack.getReturnBuffer(size);
+}
+
+char* Con::allocArgBuffer(U32 size)
+{
+   return gStringStack.getArgBuffer(size);
+}
+
+char* Con::intToArg(S32 value)
+{
+   char* buf = gStringStack.getArgBuffer(32);
+   formatS32(buf, value);
+   return buf;
+}
+
+char* Con::floatToArg(F32 value)
+{
+   char* buf = gStringStack.getArgBuffer(32);
+   formatF64(buf, value);
+   return buf;
+}

@@ -1,0 +1,173 @@
+#pragma once
+// The interpreter's text stack. Every text a script expression produces is written at the current
+// start of one growing buffer; "advancing" keeps the text in place (as a left operand or as a call
+// argument) and starts the next one after it, "rewinding" goes back to it. Call arguments are the
+// texts pushed since the last frame mark, so a call needs no copying to build its argv.
+//
+// The saved-start and frame stacks grow on demand instead of overflowing; the interpreter's call
+// depth limit keeps them small in practice. Buffers replaced by a larger one are kept until the
+// interpreter's outermost activation leaves, so an argv or a return text handed to native code
+// stays readable even when that native code runs more script which grows the buffer.
+
+#include "platform/types.h"
+
+#include <cstring>
+
+class StringStack
+{
+public:
+   /// Room for the function name and this many arguments; later arguments are dropped.
+   static constexpr U32 MaxArgs = 20;
+   /// Bytes reserved at each frame for a native callback's return buffer.
+   static constexpr U32 ReturnBufferSpace = 512;
+
+   StringStack();
+   ~StringStack();
+   StringStack(const StringStack&) = delete;
+   StringStack& operator=(const StringStack&) = delete;
+
+   /// The top text and its length.
+   const char* getText() const { return mBuffer + mStart; }
+   U32 getTextLength() const { return mLen; }
+
+   /// Copies text to the top (null gives the empty text). The text may lie inside the stack.
+   void setText(const char* text);
+   void setText(const char* text, U32 len);
+   /// The top text becomes "%d" of value.
+   void setInt(S32 value);
+   /// The top text becomes "%g" of value.
+   void setFloat(F64 value);
+   /// The top text was written in place (a native return buffer at the top): only records its length.
+   void setTextLength(U32 len) { mLen = len; }
+
+   /// Keeps the top text and starts an empty one right after it.
+   void advance()
+   {
+      pushStart(mStart);
+      mStart += mLen;
+      mLen = 0;
+   }
+   /// Keeps the top text, appends c, and starts an empty text after c (c = 0 ends an argument).
+   void advanceChar(char c)
+   {
+      pushStart(mStart);
+      mStart += mLen;
+      ensureSize(mStart + 2);
+      mBuffer[mStart] = c;
+      mBuffer[mStart + 1] = 0;
+      mStart += 1;
+      mLen = 0;
+   }
+   /// Pushes the top text as a call argument.
+   void pushArgument() { advanceChar(0); }
+
+   /// Back to the last kept text; the top text is again the whole joined text.
+   void rewind()
+   {
+      U32 previous = mStartStack[--mStartDepth];
+      mLen = mStart + mLen - previous;
+      mStart = previous;
+   }
+   /// Cuts the joined text where the current top begins, then goes back to the last kept text.
+   void rewindTerminate()
+   {
+      mBuffer[mStart] = 0;
+      U32 previous = mStartStack[--mStartDepth];
+      mLen = mStart - previous;
+      mStart = previous;
+   }
+   /// Compares the last kept text with the top text without case; both go, the top becomes empty.
+   bool compare();
+
+   /// Opens the argument frame of a call.
+   void pushFrame();
+   /// Closes the innermost argument frame; the top text becomes empty.
+   void popFrame();
+   /// Number of open argument frames.
+   U32 getFrameCount() const { return mFrameCount; }
+
+   /// argv[0] = name, then the texts pushed since the last frame mark (at most MaxArgs).
+   /// The vector is valid until the next call of getArguments.
+   void getArguments(const char* name, S32* argc, const char*** argv, bool popFrameToo);
+
+   /// Room for a native result: up to ReturnBufferSpace bytes at the top, larger in the argument buffer.
+   char* getReturnBuffer(U32 size);
+   /// Bytes for a native argument list, kept until the function offset is cleared.
+   char* getArgBuffer(U32 size);
+   void clearFunctionOffset() { mFunctionOffset = 0; }
+
+   /// The state that an activation restores when it is unwound.
+   struct Mark
+   {
+      U32 start, startDepth, frameCount;
+   };
+   Mark mark() const { return { mStart, mStartDepth, mFrameCount }; }
+   void restore(const Mark& m);
+
+   /// Frees the buffers outgrown earlier. Only safe when no text handed out before can still be
+   /// in use (the interpreter calls it when its outermost activation leaves).
+   void releaseRetiredBuffers();
+
+private:
+   void pushStart(U32 start)
+   {
+      if (mStartDepth == mStartCapacity)
+         growStartStack();
+      mStartStack[mStartDepth++] = start;
+   }
+   void ensureSize(U32 size)
+   {
+      if (size > mBufferSize)
+         growBuffer(size);
+   }
+   void growBuffer(U32 size);
+   /// Keeps an outgrown buffer until releaseRetiredBuffers.
+   void retire(void* buffer);
+   void growStartStack();
+
+   char* mBuffer;
+   U32 mBufferSize;
+   U32 mStart;
+   U32 mLen;
+
+   U32* mStartStack;
+   U32 mStartDepth;
+   U32 mStartCapacity;
+
+   U32* mFrames;
+   U32 mFrameCount;
+   U32 mFrameCapacity;
+
+   const char* mArgv[MaxArgs + 1];
+
+   char* mArgBuffer;
+   U32 mArgBufferSize;
+   U32 mFunctionOffset;
+
+   // Buffers outgrown while texts in them may still be referenced.
+   void** mRetired;
+   U32 mRetiredCount;
+   U32 mRetiredCapacity;
+};
+
+/// The one string stack, shared by every activation of the interpreter.
+extern StringStack gStringStack;
+
+/// Fast text to number conversions with the C library's meaning (atoi with a 32-bit result,
+/// atof), used wherever the interpreter turns a text into a number.
+S32 textToS32(const char* text);
+F64 textToF64(const char* text);
+/// "%d" and "%g" formatting into buf (at least 32 bytes); returns the length written.
+U32 formatS32(char* buf, S32 value);
+U32 formatF64(char* buf, F64 value);
+
+namespace Con
+{
+   /// Room for a native function's text result, valid until the script call returns.
+   char* allocReturnBuffer(U32 size);
+   /// Room for argument texts a native caller builds for a script call.
+   char* allocArgBuffer(U32 size);
+   /// "%d" and "%g" of a value in an argument buffer of 32 bytes.
+   char* intToArg(S32 value);
+   char* floatToArg(F32 value);
+}

@@ -1,0 +1,19 @@
+#include "core/tVector.h"
+
+bool resizeVectorStorage(U32* arraySize, U32* elementCount, void** array, U32 newCount, U32 elementSize)
+{
+   if (newCount == 0)
+   {
+      Memory::free(*array);
+      *array = nullptr;
+      *arraySize = 0;
+      *elementCount = 0;
+      return true;
+   }
+   // Capacity in whole blocks of 16 elements; the manager usually grows the block in place.
+   const U64 capacity = (U64(newCount) + 15) / 16 * 16;
+   *array = Memory::realloc(*array, std::size_t(capacity) * elementSize);
+   *arraySize = capacity > U32_MAX ? newCount : U32(capacity);
+   *elementCount = newCount;
+   return true;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Field reading and writing for the zip records. A read that the stream cannot satisfy in full
+// (a record cut short by the end of the file) leaves the value 0 and reports false, so damaged
+// archives never hand uninitialised bytes to the caller.
+
+#include "core/stream.h"
+#include "platform/types.h"
+
+namespace Zip
+{
+   inline bool readExact(Stream* stream, U32 size, void* destination)
+   {
+      return size == 0 || stream->readFully(size, destination);
+   }
+   inline bool readU16(Stream* stream, U16& value) { return stream->read(&value); }
+   inline bool readU32(Stream* stream, U32& value) { return stream->read(&value); }
+   inline bool writeU16(Stream* stream, U16 value) { return stream->write(value); }
+   inline bool writeU32(Stream* stream, U32 value) { return stream->write(value); }
+
+   /// Reads `length` bytes into a new zero-terminated string (freed with delete[]).
+   inline bool readText(Stream* stream, U32 length, char*& text)
+   {
+      text = new char[length + 1];
+      const bool ok = readExact(stream, length, text);
+      text[length] = 0;
+      return ok;
+   }
+}

@@ -1,0 +1,154 @@
+#include "game/timeStep.h"
+
+#include "console/console.h"
+#include "console/consoleTypes.h"
+#include "console/simManager.h"
+#include "core/iTickable.h"
+#include "game/gameSubsystems.h"
+#include "platform/platformTime.h"
+#include "platform/profiler.h"
+
+#include <cstdio>
+
+GameTimeStep& getGameTimeStep()
+{
+   static GameTimeStep step;
+   return step;
+}
+
+void GameTimeStep::bindVariables()
+{
+   Con::bindVariable("$timeScale", TypeF32, &timeScale);
+   Con::bindVariable("$timeAdvance", TypeS32, &timeAdvance);
+   Con::bindVariable("$frameSkip", TypeS32, &frameSkip);
+}
+
+void GameTimeStep::setRealClock(RealClock clock)
+{
+   mRealClock = clock;
+}
+
+void GameTimeStep::reset()
+{
+   const RealClock clock = mRealClock;
+   *this = GameTimeStep();
+   mRealClock = clock;
+}
+
+U32 GameTimeStep::simulatedDelta(U32 elapsedMs)
+{
+   // A negative value would wrap into a jump of weeks, an enormous one would stall the
+   // simulation; both are clamped where the script can see it, so the warning comes once.
+   if (timeAdvance < 0 || timeAdvance > MaxTimeAdvance)
+   {
+      const S32 clamped = timeAdvance < 0 ? 0 : MaxTimeAdvance;
+      Con::warn("GameTimeStep::process - $timeAdvance %d is out of range; using %d.", timeAdvance, clamped);
+      timeAdvance = clamped;
+   }
+   if (!(timeScale >= 0.0f && timeScale <= MaxTimeScale))
+   {
+      const F32 clamped = timeScale > MaxTimeScale ? MaxTimeScale : 0.0f;
+      Con::warn("GameTimeStep::process - $timeScale %g is out of range; using %g.", double(timeScale), double(clamped));
+      timeScale = clamped;
+   }
+   if (timeAdvance != 0)
+      return U32(timeAdvance);
+   return U32(F32(elapsedMs) * timeScale);
+}
+
+void GameTimeStep::process(U32 elapsedMs)
+{
+   GameSubsystems& subsystems = GameSubsystems::get();
+   {
+      PROFILE_SCOPE(ProcessTimeEvent);
+
+      if (elapsedMs > MaxElapsedMs)
+         elapsedMs = MaxElapsedMs;
+      const U32 delta = simulatedDelta(elapsedMs);
+
+      // The virtual clock follows real time; the simulation follows the scaled time.
+      Platform::advanceTime(elapsedMs);
+
+      bool newServerTick = false;
+      {
+         PROFILE_SCOPE(ServerProcess);
+         serverTickTotal += delta;
+         const U32 target = serverTickTotal & ~U32(31);
+         if (target != lastServerTick)
+         {
+            lastServerTick = target;
+            newServerTick = true;
+         }
+      }
+      {
+         PROFILE_SCOPE(ServerNetProcess);
+         if (newServerTick)
+            subsystems.sendServerPackets();
+      }
+      {
+         PROFILE_SCOPE(SimAdvanceTime);
+         Sim::advanceTime(delta);
+      }
+      {
+         PROFILE_SCOPE(ClientProcess);
+         ITickable::advanceTickables(delta);
+         const U32 now = mRealClock ? mRealClock() : Platform::getRealMilliseconds();
+         if (now - lastSoundUpdate >= SoundUpdateMs)
+         {
+            subsystems.updateSound();
+            lastSoundUpdate = now;
+         }
+      }
+      {
+         PROFILE_SCOPE(ClientNetProcess);
+         subsystems.sendClientPackets();
+      }
+      if (subsystems.canvasExists() && !mWindowMinimised)
+      {
+         PROFILE_SCOPE(RenderFrame);
+         const bool preRenderOnly = frameSkip != 0 && frameCount % U32(frameSkip) != 0;
+         subsystems.renderFrame(preRenderOnly, true);
+         frameCount++;
+      }
+      subsystems.checkTimeouts();
+      updateFps();
+   }
+   Con::setFloatVariable("$Sim::Time", F32(Platform::getVirtualMilliseconds() / 1000.0));
+}
+
+void GameTimeStep::updateFps()
+{
+   const F32 realNow = F32((mRealClock ? mRealClock() : Platform::getRealMilliseconds()) / 1000.0);
+   const F32 virtualNow = F32(Platform::getVirtualMilliseconds() / 1000.0);
+   FpsTracker& fps = mFps;
+   if (!fps.initialised)
+   {
+      fps = FpsTracker();
+      fps.startReal = realNow;
+      fps.startVirtual = virtualNow;
+      fps.nextReportMark = realNow + 0.25f;
+      fps.initialised = true;
+   }
+
+   fps.frameCount += 1.0f;
+   if (fps.frameCount > 1.0f)
+   {
+      constexpr F32 weight = 0.07f;
+      fps.realFrameTime = (realNow - fps.lastReal) * weight + fps.realFrameTime * (1.0f - weight);
+      fps.virtualFrameTime = (virtualNow - fps.lastVirtual) * weight + fps.virtualFrameTime * (1.0f - weight);
+   }
+   fps.lastReal = realNow;
+   fps.lastVirtual = virtualNow;
+
+   if (realNow - fps.nextReportMark > 0.5f)
+   {
+      // A frame time of 0 (a stopped virtual clock, a clock too coarse for the frame) is no
+      // infinite rate: it reports 0.
+      char text[32];
+      std::snprintf(text, sizeof(text), "%4.1f", fps.realFrameTime > 0.0f ? double(1.0f / fps.realFrameTime) : 0.0);
+      Con::setVariable("$fps::real", text);
+      std::snprintf(text, sizeof(text), "%4.1f", fps.virtualFrameTime > 0.0f ? double(1.0f / fps.virtualFrameTime) : 0.0);
+      Con::setVariable("$fps::virtual", text);
+      fps.nextReportMark = realNow + 0.25f;
+   }
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Rectangles as an upper-left corner and an extent (width, height).
+
+#include "math/mPoint2.h"
+
+struct RectI
+{
+   Point2I point;
+   Point2I extent;
+
+   constexpr RectI() = default;
+   constexpr RectI(const Point2I& p, const Point2I& e) : point(p), extent(e) {}
+   constexpr RectI(S32 x, S32 y, S32 w, S32 h) : point(x, y), extent(w, h) {}
+
+   void set(S32 x, S32 y, S32 w, S32 h) { point.set(x, y); extent.set(w, h); }
+   constexpr bool operator==(const RectI&) const = default;
+};
+
+struct RectF
+{
+   Point2F point;
+   Point2F extent;
+
+   constexpr RectF() = default;
+   constexpr RectF(const Point2F& p, const Point2F& e) : point(p), extent(e) {}
+   constexpr RectF(F32 x, F32 y, F32 w, F32 h) : point(x, y), extent(w, h) {}
+
+   void set(F32 x, F32 y, F32 w, F32 h) { point.set(x, y); extent.set(w, h); }
+   constexpr bool operator==(const RectF&) const = default;
+};
+
+static_assert(sizeof(RectI) == 16 && sizeof(RectF) == 16, "registered as 16 bytes");

@@ -1,0 +1,111 @@
+#pragma once
+// The socket layer: one UDP port for the game protocol and server queries, non-blocking TCP
+// sockets for the TCP objects and the remote console and debugger, and the NetAddress record
+// with its text forms.
+//
+// Nothing here blocks the main thread except the host-name look-up inside
+// Net::stringToAddress. Datagrams, and the readiness of the sockets opened by openListenPort and
+// openConnectTo (accepts, connects, received bytes, closes, finished host look-ups), are turned
+// into platform events (platform/event.h) by Net::process, once per main-loop pass, and posted
+// through the game interface in the order they happened.
+
+#include "platform/types.h"
+
+/// A network address: 16 bytes, the layout events and journals store.
+struct NetAddress
+{
+   enum Type : U32
+   {
+      IPAddress = 0,
+      IPXAddress = 1,
+   };
+   U32 type;
+   U8 netNum[4];   ///< IPv4 octets in network order (first octet first); the IPX network number
+   U8 nodeNum[6];  ///< the IPX node; left as found for IP addresses
+   U16 port;       ///< host order
+};
+static_assert(sizeof(NetAddress) == 16, "NetAddress is a stored 16-byte record");
+
+/// A socket handle of the layer; -1 is never a socket.
+typedef S32 NetSocket;
+constexpr NetSocket InvalidSocket = -1;
+
+namespace Net
+{
+   enum Error
+   {
+      NoError = 0,
+      WouldBlock = 3,
+      NotASocket = 4,
+      UnknownError = 5,
+   };
+
+   /// The port that address texts without one, and openConnectTo, use.
+   constexpr U16 DefaultPort = 28000;
+   /// Bytes of one datagram or stream read.
+   constexpr U32 MaxPacketSize = 1500;
+   /// Size of the buffers the address texts are written into.
+   constexpr U32 AddressStringSize = 256;
+
+   // ---- start and stop ------------------------------------------------------------------------
+   bool init();
+   /// Cancels pending host look-ups, stops watching sockets and closes the UDP port.
+   void shutdown();
+
+   // ---- UDP -----------------------------------------------------------------------------------
+   /// Opens the game's UDP port (broadcast allowed, 32 KB buffers, non-blocking); the port is
+   /// remembered as current even when opening fails.
+   bool openPort(S32 port);
+   void closePort();
+   /// The port last passed to openPort (0 before any).
+   S32 getCurrentPort();
+   /// Drains waiting datagrams into packet events, then turns the readiness of the watched TCP
+   /// sockets and finished host look-ups into connected-socket events. Once per main-loop pass.
+   void process();
+   Error sendto(const NetAddress* address, const U8* data, S32 count);
+
+   // ---- TCP, plain ----------------------------------------------------------------------------
+   NetSocket openSocket();
+   Error closeSocket(NetSocket socket);
+   /// Binds to port on the address in $Pref::Net::BindAddress (any address when empty).
+   Error bind(NetSocket socket, U16 port);
+   /// Binds a remote administration listener (telnet console, debugger) to port on the address
+   /// in $Pref::Net::TelnetBindAddress, or on 127.0.0.1 when that is empty: whoever logs in there
+   /// runs script, so it is reachable from this machine only unless a preference says otherwise.
+   Error bindRemoteAdministration(NetSocket socket, U16 port);
+   Error listen(NetSocket socket, S32 backlog);
+   /// A pending connection's socket (address filled when given), or InvalidSocket.
+   NetSocket accept(NetSocket socket, NetAddress* remoteAddress);
+   Error setBlocking(NetSocket socket, bool blocking);
+   Error setBufferSize(NetSocket socket, S32 bytes);
+   Error setBroadcast(NetSocket socket, bool allow);
+   Error send(NetSocket socket, const U8* data, S32 count);
+   /// bytesRead: the count (0: the peer closed), -1 when nothing was read.
+   Error recv(NetSocket socket, U8* buffer, S32 size, S32& bytesRead);
+   /// WouldBlock when the last socket call failed for want of data or room, else UnknownError.
+   Error getLastError();
+
+   // ---- TCP, journaled (TCP objects): results come from the journal during playback ----------
+   NetSocket openListenPort(U16 port);
+   /// A non-blocking connect to "host:port" (the default port when none); names are resolved in
+   /// the background. InvalidSocket when the text cannot be a stream address or connect fails.
+   NetSocket openConnectTo(const char* addressText);
+   void closeConnectTo(NetSocket socket);
+   Error sendtoSocket(NetSocket socket, const U8* data, S32 count);
+
+   // ---- addresses -----------------------------------------------------------------------------
+   bool stringToAddress(const char* addressText, NetAddress* address);
+   /// Writes one of the text forms into text (AddressStringSize bytes).
+   void addressToString(const NetAddress* address, char text[AddressStringSize]);
+   bool compareAddresses(const NetAddress* a, const NetAddress* b);
+   /// Parses a strict dotted IPv4 address ("a.b.c.d", each 0-255).
+   bool parseDottedAddress(const char* text, U8 octets[4]);
+
+   /// Resolves a host name to an IPv4 address. The default asks the system (and answers
+   /// "localhost" itself); tests install their own so that no look-up leaves the machine.
+   /// May run on a background thread.
+   typedef bool (*HostResolver)(const char* name, U8 octets[4]);
+   /// Installs a resolver; null restores the default.
+   void setHostResolver(HostResolver resolver);
+   bool resolveHost(const char* name, U8 octets[4]);
+}

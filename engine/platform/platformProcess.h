@@ -1,0 +1,15 @@
+#pragma once
+// Leaving the program and handing addresses to other programs.
+
+#include "platform/types.h"
+
+namespace Platform
+{
+   /// Ends the main loop through a QuitEvent, so the pass completes and the shutdown runs in
+   /// order. The process exit code stays 0.
+   void postQuitMessage(S32 exitCode);
+
+   /// Opens an http, https or file address in the user's web browser. Any other address, and one
+   /// that begins with '-' (it would read as an option to the opener), is refused with an error.
+   bool openWebBrowser(const char* address);
+}

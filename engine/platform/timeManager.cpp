@@ -1,0 +1,77 @@
+#include "platform/timeManager.h"
+
+#include "host/clock.h"
+#include "platform/event.h"
+#include "platform/gameInterface.h"
+#include "platform/platformTime.h"
+
+#include <cmath>
+
+namespace
+{
+   U64 hostClock()
+   {
+      return Host::monotonicNanoseconds();
+   }
+
+   TimeManager::NanosecondClock gClock = &hostClock;
+   TimeManager::Sleeper gSleep = &Platform::sleep;
+   bool gBackground = false;
+
+   bool gStarted = false;
+   U64 gResetPoint = 0;      ///< clock reading at the last reset
+   double gCarried = 0.0;    ///< fraction of a millisecond carried into the current interval
+   U64 gLastReading = 0;     ///< clock reading of the last getElapsedMs
+   double gLastRemainder = 0.0;
+}
+
+U32 TimeManager::getElapsedMs()
+{
+   const U64 now = gClock();
+   if (!gStarted)
+   {
+      gStarted = true;
+      gResetPoint = now;
+   }
+   const double ms = double(now - gResetPoint) / 1.0e6 + gCarried;
+   const U32 whole = U32(std::floor(float(ms)));
+   gLastReading = now;
+   gLastRemainder = ms - whole;
+   if (gLastRemainder < 0.0)
+      gLastRemainder = 0.0;
+   return whole;
+}
+
+void TimeManager::reset()
+{
+   gResetPoint = gLastReading;
+   gCarried = gLastRemainder;
+}
+
+void TimeManager::process()
+{
+   const S32 interval = gBackground ? GameInterface::getBackgroundSleepTime() : GameInterface::getProcessInterval();
+   const U32 elapsed = getElapsedMs();
+   if (interval > 0 && elapsed < U32(interval))
+      gSleep(U32(interval) - elapsed);
+
+   TimeEvent event;
+   event.elapsedTime = getElapsedMs();
+   reset();
+   if (Game)
+      Game->postEvent(event);
+}
+
+void TimeManager::setClock(NanosecondClock clock, Sleeper sleeper)
+{
+   gClock = clock ? clock : &hostClock;
+   gSleep = sleeper ? sleeper : &Platform::sleep;
+   gStarted = false;
+   gCarried = 0.0;
+   gLastRemainder = 0.0;
+}
+
+void TimeManager::setBackground(bool background)
+{
+   gBackground = background;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The loop's pacing: once per loop pass, waits out the rest of the configured interval and posts
+// one TimeEvent carrying the milliseconds since the previous one. Sub-millisecond remainders are
+// carried into the next reading, so no time is ever lost between events.
+
+#include "platform/types.h"
+
+class TimeManager
+{
+public:
+   /// Reads the monotonic clock in nanoseconds; replaceable for tests.
+   using NanosecondClock = U64 (*)();
+   /// Waits the given milliseconds; replaceable for tests.
+   using Sleeper = void (*)(U32 milliseconds);
+
+   static void process();
+
+   /// Milliseconds since the last reset (whole ones; the fraction is carried by reset).
+   static U32 getElapsedMs();
+   static void reset();
+
+   /// Test hooks: null restores the host's monotonic clock and sleep.
+   static void setClock(NanosecondClock clock, Sleeper sleeper);
+   /// Whether another program's window is in front (paces at the background interval).
+   static void setBackground(bool background);
+};

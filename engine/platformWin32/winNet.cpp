@@ -1,0 +1,612 @@
+// The socket layer over the host's POSIX sockets.
+//
+// The layer's notifications (accept, connect, read and close on the sockets of openListenPort
+// and openConnectTo, and finished host look-ups) come from polling: Net::process asks every
+// watched socket for its readiness once per main-loop pass and posts the same connected-socket
+// events, in the same order, that an asynchronous notification scheme would. Host names are
+// resolved on a background thread per request; the main thread picks the answer up in
+// Net::process.
+
+#include "platform/platformNet.h"
+
+#include "console/console.h"
+#include "core/stringFunctions.h"
+#include "host/socket.h"
+#include "platform/event.h"
+#include "platform/gameInterface.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace
+{
+   /// Stream reads handed out per watched socket and pass, so that one busy peer cannot hold the
+   /// main loop; what is left is read on the next pass.
+   constexpr U32 MaxReadsPerPass = 64;
+   constexpr S32 UdpBufferSize = 32768;
+
+   NetSocket gUdpSocket = InvalidSocket;
+   S32 gCurrentPort = 0;
+   Net::Error gLastError = Net::NoError;
+
+   enum class WatchState
+   {
+      Listening,   ///< accepts are announced
+      Connecting,  ///< the connect's outcome is announced, then reads and the close
+      Connected,   ///< reads and the close are announced
+   };
+
+   struct WatchedSocket
+   {
+      NetSocket socket;
+      WatchState state;
+      /// A connect that ended at once: 0 connected, 1 refused, -1 still under way.
+      S32 immediateOutcome;
+      bool finished;  ///< nothing more will be announced; dropped after the pass
+   };
+   std::vector<WatchedSocket> gWatched;
+
+   struct LookupAnswer
+   {
+      std::atomic<bool> done{false};
+      bool found = false;
+      U8 octets[4] = {};
+   };
+
+   struct HostLookupRequest
+   {
+      NetSocket socket;
+      U16 port;
+      std::shared_ptr<LookupAnswer> answer;
+      std::thread worker;
+   };
+   /// Pending look-ups, newest first.
+   std::vector<std::unique_ptr<HostLookupRequest>> gLookups;
+
+   Net::Error noteFailure(S32 transferResult)
+   {
+      gLastError = transferResult == Host::SocketWouldBlock ? Net::WouldBlock : Net::UnknownError;
+      return gLastError;
+   }
+
+   Net::Error noteFailure()
+   {
+      gLastError = Net::UnknownError;
+      return gLastError;
+   }
+
+   void post(const PlatformEvent& event)
+   {
+      if (Game)
+         Game->postEvent(event);
+   }
+
+   void postNotify(U32 state, NetSocket socket)
+   {
+      ConnectedNotifyEvent event;
+      event.state = state;
+      event.tag = U32(socket);
+      post(event);
+   }
+
+   void watch(NetSocket socket, WatchState state, S32 immediateOutcome = -1)
+   {
+      gWatched.push_back(WatchedSocket{socket, state, immediateOutcome, false});
+   }
+
+   void unwatch(NetSocket socket)
+   {
+      gWatched.erase(std::remove_if(gWatched.begin(), gWatched.end(),
+                                    [socket](const WatchedSocket& entry) { return entry.socket == socket; }),
+                     gWatched.end());
+   }
+
+   void fillAddress(const Host::Ipv4Endpoint& endpoint, NetAddress* address)
+   {
+      std::memset(address, 0, sizeof(*address));
+      address->type = NetAddress::IPAddress;
+      std::memcpy(address->netNum, endpoint.octets, 4);
+      address->port = endpoint.port;
+   }
+
+   /// Starts the connect of a socket whose peer is known; false (after printing the error) when
+   /// the connect could not even start.
+   bool startConnect(NetSocket socket, const U8 octets[4], U16 port)
+   {
+      Host::Ipv4Endpoint peer;
+      std::memcpy(peer.octets, octets, 4);
+      peer.port = port;
+      S32 error = 0;
+      switch (Host::connectSocket(socket, peer, error))
+      {
+      case Host::ConnectResult::Connected:
+         watch(socket, WatchState::Connecting, 0);
+         return true;
+      case Host::ConnectResult::InProgress:
+         watch(socket, WatchState::Connecting);
+         return true;
+      case Host::ConnectResult::Refused:
+         // Reported through the connect notification, as a refusal that took longer would be.
+         watch(socket, WatchState::Connecting, 1);
+         return true;
+      case Host::ConnectResult::Failed:
+      default:
+         Con::error("Connect error: %d", error);
+         return false;
+      }
+   }
+
+   /// The address text of a stream connect: host and port, or false when it cannot name one.
+   bool splitStreamAddress(const char* addressText, std::string& host, U16& port)
+   {
+      if (Str::compareNNoCase(addressText, "ipx:", 4) == 0 || std::strlen(addressText) > 255)
+         return false;
+      if (Str::compareNNoCase(addressText, "ip:", 3) == 0)
+         addressText += 3;
+      host = addressText;
+      port = Net::DefaultPort;
+      size_t colon = host.find(':');
+      if (colon != std::string::npos)
+      {
+         port = U16(Str::toInt(host.c_str() + colon + 1));
+         host.resize(colon);
+      }
+      return Str::compareNoCase(host.c_str(), "broadcast") != 0;
+   }
+
+   void forgetLookup(std::vector<std::unique_ptr<HostLookupRequest>>::iterator where)
+   {
+      HostLookupRequest& request = **where;
+      // A cancelled look-up may still be waiting on the system; its answer lands in the shared
+      // record nobody reads any more.
+      if (request.worker.joinable())
+      {
+         if (request.answer->done.load())
+            request.worker.join();
+         else
+            request.worker.detach();
+      }
+      gLookups.erase(where);
+   }
+
+   void drainDatagrams()
+   {
+      if (gUdpSocket == InvalidSocket)
+         return;
+      PacketReceiveEvent event;
+      for (;;)
+      {
+         Host::Ipv4Endpoint from;
+         bool isIpv4 = false;
+         S32 count = Host::receiveDatagram(gUdpSocket, event.data, Net::MaxPacketSize, from, isIpv4);
+         if (count < 0)
+            break;
+         if (!isIpv4 || U32(count) > Net::MaxPacketSize)
+            continue;  // another address family, or larger than any packet of ours: dropped
+         // Our own broadcasts come back from the loopback address on our own port.
+         if (from.octets[0] == 127 && from.octets[1] == 0 && from.octets[2] == 0 && from.octets[3] == 1 &&
+             from.port == gCurrentPort)
+            continue;
+         if (count < 1)
+            continue;
+         NetAddress address;
+         fillAddress(from, &address);
+         std::memcpy(event.sourceAddress, &address, sizeof(address));
+         event.size = U16(PacketReceiveEvent::PacketReceiveEventHeaderSize + U32(count));
+         post(event);
+      }
+   }
+
+   void finishLookups()
+   {
+      // Oldest first, so that requests finishing in one pass are announced in the order made.
+      for (size_t i = gLookups.size(); i-- > 0;)
+      {
+         HostLookupRequest& request = *gLookups[i];
+         if (!request.answer->done.load())
+            continue;
+         U32 state;
+         if (!request.answer->found)
+            state = ConnectedNotifyEvent::DNSFailed;
+         else if (startConnect(request.socket, request.answer->octets, request.port))
+            state = ConnectedNotifyEvent::DNSResolved;
+         else
+            state = ConnectedNotifyEvent::ConnectFailed;
+         // The socket stays open for its owner's closeConnectTo: a handle closed here could be
+         // handed to a new socket at once, which that later close would then hit.
+         NetSocket socket = request.socket;
+         forgetLookup(gLookups.begin() + std::ptrdiff_t(i));
+         postNotify(state, socket);
+      }
+   }
+
+   /// Posts every chunk waiting on a connected socket; false once the connection is over.
+   bool readConnected(NetSocket socket)
+   {
+      ConnectedReceiveEvent event;
+      event.tag = U32(socket);
+      for (U32 reads = 0; reads < MaxReadsPerPass; reads++)
+      {
+         S32 count = Host::receiveBytes(socket, event.data, Net::MaxPacketSize);
+         if (count == Host::SocketWouldBlock)
+            return true;
+         if (count <= 0)
+         {
+            postNotify(ConnectedNotifyEvent::Disconnected, socket);
+            return false;
+         }
+         event.size = U16(ConnectedReceiveEvent::ConnectedReceiveEventHeaderSize + U32(count));
+         post(event);
+      }
+      return true;
+   }
+
+   void acceptPending(NetSocket listener)
+   {
+      for (;;)
+      {
+         Host::Ipv4Endpoint peer;
+         NetSocket accepted = Host::acceptConnection(listener, peer);
+         if (accepted == InvalidSocket)
+            return;
+         Host::setSocketBlocking(accepted, false);
+         watch(accepted, WatchState::Connected);
+         ConnectedAcceptEvent event;
+         event.portTag = U32(listener);
+         event.connectionTag = U32(accepted);
+         NetAddress address;
+         fillAddress(peer, &address);
+         std::memcpy(event.address, &address, sizeof(address));
+         post(event);
+      }
+   }
+
+   void pumpWatchedSockets()
+   {
+      const size_t count = gWatched.size();
+      if (!count)
+         return;
+      std::vector<Host::SocketReadiness> readiness(count);
+      for (size_t i = 0; i < count; i++)
+         readiness[i] = Host::SocketReadiness{gWatched[i].socket, gWatched[i].state == WatchState::Connecting,
+                                              false, false, false};
+      Host::pollSockets(readiness.data(), U32(count));
+
+      // Accepting appends to the list, so entries are reached by index.
+      for (size_t i = 0; i < count; i++)
+      {
+         const Host::SocketReadiness& ready = readiness[i];
+         NetSocket socket = gWatched[i].socket;
+         switch (gWatched[i].state)
+         {
+         case WatchState::Listening:
+            if (ready.readable)
+               acceptPending(socket);
+            break;
+         case WatchState::Connecting:
+         {
+            S32 outcome = gWatched[i].immediateOutcome;
+            if (outcome < 0)
+            {
+               if (!ready.writable && !ready.failed)
+                  break;
+               outcome = Host::pendingSocketError(socket) == 0 ? 0 : 1;
+            }
+            if (outcome != 0)
+            {
+               postNotify(ConnectedNotifyEvent::ConnectFailed, socket);
+               gWatched[i].finished = true;
+               break;
+            }
+            postNotify(ConnectedNotifyEvent::Connected, socket);
+            gWatched[i].state = WatchState::Connected;
+            if (!readConnected(socket))
+               gWatched[i].finished = true;
+            break;
+         }
+         case WatchState::Connected:
+            if ((ready.readable || ready.failed) && !readConnected(socket))
+               gWatched[i].finished = true;
+            break;
+         }
+      }
+      gWatched.erase(std::remove_if(gWatched.begin(), gWatched.end(),
+                                    [](const WatchedSocket& entry) { return entry.finished; }),
+                     gWatched.end());
+   }
+
+   Net::Error bindTo(NetSocket socket, U16 port, const char* addressText, const char* emptyMeaning)
+   {
+      U8 octets[4] = {0, 0, 0, 0};
+      if (!addressText[0] && emptyMeaning)
+         addressText = emptyMeaning;
+      if (!addressText[0])
+         Con::print("Binding server port to default IP");
+      else if (Net::parseDottedAddress(addressText, octets))
+         Con::print("Binding server port to %s", addressText);
+      else
+      {
+         Con::warn("inet_addr() failed for %s while binding!", addressText);
+         std::memset(octets, 0, 4);
+      }
+      if (!Host::bindSocket(socket, octets, port))
+         return noteFailure();
+      return Net::NoError;
+   }
+}
+
+// ---- start and stop ---------------------------------------------------------------------------
+
+bool Net::init()
+{
+   Host::ignoreBrokenPipe();
+   return true;
+}
+
+void Net::shutdown()
+{
+   while (!gLookups.empty())
+   {
+      NetSocket socket = gLookups.front()->socket;
+      forgetLookup(gLookups.begin());
+      Host::closeSocket(socket);
+   }
+   gWatched.clear();
+   closePort();
+}
+
+// ---- UDP --------------------------------------------------------------------------------------
+
+bool Net::openPort(S32 port)
+{
+   closePort();
+   gCurrentPort = port;
+   NetSocket socket = Host::openDatagramSocket();
+   Error error = socket == InvalidSocket ? noteFailure() : NoError;
+   if (error == NoError)
+      error = bind(socket, U16(port));
+   if (error == NoError)
+      error = setBufferSize(socket, UdpBufferSize);
+   if (error == NoError)
+      error = setBroadcast(socket, true);
+   if (error == NoError)
+      error = setBlocking(socket, false);
+   if (error != NoError)
+   {
+      if (socket != InvalidSocket)
+         Host::closeSocket(socket);
+      socket = InvalidSocket;
+      Con::error("Unable to initialize UDP - error %d", int(error));
+   }
+   else
+      Con::print("UDP initialized on port %d", port);
+   gUdpSocket = socket;
+   return gUdpSocket != InvalidSocket;
+}
+
+void Net::closePort()
+{
+   if (gUdpSocket != InvalidSocket)
+      Host::closeSocket(gUdpSocket);
+   gUdpSocket = InvalidSocket;
+}
+
+S32 Net::getCurrentPort() { return gCurrentPort; }
+
+void Net::process()
+{
+   drainDatagrams();
+   finishLookups();
+   pumpWatchedSockets();
+}
+
+Net::Error Net::sendto(const NetAddress* address, const U8* data, S32 count)
+{
+   if (GameInterface::isJournalReading())
+      return NoError;
+   // No IPX socket is ever opened, so IPX datagrams fail as a send on no socket does.
+   if (address->type != NetAddress::IPAddress || gUdpSocket == InvalidSocket || count < 0)
+      return noteFailure();
+   Host::Ipv4Endpoint to;
+   std::memcpy(to.octets, address->netNum, 4);
+   to.port = address->port;
+   S32 sent = Host::sendDatagram(gUdpSocket, to, data, U32(count));
+   return sent < 0 ? noteFailure(sent) : NoError;
+}
+
+// ---- TCP, plain -------------------------------------------------------------------------------
+
+NetSocket Net::openSocket()
+{
+   NetSocket socket = Host::openStreamSocket();
+   if (socket == InvalidSocket)
+      noteFailure();
+   return socket;
+}
+
+Net::Error Net::closeSocket(NetSocket socket)
+{
+   if (socket == InvalidSocket)
+      return NotASocket;
+   unwatch(socket);
+   return Host::closeSocket(socket) ? NoError : noteFailure();
+}
+
+Net::Error Net::bind(NetSocket socket, U16 port)
+{
+   return bindTo(socket, port, Con::getVariable("$Pref::Net::BindAddress"), nullptr);
+}
+
+Net::Error Net::bindRemoteAdministration(NetSocket socket, U16 port)
+{
+   return bindTo(socket, port, Con::getVariable("$Pref::Net::TelnetBindAddress"), "127.0.0.1");
+}
+
+Net::Error Net::listen(NetSocket socket, S32 backlog)
+{
+   return Host::listenSocket(socket, backlog) ? NoError : noteFailure();
+}
+
+NetSocket Net::accept(NetSocket socket, NetAddress* remoteAddress)
+{
+   Host::Ipv4Endpoint peer;
+   bool wouldBlock = false;
+   NetSocket accepted = Host::acceptConnection(socket, peer, &wouldBlock);
+   if (accepted == InvalidSocket)
+   {
+      noteFailure(wouldBlock ? Host::SocketWouldBlock : Host::SocketFailed);
+      return InvalidSocket;
+   }
+   if (remoteAddress)
+      fillAddress(peer, remoteAddress);
+   return accepted;
+}
+
+Net::Error Net::setBlocking(NetSocket socket, bool blocking)
+{
+   return Host::setSocketBlocking(socket, blocking) ? NoError : noteFailure();
+}
+
+Net::Error Net::setBufferSize(NetSocket socket, S32 bytes)
+{
+   return Host::setSocketBufferSizes(socket, bytes) ? NoError : noteFailure();
+}
+
+Net::Error Net::setBroadcast(NetSocket socket, bool allow)
+{
+   return Host::setSocketBroadcast(socket, allow) ? NoError : noteFailure();
+}
+
+Net::Error Net::send(NetSocket socket, const U8* data, S32 count)
+{
+   if (count < 0)
+      return noteFailure();
+   S32 sent = Host::sendBytes(socket, data, U32(count));
+   return sent < 0 ? noteFailure(sent) : NoError;
+}
+
+Net::Error Net::recv(NetSocket socket, U8* buffer, S32 size, S32& bytesRead)
+{
+   bytesRead = -1;
+   if (size < 0)
+      return noteFailure();
+   S32 count = Host::receiveBytes(socket, buffer, U32(size));
+   if (count < 0)
+      return noteFailure(count);
+   bytesRead = count;
+   return NoError;
+}
+
+Net::Error Net::getLastError() { return gLastError; }
+
+// ---- TCP, journaled ---------------------------------------------------------------------------
+
+NetSocket Net::openListenPort(U16 port)
+{
+   if (GameInterface::isJournalReading())
+   {
+      U32 recorded = U32(InvalidSocket);
+      GameInterface::journalReadValue(recorded);
+      return NetSocket(recorded);
+   }
+   NetSocket socket = openSocket();
+   if (socket != InvalidSocket)
+   {
+      bind(socket, port);
+      listen(socket, 4);
+      setBlocking(socket, false);
+      watch(socket, WatchState::Listening);
+   }
+   if (GameInterface::isJournalWriting())
+      GameInterface::journalWriteValue(U32(socket));
+   return socket;
+}
+
+NetSocket Net::openConnectTo(const char* addressText)
+{
+   if (GameInterface::isJournalReading())
+   {
+      U32 recorded = U32(InvalidSocket);
+      GameInterface::journalReadValue(recorded);
+      return NetSocket(recorded);
+   }
+
+   NetSocket socket = InvalidSocket;
+   std::string host;
+   U16 port = DefaultPort;
+   if (splitStreamAddress(addressText, host, port))
+      socket = openSocket();
+   if (socket != InvalidSocket)
+   {
+      setBlocking(socket, false);
+      U8 octets[4];
+      if (parseDottedAddress(host.c_str(), octets))
+      {
+         if (!startConnect(socket, octets, port))
+         {
+            Host::closeSocket(socket);
+            socket = InvalidSocket;
+         }
+      }
+      else
+      {
+         auto request = std::make_unique<HostLookupRequest>();
+         request->socket = socket;
+         request->port = port;
+         request->answer = std::make_shared<LookupAnswer>();
+         try
+         {
+            request->worker = std::thread(
+               [answer = request->answer, name = host]()
+               {
+                  answer->found = Net::resolveHost(name.c_str(), answer->octets);
+                  answer->done.store(true);
+               });
+            gLookups.insert(gLookups.begin(), std::move(request));
+         }
+         catch (const std::system_error&)
+         {
+            Host::closeSocket(socket);
+            socket = InvalidSocket;
+         }
+      }
+   }
+   if (GameInterface::isJournalWriting())
+      GameInterface::journalWriteValue(U32(socket));
+   return socket;
+}
+
+void Net::closeConnectTo(NetSocket socket)
+{
+   if (GameInterface::isJournalReading() || socket == InvalidSocket)
+      return;
+   for (auto it = gLookups.begin(); it != gLookups.end(); ++it)
+   {
+      if ((*it)->socket == socket)
+      {
+         forgetLookup(it);
+         break;
+      }
+   }
+   closeSocket(socket);
+}
+
+Net::Error Net::sendtoSocket(NetSocket socket, const U8* data, S32 count)
+{
+   if (GameInterface::isJournalReading())
+   {
+      U32 recorded = NoError;
+      GameInterface::journalReadValue(recorded);
+      return Error(recorded);
+   }
+   Error result = send(socket, data, count);
+   if (GameInterface::isJournalWriting())
+      GameInterface::journalWriteValue(U32(result));
+   return result;
+}

@@ -1,0 +1,124 @@
+// The interpreter's string stack and its fast number conversions.
+
+#include "console/stringStack.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+// The fast paths must agree with the C library on every shape of text scripts produce.
+TEST(InterpreterNumberText, ConversionsMatchTheCLibrary)
+{
+   const char* texts[] = { "",      "0",      "-0",         "42",          "-17",        "+5",     "  12",
+                           "007",   "3.75",   "-3.75",      ".5",          "5.",         "-.5",    "1e3",
+                           "2.5e-3", "0x1F",  "12abc",      "abc",         "-",          ".",      "inf",
+                           "nan",   "1 2 3",  "2147483647", "2147483648",  "-2147483649", "99999999999999999999",
+                           "4294967295", "0.1", "123456789.123456789", "1e400" };
+   for (const char* text : texts)
+   {
+      EXPECT_EQ(textToS32(text), S32(std::strtol(text, nullptr, 10))) << '"' << text << '"';
+      const F64 expected = std::strtod(text, nullptr);
+      const F64 actual = textToF64(text);
+      if (expected != expected)
+         EXPECT_NE(actual, actual) << '"' << text << '"';
+      else
+         EXPECT_EQ(actual, expected) << '"' << text << '"';
+   }
+
+   const F64 values[] = { 0.0, -0.0, 1.0, -1.0, 0.5, 999999.0, 1000000.0, -999999.0, 1e-7, 3.14159265, 1e300,
+                          -2147483648.0 };
+   for (F64 value : values)
+   {
+      char fast[32], reference[32];
+      formatF64(fast, value);
+      std::snprintf(reference, sizeof(reference), "%g", value);
+      EXPECT_STREQ(fast, reference) << value;
+   }
+   const S32 ints[] = { 0, 1, -1, 2147483647, -2147483647 - 1, 1000 };
+   for (S32 value : ints)
+   {
+      char fast[32];
+      formatS32(fast, value);
+      EXPECT_EQ(std::string(fast), std::to_string(value));
+   }
+}
+
+TEST(InterpreterStringStack, ArgumentsOfAFrame)
+{
+   StringStack stack;
+   stack.setText("outer");
+   stack.pushFrame();
+   for (int i = 0; i < 25; i++)
+   {
+      stack.setInt(i);
+      stack.pushArgument();
+   }
+   S32 argc = 0;
+   const char** argv = nullptr;
+   stack.getArguments("fn", &argc, &argv, true);
+   ASSERT_EQ(argc, 21); // the name and the first 20 arguments
+   EXPECT_STREQ(argv[0], "fn");
+   EXPECT_STREQ(argv[1], "0");
+   EXPECT_STREQ(argv[20], "19");
+   EXPECT_EQ(stack.getFrameCount(), 0u);
+}
+
+TEST(InterpreterStringStack, JoinCompareAndCut)
+{
+   StringStack stack;
+   // "a" SPC "b": advance with a blank, then rewind gives the joined text.
+   stack.setText("a");
+   stack.advanceChar(' ');
+   stack.setText("b");
+   stack.rewind();
+   EXPECT_STREQ(stack.getText(), "a b");
+   EXPECT_EQ(stack.getTextLength(), 3u);
+
+   // Comparison ignores case and empties the top.
+   stack.setText("Abc");
+   stack.advanceChar(0);
+   stack.setText("aBC");
+   EXPECT_TRUE(stack.compare());
+   EXPECT_STREQ(stack.getText(), "");
+
+   // rewindTerminate keeps only the earlier text.
+   stack.setText("value");
+   stack.advance();
+   stack.setText("index");
+   stack.rewindTerminate();
+   EXPECT_STREQ(stack.getText(), "value");
+   EXPECT_EQ(stack.getTextLength(), 5u);
+}
+
+TEST(InterpreterStringStack, ArgumentsSurviveGrowth)
+{
+   // A native function may run script that grows the buffer while it still holds its argv.
+   StringStack stack;
+   stack.pushFrame();
+   stack.setText("first argument");
+   stack.pushArgument();
+   S32 argc = 0;
+   const char** argv = nullptr;
+   stack.getArguments("fn", &argc, &argv, false);
+   const char* held = argv[1];
+
+   std::string big(100000, 'x');
+   stack.setText(big.c_str());
+   EXPECT_EQ(stack.getTextLength(), big.size());
+   EXPECT_STREQ(held, "first argument");
+
+   // Large return buffers come from the argument buffer and do not move the top text.
+   char* result = stack.getReturnBuffer(4096);
+   std::memset(result, 'r', 4095);
+   result[4095] = 0;
+   EXPECT_EQ(stack.getTextLength(), big.size());
+   stack.popFrame();
+   stack.setText(result);
+   EXPECT_EQ(stack.getTextLength(), 4095u);
+}
+} // namespace

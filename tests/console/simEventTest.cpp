@@ -1,0 +1,158 @@
+// The simulation's event queue: order, timing queries, scheduling from script, clock wrap-around and
+// calls handed over from other threads.
+
+#include "support/simTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+class RecordingEvent : public SimEvent
+{
+public:
+   RecordingEvent(std::vector<int>* log, int tag) : mLog(log), mTag(tag) {}
+   void process(SimObject*) override { mLog->push_back(mTag); }
+
+private:
+   std::vector<int>* mLog;
+   int mTag;
+};
+} // namespace
+
+class SimEventTest : public ::testing::Test
+{
+protected:
+   void SetUp() override
+   {
+      startSimForTests();
+      target = new SimObject;
+      ASSERT_TRUE(target->registerObject());
+   }
+   void TearDown() override { target->deleteObject(); }
+
+   SimObject* target = nullptr;
+};
+
+TEST_F(SimEventTest, EventsRunInDueOrderAndPostingOrderWithinATime)
+{
+   std::vector<int> log;
+   const U32 now = Sim::getCurrentTime();
+   Sim::postEvent(target, new RecordingEvent(&log, 3), now + 20);
+   Sim::postEvent(target, new RecordingEvent(&log, 1), now + 10);
+   Sim::postEvent(target, new RecordingEvent(&log, 2), now + 10);
+   Sim::postEvent(target, new RecordingEvent(&log, 0), now > 5 ? now - 5 : 0); // already due
+   Sim::advanceTime(10);
+   EXPECT_EQ(log, (std::vector<int>{0, 1, 2}));
+   Sim::advanceTime(10);
+   EXPECT_EQ(log, (std::vector<int>{0, 1, 2, 3}));
+   EXPECT_EQ(Sim::postEvent(nullptr, new RecordingEvent(&log, 9), now), 0u);
+}
+
+TEST_F(SimEventTest, TimingQueriesFollowTheEvent)
+{
+   std::vector<int> log;
+   const U32 id = Sim::postEvent(target, new RecordingEvent(&log, 1), Sim::getCurrentTime() + 500);
+   Sim::advanceTime(200);
+   EXPECT_EQ(Sim::getScheduleDuration(id), 500u);
+   EXPECT_EQ(Sim::getEventTimeLeft(id), 300u);
+   EXPECT_EQ(Sim::getTimeSinceStart(id), 200u);
+   Sim::advanceTime(300);
+   EXPECT_FALSE(Sim::isEventPending(id));
+   EXPECT_EQ(Sim::getScheduleDuration(id), 0u);
+   EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(SimEventTest, OrderSurvivesTheClockWrapping)
+{
+   // Run the clock up to just below the 32-bit wrap (about 49.7 days of simulated time).
+   Sim::advanceToTime(0xFFFFFF00u);
+   std::vector<int> log;
+   const U32 now = Sim::getCurrentTime();
+   Sim::postEvent(target, new RecordingEvent(&log, 2), now + 0x200); // due after the wrap
+   Sim::postEvent(target, new RecordingEvent(&log, 1), now + 0x10);
+   Sim::advanceTime(0x20);
+   EXPECT_EQ(log, (std::vector<int>{1}));
+   Sim::advanceTime(0x200);
+   EXPECT_EQ(log, (std::vector<int>{1, 2}));
+   EXPECT_LT(Sim::getCurrentTime(), 0x1000u);
+}
+
+TEST_F(SimEventTest, ScriptScheduleAndCancel)
+{
+   runScript("$schedLog = \"\";"
+             "function schedProbe(%a, %b) { $schedLog = $schedLog @ \"f\" @ %a @ %b; }"
+             "function SchedNs::probe(%a) { $schedLog = $schedLog @ \"n\" @ %a; }"
+             "function ScriptObject::schedTick(%this, %x) { $schedLog = $schedLog @ \"m\" @ %x; }");
+   const std::string obj = runScript("return new ScriptObject();");
+   const std::string id = runScript("return schedule(10.9, 0, schedProbe, 1, 2);");
+   ASSERT_NE(id, "0");
+   EXPECT_EQ(runScript("return getScheduleDuration(" + id + ");"), "10");
+   runScript("schedule(5, 0, \"SchedNs::probe\", 7);");
+   runScript("schedule(5, 0, \"SchedNs::missing\", 7);");
+   runScript(obj + ".schedule(5, schedTick, 4);");
+   const std::string cancelled = runScript("return " + obj + ".schedule(5, schedTick, 5);");
+   runScript("cancel(" + cancelled + ");");
+   EXPECT_EQ(runScript("return schedule(5, NoSuchObjectForSchedule, schedProbe);"), "0");
+   Sim::advanceTime(20);
+   EXPECT_EQ(runScript("return $schedLog;"), "n7m4f12");
+   EXPECT_EQ(runScript("return isEventPending(" + id + ");"), "0");
+   runScript(obj + ".delete();");
+}
+
+TEST_F(SimEventTest, WorkerThreadCallsIntoTheConsoleWhileEventsRun)
+{
+   runScript("function workerEcho(%x) { return \"echo\" @ %x; }");
+   std::atomic<bool> started{false};
+   std::string result;
+   std::vector<int> log;
+
+   // The main thread is inside an event while the worker posts and waits for its call.
+   class BlockingEvent : public SimEvent
+   {
+   public:
+      explicit BlockingEvent(std::atomic<bool>* started) : mStarted(started) {}
+      void process(SimObject*) override
+      {
+         mStarted->store(true);
+         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+
+   private:
+      std::atomic<bool>* mStarted;
+   };
+   Sim::postEvent(target, new BlockingEvent(&started), Sim::getCurrentTime());
+
+   std::thread worker([&] {
+      while (!started.load())
+         std::this_thread::yield();
+      const char* argv[] = {"workerEcho", "42"};
+      result = Con::executeFunction(2, argv);
+   });
+   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+   while (result.empty() && std::chrono::steady_clock::now() < deadline)
+   {
+      Sim::advanceTime(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+   }
+   worker.join();
+   EXPECT_EQ(result, "echo42");
+}
+
+TEST_F(SimEventTest, AHandedOverCallThatNeverRunsStillReleasesItsCaller)
+{
+   SimThreadExecResult result;
+   const char* argv[] = {"neverRuns"};
+   const U32 id = Sim::postEvent(target, new SimConsoleThreadExecEvent(1, argv, false, &result),
+                                 Sim::getCurrentTime() + 1000);
+   std::string answer = "unset";
+   std::thread waiter([&] { answer = result.wait(); });
+   Sim::cancelEvent(id);
+   waiter.join();
+   EXPECT_EQ(answer, "");
+}

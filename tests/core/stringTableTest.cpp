@@ -1,0 +1,146 @@
+#include "core/stringTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+   TEST(StringTable, CaseInsensitiveAndCaseSensitiveInterning)
+   {
+      _StringTable table;
+      const char* foo = table.insert("Foo");
+      EXPECT_STREQ(foo, "Foo");
+      EXPECT_EQ(table.insert("FOO"), foo);
+      EXPECT_EQ(table.lookup("fOo"), foo);
+
+      const char* upper = table.insert("FOO", true);
+      EXPECT_NE(upper, foo);
+      EXPECT_STREQ(upper, "FOO");
+      EXPECT_EQ(table.insert("FOO", true), upper);
+      EXPECT_EQ(table.lookup("FOO", true), upper);
+      EXPECT_EQ(table.lookup("Foo", true), foo);
+      EXPECT_EQ(table.lookup("foo", true), nullptr);
+      // A case-insensitive search meets the entry that stands first in the chain.
+      EXPECT_EQ(table.lookup("foo"), foo);
+      EXPECT_EQ(table.getItemCount(), 2u);
+
+      // The copy is the table's own, not the caller's buffer.
+      char buffer[] = "temporary";
+      const char* kept = table.insert(buffer);
+      buffer[0] = 'X';
+      EXPECT_STREQ(kept, "temporary");
+      EXPECT_EQ(table.lookup("Xemporary"), nullptr);
+   }
+
+   TEST(StringTable, GrowsAtTheStatedLoadAndKeepsEveryPointer)
+   {
+      _StringTable table;
+      EXPECT_EQ(table.getBucketCount(), 29u);
+      std::vector<const char*> pointers;
+      std::vector<std::string> names;
+      for (int i = 0; i < 2000; ++i)
+      {
+         names.push_back("Name_" + std::to_string(i));
+         pointers.push_back(table.insert(names.back().c_str()));
+         if (i == 57)
+         {
+            EXPECT_EQ(table.getBucketCount(), 29u) << "58 items fit 29 buckets";
+         }
+         if (i == 58)
+         {
+            EXPECT_EQ(table.getBucketCount(), 115u) << "the 59th item grows the table";
+         }
+      }
+      EXPECT_EQ(table.getBucketCount(), 1835u); // 29 -> 115 -> 459 -> 1835
+      for (size_t i = 0; i < names.size(); ++i)
+      {
+         EXPECT_STREQ(pointers[i], names[i].c_str());
+         EXPECT_EQ(table.lookup(names[i].c_str()), pointers[i]);
+         EXPECT_EQ(table.insert(names[i].c_str()), pointers[i]);
+      }
+   }
+
+   TEST(StringTable, OrderOfCaseVariantsSurvivesGrowth)
+   {
+      // Both variants share a chain; after every rehash the first-inserted one must still be met
+      // first, or names would change spelling when the table grows.
+      _StringTable table;
+      const char* lower = table.insert("variant", true);
+      const char* upper = table.insert("VARIANT", true);
+      for (int i = 0; i < 500; ++i)
+         table.insert(("filler" + std::to_string(i)).c_str());
+      EXPECT_EQ(table.lookup("Variant"), lower);
+      EXPECT_EQ(table.lookup("VARIANT", true), upper);
+   }
+
+   TEST(StringTable, LengthLimitedForms)
+   {
+      _StringTable table;
+      const char* abc = table.insert("abc");
+      EXPECT_EQ(table.insertN("abcdef", 3), abc);
+      EXPECT_EQ(table.lookupN("abcdef", 3), abc);
+      EXPECT_EQ(table.lookupN("abcdef", 2), nullptr);
+      table.insert("abcd");
+      EXPECT_EQ(table.lookupN("abcdef", 3), abc); // never the longer entry
+      // A string shorter than the limit ends at its terminator.
+      EXPECT_EQ(table.insertN("abc", 10), abc);
+      EXPECT_EQ(_StringTable::hashStringN("abcdef", 3), _StringTable::hashString("abc"));
+   }
+
+   TEST(StringTable, HashFoldsAsciiCaseAndReadsBytesUnsigned)
+   {
+      EXPECT_EQ(_StringTable::hashString("MixedCase"), _StringTable::hashString("mixedcase"));
+      EXPECT_EQ(_StringTable::hashString(""), 0u);
+      // 'a' is 97; 97 * 97 = 9409, whose low byte is 0xC1.
+      EXPECT_EQ(_StringTable::hashString("a"), 0xC1u);
+      EXPECT_EQ(_StringTable::hashString("aa"), (0xC1u << 1) ^ 0xC1u);
+      // Byte 0xE9 taken unsigned: 233 * 233 = 54289, low byte 0x11.
+      EXPECT_EQ(_StringTable::hashString("\xE9"), 0x11u);
+
+      _StringTable table;
+      const char* accented = table.insert("caf\xC3\xA9");
+      EXPECT_EQ(table.lookup("CAF\xC3\xA9"), accented);
+      EXPECT_EQ(table.lookup("CAF\xC3\x89"), nullptr); // only ASCII letters fold
+   }
+
+   TEST(StringTable, LongStringsLargerThanAPoolBlock)
+   {
+      _StringTable table;
+      const std::string huge(40000, 'q');
+      const char* interned = table.insert(huge.c_str());
+      EXPECT_EQ(std::string(interned), huge);
+      EXPECT_EQ(table.lookup(huge.c_str()), interned);
+      const char* small = table.insert("small");
+      EXPECT_EQ(table.lookup("SMALL"), small);
+   }
+
+   TEST(StringTable, NextPrimeSteps)
+   {
+      struct Case
+      {
+         U32 value, expected;
+      } cases[] = {
+         {0, 53}, {52, 53}, {53, 97}, {96, 97}, {1000, 1543}, {4294967290u, 4294967291u},
+         {4294967291u, 4294967291u}, {4294967295u, 4294967291u},
+      };
+      for (const Case& c : cases)
+         EXPECT_EQ(TagDictionary::getNextPrime(c.value), c.expected) << c.value;
+   }
+
+   TEST(StringTable, GlobalTableLifecycle)
+   {
+      const bool existed = StringTable != nullptr;
+      _StringTable::create();
+      ASSERT_NE(StringTable, nullptr);
+      _StringTable* first = StringTable;
+      _StringTable::create(); // a second create keeps the table
+      EXPECT_EQ(StringTable, first);
+      if (!existed)
+      {
+         _StringTable::destroy();
+         EXPECT_EQ(StringTable, nullptr);
+      }
+   }
+}

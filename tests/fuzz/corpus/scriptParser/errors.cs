@@ -1,0 +1,4 @@
+%a = 1;
+function f() {};
+%b = "unterminated
+/* open comment
