@@ -2,8 +2,9 @@
 
 #include "console/ast.h"
 #include "console/console.h"
-#include "console/scriptLexer.h"
+#include "console/consoleParser.h"
 #include "console/scriptParser.h"
+#include "console/telnetDebugger.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
@@ -84,6 +85,8 @@ void CodeBlock::removeFromCodeList()
    }
    nextFile = nullptr;
    restoreAllBreaks();
+   if (TelDebugger)
+      TelDebugger->clearCodeBlockPointers(this);
 }
 
 void CodeBlock::release()
@@ -121,6 +124,8 @@ namespace
       gBreakLineCount = 0;
       CodeBlock::smCompilingBlock = block;
       U32 total = precompileBlock(statements, 0);
+      delete[] block->code;
+      delete[] block->lineBreakPairs;
       block->codeSize = total + 1;
       block->lineBreakPairCount = gBreakLineCount;
       block->code = new CodeWord[block->codeSize];
@@ -150,14 +155,21 @@ namespace
       return true;
    }
 
-   /// Parses `script`; false after a syntax error.
+   /// Parses `script` with the parser registered for the file's extension; false after a
+   /// syntax error.
    bool parseScript(const char* fileName, const char* script)
    {
       gSyntaxError = false;
       Script::clearParsedStatements();
-      Script::setScanBuffer(script, fileName ? StringTable->insert(fileName, true) : nullptr);
-      Script::restartScanner();
-      Script::ParseResult result = Script::parse();
+      ConsoleParser* parser = ConsoleParser::getParserForFile(fileName);
+      if (!parser)
+      {
+         Con::error("CodeBlock::compile - no parser available for '%s'!", fileName ? fileName : "");
+         return false;
+      }
+      parser->setScanBuffer(script, fileName ? StringTable->insert(fileName, true) : nullptr);
+      parser->restart();
+      S32 result = parser->parse();
       return result == Script::ParseOk && !gSyntaxError;
    }
 
@@ -354,6 +366,8 @@ void CodeBlock::calcBreakList()
       U32 ip = lineBreakPairs[i * 2 + 1];
       lineBreakPairs[i * 2] = (lineBreakPairs[i * 2] << 8) | static_cast<U32>(code[ip] & 0xFF);
    }
+   if (TelDebugger)
+      TelDebugger->addAllBreakpoints(this);
 }
 
 bool CodeBlock::setBreakAtLine(U32 line)

@@ -21,6 +21,7 @@
 #include "console/consoleObject.h"
 #include "console/simBase.h"
 #include "console/stringStack.h"
+#include "console/telnetDebugger.h"
 #include "core/stringTable.h"
 
 #include "sim/netStringTable.h"
@@ -416,6 +417,11 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       }
    }
 
+   // The remote debugger follows the call depth to step over and out of calls.
+   const bool debuggerFollowsFrame = setFrame < 0 && TelDebugger && TelDebugger->isConnected();
+   if (debuggerFollowsFrame)
+      TelDebugger->pushStackFrame();
+
    CodeBlock* previousBlock = smCurrentCodeBlock;
    smCurrentCodeBlock = this;
    if (name && previousBlock != this)
@@ -439,7 +445,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    S64* const IS = gIntStack;
    F64* const FS = gFloatStack;
 
-   // Hands the stack tops to code that may run script, and takes them back.
+   // Hands the stack tops to code that may run script; nested activations leave them as found.
 #define SYNC_OUT()           \
    do                        \
    {                         \
@@ -1399,7 +1405,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          }
          U32 line = 0, hidden = InvalidOpcode;
          lineAtIp(instrIp, line, hidden);
-         // The remote debugger would be told here; without one the hidden instruction just runs.
+         // The remote debugger may hold the script here; then the hidden instruction runs.
+         if (line && TelDebugger)
+         {
+            SYNC_OUT();
+            TelDebugger->executionStopped(this, line);
+         }
          if (hidden == Breakpoint)
             goto execFinished;
          instr = hidden;
@@ -1442,6 +1453,8 @@ execFinished:
       gStringStack.restore(stringMarkAtEntry);
    }
 
+   if (debuggerFollowsFrame && TelDebugger)
+      TelDebugger->popStackFrame();
    if (pushedFrame)
       gEvalState.popFrame();
    if (argv && gEvalState.tracing)

@@ -1,9 +1,9 @@
 #include "console/compiler.h"
 
 #include "core/dataChunker.h"
+#include "core/stringFunctions.h"
 #include "core/stringTable.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -28,14 +28,6 @@ namespace Compiler
       CompilerFloatTable* gCurrentFloats = &gGlobalFloats;
       CompilerIdentTable gIdents;
       IdentMode gIdentMode = IdentMode::InternedPointer;
-
-      bool equalsNoCase(const char* a, const char* b)
-      {
-         for (; *a && *b; a++, b++)
-            if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-               return false;
-         return *a == *b;
-      }
 
       struct OpcodeInfo
       {
@@ -144,7 +136,7 @@ namespace Compiler
          link = &walk->next;
          if (walk->tag != tag)
             continue;
-         if (caseSensitive ? std::strcmp(walk->text, text) == 0 : equalsNoCase(walk->text, text))
+         if (caseSensitive ? std::strcmp(walk->text, text) == 0 : Str::compareNoCase(walk->text, text) == 0)
             return walk->start;
       }
       U32 length = static_cast<U32>(std::strlen(text));

@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "console/simBase.h"
-#include "console/simFileNames.h"
+#include "console/fileNameExpansion.h"
 #include "console/stringStack.h"
 #include "core/color.h"
 #include "core/stringFunctions.h"
@@ -104,25 +104,10 @@ CONSOLE_TYPE_SET(TypeCaseString)
 //------------------------------------------------------------------------------------------------
 // File names: stored expanded; an illegal name keeps the old value.
 
-bool SimFileNames::expand(char* out, U32 outSize, const char* fileName)
-{
-   if (Con::expandFilename)
-      return Con::expandFilename(out, outSize, fileName);
-   std::snprintf(out, outSize, "%s", fileName);
-   return true;
-}
-
-bool SimFileNames::collapse(char* out, U32 outSize, const char* path)
-{
-   if (Con::collapseScriptFilename)
-      return Con::collapseScriptFilename(out, outSize, path);
-   return false;
-}
-
 IMPLEMENT_CONSOLE_TYPE_CUSTOM(TypeFilename, const char*, "filename")
 const char* prepareText(const char* text, char* buffer, U32 bufferSize) override
 {
-   if (SimFileNames::expand(buffer, bufferSize, text))
+   if (Con::expandFilename(buffer, bufferSize, text))
       return buffer;
    Con::warn("(TypeFilename) illegal filename detected: %s", text);
    return text;
@@ -140,7 +125,7 @@ CONSOLE_TYPE_SET(TypeFilename)
       return;
    }
    char expanded[1024];
-   if (!SimFileNames::expand(expanded, sizeof(expanded), argv[0]))
+   if (!Con::expandFilename(expanded, sizeof(expanded), argv[0]))
    {
       Con::warn("(TypeFilename) illegal filename detected: %s", argv[0]);
       return;

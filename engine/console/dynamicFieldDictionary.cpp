@@ -55,6 +55,13 @@ void DynamicFieldDictionary::setFieldValue(const char* internedName, const char*
    }
    if (Entry* entry = *walk)
    {
+      // Scripts rewrite the same field over and over: reuse the copy when the new value fits.
+      const size_t length = std::strlen(value);
+      if (length <= std::strlen(entry->value))
+      {
+         std::memmove(entry->value, value, length + 1);
+         return;
+      }
       char* copy = copyText(value);
       delete[] entry->value;
       entry->value = copy;

@@ -2,9 +2,10 @@
 
 #include "console/ast.h"
 #include "console/scriptLexer.h"
+#include "core/stringFunctions.h"
 #include "core/stringTable.h"
 
-#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -30,25 +31,29 @@ namespace Script
       private:
          // ---- tokens ----
          Token mTokens[2];
+         Token mTaken;  ///< the token last taken
          U32 mBuffered = 0;
          U32 mPrevLine = 1;  ///< line of the last consumed token
          U32 mDepth = 0;
+         uintptr_t mStackBase = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
          ExprNode* mLastParenExpr = nullptr;
 
-         const Token& peek(U32 n = 0)
+         // Kept out of line, and handing out references to members, so that no token copies
+         // sit in the frames of the recursive parse functions.
+         [[gnu::noinline]] const Token& peek(U32 n = 0)
          {
             while (mBuffered <= n)
                mTokens[mBuffered++] = nextToken();
             return mTokens[n];
          }
          S32 kind(U32 n = 0) { return peek(n).kind; }
-         Token take()
+         [[gnu::noinline]] const Token& take()
          {
-            Token token = peek();
+            mTaken = peek();
             mTokens[0] = mTokens[1];
             mBuffered--;
-            mPrevLine = token.line;
-            return token;
+            mPrevLine = mTaken.line;
+            return mTaken;
          }
          bool accept(S32 k)
          {
@@ -57,7 +62,7 @@ namespace Script
             take();
             return true;
          }
-         Token expect(S32 k)
+         const Token& expect(S32 k)
          {
             if (kind() != k)
                fail();
@@ -81,7 +86,10 @@ namespace Script
          void enter(U32 n)
          {
             mDepth += n;
-            if (mDepth > MaxParseDepth)
+            // Besides the depth, the stack actually used is bounded: frame sizes differ between
+            // builds (sanitizers make them several times larger).
+            uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+            if (mDepth > MaxParseDepth || (mStackBase > here && mStackBase - here > MaxParseStackBytes))
             {
                reportError("parser stack overflow");
                throw ParseAbort{ParseStackOverflow};
@@ -92,17 +100,17 @@ namespace Script
 
          // ---- declarations and statements ----
          StmtNode* parseDeclaration();
-         FunctionDeclStmtNode* parseFunction();
-         StmtNode* parsePackage();
+         [[gnu::noinline]] FunctionDeclStmtNode* parseFunction();
+         [[gnu::noinline]] StmtNode* parsePackage();
          StmtNode* parseStatement();
          StmtNode* parseStatements(bool inSwitch);
          StmtNode* parseBlock();
-         StmtNode* parseIf();
-         StmtNode* parseWhile();
-         StmtNode* parseDo();
-         StmtNode* parseFor();
-         StmtNode* parseSwitch();
-         StmtNode* parseDatablock();
+         [[gnu::noinline]] StmtNode* parseIf();
+         [[gnu::noinline]] StmtNode* parseWhile();
+         [[gnu::noinline]] StmtNode* parseDo();
+         [[gnu::noinline]] StmtNode* parseFor();
+         [[gnu::noinline]] StmtNode* parseSwitch();
+         [[gnu::noinline]] StmtNode* parseDatablock();
 
          // ---- expressions ----
          ExprNode* parseExpression();
@@ -110,13 +118,13 @@ namespace Script
          ExprNode* parseUnary();
          ExprNode* parsePostfix(ExprNode* expr);
          ExprNode* parsePrimary();
-         ExprNode* parseVariable();
-         ExprNode* parseCall(const char* nameSpace, const char* name);
+         [[gnu::noinline]] ExprNode* parseVariable();
+         [[gnu::noinline]] ExprNode* parseCall(const char* nameSpace, const char* name);
          ExprNode* parseArguments();
          ExprNode* parseIndexList();
          ExprNode* parseClassName();
-         ObjectDeclNode* parseObject(bool isMessage);
-         SlotAssignNode* parseFieldAssignment();
+         [[gnu::noinline]] ObjectDeclNode* parseObject(bool isMessage);
+         [[gnu::noinline]] SlotAssignNode* parseFieldAssignment();
          bool isAssignOperator(S32 k);
          AssignDecl parseAssignOperator();
          bool isStatementExpression(ExprNode* expr);
@@ -126,14 +134,6 @@ namespace Script
          IntNode* makeInt(S32 value);
          FloatNode* makeFloat(F64 value);
       };
-
-      bool equalsNoCase(const char* a, const char* b)
-      {
-         for (; *a && *b; a++, b++)
-            if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-               return false;
-         return *a == *b;
-      }
 
       // Binding strength of the binary operators (higher binds tighter); 0 for none.
       S32 binaryPrecedence(S32 k)
@@ -319,10 +319,7 @@ namespace Script
                return ret;
             }
             case TokDocComment:
-            {
-               Token token = take();
-               return makeStr(token.text, false, true);
-            }
+               return makeStr(take().text, false, true);
             default: break;
          }
          ExprNode* expr = parseExpression();
@@ -576,7 +573,7 @@ namespace Script
                break;
             enter(1);
             chained++;
-            Token op = take();
+            S32 joiner = take().intValue;
             ExprNode* right = parseBinary(precedence + 1);
             ExprNode* result;
             switch (k)
@@ -604,7 +601,7 @@ namespace Script
                   StrcatExprNode* n = node<StrcatExprNode>();
                   n->left = left;
                   n->right = right;
-                  n->appendChar = op.intValue;
+                  n->appendChar = joiner;
                   result = n;
                   break;
                }
@@ -830,7 +827,7 @@ namespace Script
          call->nameSpace = nameSpace;
          call->args = args;
          call->callType = Compiler::FunctionCall;
-         if (nameSpace && equalsNoCase(nameSpace, "Parent"))
+         if (nameSpace && Str::compareNoCase(nameSpace, "Parent") == 0)
             call->callType = Compiler::ParentCall;
          return call;
       }

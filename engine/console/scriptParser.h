@@ -22,6 +22,8 @@ namespace Script
    /// or a switch's cases as one level) before the parse fails with "parser stack overflow". It
    /// keeps the parser and the compiler's recursive passes well within the thread's stack.
    constexpr U32 MaxParseDepth = 5000;
+   /// The stack the parser may use before it fails the same way.
+   constexpr U32 MaxParseStackBytes = 2u << 20;
 
    /// Parses the whole text. The top-level statements parsed (up to an error) are in
    /// `getParsedStatements`.

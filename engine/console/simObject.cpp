@@ -5,7 +5,7 @@
 #include "console/consoleTypes.h"
 #include "console/simBase.h"
 #include "console/simDictionary.h"
-#include "console/simFileNames.h"
+#include "console/fileNameExpansion.h"
 #include "console/stringStack.h"
 #include "platform/platformFile.h"
 #include "core/stringFunctions.h"
@@ -651,7 +651,7 @@ const char* interned(const char* text)
 CONSOLE_METHOD(SimObject, save, bool, 3, 4, "obj.save(fileName, [selectedOnly])")
 {
    char expanded[1024];
-   if (!SimFileNames::expand(expanded, sizeof(expanded), argv[2]))
+   if (!Con::expandFilename(expanded, sizeof(expanded), argv[2]))
       return false;
    const char* path = getPrefsPath(expanded);
    if (!path || !*path)

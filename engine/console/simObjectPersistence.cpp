@@ -6,7 +6,7 @@
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
 #include "console/scriptLexer.h"
-#include "console/simFileNames.h"
+#include "console/fileNameExpansion.h"
 #include "console/simBase.h"
 #include "core/fileStream.h"
 #include "core/stringFunctions.h"
@@ -126,7 +126,7 @@ void SimObject::writeFields(Stream& stream, U32 depth)
          if (field.type == TypeFilename)
          {
             char collapsed[1024];
-            if (SimFileNames::collapse(collapsed, sizeof(collapsed), copy.c_str()))
+            if (Con::collapseScriptFilename(collapsed, sizeof(collapsed), copy.c_str()))
                copy = collapsed;
          }
          writeFieldLine(stream, depth, field.fieldName, field.elementCount == 1 ? -1 : i, copy.c_str());

@@ -489,7 +489,9 @@ CONSOLE_FUNCTION(NextToken, const char*, 4, 4,
    // The token is copied out rather than terminated inside the caller's argument text.
    std::string token(p, tokenLength);
    p += tokenLength;
-   if (gEvalState.innermostFrame())
+   // Top-level code runs in a frame too, but only a function's frame names the function.
+   const VariableTable* frame = gEvalState.innermostFrame();
+   if (frame && frame->functionName)
       Con::setLocalVariable(argv[2], token.c_str());
    else
       Con::setVariable(argv[2], token.c_str());

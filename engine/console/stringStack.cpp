@@ -180,6 +180,8 @@ void StringStack::popFrame()
    mStartDepth = mFrames[--mFrameCount];
    mStart = mStartStack[mStartDepth];
    mLen = 0;
+   // Call results and arguments lie above the frame's start, so they survive this terminator.
+   mBuffer[mStart] = 0;
 }
 
 void StringStack::getArguments(const char* name, S32* argc, const char*** argv, bool popFrameToo)

@@ -101,7 +101,8 @@ void TelnetConsole::setTelnetParameters(S32 port, const char* consolePassword, c
 
 void TelnetConsole::outputListener(U32 level, const char* text)
 {
-   if (!TelConsole)
+   // Prints of other threads are not sent: the client sockets belong to the main thread.
+   if (!TelConsole || !Con::isMainThread())
       return;
    // The text goes with its terminating zero byte, as clients of this console have always seen it.
    const size_t length = std::strlen(text) + 1;

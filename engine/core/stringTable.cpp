@@ -35,7 +35,8 @@ namespace
 
    inline bool sameText(const char* entry, const char* text, U32 length, bool caseSensitive)
    {
-      if (entry[length] != 0)
+      // The entry may be shorter than the text: find its end without reading past it.
+      if (::strnlen(entry, length + 1) != length)
          return false;
       return caseSensitive ? std::memcmp(entry, text, length) == 0 : Str::compareNNoCase(entry, text, length) == 0;
    }

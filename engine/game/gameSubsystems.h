@@ -30,7 +30,8 @@ public:
    /// True when the canvas took the event.
    virtual bool canvasProcessInputEvent(InputEvent* event) { (void)event; return false; }
    virtual void canvasProcessMouseMoveEvent(MouseMoveEvent* event) { (void)event; }
-   /// Writes the canvas's front buffer to file; false when there is no display to read.
+   /// Writes the canvas's front buffer to file as "JPEG" or PNG (any other format); false when
+   /// there is no display to read.
    virtual bool screenShot(const char* file, const char* format) { (void)file, (void)format; return false; }
 
    // ---- input --------------------------------------------------------------------------------
@@ -39,6 +40,10 @@ public:
    virtual bool actionMapHandleEventGlobal(InputEvent* event) { (void)event; return false; }
    virtual bool actionMapHandleEvent(InputEvent* event) { (void)event; return false; }
    virtual void setMouseLock(bool locked) { (void)locked; }
+   /// Polling of the platform's input devices (keyboard, mouse, joysticks).
+   virtual bool isInputActive() { return false; }
+   virtual void activateInput() {}
+   virtual void deactivateInput() {}
 
    // ---- sound --------------------------------------------------------------------------------
    virtual void updateSound() {}

@@ -49,6 +49,8 @@ namespace Host
    bool setSocketBroadcast(S32 handle, bool allow);
    /// Starts or makes a connection; errorCode receives the system's error for Refused and Failed.
    ConnectResult connectSocket(S32 handle, const Ipv4Endpoint& peer, S32& errorCode);
+   /// The local port a socket is bound to (0 when it is not bound).
+   U16 localPort(S32 handle);
    /// The error a non-blocking connect ended with (0 when it succeeded), or -1 when unknown.
    S32 pendingSocketError(S32 handle);
 

@@ -147,35 +147,55 @@ void GameInterface::processEvent(PlatformEvent* event)
    }
 }
 
+namespace
+{
+   /// Whether name can be opened in mode, tried on a stream of its own so that a failure leaves
+   /// the journal as it was.
+   bool canOpen(const char* name, FileStream::AccessMode mode)
+   {
+      if (!name || !*name)
+         return false;
+      FileStream probe;
+      return probe.open(name, mode);
+   }
+}
+
 void GameInterface::saveJournal(const char* name)
 {
+   if (!canOpen(name, FileStream::Write))
+   {
+      // Recording into nothing would look like success: the game keeps the mode it had.
+      Con::error("GameInterface::saveJournal - unable to open journal file '%s' for writing.", name ? name : "");
+      return;
+   }
    MutexHandle lock(*gEventMutex);
    FileStream& stream = journalStream();
    stream.close();
-   if (!name || !stream.open(name, FileStream::Write))
-   {
-      // Recording into nothing would look like success; keep the mode the game had.
-      Con::error("GameInterface::saveJournal - unable to open journal file '%s' for writing.", name ? name : "");
-      sJournalMode = JournalOff;
-      return;
-   }
+   stream.open(name, FileStream::Write);
    sJournalMode = JournalSave;
 }
 
 void GameInterface::playJournal(const char* name, bool doBreak)
 {
+   if (!canOpen(name, FileStream::Read))
+   {
+      // A missing journal must not end the game, which playing it with the break flag would.
+      Con::error("GameInterface::playJournal - unable to open journal file '%s'.", name ? name : "");
+      return;
+   }
    MutexHandle lock(*gEventMutex);
    FileStream& stream = journalStream();
    stream.close();
-   if (!name || !stream.open(name, FileStream::Read))
-   {
-      // A missing journal must not end the game (which playing it with the break flag would).
-      Con::error("GameInterface::playJournal - unable to open journal file '%s'.", name ? name : "");
-      sJournalMode = JournalOff;
-      return;
-   }
+   stream.open(name, FileStream::Read);
    sJournalMode = JournalPlay;
    mJournalBreak = doBreak;
+}
+
+void GameInterface::stopJournal()
+{
+   MutexHandle lock(*gEventMutex);
+   journalStream().close();
+   sJournalMode = JournalOff;
 }
 
 void GameInterface::playJournalStep()

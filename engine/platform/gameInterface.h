@@ -68,6 +68,9 @@ public:
    /// before the last record and the program ends when the journal runs out. A file that cannot
    /// be opened leaves the journal mode as it was.
    void playJournal(const char* name, bool doBreak);
+   /// Ends recording or playback and closes the journal (used when a test or tool is done with
+   /// one; a game records until it ends).
+   static void stopJournal();
    /// Dispatches the journal's next record while playing; ends playback at the end or on a record
    /// whose stored size cannot be a record.
    void playJournalStep();

@@ -101,11 +101,11 @@ namespace Net
    /// Parses a strict dotted IPv4 address ("a.b.c.d", each 0-255).
    bool parseDottedAddress(const char* text, U8 octets[4]);
 
-   /// Resolves a host name to an IPv4 address. The default asks the system (and answers
-   /// "localhost" itself); tests install their own so that no look-up leaves the machine.
-   /// May run on a background thread.
+   /// Resolves a host name to an IPv4 address. The default asks the system; tests install their
+   /// own so that no look-up leaves the machine. May run on a background thread.
    typedef bool (*HostResolver)(const char* name, U8 octets[4]);
    /// Installs a resolver; null restores the default.
    void setHostResolver(HostResolver resolver);
+   /// Dotted addresses and "localhost" are answered at once; other names go to the resolver.
    bool resolveHost(const char* name, U8 octets[4]);
 }

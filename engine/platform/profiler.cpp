@@ -76,7 +76,11 @@ void Profiler::setMainThread()
 
 bool Profiler::onMainThread() const
 {
-   return Host::currentThreadId() == mMainThreadId;
+   // Every allocation asks this, so the thread id is kept per thread here.
+   static thread_local U32 tThreadId = 0;
+   if (tThreadId == 0) [[unlikely]]
+      tThreadId = Host::currentThreadId();
+   return tThreadId == mMainThreadId;
 }
 
 ProfilerData* Profiler::newNode()

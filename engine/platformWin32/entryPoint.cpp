@@ -1,11 +1,11 @@
-// The process entry point: hands the command line to the game interface.
+// The process entry point: hands the command line to the game.
+#include "game/demoGame.h"
+
 #include <clocale>
 
 int main(int argc, char** argv)
 {
    // Numbers are parsed and printed the same way whatever the user's locale says.
    std::setlocale(LC_ALL, "C");
-   (void)argc;
-   (void)argv;
-   return 0;
+   return runGame(argc, const_cast<const char**>(argv));
 }

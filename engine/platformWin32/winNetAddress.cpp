@@ -12,21 +12,7 @@
 
 namespace
 {
-   bool defaultResolver(const char* name, U8 octets[4])
-   {
-      if (Net::parseDottedAddress(name, octets))
-         return true;
-      // Answered here so that loopback use never depends on the system's name service.
-      if (Str::compareNoCase(name, "localhost") == 0)
-      {
-         octets[0] = 127;
-         octets[1] = 0;
-         octets[2] = 0;
-         octets[3] = 1;
-         return true;
-      }
-      return Host::resolveHostIPv4(name, octets);
-   }
+   bool defaultResolver(const char* name, U8 octets[4]) { return Host::resolveHostIPv4(name, octets); }
 
    std::atomic<Net::HostResolver> gResolver{&defaultResolver};
 
@@ -86,7 +72,19 @@ bool Net::parseDottedAddress(const char* text, U8 octets[4])
 
 void Net::setHostResolver(HostResolver resolver) { gResolver.store(resolver ? resolver : &defaultResolver); }
 
-bool Net::resolveHost(const char* name, U8 octets[4]) { return gResolver.load()(name, octets); }
+bool Net::resolveHost(const char* name, U8 octets[4])
+{
+   if (parseDottedAddress(name, octets))
+      return true;
+   // Answered here so that loopback use never depends on a name service.
+   if (Str::compareNoCase(name, "localhost") == 0)
+   {
+      const U8 loopback[4] = {127, 0, 0, 1};
+      std::memcpy(octets, loopback, 4);
+      return true;
+   }
+   return gResolver.load()(name, octets);
+}
 
 bool Net::stringToAddress(const char* addressText, NetAddress* address)
 {
@@ -110,7 +108,7 @@ bool Net::stringToAddress(const char* addressText, NetAddress* address)
    U8 octets[4];
    if (Str::compareNoCase(host, "broadcast") == 0)
       std::memset(octets, 0xFF, 4);
-   else if (!resolveHost(host, octets))
+   else if (!parseDottedAddress(host, octets) && !resolveHost(host, octets))
       return false;
 
    address->type = NetAddress::IPAddress;

@@ -197,7 +197,7 @@ TEST_F(CompilerTest, LongChainsWithinTheParseLimitCompile)
    std::string sum = "%a = 1";
    std::string elseIf = "if (%a == 0) %b = 0;";
    std::string cases = "switch (%a) { case 0: %b = 0;";
-   for (int i = 1; i < 1500; i++)
+   for (int i = 1; i < 1000; i++)
    {
       sum += " + 1";
       elseIf += " else if (%a == " + std::to_string(i) + ") %b = " + std::to_string(i) + ";";

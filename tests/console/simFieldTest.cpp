@@ -1,6 +1,7 @@
 // The class registry, persistent fields and console types, through a probe class that declares one
 // field of each kind.
 
+#include "console/consoleParser.h"
 #include "console/consoleTypes.h"
 #include "core/color.h"
 #include "core/stringTable.h"
@@ -311,4 +312,14 @@ TEST(SimClassRegistryTest, FieldListsInheritAndEnumerate)
    EXPECT_NE(simSet, std::string::npos) << sets;
    EXPECT_EQ(sets.find("ScriptObject"), std::string::npos);
    EXPECT_EQ(runScript("return enumerateConsoleClasses(\"NoSuchBase\");"), "");
+}
+
+TEST(ConsoleParserTest, ScriptFilesOfAnyCaseUseTheScriptParser)
+{
+   ConsoleParser* script = ConsoleParser::getDefaultParser();
+   ASSERT_NE(script, nullptr);
+   EXPECT_STREQ(script->extension, "cs");
+   for (const char* name : {"main.cs", "MAIN.CS", "noDot", "archive.zip.Cs", "other.gui"})
+      EXPECT_EQ(ConsoleParser::getParserForFile(name), script) << name;
+   EXPECT_EQ(ConsoleParser::getParserForFile(nullptr), script);
 }

@@ -728,7 +728,7 @@ namespace Zip
       const U32 expectedSize = destination->getPosition();
       newFile->close();
       delete newFile;
-      if (ok && Platform::getFileSize(newName.c_str()) != S32(expectedSize))
+      if (ok && U32(Platform::getFileSize(newName.c_str())) != expectedSize)
          ok = false;
       if (!ok)
       {

@@ -145,6 +145,16 @@ Host::ConnectResult Host::connectSocket(S32 handle, const Ipv4Endpoint& peer, S3
    }
 }
 
+U16 Host::localPort(S32 handle)
+{
+   sockaddr_in address;
+   socklen_t length = sizeof(address);
+   std::memset(&address, 0, sizeof(address));
+   if (::getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_family != AF_INET)
+      return 0;
+   return ntohs(address.sin_port);
+}
+
 S32 Host::pendingSocketError(S32 handle)
 {
    int error = 0;

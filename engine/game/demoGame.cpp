@@ -1,0 +1,352 @@
+#include "game/demoGame.h"
+
+#include "console/console.h"
+#include "console/consoleTypes.h"
+#include "console/simEvent.h"
+#include "console/simManager.h"
+#include "console/simSet.h"
+#include "console/telnetConsole.h"
+#include "console/telnetDebugger.h"
+#include "core/chunkFile.h"
+#include "core/fileStream.h"
+#include "core/frameAllocator.h"
+#include "core/resManager.h"
+#include "core/stringFunctions.h"
+#include "core/stringTable.h"
+#include "game/gameSubsystems.h"
+#include "game/timeStep.h"
+#include "host/process.h"
+#include "math/mMathFn.h"
+#include "platform/platformAssert.h"
+#include "platform/platformCPU.h"
+#include "platform/platformFile.h"
+#include "platform/platformMessageBox.h"
+#include "platform/platformNet.h"
+#include "platform/profiler.h"
+#include "platform/timeManager.h"
+#include "sim/netStringTable.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+   constexpr U32 FrameAllocatorSize = 3 * 1024 * 1024;
+
+   /// The texture manager's texel counter, published as $Video::numTexelsLoaded.
+   S32 gNumTexelsLoaded = 0;
+
+   /// Console output goes to the terminal the game was started from (and to whatever reads it,
+   /// such as the script tests).
+   void printToTerminal(U32 level, const char* text)
+   {
+      (void)level;
+      std::fputs(text, stdout);
+      std::fputc('\n', stdout);
+      std::fflush(stdout);
+   }
+}
+
+// ---- start-up ---------------------------------------------------------------------------------
+
+bool initLibraries()
+{
+   if (!Net::init())
+   {
+      Platform::showInfoBox("Network Error", "Unable to initialize the network... aborting.");
+      return false;
+   }
+   GameSubsystems& subsystems = GameSubsystems::get();
+   PlatformAssert::create();
+   FrameAllocator::init(FrameAllocatorSize);
+   _StringTable::create();
+   subsystems.createTextureManager();
+   ResourceManager::create();
+   subsystems.registerResourceLoaders();
+   Con::init();
+   Con::addOutputListener(&printToTerminal);
+   GameInterface::initPreferences();
+   NetStringTable::create();
+   TelnetConsole::create();
+   TelnetDebugger::create();
+   Platform::initProcessor();
+   subsystems.printProcessorReport();
+   Math::init(0);
+   return true;
+}
+
+bool initGame(S32 argc, const char** argv)
+{
+   GameSubsystems& subsystems = GameSubsystems::get();
+   Con::setFloatVariable("$Video::texResidentPercentage", -1.0f);
+   Con::setIntVariable("$Video::textureCacheMisses", -1);
+   getGameTimeStep().bindVariables();
+   Con::setIntVariable("$MROk", 1);
+   Con::setIntVariable("$MRCancel", 2);
+   Con::setIntVariable("$MRRetry", 3);
+   Con::setIntVariable("$MRDontSave", 4);
+   Con::bindVariable("$Video::numTexelsLoaded", TypeS32, &gNumTexelsLoaded);
+   subsystems.registerServerQueryVariables();
+   Sim::init();
+   subsystems.createGlobalActionMap();
+   initChunkMappings();
+   return runEntryScript(argc, argv);
+}
+
+bool runEntryScript(S32 argc, const char** argv)
+{
+   if (argc > 2 && Str::compareNoCase(argv[1], "-project") == 0)
+   {
+      char directory[1024];
+      Platform::makeFullPath(argv[2], directory, sizeof(directory));
+      Platform::setCurrentDirectory(directory);
+      argv[2] = argv[0];
+      argv += 2;
+      argc -= 2;
+   }
+
+   const char* current = Platform::getCurrentDirectory();
+   ResourceManager::setWritePaths(current);
+   ResourceManager::addPath(current);
+
+   const char* entryName = nullptr;
+   FileStream stream;
+   if (argc > 1 && stream.open(argv[1], FileStream::Read))
+      entryName = argv[1];
+   else if (stream.open("main.cs", FileStream::Read))
+      entryName = "main.cs";
+   else
+   {
+      char message[1024];
+      Str::format(message, sizeof(message), "Failed to open \"%s\".", "main.cs");
+      Platform::showInfoBox("Error", message);
+      return false;
+   }
+
+   const U32 size = stream.getStreamSize();
+   std::string text(size, '\0');
+   if (size && !stream.readFully(size, text.data()))
+      text.clear();
+   stream.close();
+
+   // Scripts name their files relative to the entry script's folder.
+   char fullName[1024];
+   Platform::makeFullPath(entryName, fullName, sizeof(fullName));
+   if (char* slash = std::strrchr(fullName, '/'))
+   {
+      *slash = 0;
+      const char* folder = fullName[0] ? fullName : "/";
+      Platform::setMainScriptDir(folder);
+      Platform::setCurrentDirectory(folder);
+   }
+
+   // A script error inside the entry script does not fail the start-up.
+   Con::evaluate(text.c_str(), false, entryName);
+   return true;
+}
+
+bool DemoGame::init(S32 argc, const char** argv)
+{
+   if (!initLibraries())
+      return false;
+
+   Con::setIntVariable("$Game::argc", argc);
+   for (S32 i = 0; i < argc; ++i)
+   {
+      char name[32];
+      Str::format(name, sizeof(name), "Game::argv%d", i);
+      Con::setVariable(name, argv[i]);
+   }
+
+   if (initGame(argc, argv))
+      return true;
+
+   Platform::showInfoBox("Error", "Failed to initialize game, shutting down.");
+   shutdownGame();
+   shutdownLibraries();
+   return false;
+}
+
+// ---- the loop -----------------------------------------------------------------------------------
+
+void DemoGame::loop()
+{
+   PROFILE_SCOPE(MainLoop);
+   {
+      PROFILE_SCOPE(JournalMain);
+      playJournalStep();
+   }
+   {
+      PROFILE_SCOPE(NetProcessMain);
+      Net::process();
+   }
+   {
+      // The window layer's messages and input join here once there is a window.
+      PROFILE_SCOPE(PlatformProcessMain);
+   }
+   {
+      PROFILE_SCOPE(TelconsoleProcessMain);
+      if (TelConsole)
+         TelConsole->process();
+   }
+   {
+      PROFILE_SCOPE(TelDebuggerProcessMain);
+      if (TelDebugger)
+         TelDebugger->process();
+   }
+   {
+      PROFILE_SCOPE(TimeManagerProcessMain);
+      TimeManager::process();
+   }
+   {
+      PROFILE_SCOPE(GameProcessEvents);
+      processEvents();
+   }
+}
+
+void DemoGame::processTimeEvent(TimeEvent* event)
+{
+   getGameTimeStep().process(event->elapsedTime);
+}
+
+void DemoGame::processInputEvent(InputEvent* event)
+{
+   PROFILE_SCOPE(ProcessInputEvent);
+   GameSubsystems& subsystems = GameSubsystems::get();
+   if (subsystems.canvasExists() && subsystems.canvasProcessInputEvent(event))
+      return;
+   if (subsystems.actionMapHandleEventGlobal(event))
+      return;
+   subsystems.actionMapHandleEvent(event);
+}
+
+void DemoGame::processMouseMoveEvent(MouseMoveEvent* event)
+{
+   GameSubsystems& subsystems = GameSubsystems::get();
+   if (subsystems.canvasExists())
+      subsystems.canvasProcessMouseMoveEvent(event);
+}
+
+void DemoGame::processPacketReceiveEvent(PacketReceiveEvent* event)
+{
+   GameSubsystems::get().processPacketReceiveEvent(event);
+}
+
+void DemoGame::processQuitEvent()
+{
+   setRunning(false);
+}
+
+void DemoGame::processConsoleEvent(ConsoleEvent* event)
+{
+   // The line runs as part of the next simulation advance, like any scheduled call.
+   const char* argv[] = { "eval", event->data };
+   Sim::postEvent(Sim::getRootGroup(), new SimConsoleEvent(2, argv, false), Sim::getCurrentTime());
+}
+
+void DemoGame::processConnectedAcceptEvent(ConnectedAcceptEvent* event)
+{
+   GameSubsystems::get().processConnectedAcceptEvent(event);
+}
+
+void DemoGame::processConnectedReceiveEvent(ConnectedReceiveEvent* event)
+{
+   GameSubsystems::get().processConnectedReceiveEvent(event);
+}
+
+void DemoGame::processConnectedNotifyEvent(ConnectedNotifyEvent* event)
+{
+   GameSubsystems::get().processConnectedNotifyEvent(event);
+}
+
+void DemoGame::textureRelease()
+{
+   GameSubsystems::get().releaseTextures();
+}
+
+void DemoGame::textureResurrect()
+{
+   GameSubsystems::get().resurrectTextures();
+}
+
+void DemoGame::repaintWindow()
+{
+   GameSubsystems& subsystems = GameSubsystems::get();
+   if (subsystems.canvasExists())
+      subsystems.clearUpdateRegions();
+}
+
+void reactivateGameWindow()
+{
+   getGameTimeStep().setWindowMinimised(false);
+   GameSubsystems& subsystems = GameSubsystems::get();
+   if (subsystems.canvasExists())
+      subsystems.clearUpdateRegions();
+}
+
+void deactivateGameWindow(bool minimise)
+{
+   if (minimise)
+      getGameTimeStep().setWindowMinimised(true);
+}
+
+// ---- shutdown -----------------------------------------------------------------------------------
+
+void shutdownGame()
+{
+   // The script's last word comes while every object still exists.
+   if (Con::isFunction("onExit"))
+      Con::executeFunctionArgs(1, "onExit");
+   Sim::shutdown();
+}
+
+void shutdownLibraries()
+{
+   GameSubsystems& subsystems = GameSubsystems::get();
+   if (ResourceManager::isCreated())
+      ResourceManager::purge();
+   subsystems.destroyRedBook();
+   subsystems.preDestroyTextureManager();
+   TelnetDebugger::destroy();
+   TelnetConsole::destroy();
+   NetStringTable::destroy();
+   Con::shutdown();
+   ResourceManager::destroy();
+   subsystems.destroyTextureManager();
+   _StringTable::destroy();
+   FrameAllocator::destroy();
+   PlatformAssert::destroy();
+   Net::shutdown();
+}
+
+void DemoGame::shutdown()
+{
+   shutdownGame();
+   shutdownLibraries();
+   if (isRestartRequested())
+      restartInstance();
+}
+
+// ---- versions and the program -------------------------------------------------------------------
+
+S32 getAppVersionNumber()
+{
+   return 1430;
+}
+
+const char* getAppVersionString()
+{
+   return "Zemorakit 1.1.5 (ZMC 1.4.2)";
+}
+
+S32 runGame(S32 argc, const char** argv)
+{
+   static DemoGame game;
+   std::vector<const char*> arguments(argv, argv + argc);
+   char executable[1024];
+   if (Host::executableFile(executable, sizeof(executable)) && !arguments.empty())
+      arguments[0] = executable;
+   return game.main(S32(arguments.size()), arguments.data());
+}

@@ -1,0 +1,180 @@
+// The time step, driven by hand with an injected real-time clock and a stand-in for the
+// subsystems it calls, so each case sees exactly which calls a step made.
+
+#include "game/timeStep.h"
+
+#include "console/simManager.h"
+#include "game/gameSubsystems.h"
+#include "platform/platformTime.h"
+#include "support/simTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+   U32 gFakeNow = 0;
+   U32 fakeClock()
+   {
+      return gFakeNow;
+   }
+
+   class RecordingSubsystems : public GameSubsystems
+   {
+   public:
+      bool canvas = false;
+      int serverSends = 0;
+      int clientSends = 0;
+      int soundUpdates = 0;
+      int timeoutChecks = 0;
+      std::vector<bool> frames; ///< the pre-render-only flag of every rendered frame
+
+      bool canvasExists() override { return canvas; }
+      void renderFrame(bool preRenderOnly, bool) override { frames.push_back(preRenderOnly); }
+      void sendServerPackets() override { ++serverSends; }
+      void sendClientPackets() override { ++clientSends; }
+      void updateSound() override { ++soundUpdates; }
+      void checkTimeouts() override { ++timeoutChecks; }
+   };
+
+   class TimeStepTest : public ::testing::Test
+   {
+   protected:
+      void SetUp() override
+      {
+         startSimForTests();
+         GameSubsystems::install(&subsystems);
+         step.setRealClock(&fakeClock);
+         gFakeNow = 1000;
+      }
+      void TearDown() override { GameSubsystems::install(nullptr); }
+
+      /// Runs one step and answers how far the simulation and the virtual clock moved.
+      std::pair<U32, U32> advance(U32 elapsed)
+      {
+         const U32 simBefore = Sim::getCurrentTime();
+         const U32 virtualBefore = Platform::getVirtualMilliseconds();
+         gFakeNow += elapsed;
+         step.process(elapsed);
+         return { Sim::getCurrentTime() - simBefore, Platform::getVirtualMilliseconds() - virtualBefore };
+      }
+
+      RecordingSubsystems subsystems;
+      GameTimeStep step;
+   };
+}
+
+TEST_F(TimeStepTest, ElapsedTimeIsLimitedAndScaled)
+{
+   struct Case
+   {
+      U32 elapsed;
+      F32 timeScale;
+      S32 timeAdvance;
+      U32 simulated;
+      U32 virtualClock;
+   };
+   const Case cases[] = {
+      { 5000, 1.0f, 0, 1024, 1024 },
+      { 5000, 0.5f, 0, 512, 1024 },
+      { 20, 1.0f, 10, 10, 20 },
+      { 3000, 1.0f, 10, 10, 1024 },
+      { 100, 0.0f, 0, 0, 100 }, // the simulation stands still, the virtual clock does not
+      { 33, 0.5f, 0, 16, 33 },  // truncated toward zero
+   };
+   for (const Case& c : cases)
+   {
+      step.timeScale = c.timeScale;
+      step.timeAdvance = c.timeAdvance;
+      const auto moved = advance(c.elapsed);
+      EXPECT_EQ(moved.first, c.simulated) << c.elapsed << " ms at scale " << c.timeScale;
+      EXPECT_EQ(moved.second, c.virtualClock) << c.elapsed << " ms at scale " << c.timeScale;
+   }
+}
+
+TEST_F(TimeStepTest, OutOfRangeSettingsAreClampedWithOneWarning)
+{
+   struct Case
+   {
+      F32 timeScale;
+      S32 timeAdvance;
+      F32 clampedScale;
+      S32 clampedAdvance;
+      U32 simulated;
+   };
+   const Case cases[] = {
+      { -1.0f, 0, 0.0f, 0, 0 },
+      { 1.0f, -5, 1.0f, 0, 100 },
+      { 1.0e9f, 0, GameTimeStep::MaxTimeScale, 0, 100 * U32(GameTimeStep::MaxTimeScale) },
+      { 1.0f, 2000000000, 1.0f, GameTimeStep::MaxTimeAdvance, U32(GameTimeStep::MaxTimeAdvance) },
+   };
+   for (const Case& c : cases)
+   {
+      step.timeScale = c.timeScale;
+      step.timeAdvance = c.timeAdvance;
+      ConsoleCapture capture;
+      EXPECT_EQ(advance(100).first, c.simulated) << c.timeScale << " / " << c.timeAdvance;
+      advance(100);
+      EXPECT_EQ(step.timeScale, c.clampedScale);
+      EXPECT_EQ(step.timeAdvance, c.clampedAdvance);
+      EXPECT_EQ(capture.lines().size(), 1u) << "one warning, not one per step";
+   }
+}
+
+TEST_F(TimeStepTest, ServerSendsAtEach32MsCrossingClientSendsEveryStep)
+{
+   std::vector<int> sendSteps;
+   for (int i = 1; i <= 10; ++i)
+   {
+      const int before = subsystems.serverSends;
+      advance(10);
+      if (subsystems.serverSends != before)
+         sendSteps.push_back(i);
+   }
+   // Running totals 40, 70 and 100 are the first to pass 32, 64 and 96.
+   EXPECT_EQ(sendSteps, (std::vector<int>{ 4, 7, 10 }));
+   EXPECT_EQ(subsystems.clientSends, 10);
+   EXPECT_EQ(subsystems.timeoutChecks, 10);
+}
+
+TEST_F(TimeStepTest, FrameSkipDrawsEveryNthFrameFullyAndNothingWithoutCanvasOrWhenMinimised)
+{
+   advance(10);
+   EXPECT_TRUE(subsystems.frames.empty()) << "no canvas: nothing rendered";
+
+   subsystems.canvas = true;
+   step.frameSkip = 3;
+   for (int i = 0; i < 6; ++i)
+      advance(10);
+   EXPECT_EQ(subsystems.frames, (std::vector<bool>{ false, true, true, false, true, true }));
+
+   step.setWindowMinimised(true);
+   const auto simulated = advance(10).first;
+   EXPECT_EQ(subsystems.frames.size(), 6u);
+   EXPECT_EQ(simulated, 10u) << "time keeps running while minimised";
+}
+
+TEST_F(TimeStepTest, SoundIsUpdatedAtMostEvery125Ms)
+{
+   gFakeNow = 10000;
+   for (int i = 0; i < 25; ++i)
+      advance(10); // 250 ms of real time
+   // The first step updates (long since the last), then one per 125 ms.
+   EXPECT_EQ(subsystems.soundUpdates, 2);
+}
+
+TEST_F(TimeStepTest, FrameRatesReportZeroNotInfinityForAStoppedClock)
+{
+   Con::setVariable("$fps::real", "");
+   Con::setVariable("$fps::virtual", "");
+   // Real time runs, the virtual clock stands (elapsed 0 on every step).
+   for (int i = 0; i < 160; ++i)
+   {
+      gFakeNow += 10;
+      step.process(0);
+   }
+   EXPECT_STREQ(Con::getVariable("$fps::real"), "100.0");
+   EXPECT_STREQ(Con::getVariable("$fps::virtual"), " 0.0");
+}

@@ -1,0 +1,343 @@
+// The socket layer on the loopback address: the UDP port and its packet events, the watched TCP
+// sockets and their connected-socket events, event by event.
+
+#include "platform/platformNet.h"
+
+#include "console/console.h"
+#include "host/socket.h"
+#include "platform/platformTime.h"
+#include "support/consoleTestSupport.h"
+#include "support/loopbackClient.h"
+#include "support/tempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+namespace
+{
+   const U8 Loopback[4] = {127, 0, 0, 1};
+
+   std::atomic<bool> gReleaseSlowLookup{false};
+
+   bool testResolver(const char* name, U8 octets[4])
+   {
+      if (std::strcmp(name, "slow.test") == 0)
+      {
+         while (!gReleaseSlowLookup.load())
+            Platform::sleep(1);
+      }
+      if (std::strcmp(name, "here.test") == 0 || std::strcmp(name, "slow.test") == 0)
+      {
+         std::memcpy(octets, Loopback, 4);
+         return true;
+      }
+      return false;
+   }
+
+   std::string payload(const ConnectedReceiveEvent& event)
+   {
+      return std::string(reinterpret_cast<const char*>(event.data),
+                         event.size - ConnectedReceiveEvent::ConnectedReceiveEventHeaderSize);
+   }
+
+   class NetSocketTest : public ::testing::Test
+   {
+   protected:
+      void SetUp() override
+      {
+         startConsoleForTests();
+         Con::setVariable("$Pref::Net::BindAddress", "127.0.0.1");
+         ASSERT_TRUE(Net::init());
+         Net::setHostResolver(&testResolver);
+      }
+      void TearDown() override
+      {
+         gReleaseSlowLookup = true;
+         Net::shutdown();
+         Net::setHostResolver(nullptr);
+         Con::setVariable("$Pref::Net::BindAddress", "");
+      }
+
+      /// Pumps the layer until count events have been posted.
+      bool processUntilEvents(size_t count, U32 timeoutMs = 3000)
+      {
+         return pumpUntil([&] { return game.events.size() >= count; }, [] { Net::process(); }, timeoutMs);
+      }
+
+      /// The notify events for one socket, in order.
+      std::vector<U32> statesOf(NetSocket socket) const
+      {
+         std::vector<U32> states;
+         for (const ConnectedNotifyEvent& event : game.eventsOf<ConnectedNotifyEvent>(ConnectedNotifyEventType))
+            if (event.tag == U32(socket))
+               states.push_back(event.state);
+         return states;
+      }
+
+      RecordingGame game;
+   };
+}
+
+TEST_F(NetSocketTest, UdpPortPostsDatagramsInOrder)
+{
+   const U16 port = freeLoopbackDatagramPort();
+   ConsoleCapture capture;
+   ASSERT_TRUE(Net::openPort(port));
+   EXPECT_TRUE(capture.contains("UDP initialized on port " + std::to_string(port)));
+
+   S32 peer = Host::openDatagramSocket();
+   ASSERT_TRUE(Host::bindSocket(peer, Loopback, 0));
+   const U16 peerPort = Host::localPort(peer);
+   const Host::Ipv4Endpoint engine{{127, 0, 0, 1}, port};
+   const std::string oversized(2000, 'x');
+   for (const std::string& datagram : {std::string("a"), std::string(), oversized, std::string("bb"),
+                                       std::string(1500, 'c')})
+      ASSERT_GE(Host::sendDatagram(peer, engine, datagram.data(), U32(datagram.size())), 0);
+
+   // Our own datagram to our own port comes back from the loopback address and is dropped.
+   NetAddress self;
+   ASSERT_TRUE(Net::stringToAddress(("127.0.0.1:" + std::to_string(port)).c_str(), &self));
+   EXPECT_EQ(Net::sendto(&self, reinterpret_cast<const U8*>("me"), 2), Net::NoError);
+
+   ASSERT_TRUE(processUntilEvents(3));
+   Platform::sleep(20);
+   Net::process();
+   auto packets = game.eventsOf<PacketReceiveEvent>(PacketReceiveEventType);
+   ASSERT_EQ(packets.size(), 3u) << "the empty and the oversized datagram are not posted";
+   const std::string expected[] = {"a", "bb", std::string(1500, 'c')};
+   for (size_t i = 0; i < 3; i++)
+   {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(packets[i].size, 20 + expected[i].size());
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(packets[i].data), expected[i].size()), expected[i]);
+      NetAddress from;
+      std::memcpy(&from, packets[i].sourceAddress, sizeof(from));
+      EXPECT_EQ(from.type, U32(NetAddress::IPAddress));
+      EXPECT_EQ(0, std::memcmp(from.netNum, Loopback, 4));
+      EXPECT_EQ(from.port, peerPort);
+   }
+
+   // And back: a datagram from the port reaches the peer.
+   NetAddress to;
+   ASSERT_TRUE(Net::stringToAddress(("IP:127.0.0.1:" + std::to_string(peerPort)).c_str(), &to));
+   EXPECT_EQ(Net::sendto(&to, reinterpret_cast<const U8*>("pong"), 4), Net::NoError);
+   char buffer[16] = {};
+   Host::Ipv4Endpoint from;
+   bool isIpv4 = false;
+   S32 received = -1;
+   pumpUntil([&] { return (received = Host::receiveDatagram(peer, buffer, sizeof(buffer), from, isIpv4)) >= 0; },
+             {});
+   EXPECT_EQ(received, 4);
+   EXPECT_EQ(std::string(buffer, 4), "pong");
+   EXPECT_EQ(from.port, port);
+   Host::closeSocket(peer);
+
+   // IPX addresses have no socket.
+   NetAddress ipx;
+   ASSERT_TRUE(Net::stringToAddress("ipx:broadcast", &ipx));
+   EXPECT_EQ(Net::sendto(&ipx, reinterpret_cast<const U8*>("x"), 1), Net::UnknownError);
+}
+
+TEST_F(NetSocketTest, UdpPortInUseIsReportedAndStillCurrent)
+{
+   S32 holder = Host::openDatagramSocket();
+   ASSERT_TRUE(Host::bindSocket(holder, Loopback, 0));
+   const U16 port = Host::localPort(holder);
+   ConsoleCapture capture;
+   EXPECT_FALSE(Net::openPort(port));
+   EXPECT_TRUE(capture.contains("Unable to initialize UDP - error 5"));
+   EXPECT_EQ(Net::getCurrentPort(), port);
+   Host::closeSocket(holder);
+}
+
+TEST_F(NetSocketTest, StreamConnectAcceptSendReceiveClose)
+{
+   const U16 port = freeLoopbackPort();
+   const NetSocket listener = Net::openListenPort(port);
+   ASSERT_NE(listener, InvalidSocket);
+   const NetSocket client = Net::openConnectTo(("ip:127.0.0.1:" + std::to_string(port)).c_str());
+   ASSERT_NE(client, InvalidSocket);
+
+   ASSERT_TRUE(processUntilEvents(2));
+   auto accepts = game.eventsOf<ConnectedAcceptEvent>(ConnectedAcceptEventType);
+   ASSERT_EQ(accepts.size(), 1u);
+   EXPECT_EQ(accepts[0].size, 28);
+   EXPECT_EQ(accepts[0].portTag, U32(listener));
+   const NetSocket served = NetSocket(accepts[0].connectionTag);
+   NetAddress peer;
+   std::memcpy(&peer, accepts[0].address, sizeof(peer));
+   EXPECT_EQ(0, std::memcmp(peer.netNum, Loopback, 4));
+   EXPECT_EQ(statesOf(client), std::vector<U32>{ConnectedNotifyEvent::Connected});
+
+   // Each side's bytes arrive at the other as a receive event with that side's tag.
+   game.events.clear();
+   EXPECT_EQ(Net::sendtoSocket(client, reinterpret_cast<const U8*>("hello"), 5), Net::NoError);
+   ASSERT_TRUE(processUntilEvents(1));
+   auto received = game.eventsOf<ConnectedReceiveEvent>(ConnectedReceiveEventType);
+   ASSERT_EQ(received.size(), 1u);
+   EXPECT_EQ(received[0].tag, U32(served));
+   EXPECT_EQ(received[0].size, 8 + 5);
+   EXPECT_EQ(payload(received[0]), "hello");
+
+   // Data sent just before a close is delivered before the disconnect.
+   game.events.clear();
+   EXPECT_EQ(Net::send(served, reinterpret_cast<const U8*>("bye"), 3), Net::NoError);
+   Net::closeSocket(served);
+   ASSERT_TRUE(processUntilEvents(2));
+   ASSERT_EQ(game.events.size(), 2u);
+   auto last = game.eventsOf<ConnectedReceiveEvent>(ConnectedReceiveEventType);
+   ASSERT_EQ(last.size(), 1u);
+   EXPECT_EQ(reinterpret_cast<const PlatformEvent*>(game.events[0].data())->type, ConnectedReceiveEventType);
+   EXPECT_EQ(last[0].tag, U32(client));
+   EXPECT_EQ(payload(last[0]), "bye");
+   EXPECT_EQ(statesOf(client), std::vector<U32>{ConnectedNotifyEvent::Disconnected});
+
+   // Nothing more is announced for a finished connection.
+   game.events.clear();
+   Platform::sleep(20);
+   Net::process();
+   EXPECT_TRUE(game.events.empty());
+   Net::closeConnectTo(client);
+   Net::closeSocket(listener);
+}
+
+TEST_F(NetSocketTest, ConnectToClosedPortFails)
+{
+   const NetSocket client = Net::openConnectTo(("127.0.0.1:" + std::to_string(freeLoopbackPort())).c_str());
+   ASSERT_NE(client, InvalidSocket);
+   ASSERT_TRUE(processUntilEvents(1));
+   Platform::sleep(20);
+   Net::process();
+   EXPECT_EQ(statesOf(client), std::vector<U32>{ConnectedNotifyEvent::ConnectFailed});
+   Net::closeConnectTo(client);
+}
+
+TEST_F(NetSocketTest, HostNamesResolveInTheBackground)
+{
+   const U16 port = freeLoopbackPort();
+   const NetSocket listener = Net::openListenPort(port);
+   const NetSocket good = Net::openConnectTo(("here.test:" + std::to_string(port)).c_str());
+   const NetSocket bad = Net::openConnectTo("nowhere.test:80");
+   ASSERT_NE(good, InvalidSocket);
+   ASSERT_NE(bad, InvalidSocket);
+
+   ASSERT_TRUE(pumpUntil([&] { return statesOf(good).size() == 2 && statesOf(bad).size() == 1; },
+                         [] { Net::process(); }));
+   EXPECT_EQ(statesOf(good), (std::vector<U32>{ConnectedNotifyEvent::DNSResolved, ConnectedNotifyEvent::Connected}));
+   EXPECT_EQ(statesOf(bad), std::vector<U32>{ConnectedNotifyEvent::DNSFailed});
+   Net::closeConnectTo(good);
+   Net::closeConnectTo(bad);
+   Net::closeSocket(listener);
+}
+
+TEST_F(NetSocketTest, ClosingDuringALookupCancelsIt)
+{
+   gReleaseSlowLookup = false;
+   const NetSocket socket = Net::openConnectTo("slow.test:1");
+   ASSERT_NE(socket, InvalidSocket);
+   Net::process();
+   Net::closeConnectTo(socket);
+   gReleaseSlowLookup = true;
+   Platform::sleep(20);
+   Net::process();
+   EXPECT_TRUE(game.events.empty());
+}
+
+TEST_F(NetSocketTest, ConnectRefusesTextsThatNameNoStreamPeer)
+{
+   const std::string tooLong = "127.0.0.1:" + std::string(250, '1');
+   for (const char* text : {"ipx:0A0B0C0D:010203040506:80", "IPX:broadcast", "broadcast:80", "ip:BROADCAST",
+                            tooLong.c_str()})
+   {
+      SCOPED_TRACE(text);
+      EXPECT_EQ(Net::openConnectTo(text), InvalidSocket);
+   }
+}
+
+TEST_F(NetSocketTest, PlainCallsReportTheirErrors)
+{
+   EXPECT_EQ(Net::closeSocket(InvalidSocket), Net::NotASocket);
+
+   const U16 port = freeLoopbackPort();
+   const NetSocket listener = Net::openSocket();
+   ASSERT_EQ(Net::bind(listener, port), Net::NoError);
+   ASSERT_EQ(Net::listen(listener, 4), Net::NoError);
+   ASSERT_EQ(Net::setBlocking(listener, false), Net::NoError);
+   NetAddress address;
+   EXPECT_EQ(Net::accept(listener, &address), InvalidSocket);
+   EXPECT_EQ(Net::getLastError(), Net::WouldBlock);
+
+   LoopbackClient client(port);
+   ASSERT_TRUE(client.isOpen());
+   NetSocket served = InvalidSocket;
+   ASSERT_TRUE(pumpUntil([&] { return (served = Net::accept(listener, &address)) != InvalidSocket; }, {}));
+   Net::setBlocking(served, false);
+
+   U8 buffer[16];
+   S32 count = 0;
+   EXPECT_EQ(Net::recv(served, buffer, sizeof(buffer), count), Net::WouldBlock);
+   EXPECT_EQ(count, -1);
+   EXPECT_EQ(Net::send(served, reinterpret_cast<const U8*>("x"), 1), Net::NoError);
+   client.send("abc");
+   ASSERT_TRUE(pumpUntil([&] { return Net::recv(served, buffer, sizeof(buffer), count) == Net::NoError; }, {}));
+   EXPECT_EQ(count, 3);
+   ASSERT_TRUE(client.waitFor("x"));  // read, so that the close is orderly and not a reset
+   client.close();
+   ASSERT_TRUE(pumpUntil([&] { return Net::recv(served, buffer, sizeof(buffer), count) != Net::WouldBlock; }, {}));
+   EXPECT_EQ(count, 0) << "a closed peer reads as zero bytes";
+
+   Net::closeSocket(served);
+   Net::closeSocket(listener);
+}
+
+TEST_F(NetSocketTest, BindAddressPreference)
+{
+   ConsoleCapture capture;
+   const NetSocket a = Net::openSocket();
+   Con::setVariable("$Pref::Net::BindAddress", "not-an-address");
+   EXPECT_EQ(Net::bind(a, 0), Net::NoError);
+   EXPECT_TRUE(capture.contains("inet_addr() failed for not-an-address while binding!"));
+   Net::closeSocket(a);
+
+   // Remote administration listeners stay on the loopback address unless told otherwise.
+   const NetSocket b = Net::openSocket();
+   EXPECT_EQ(Net::bindRemoteAdministration(b, 0), Net::NoError);
+   EXPECT_TRUE(capture.contains("Binding server port to 127.0.0.1"));
+   Net::closeSocket(b);
+}
+
+TEST_F(NetSocketTest, JournalPlaybackRepeatsTheRecordedResults)
+{
+   TempDirectory folder;
+   const std::string journal = folder / "net.jrn";
+   const std::string closedPort = "127.0.0.1:" + std::to_string(freeLoopbackPort());
+
+   game.saveJournal(journal.c_str());
+   ASSERT_TRUE(GameInterface::isJournalWriting());
+   const NetSocket listener = Net::openListenPort(0);
+   const NetSocket connection = Net::openConnectTo(closedPort.c_str());
+   const Net::Error sent = Net::sendtoSocket(InvalidSocket, reinterpret_cast<const U8*>("x"), 1);
+   GameInterface::stopJournal();
+   ASSERT_NE(listener, InvalidSocket);
+   ASSERT_NE(connection, InvalidSocket);
+   ASSERT_EQ(sent, Net::UnknownError);
+   Net::closeConnectTo(connection);
+   Net::closeSocket(listener);
+
+   // Played back, the calls answer what was recorded and touch no network.
+   game.playJournal(journal.c_str(), false);
+   ASSERT_TRUE(GameInterface::isJournalReading());
+   EXPECT_EQ(Net::openListenPort(1), listener);
+   EXPECT_EQ(Net::openConnectTo("ipx:broadcast"), connection);
+   EXPECT_EQ(Net::sendtoSocket(InvalidSocket, reinterpret_cast<const U8*>("x"), 1), sent);
+   NetAddress nowhere;
+   ASSERT_TRUE(Net::stringToAddress("127.0.0.1:9", &nowhere));
+   EXPECT_EQ(Net::sendto(&nowhere, reinterpret_cast<const U8*>("x"), 1), Net::NoError);
+   GameInterface::stopJournal();
+   Platform::sleep(10);
+   Net::process();
+   EXPECT_TRUE(game.events.empty());
+}
