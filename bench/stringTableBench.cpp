@@ -19,7 +19,7 @@ namespace
       static const std::vector<std::string> names = [] {
          const char* prefixes[] = {"$pref::Video::", "$Game::", "Player", "onCollision", "GuiControl", "mSprite",
                                    "SceneObject::", "%this.", "datablock", "ActionMap::bind", "$Server::Pref",
-                                   "getWord", "Particle", "TileLayer_", "onMouseDown", "T2DStaticSprite"};
+                                   "getWord", "Particle", "TileLayer_", "onMouseDown", "z2dStaticSprite"};
          std::mt19937 random(99);
          std::vector<std::string> out;
          out.reserve(kNames);

@@ -1,3 +1,86 @@
-// The demo game. Run it with the README's run command.
-echo("Zemora demo");
-quit();
+// The demo game: no window yet, but the whole language at work. It builds a small world of
+// objects in groups, runs it for a while with scheduled events, saves its state to an object
+// file in the per-user folder, loads that file again, and quits.
+
+setCompanyAndProduct("Zemora", "Demo");
+echo("Zemora demo - " @ getVersionString() @ ", started with " @ $Game::argc @ " argument(s)");
+
+// ---- a small world --------------------------------------------------------------------------
+
+function Critter::onAdd(%this)
+{
+   %this.energy = 4 * strlen(%this.getName());
+   %this.steps = 0;
+}
+
+function Critter::step(%this)
+{
+   %this.steps++;
+   %this.energy -= getWordCount(%this.path) % 3 + 1;
+   %this.path = %this.path SPC %this.steps;
+   return %this.energy > 0;
+}
+
+function World::spawn(%this, %name)
+{
+   %critter = new ScriptObject(%name) { class = "Critter"; path = ""; };
+   %this.add(%critter);
+   return %critter;
+}
+
+function World::tick(%this)
+{
+   $Demo::ticks++;
+   for (%i = %this.getCount() - 1; %i >= 0; %i--)
+   {
+      %critter = %this.getObject(%i);
+      if (!%critter.step())
+      {
+         echo("  " @ %critter.getName() @ " rests after " @ %critter.steps @ " steps");
+         %critter.delete();
+      }
+   }
+   if (%this.getCount() > 0)
+      %this.schedule(50, "tick");
+   else
+      finishDemo();
+}
+
+function listNames(%group)
+{
+   %names = "";
+   for (%i = 0; %i < %group.getCount(); %i++)
+      %names = trim(%names SPC %group.getObject(%i).getName());
+   return %names;
+}
+
+new SimGroup(World);
+%names = "Ant Bee Cricket";
+for (%i = 0; %i < getWordCount(%names); %i++)
+   World.spawn(getWord(%names, %i));
+echo("World holds " @ World.getCount() @ " critters: " @ strreplace(listNames(World), " ", ", "));
+
+// ---- saving and loading ---------------------------------------------------------------------
+
+function finishDemo()
+{
+   echo("The world ran " @ $Demo::ticks @ " ticks in " @ getSimTime() @ " ms of simulated time");
+
+   %record = new ScriptObject(DemoRecord) { ticks = $Demo::ticks; note = "saved by the demo"; };
+   %record.save("demoRecord.cs");
+   %record.delete();
+   // The per-user folder joins the file system again so the new file is found.
+   setCompanyAndProduct("Zemora", "Demo");
+   if (exec("demoRecord.cs") && isObject(DemoRecord))
+      echo("Loaded the saved record back: " @ DemoRecord.ticks @ " ticks, " @ DemoRecord.note);
+   else
+      error("The saved record could not be loaded back");
+   quit();
+}
+
+function onExit()
+{
+   echo("Goodbye from the demo");
+}
+
+World.schedule(50, "tick");

@@ -8,5 +8,7 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=time_macros,i
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja "$@"
+elif [ $# -gt 0 ]; then
+  cmake "$dir" "$@" > /dev/null
 fi
 cmake --build "$dir" -j "$(nproc)"

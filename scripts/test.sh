@@ -17,8 +17,8 @@ bash "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebIn
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs" -E '^fuzz/')
 
 echo "== fuzz targets"
-export ZEMORA_FUZZ_SECONDS=${ZEMORA_FUZZ_SECONDS:-10}
-CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMORA_FUZZ=ON -DZEMORA_BENCH=OFF
+CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMORA_FUZZ=ON -DZEMORA_BENCH=OFF \
+  -DZEMORA_FUZZ_SECONDS="${ZEMORA_FUZZ_SECONDS:-10}"
 (cd "$root/build-fuzz" && ctest --output-on-failure -j "$jobs")
 
 echo "== all tests passed in $((SECONDS - start)) s"

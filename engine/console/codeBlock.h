@@ -89,7 +89,9 @@ public:
    /// Compiles `script` into the bytes of a compiled-script file (version word included) without
    /// touching the disk. False on a syntax error or a code generation fault.
    bool compileToBuffer(const char* fileName, const char* script, U8*& outData, U32& outSize);
-   /// Compiles `script` into this block and runs it at once; answers the result text.
+   /// Compiles `script` into this block and runs it at once; answers the result text. Text with a
+   /// syntax error runs what was parsed before the error. When there is nothing to run the block
+   /// deletes itself, so the caller must not touch it after the call.
    const char* compileAndRun(const char* fileName, const char* script, bool noCalls = false, S32 setFrame = -1);
 
    /// Runs code from `ip` (see the interpreter).

@@ -288,6 +288,9 @@ void reactivateGameWindow()
 
 void deactivateGameWindow(bool minimise)
 {
+   GameSubsystems& subsystems = GameSubsystems::get();
+   if (subsystems.isInputActive())
+      subsystems.deactivateInput();
    if (minimise)
       getGameTimeStep().setWindowMinimised(true);
 }

@@ -1,0 +1,2 @@
+$helperLoaded = $helperLoaded + 1;
+function helperTwice(%x) { return %x * 2; }
