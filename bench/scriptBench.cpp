@@ -1,11 +1,14 @@
-// The script suite: every bench/scripts/*.cs file is one benchmark that compiles and runs the file
-// (as Con::evaluate does for a script file). The label is the script's result, so a run shows that
-// the program computed what its Lua twin prints. bench/runScriptBench.sh puts both side by side.
+// The script suite: every bench/scripts/*.cs and bench/objects/*.cs file is one benchmark that
+// compiles and runs the file (as Con::evaluate does for a script file), with the simulation started
+// so the object programs find the id and name dictionaries and the root group. The label is the
+// script's result, so a run shows that the program computed what its Lua twin prints.
+// bench/runScriptBench.sh puts both side by side in one table.
 //
-// The scripts are found beside this source file, or in the folder named by ZEMORA_BENCH_SCRIPTS.
+// The programs are found beside this source file, or in the folder named by ZEMORA_BENCH_DIR (the
+// folder that holds scripts/ and objects/).
 
 #include "console/console.h"
-#include "console/stringStack.h"
+#include "console/simBase.h"
 #include "core/stringTable.h"
 
 #include <benchmark/benchmark.h>
@@ -45,7 +48,7 @@ const char* benchGetSubStr(SimObject*, S32, const char** argv)
    return out;
 }
 
-void startConsole()
+void startEngine()
 {
    static bool started = false;
    if (started)
@@ -54,6 +57,7 @@ void startConsole()
    if (!StringTable)
       _StringTable::create();
    Con::init();
+   Sim::init();
    if (!Con::isFunction("strlen"))
       Con::addCommand(nullptr, "strlen", &benchStrLen, "(string)", 2, 2);
    if (!Con::isFunction("getSubStr"))
@@ -62,7 +66,7 @@ void startConsole()
 
 void runScript(benchmark::State& state, const std::string& path)
 {
-   startConsole();
+   startEngine();
    std::ifstream file(path, std::ios::binary);
    std::stringstream text;
    text << file.rdbuf();
@@ -73,24 +77,28 @@ void runScript(benchmark::State& state, const std::string& path)
    state.SetLabel(result);
 }
 
-std::filesystem::path scriptFolder()
+std::filesystem::path benchFolder()
 {
-   if (const char* folder = std::getenv("ZEMORA_BENCH_SCRIPTS"))
+   if (const char* folder = std::getenv("ZEMORA_BENCH_DIR"))
       return folder;
-   return std::filesystem::path(__FILE__).parent_path() / "scripts";
+   return std::filesystem::path(__FILE__).parent_path();
 }
 
-const int gRegistered = [] {
+/// Registers every program of one suite folder as "<suite>/<file name>".
+int registerSuite(const char* folder, const char* suite)
+{
    std::vector<std::filesystem::path> scripts;
    std::error_code error;
-   for (const auto& entry : std::filesystem::directory_iterator(scriptFolder(), error))
+   for (const auto& entry : std::filesystem::directory_iterator(benchFolder() / folder, error))
       if (entry.path().extension() == ".cs")
          scripts.push_back(entry.path());
    std::sort(scripts.begin(), scripts.end());
    for (const auto& path : scripts)
-      benchmark::RegisterBenchmark(("script/" + path.stem().string()).c_str(),
+      benchmark::RegisterBenchmark((std::string(suite) + "/" + path.stem().string()).c_str(),
                                    [p = path.string()](benchmark::State& state) { runScript(state, p); })
          ->Unit(benchmark::kMillisecond);
    return int(scripts.size());
-}();
+}
+
+const int gRegistered = registerSuite("scripts", "script") + registerSuite("objects", "object");
 } // namespace

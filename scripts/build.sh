@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# build.sh DIR [cmake options...]: configures (once) and builds the project into DIR with Ninja.
+# build.sh DIR [cmake options...]: configures and builds the project into DIR with Ninja.
+# ZEMORA_BUILD_TARGET names one target to build instead of everything.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1; shift
@@ -11,4 +12,4 @@ if [ ! -f "$dir/build.ninja" ]; then
 elif [ $# -gt 0 ]; then
   cmake "$dir" "$@" > /dev/null
 fi
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "$(nproc)" ${ZEMORA_BUILD_TARGET:+--target "$ZEMORA_BUILD_TARGET"}

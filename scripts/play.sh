@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh" "$root/build" -DZEMORA_TESTS=OFF -DZEMORA_BENCH=OFF
+ZEMORA_BUILD_TARGET=zemora bash "$root/scripts/build.sh" "$root/build"
 game=${1:-$root/demo}
 [ $# -gt 0 ] && shift
 exec "$root/build/zemora" -project "$game" "$@"

@@ -61,16 +61,25 @@ protected:
 U32 precompileBlock(StmtNode* block, U32 loopCount);
 U32 compileBlock(StmtNode* block, CodeStream& out, U32 ip, U32 continueIp, U32 breakIp);
 
-struct BreakStmtNode : StmtNode
+/// `break` and `continue`: a jump out of the loop or to its next round. Outside a loop the
+/// statement is warned about and writes no code.
+struct LoopJumpStmtNode : StmtNode
 {
    bool inLoop = false;
+
+protected:
+   U32 precompileJump(U32 loopCount, const char* keyword);
+   U32 compileJump(CodeStream& out, U32 ip, U32 target);
+};
+
+struct BreakStmtNode : LoopJumpStmtNode
+{
    U32 precompileStmt(U32 loopCount) override;
    U32 compileStmt(CodeStream& out, U32 ip, U32 continueIp, U32 breakIp) override;
 };
 
-struct ContinueStmtNode : StmtNode
+struct ContinueStmtNode : LoopJumpStmtNode
 {
-   bool inLoop = false;
    U32 precompileStmt(U32 loopCount) override;
    U32 compileStmt(CodeStream& out, U32 ip, U32 continueIp, U32 breakIp) override;
 };

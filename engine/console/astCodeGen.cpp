@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 using namespace Compiler;
 
@@ -114,48 +115,41 @@ U32 compileBlock(StmtNode* block, CodeStream& out, U32 ip, U32 continueIp, U32 b
    return ip;
 }
 
-U32 BreakStmtNode::precompileStmt(U32 loopCount)
+U32 LoopJumpStmtNode::precompileJump(U32 loopCount, const char* keyword)
 {
    inLoop = loopCount > 0;
    if (!inLoop)
    {
-      Con::warnTyped(0, "%s (%d): break outside of loop... ignoring.", dbgFileName ? dbgFileName : "", dbgLineNumber);
+      Con::warnTyped(0, "%s (%d): %s outside of loop... ignoring.", dbgFileName ? dbgFileName : "", dbgLineNumber,
+                     keyword);
       return 0;
    }
    addBreakCount();
    return 2;
 }
+
+U32 LoopJumpStmtNode::compileJump(CodeStream& out, U32 ip, U32 target)
+{
+   if (!inLoop)
+      return ip;
+   addBreakLine(out, ip);
+   out.put(ip++, Jump);
+   out.put(ip++, target);
+   return ip;
+}
+
+U32 BreakStmtNode::precompileStmt(U32 loopCount) { return precompileJump(loopCount, "break"); }
 
 U32 BreakStmtNode::compileStmt(CodeStream& out, U32 ip, U32 continueIp, U32 breakIp)
 {
-   if (!inLoop)
-      return ip;
-   addBreakLine(out, ip);
-   out.put(ip++, Jump);
-   out.put(ip++, breakIp);
-   return ip;
+   return compileJump(out, ip, breakIp);
 }
 
-U32 ContinueStmtNode::precompileStmt(U32 loopCount)
-{
-   inLoop = loopCount > 0;
-   if (!inLoop)
-   {
-      Con::warnTyped(0, "%s (%d): continue outside of loop... ignoring.", dbgFileName ? dbgFileName : "", dbgLineNumber);
-      return 0;
-   }
-   addBreakCount();
-   return 2;
-}
+U32 ContinueStmtNode::precompileStmt(U32 loopCount) { return precompileJump(loopCount, "continue"); }
 
 U32 ContinueStmtNode::compileStmt(CodeStream& out, U32 ip, U32 continueIp, U32 breakIp)
 {
-   if (!inLoop)
-      return ip;
-   addBreakLine(out, ip);
-   out.put(ip++, Jump);
-   out.put(ip++, continueIp);
-   return ip;
+   return compileJump(out, ip, continueIp);
 }
 
 U32 ExprNode::precompileStmt(U32 loopCount)
@@ -294,6 +288,27 @@ U32 FunctionDeclStmtNode::compileStmt(CodeStream& out, U32 ip, U32 continueIp, U
    addBreakLine(out, ip);
    out.put(ip++, Return);
    return ip;
+}
+
+namespace
+{
+   /// Each expression of a list as text, pushed as the next argument of the call being built.
+   U32 pushedArgumentsSize(StmtNode* list)
+   {
+      U32 size = 0;
+      for (StmtNode* walk = list; walk; walk = walk->next)
+         size += static_cast<ExprNode*>(walk)->precompile(TypeReqText) + 1;
+      return size;
+   }
+   U32 compilePushedArguments(CodeStream& out, U32 ip, StmtNode* list)
+   {
+      for (StmtNode* walk = list; walk; walk = walk->next)
+      {
+         ip = static_cast<ExprNode*>(walk)->compile(out, ip, TypeReqText);
+         out.put(ip++, PushArgument);
+      }
+      return ip;
+   }
 }
 
 // ---- binary expressions ---------------------------------------------------------------------------
@@ -478,50 +493,52 @@ U32 ConditionalExprNode::compile(CodeStream& out, U32 ip, TypeReq type)
 
 // ---- constants ----------------------------------------------------------------------------------
 
-U32 IntNode::precompile(TypeReq type)
+namespace
 {
-   if (type == TypeReqNone)
-      return 0;
-   if (type == TypeReqText)
-      index = getCurrentStringTable().addIntString(value);
-   else if (type == TypeReqFloat)
-      index = getCurrentFloatTable().add(value);
-   return 2;
-}
-
-U32 IntNode::compile(CodeStream& out, U32 ip, TypeReq type)
-{
-   switch (type)
+   /// A number constant's table entry for the requested type: its text in the string table or its
+   /// value in the float table. Two words are loaded unless nothing is requested.
+   template <typename Number>
+   U32 precompileNumber(TypeReq type, Number value, U32& index)
    {
-      case TypeReqInt: out.put(ip++, LoadImmediateInt); out.put(ip++, word32(value)); break;
-      case TypeReqFloat: out.put(ip++, LoadImmediateFloat); out.put(ip++, index); break;
-      case TypeReqText: out.put(ip++, LoadImmediateText); out.put(ip++, index); break;
-      default: break;
+      if (type == TypeReqNone)
+         return 0;
+      if (type == TypeReqText)
+      {
+         if constexpr (std::is_integral_v<Number>)
+            index = getCurrentStringTable().addIntString(value);
+         else
+            index = getCurrentStringTable().addFloatString(value);
+      }
+      else if (type == TypeReqFloat)
+         index = getCurrentFloatTable().add(value);
+      return 2;
    }
-   return ip;
+
+   /// Loads a constant as the requested type: the integer itself, or the table entry at `index`
+   /// (loaded as text by `textOp`).
+   U32 compileConstantLoad(CodeStream& out, U32 ip, TypeReq type, S32 integer, U32 index,
+                           U32 textOp = LoadImmediateText)
+   {
+      switch (type)
+      {
+         case TypeReqInt: out.put(ip++, LoadImmediateInt); out.put(ip++, word32(integer)); break;
+         case TypeReqFloat: out.put(ip++, LoadImmediateFloat); out.put(ip++, index); break;
+         case TypeReqText: out.put(ip++, textOp); out.put(ip++, index); break;
+         default: break;
+      }
+      return ip;
+   }
 }
 
-U32 FloatNode::precompile(TypeReq type)
-{
-   if (type == TypeReqNone)
-      return 0;
-   if (type == TypeReqText)
-      index = getCurrentStringTable().addFloatString(value);
-   else if (type == TypeReqFloat)
-      index = getCurrentFloatTable().add(value);
-   return 2;
-}
+U32 IntNode::precompile(TypeReq type) { return precompileNumber(type, value, index); }
+
+U32 IntNode::compile(CodeStream& out, U32 ip, TypeReq type) { return compileConstantLoad(out, ip, type, value, index); }
+
+U32 FloatNode::precompile(TypeReq type) { return precompileNumber(type, value, index); }
 
 U32 FloatNode::compile(CodeStream& out, U32 ip, TypeReq type)
 {
-   switch (type)
-   {
-      case TypeReqInt: out.put(ip++, LoadImmediateInt); out.put(ip++, word32(truncateToS32(value))); break;
-      case TypeReqFloat: out.put(ip++, LoadImmediateFloat); out.put(ip++, index); break;
-      case TypeReqText: out.put(ip++, LoadImmediateText); out.put(ip++, index); break;
-      default: break;
-   }
-   return ip;
+   return compileConstantLoad(out, ip, type, truncateToS32(value), index);
 }
 
 U32 StrConstNode::precompile(TypeReq type)
@@ -552,14 +569,7 @@ U32 StrConstNode::compile(CodeStream& out, U32 ip, TypeReq type)
       out.put(ip++, index);
       return emitConversion(out, ip, TypeReqText, type);
    }
-   switch (type)
-   {
-      case TypeReqText: out.put(ip++, tag ? TagToText : LoadImmediateText); out.put(ip++, index); break;
-      case TypeReqInt: out.put(ip++, LoadImmediateInt); out.put(ip++, word32(truncateToS32(fVal))); break;
-      case TypeReqFloat: out.put(ip++, LoadImmediateFloat); out.put(ip++, index); break;
-      default: break;
-   }
-   return ip;
+   return compileConstantLoad(out, ip, type, truncateToS32(fVal), index, tag ? TagToText : LoadImmediateText);
 }
 
 U32 ConstantNode::precompile(TypeReq type)
@@ -598,17 +608,7 @@ U32 TTagDerefNode::precompile(TypeReq type)
    return type == TypeReqNone ? 0 : 2;
 }
 
-U32 TTagDerefNode::compile(CodeStream& out, U32 ip, TypeReq type)
-{
-   switch (type)
-   {
-      case TypeReqText: out.put(ip++, LoadImmediateText); out.put(ip++, index); break;
-      case TypeReqInt: out.put(ip++, LoadImmediateInt); out.put(ip++, 0); break;
-      case TypeReqFloat: out.put(ip++, LoadImmediateFloat); out.put(ip++, index); break;
-      default: break;
-   }
-   return ip;
-}
+U32 TTagDerefNode::compile(CodeStream& out, U32 ip, TypeReq type) { return compileConstantLoad(out, ip, type, 0, index); }
 
 // ---- variables ------------------------------------------------------------------------------------
 
@@ -657,6 +657,69 @@ namespace
       out.put(ip++, RewindText);
       return ip;
    }
+
+   /// Selects a plain or array variable (creating it when asked) for the load or store that follows.
+   U32 selectVariableSize(ExprNode* index) { return index ? arrayNameSize(index) + 1 : 2; }
+   U32 compileSelectVariable(CodeStream& out, U32 ip, const char* name, ExprNode* index, bool create)
+   {
+      if (index)
+      {
+         ip = compileArrayName(out, ip, name, index);
+         out.put(ip++, create ? SelectArrayVariableCreate : SelectArrayVariable);
+      }
+      else
+      {
+         out.put(ip++, create ? SelectVariableCreate : SelectVariable);
+         out.putName(ip++, name);
+      }
+      return ip;
+   }
+
+   /// Selects an object's field for the load or store that follows. An array index is computed
+   /// first and kept as text below the object's while the object is found; without an object
+   /// expression the object just created is selected.
+   U32 selectFieldSize(ExprNode* objectExpr, ExprNode* arrayExpr)
+   {
+      U32 size = 0;
+      if (arrayExpr)
+         size += arrayExpr->precompile(TypeReqText) + 1;
+      size += objectExpr ? objectExpr->precompile(TypeReqText) + 1 : 1;
+      size += 2;
+      if (arrayExpr)
+         size += 2;
+      return size;
+   }
+   U32 compileSelectField(CodeStream& out, U32 ip, ExprNode* objectExpr, const char* slotName, ExprNode* arrayExpr)
+   {
+      if (arrayExpr)
+      {
+         ip = arrayExpr->compile(out, ip, TypeReqText);
+         out.put(ip++, AdvanceText);
+      }
+      if (objectExpr)
+      {
+         ip = objectExpr->compile(out, ip, TypeReqText);
+         out.put(ip++, SelectObject);
+      }
+      else
+         out.put(ip++, SelectNewObject);
+      out.put(ip++, SelectField);
+      out.putName(ip++, slotName);
+      if (arrayExpr)
+      {
+         out.put(ip++, TerminateRewindText);
+         out.put(ip++, SelectFieldIndex);
+      }
+      return ip;
+   }
+
+   TypeReq assignOperatorType(S32 op)
+   {
+      U32 opcode;
+      TypeReq type;
+      assignOperator(op, opcode, type);
+      return type;
+   }
 }
 
 U32 VarNode::precompile(TypeReq type)
@@ -664,23 +727,14 @@ U32 VarNode::precompile(TypeReq type)
    if (type == TypeReqNone)
       return 0;
    precompileIdent(varName);
-   return (arrayIndex ? arrayNameSize(arrayIndex) + 1 : 2) + 1;
+   return selectVariableSize(arrayIndex) + 1;
 }
 
 U32 VarNode::compile(CodeStream& out, U32 ip, TypeReq type)
 {
    if (type == TypeReqNone)
       return ip;
-   if (arrayIndex)
-   {
-      ip = compileArrayName(out, ip, varName, arrayIndex);
-      out.put(ip++, SelectArrayVariable);
-   }
-   else
-   {
-      out.put(ip++, SelectVariable);
-      out.putName(ip++, varName);
-   }
+   ip = compileSelectVariable(out, ip, varName, arrayIndex, false);
    out.put(ip++, loadVariableOp(type));
    return ip;
 }
@@ -693,66 +747,40 @@ U32 AssignExprNode::precompile(TypeReq type)
    if (subType == TypeReqNone)
       subType = TypeReqText;
    precompileIdent(varName);
-   U32 size = expr->precompile(subType);
-   if (arrayIndex)
-      size += (subType == TypeReqText ? 2 : 0) + arrayNameSize(arrayIndex) + 1;
-   else
-      size += 2;
+   // A text value stored into an array element is kept aside while the element's name is built.
+   const bool keepText = arrayIndex && subType == TypeReqText;
+   U32 size = expr->precompile(subType) + (keepText ? 2 : 0) + selectVariableSize(arrayIndex);
    return size + 1 + conversionSize(subType, type);
 }
 
 U32 AssignExprNode::compile(CodeStream& out, U32 ip, TypeReq type)
 {
    ip = expr->compile(out, ip, subType);
-   if (arrayIndex)
-   {
-      // A text value is kept below the element's name while the name is built.
-      if (subType == TypeReqText)
-         out.put(ip++, AdvanceText);
-      ip = compileArrayName(out, ip, varName, arrayIndex);
-      out.put(ip++, SelectArrayVariableCreate);
-      if (subType == TypeReqText)
-         out.put(ip++, TerminateRewindText);
-   }
-   else
-   {
-      out.put(ip++, SelectVariableCreate);
-      out.putName(ip++, varName);
-   }
+   // A text value is kept below the element's name while the name is built.
+   const bool keepText = arrayIndex && subType == TypeReqText;
+   if (keepText)
+      out.put(ip++, AdvanceText);
+   ip = compileSelectVariable(out, ip, varName, arrayIndex, true);
+   if (keepText)
+      out.put(ip++, TerminateRewindText);
    out.put(ip++, storeVariableOp(subType));
    return emitConversion(out, ip, subType, type);
 }
 
-TypeReq AssignOpExprNode::getPreferredType()
-{
-   U32 opcode;
-   TypeReq type;
-   assignOperator(op, opcode, type);
-   return type;
-}
+TypeReq AssignOpExprNode::getPreferredType() { return assignOperatorType(op); }
 
 U32 AssignOpExprNode::precompile(TypeReq type)
 {
    assignOperator(op, operand, subType);
    precompileIdent(varName);
-   U32 size = expr->precompile(subType);
-   size += arrayIndex ? arrayNameSize(arrayIndex) + 1 : 2;
+   U32 size = expr->precompile(subType) + selectVariableSize(arrayIndex);
    return size + 3 + conversionSize(subType, type);
 }
 
 U32 AssignOpExprNode::compile(CodeStream& out, U32 ip, TypeReq type)
 {
    ip = expr->compile(out, ip, subType);
-   if (arrayIndex)
-   {
-      ip = compileArrayName(out, ip, varName, arrayIndex);
-      out.put(ip++, SelectArrayVariableCreate);
-   }
-   else
-   {
-      out.put(ip++, SelectVariableCreate);
-      out.putName(ip++, varName);
-   }
+   ip = compileSelectVariable(out, ip, varName, arrayIndex, true);
    out.put(ip++, subType == TypeReqFloat ? LoadVariableFloat : LoadVariableInt);
    out.put(ip++, operand);
    out.put(ip++, subType == TypeReqFloat ? StoreVariableFloat : StoreVariableInt);
@@ -766,33 +794,14 @@ U32 SlotAccessNode::precompile(TypeReq type)
    if (type == TypeReqNone)
       return 0;
    precompileIdent(slotName);
-   U32 size = 0;
-   if (arrayExpr)
-      size += arrayExpr->precompile(TypeReqText) + 1;
-   size += objectExpr->precompile(TypeReqText) + 1 + 2;
-   if (arrayExpr)
-      size += 2;
-   return size + 1;
+   return selectFieldSize(objectExpr, arrayExpr) + 1;
 }
 
 U32 SlotAccessNode::compile(CodeStream& out, U32 ip, TypeReq type)
 {
    if (type == TypeReqNone)
       return ip;
-   if (arrayExpr)
-   {
-      ip = arrayExpr->compile(out, ip, TypeReqText);
-      out.put(ip++, AdvanceText);
-   }
-   ip = objectExpr->compile(out, ip, TypeReqText);
-   out.put(ip++, SelectObject);
-   out.put(ip++, SelectField);
-   out.putName(ip++, slotName);
-   if (arrayExpr)
-   {
-      out.put(ip++, TerminateRewindText);
-      out.put(ip++, SelectFieldIndex);
-   }
+   ip = compileSelectField(out, ip, objectExpr, slotName, arrayExpr);
    out.put(ip++, loadFieldOp(type));
    return ip;
 }
@@ -821,12 +830,7 @@ U32 SlotAssignNode::precompile(TypeReq type)
 {
    precompileIdent(slotName);
    U32 size = valueExpr->precompile(TypeReqText) + 1;
-   if (arrayExpr)
-      size += arrayExpr->precompile(TypeReqText) + 1;
-   size += objectExpr ? objectExpr->precompile(TypeReqText) + 1 : 1;
-   size += 2;
-   if (arrayExpr)
-      size += 2;
+   size += selectFieldSize(objectExpr, arrayExpr);
    return size + 2 + conversionSize(TypeReqText, type);
 }
 
@@ -834,68 +838,26 @@ U32 SlotAssignNode::compile(CodeStream& out, U32 ip, TypeReq type)
 {
    ip = valueExpr->compile(out, ip, TypeReqText);
    out.put(ip++, AdvanceText);
-   if (arrayExpr)
-   {
-      ip = arrayExpr->compile(out, ip, TypeReqText);
-      out.put(ip++, AdvanceText);
-   }
-   if (objectExpr)
-   {
-      ip = objectExpr->compile(out, ip, TypeReqText);
-      out.put(ip++, SelectObject);
-   }
-   else
-      out.put(ip++, SelectNewObject);
-   out.put(ip++, SelectField);
-   out.putName(ip++, slotName);
-   if (arrayExpr)
-   {
-      out.put(ip++, TerminateRewindText);
-      out.put(ip++, SelectFieldIndex);
-   }
+   ip = compileSelectField(out, ip, objectExpr, slotName, arrayExpr);
    out.put(ip++, TerminateRewindText);
    out.put(ip++, StoreFieldText);
    return emitConversion(out, ip, TypeReqText, type);
 }
 
-TypeReq SlotAssignOpNode::getPreferredType()
-{
-   U32 opcode;
-   TypeReq type;
-   assignOperator(op, opcode, type);
-   return type;
-}
+TypeReq SlotAssignOpNode::getPreferredType() { return assignOperatorType(op); }
 
 U32 SlotAssignOpNode::precompile(TypeReq type)
 {
    assignOperator(op, operand, subType);
    precompileIdent(slotName);
-   U32 size = valueExpr->precompile(subType);
-   if (arrayExpr)
-      size += arrayExpr->precompile(TypeReqText) + 1;
-   size += objectExpr->precompile(TypeReqText) + 1 + 2;
-   if (arrayExpr)
-      size += 2;
+   U32 size = valueExpr->precompile(subType) + selectFieldSize(objectExpr, arrayExpr);
    return size + 3 + conversionSize(subType, type);
 }
 
 U32 SlotAssignOpNode::compile(CodeStream& out, U32 ip, TypeReq type)
 {
    ip = valueExpr->compile(out, ip, subType);
-   if (arrayExpr)
-   {
-      ip = arrayExpr->compile(out, ip, TypeReqText);
-      out.put(ip++, AdvanceText);
-   }
-   ip = objectExpr->compile(out, ip, TypeReqText);
-   out.put(ip++, SelectObject);
-   out.put(ip++, SelectField);
-   out.putName(ip++, slotName);
-   if (arrayExpr)
-   {
-      out.put(ip++, TerminateRewindText);
-      out.put(ip++, SelectFieldIndex);
-   }
+   ip = compileSelectField(out, ip, objectExpr, slotName, arrayExpr);
    out.put(ip++, subType == TypeReqFloat ? LoadFieldFloat : LoadFieldInt);
    out.put(ip++, operand);
    out.put(ip++, subType == TypeReqFloat ? StoreFieldFloat : StoreFieldInt);
@@ -906,20 +868,14 @@ U32 FuncCallExprNode::precompile(TypeReq type)
 {
    precompileIdent(funcName);
    precompileIdent(nameSpace);
-   U32 size = 1;
-   for (StmtNode* walk = args; walk; walk = walk->next)
-      size += static_cast<ExprNode*>(walk)->precompile(TypeReqText) + 1;
+   U32 size = 1 + pushedArgumentsSize(args);
    return size + 4 + conversionSize(TypeReqText, type);
 }
 
 U32 FuncCallExprNode::compile(CodeStream& out, U32 ip, TypeReq type)
 {
    out.put(ip++, PushArgumentFrame);
-   for (StmtNode* walk = args; walk; walk = walk->next)
-   {
-      ip = static_cast<ExprNode*>(walk)->compile(out, ip, TypeReqText);
-      out.put(ip++, PushArgument);
-   }
+   ip = compilePushedArguments(out, ip, args);
    out.put(ip++, callType == FunctionCall ? CallResolve : Call);
    out.putName(ip++, funcName);
    out.putName(ip++, nameSpace);
@@ -931,8 +887,7 @@ U32 ObjectDeclNode::precompileSubObject(bool placeAtRoot)
 {
    precompileIdent(parentObject);
    U32 size = 13 + classNameExpr->precompile(TypeReqText) + objectNameExpr->precompile(TypeReqText);
-   for (StmtNode* walk = argList; walk; walk = walk->next)
-      size += static_cast<ExprNode*>(walk)->precompile(TypeReqText) + 1;
+   size += pushedArgumentsSize(argList);
    for (StmtNode* walk = slotDecls; walk; walk = walk->next)
       size += static_cast<ExprNode*>(walk)->precompile(TypeReqNone);
    for (StmtNode* walk = subObjects; walk; walk = walk->next)
@@ -949,11 +904,7 @@ U32 ObjectDeclNode::compileSubObject(CodeStream& out, U32 ip, bool placeAtRoot)
    out.put(ip++, PushArgument);
    ip = objectNameExpr->compile(out, ip, TypeReqText);
    out.put(ip++, PushArgument);
-   for (StmtNode* walk = argList; walk; walk = walk->next)
-   {
-      ip = static_cast<ExprNode*>(walk)->compile(out, ip, TypeReqText);
-      out.put(ip++, PushArgument);
-   }
+   ip = compilePushedArguments(out, ip, argList);
    out.put(ip++, CreateObject);
    out.putName(ip++, parentObject);
    out.put(ip++, isDatablock ? 1 : 0);

@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 using namespace Compiler;
 
@@ -101,15 +102,6 @@ bool sameNameNoCase(const char* a, const char* b)
       if (!ca)
          return true;
    }
-}
-
-/// The current global namespace-cache sequence number. A lookup brings the global namespace's
-/// table up to date, after which its sequence field holds the global number.
-inline S32 currentCacheSequence()
-{
-   Namespace* global = Namespace::global();
-   global->lookup(nullptr);
-   return global->cacheSequence;
 }
 
 /// The names of a namespace and its parents joined by " -> ", in a return buffer.
@@ -339,6 +331,43 @@ struct PendingDocs
    }
 };
 
+/// An object a `new` block of this activation is building, watched so that script deleting it
+/// meanwhile (a field value, its own onAdd) leaves null instead of a dangling pointer, with the
+/// block's exit taken when the creation fails. Blocks nest: a `new` in a field value, and the
+/// objects inside a group, run while the outer block is still open.
+struct PendingObject
+{
+   SimObjectPtr object;
+   U32 failJump = 0;
+};
+
+/// An object register: the object an instruction selected and the id it was found by. Code that
+/// runs before the object is used (field code, callbacks) may delete it, so it is re-found by id at
+/// each use; an object not registered yet (id 0, a `new` block's own) is checked against the
+/// block's watched pointer instead.
+struct ObjectRegister
+{
+   SimObject* object = nullptr;
+   SimObjectId id = 0;
+
+   void select(SimObject* selected, SimObjectId selectedId)
+   {
+      object = selected;
+      id = selectedId;
+   }
+   void clear() { object = nullptr; }
+   explicit operator bool() const { return object != nullptr; }
+
+   SimObject* live(const std::vector<PendingObject>& pending) const
+   {
+      if (!object)
+         return nullptr;
+      if (id)
+         return Sim::findObjectById(id) == object ? object : nullptr;
+      return !pending.empty() && pending.back().object.get() == object ? object : nullptr;
+   }
+};
+
 char* copyText(const char* text)
 {
    size_t len = std::strlen(text) + 1;
@@ -431,12 +460,11 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    }
 
    // Registers of this activation.
-   SimObject* curObject = nullptr;
-   SimObject* prevObject = nullptr;
-   SimObject* newObject = nullptr;
+   ObjectRegister curObject;
+   ObjectRegister prevObject;
+   std::vector<PendingObject> pending;
    const char* curField = nullptr;
    const char* prevField = nullptr;
-   U32 failJump = 0;
    PendingDocs docs;
 
    CodeWord* const code = this->code;
@@ -532,7 +560,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          const bool isDataBlock = U32(code[ip + 1]) != 0;
          const bool isInternal = U32(code[ip + 2]) != 0;
          const bool isMessage = U32(code[ip + 3]) != 0;
-         failJump = U32(code[ip + 4]);
+         const U32 failJump = U32(code[ip + 4]);
          if (noCalls)
          {
             ip = failJump;
@@ -544,7 +572,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          gStringStack.getArguments(nullptr, &callArgc, &callArgv, false);
          const char* className = callArgc > 1 ? callArgv[1] : "";
          const char* objectName = callArgc > 2 ? callArgv[2] : "";
-         newObject = nullptr;
+         SimObject* newObject = nullptr;
          SYNC_OUT();
          bool failed = false;
 
@@ -651,12 +679,15 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          gStringStack.popFrame();
          gStringStack.setText("");
          if (failed)
-         {
-            newObject = nullptr;
             ip = failJump;
-         }
          else
+         {
+            // Open until its EndObject, or until a failure takes the block's exit.
+            pending.emplace_back();
+            pending.back().object = newObject;
+            pending.back().failJump = failJump;
             ip += 5;
+         }
          if (gUnwinding)
             goto unwind;
          break;
@@ -666,45 +697,70 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       {
          docs.clear();
          const U32 placeAtRoot = U32(code[ip++]);
-         if (!newObject)
+         // Only a code stream without its CreateObject gets here with no open block.
+         if (pending.empty())
+            goto execFinished;
+         // Registration, preloading and placement may run script (onAdd and the like) that
+         // deletes the object: each step reads the watched pointer again.
+         PendingObject& block = pending.back();
+         const U32 failJump = block.failJump;
+         if (!block.object)
          {
+            pending.pop_back();
             ip = failJump;
             break;
          }
          SYNC_OUT();
-         if (!newObject->isProperlyAdded())
+         if (!block.object->isProperlyAdded())
          {
-            if (!newObject->registerObject())
+            SimObject* object = block.object;
+            const char* objectName = object->getName() ? object->getName() : "";
+            const char* className = object->getClassName();
+            if (!object->registerObject())
             {
                Con::warnTyped(ConsoleLogEntry::General, "%s: Register object failed for object %s of class %s.",
-                              describeIp(instrIp), newObject->getName() ? newObject->getName() : "",
-                              newObject->getClassName());
-               delete newObject;
-               newObject = nullptr;
+                              describeIp(instrIp), objectName, className);
+               if (SimObject* failed = pending.back().object)
+                  delete failed;
+               pending.pop_back();
                ip = failJump;
                if (gUnwinding)
                   goto unwind;
                break;
             }
          }
-         if (SimDataBlock* dataBlock = dynamic_cast<SimDataBlock*>(newObject))
+         if (SimDataBlock* dataBlock = dynamic_cast<SimDataBlock*>(pending.back().object.get()))
          {
             char errorText[256];
             errorText[0] = 0;
             if (!dataBlock->preload(true, errorText))
             {
                errorText[sizeof(errorText) - 1] = 0;
-               Con::error("%s: preload failed for %s: %s.", describeIp(instrIp),
-                          newObject->getName() ? newObject->getName() : "", errorText);
-               dataBlock->deleteObject();
-               newObject = nullptr;
+               if (SimObject* failed = pending.back().object)
+               {
+                  Con::error("%s: preload failed for %s: %s.", describeIp(instrIp),
+                             failed->getName() ? failed->getName() : "", errorText);
+                  failed->deleteObject();
+               }
+               pending.pop_back();
                ip = failJump;
                if (gUnwinding)
                   goto unwind;
                break;
             }
          }
+         SimObject* newObject = pending.back().object;
+         if (!newObject)
+         {
+            // Deleted by its own onAdd (or preload): the block yields no object.
+            pending.pop_back();
+            ip = failJump;
+            if (gUnwinding)
+               goto unwind;
+            break;
+         }
 
+         const SimObjectId newId = newObject->getId();
          if (!(placeAtRoot == 1 && newObject->getGroup()))
          {
             SimGroup* root = Sim::getRootGroup();
@@ -717,7 +773,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
                {
                   if (root)
                      root->addObject(newObject);
-                  set->addObject(newObject);
+                  if ((newObject = pending.back().object))
+                     set->addObject(newObject);
                }
                else if (root)
                   root->addObject(newObject);
@@ -732,7 +789,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             }
          }
 
-         const S64 id = S64(U64(newObject->getId()));
+         const S64 id = S64(U64(newId));
          if (placeAtRoot == 1)
             INT_AT(iTop) = id;
          else
@@ -743,6 +800,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       }
 
       case EndObject:
+         if (!pending.empty())
+            pending.pop_back();
          if (U32(code[ip++]) != 1)
             iTop--;
          break;
@@ -883,25 +942,29 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
       case SelectVariable:
          gEvalState.selectVariable(nameOperand(code[ip++]));
-         curObject = prevObject = nullptr;
+         curObject.clear();
+         prevObject.clear();
          prevField = nullptr;
          docs.clear();
          break;
       case SelectVariableCreate:
          gEvalState.selectOrCreateVariable(nameOperand(code[ip++]));
-         curObject = prevObject = nullptr;
+         curObject.clear();
+         prevObject.clear();
          prevField = nullptr;
          docs.clear();
          break;
       case SelectArrayVariable:
          gEvalState.selectVariable(StringTable->insert(gStringStack.getText()));
-         curObject = prevObject = nullptr;
+         curObject.clear();
+         prevObject.clear();
          prevField = nullptr;
          docs.clear();
          break;
       case SelectArrayVariableCreate:
          gEvalState.selectOrCreateVariable(StringTable->insert(gStringStack.getText()));
-         curObject = prevObject = nullptr;
+         curObject.clear();
+         prevObject.clear();
          prevField = nullptr;
          docs.clear();
          break;
@@ -941,20 +1004,21 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       {
          prevObject = curObject;
          const char* text = gStringStack.getText();
-         curObject = std::strchr(text, ' ') ? nullptr : Sim::findObject(text);
+         SimObject* found = std::strchr(text, ' ') ? nullptr : Sim::findObject(text);
+         curObject.select(found, found ? found->getId() : 0);
          break;
       }
       case SelectNewObject:
-         curObject = newObject;
+         curObject.select(pending.empty() ? nullptr : pending.back().object.get(), 0);
          break;
 
       case FindInternalChild:
       {
          const bool recursive = U32(code[ip++]) != 0;
          S64 childId = 0;
-         if (curObject)
+         if (SimObject* object = curObject.live(pending))
          {
-            if (SimGroup* group = dynamic_cast<SimGroup*>(curObject))
+            if (SimGroup* group = dynamic_cast<SimGroup*>(object))
             {
                SimObject* child =
                   group->findObjectByInternalName(StringTable->insert(gStringStack.getText()), recursive);
@@ -962,8 +1026,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             }
             else
                Con::errorTyped(ConsoleLogEntry::Script, "%s: Attempt to use -> on non-group %s of class %s.",
-                               describeIp(instrIp), curObject->getName() ? curObject->getName() : "",
-                               curObject->getClassName());
+                               describeIp(instrIp), object->getName() ? object->getName() : "",
+                               object->getClassName());
          }
          INT_PUSH(childId);
          break;
@@ -991,7 +1055,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          if (curObject)
          {
             SYNC_OUT();
-            value = curObject->getFieldValue(curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr);
+            SimObject* object = curObject.live(pending);
+            value = object ? object->getFieldValue(curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr) : "";
             if (!value)
                value = "";
          }
@@ -1002,7 +1067,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             if (prevObject && prevField)
             {
                SYNC_OUT();
-               base = prevObject->getFieldValue(prevField, gPrevFieldIndex[0] ? gPrevFieldIndex : nullptr);
+               SimObject* object = prevObject.live(pending);
+               base = object ? object->getFieldValue(prevField, gPrevFieldIndex[0] ? gPrevFieldIndex : nullptr) : "";
                if (!base)
                   base = "";
             }
@@ -1041,15 +1107,19 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          const char* value = gStringStack.getText() - valueLength - 1;
          SYNC_OUT();
          if (curObject)
-            curObject->setFieldValue(curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr, value);
+         {
+            if (SimObject* object = curObject.live(pending))
+               object->setFieldValue(curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr, value);
+         }
          else
          {
             // Writes one component of a vector text held by a field or a variable.
             const bool toField = prevObject && prevField;
-            const char* base;
+            const char* base = "";
             if (toField)
             {
-               base = prevObject->getFieldValue(prevField, gPrevFieldIndex[0] ? gPrevFieldIndex : nullptr);
+               SimObject* object = prevObject.live(pending);
+               base = object ? object->getFieldValue(prevField, gPrevFieldIndex[0] ? gPrevFieldIndex : nullptr) : "";
                if (!base)
                   base = "";
             }
@@ -1061,8 +1131,11 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
                if (writeComponent(base, U32(component), value, gComponentBuffer))
                {
                   if (toField)
-                     prevObject->setFieldValue(prevField, gPrevFieldIndex[0] ? gPrevFieldIndex : nullptr,
-                                               gComponentBuffer);
+                  {
+                     if (SimObject* object = prevObject.live(pending))
+                        object->setFieldValue(prevField, gPrevFieldIndex[0] ? gPrevFieldIndex : nullptr,
+                                              gComponentBuffer);
+                  }
                   else
                      gEvalState.setStringVariable(gComponentBuffer);
                }
@@ -1072,7 +1145,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
                                   "bytes; the value is left unchanged.",
                                   describeIp(instrIp), curField, ComponentTextLimit - 1);
             }
-            prevObject = nullptr;
+            prevObject.clear();
          }
          gStringStack.rewind();
          gStringStack.setTextLength(valueLength);
@@ -1160,7 +1233,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          Namespace::Entry* entry = nullptr;
 
          if (callType == FunctionCall &&
-             (instr == CallResolve || S32(U32(code[ip + 2] >> 32)) != currentCacheSequence()))
+             (instr == CallResolve || S32(U32(code[ip + 2] >> 32)) != Namespace::getCacheSequence()))
          {
             // Resolve a plain call (again, after namespaces or packages changed).
             const char* fnNamespace;
@@ -1188,7 +1261,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             {
                code[instrIp] = Call;
                code[ip + 1] = reinterpret_cast<CodeWord>(entry);
-               code[ip + 2] = CodeWord(FunctionCall) | (CodeWord(U32(currentCacheSequence())) << 32);
+               code[ip + 2] = CodeWord(FunctionCall) | (CodeWord(U32(Namespace::getCacheSequence())) << 32);
             }
          }
          else if (callType == FunctionCall)
@@ -1205,7 +1278,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          const char** callArgv;
          gStringStack.getArguments(fnName, &callArgc, &callArgv, false);
 
-         SimObject* savedObject = gEvalState.currentObject;
+         // A method call makes its receiver the current object for the call. The caller's object is
+         // kept watched (the call may delete it) and only when it differs: a call that leaves the
+         // current object as it is finds it as it was, or null if the call deleted it, because
+         // every nested call restores what it changed.
+         SimObjectPtr savedObject;
+         bool switchedObject = false;
          SimObject* receiver = nullptr;
          if (callType == MethodCall)
          {
@@ -1221,7 +1299,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
                ip += 3;
                break;
             }
-            gEvalState.currentObject = receiver;
+            if (receiver != gEvalState.currentObject.get())
+            {
+               savedObject = gEvalState.currentObject.get();
+               gEvalState.currentObject = receiver;
+               switchedObject = true;
+            }
             Namespace* ns = receiver->getNamespace();
             entry = ns ? ns->lookup(fnName) : nullptr;
          }
@@ -1241,7 +1324,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             gStringStack.popFrame();
             gStringStack.clearFunctionOffset();
             gStringStack.setText("");
-            gEvalState.currentObject = savedObject;
+            if (switchedObject)
+               gEvalState.currentObject = savedObject;
             ip += 3;
             break;
          }
@@ -1362,7 +1446,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
                }
             }
          }
-         gEvalState.currentObject = savedObject;
+         if (switchedObject)
+            gEvalState.currentObject = savedObject;
          if (gUnwinding)
             goto unwind;
          break;

@@ -352,10 +352,17 @@ const char* Con::execute(SimObject* object, S32 argc, const char** argv, bool th
    Str::format(idText, sizeof(idText), "%d", S32(object->getId()));
    const char* savedArgument = argv[1];
    argv[1] = idText;
-   SimObject* savedObject = gEvalState.currentObject;
-   gEvalState.currentObject = object;
+   // The caller's object stays watched while the method runs, which may delete it.
+   SimObjectPtr savedObject;
+   const bool switchesObject = gEvalState.currentObject.get() != object;
+   if (switchesObject)
+   {
+      savedObject = gEvalState.currentObject.get();
+      gEvalState.currentObject = object;
+   }
    const char* result = entry->execute(argc, argv, &gEvalState);
-   gEvalState.currentObject = savedObject;
+   if (switchesObject)
+      gEvalState.currentObject = savedObject;
    argv[1] = savedArgument;
    return result;
 }

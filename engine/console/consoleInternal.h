@@ -7,6 +7,7 @@
 // pointer value shifted right by 2 (the low bits of an interned pointer are always the same).
 
 #include "console/console.h"
+#include "console/simObject.h"
 #include "core/tVector.h"
 #include "platform/types.h"
 
@@ -102,6 +103,9 @@ public:
    static void clearAll();
    /// Drops every lookup table at once; each is rebuilt on its next lookup.
    static void invalidateCache();
+   /// The number that changes whenever any namespace's functions, parents or packages change: a
+   /// call site that kept a resolved entry re-resolves it when the number differs.
+   static S32 getCacheSequence();
 
    // ---- entries -------------------------------------------------------------------------------
    Entry* claimEntry(InternedString functionName);
@@ -197,9 +201,10 @@ public:
       S32 size;
       S32 count;
       Variable** data;
+      U64 indexMultiplier;  ///< turns a name's hash into its bucket without a division
    };
 
-   Buckets* buckets;
+   Buckets* buckets;  ///< the own record, or the one of the frame this one shares
    EvalState* evalState;
    InternedString functionName = nullptr;
    Namespace* nameSpace = nullptr;
@@ -222,6 +227,7 @@ public:
    void bind(const char* name, S32 typeId, void* dataPointer);
    void clear();
    S32 getCount() const { return buckets->count; }
+   bool sharesVariables() const { return buckets != &ownBuckets; }
 
    const char* tabComplete(const char* prevText, S32 baseLength, bool forward);
    void exportMatching(const char* pattern, const char* fileName, bool append);
@@ -236,15 +242,27 @@ public:
    }
 
 private:
+   friend class EvalState;
    static constexpr S32 InitialSize = 15;
+
+   Buckets ownBuckets;
+
+   /// Empties a pooled frame for its next use: its variables go back to the pool and it owns its
+   /// record again.
+   void resetForReuse();
 };
 
 /// The evaluation state: current object, selected variable, the global variables and the call
 /// frames (innermost last).
+///
+/// Frames are recycled: a popped frame keeps its bucket array and goes to a pool, and variables
+/// come from a pool too, so a script call allocates nothing once the pools have grown to the
+/// deepest call chain seen.
 class EvalState
 {
 public:
-   SimObject* currentObject = nullptr;
+   /// The object whose method runs (null when it is deleted meanwhile).
+   SimObjectPtr currentObject;
    Variable* currentVariable = nullptr;
    bool tracing = false;
    VariableTable globals;
@@ -259,6 +277,8 @@ public:
    /// A frame that shares the variables of frame stackIndex (0 = outermost).
    void pushSharedFrame(U32 stackIndex);
    void popFrame();
+   /// Frees the pooled frames and variables.
+   void releasePools();
    /// The innermost frame, or null at the top level.
    VariableTable* innermostFrame() const { return stack.empty() ? nullptr : stack.last(); }
 
@@ -284,6 +304,11 @@ public:
       if (currentVariable)
          currentVariable->assignText(value);
    }
+
+private:
+   Vector<VariableTable*> framePool;
+
+   VariableTable* takeFrame();
 };
 
 /// `$Con::warnUndefinedVariables`: warn when script reads a variable that does not exist.

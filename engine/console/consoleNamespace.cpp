@@ -131,6 +131,11 @@ void Namespace::invalidateCache()
    cacheTables().releaseAll();
 }
 
+S32 Namespace::getCacheSequence()
+{
+   return gCacheSequence;
+}
+
 void Namespace::setUsage(const char* text)
 {
    if (ownsUsage)

@@ -151,42 +151,123 @@ const char* Variable::asText() const
 
 namespace
 {
-   VariableTable::Buckets* newBuckets(VariableTable* owner, S32 size)
+   /// Variables no table holds, linked through nextEntry. Script runs on one thread, so the pool
+   /// needs no lock; it only grows to the most variables alive at once.
+   Variable* gVariablePool = nullptr;
+
+   /// A released variable keeps a text buffer up to this size for its next use (call arguments
+   /// arrive as text, so a reused frame stores them without allocating).
+   constexpr U32 KeptTextBufferSize = 256;
+
+   /// Bucket arrays bigger than this are given back when a frame is reused.
+   constexpr S32 KeptBucketCount = 1023;
+
+   Variable* takeVariable()
    {
-      auto* b = new VariableTable::Buckets;
-      b->owner = owner;
-      b->size = size;
-      b->count = 0;
-      b->data = static_cast<Variable**>(std::calloc(size_t(size), sizeof(Variable*)));
-      return b;
+      Variable* v = gVariablePool;
+      if (v)
+         gVariablePool = v->nextEntry;
+      else
+      {
+         v = new Variable;
+         v->stringValue = gEmptyText;
+         v->bufferLength = 0;
+      }
+      return v;
    }
 
-   void deleteVariable(Variable* v)
+   void releaseVariable(Variable* v)
    {
-      v->freeText();
-      delete v;
+      if (v->bufferLength > KeptTextBufferSize || v->stringValue == gEmptyText)
+         v->freeText();
+      else
+         v->stringValue[0] = 0;
+      v->nextEntry = gVariablePool;
+      gVariablePool = v;
+   }
+
+   /// The multiplier that turns a hash into `hash % size` without a division: every variable
+   /// access looks a name up, and a division is the slowest step of it.
+   U64 indexMultiplierFor(S32 size)
+   {
+      return ~U64(0) / U32(size) + 1;
+   }
+
+   /// hash % size, exact for every 32-bit hash and size.
+   inline U32 bucketIndex(U32 hash, U64 multiplier, S32 size)
+   {
+      const U64 fraction = multiplier * hash;
+      return U32((static_cast<unsigned __int128>(fraction) * U32(size)) >> 64);
+   }
+
+   inline U32 bucketIndex(const VariableTable::Buckets& b, InternedString name)
+   {
+      return bucketIndex(hashInternedPointer(name), b.indexMultiplier, b.size);
+   }
+
+   void initBuckets(VariableTable::Buckets& b, VariableTable* owner, S32 size)
+   {
+      b.owner = owner;
+      b.size = size;
+      b.indexMultiplier = indexMultiplierFor(size);
+      b.count = 0;
+      b.data = static_cast<Variable**>(std::calloc(size_t(b.size), sizeof(Variable*)));
    }
 }
 
-VariableTable::VariableTable(EvalState* state) : buckets(newBuckets(this, InitialSize)), evalState(state) {}
+VariableTable::VariableTable(EvalState* state) : buckets(&ownBuckets), evalState(state)
+{
+   initBuckets(ownBuckets, this, InitialSize);
+}
 
 VariableTable::VariableTable(EvalState* state, VariableTable* shareWith)
    : buckets(shareWith->buckets), evalState(state)
 {
+   initBuckets(ownBuckets, this, InitialSize);
 }
 
 VariableTable::~VariableTable()
 {
-   if (buckets->owner != this)
-      return;
+   // Only the own variables go; those of a shared frame stay with their owner.
+   buckets = &ownBuckets;
    clear();
-   std::free(buckets->data);
-   delete buckets;
+   std::free(ownBuckets.data);
+}
+
+void VariableTable::resetForReuse()
+{
+   buckets = &ownBuckets;
+   if (ownBuckets.count)
+   {
+      for (S32 i = 0; i < ownBuckets.size; i++)
+      {
+         Variable* v = ownBuckets.data[i];
+         if (!v)
+            continue;
+         ownBuckets.data[i] = nullptr;
+         while (v)
+         {
+            Variable* next = v->nextEntry;
+            releaseVariable(v);
+            v = next;
+         }
+      }
+      ownBuckets.count = 0;
+   }
+   if (ownBuckets.size > KeptBucketCount)
+   {
+      std::free(ownBuckets.data);
+      initBuckets(ownBuckets, this, InitialSize);
+   }
+   functionName = nullptr;
+   nameSpace = nullptr;
+   code = nullptr;
+   ip = 0;
 }
 
 Variable* VariableTable::lookup(InternedString name) const
 {
-   for (Variable* v = buckets->data[hashInternedPointer(name) % U32(buckets->size)]; v; v = v->nextEntry)
+   for (Variable* v = buckets->data[bucketIndex(*buckets, name)]; v; v = v->nextEntry)
       if (v->name == name)
          return v;
    return nullptr;
@@ -202,6 +283,7 @@ Variable* VariableTable::add(InternedString name)
    {
       // Grow to 4n - 1 buckets (15, 59, 235, ...) and re-file every entry.
       S32 newSize = buckets->size * 4 - 1;
+      const U64 newMultiplier = indexMultiplierFor(newSize);
       Variable** newData = static_cast<Variable**>(std::calloc(size_t(newSize), sizeof(Variable*)));
       for (S32 i = 0; i < buckets->size; i++)
       {
@@ -209,7 +291,7 @@ Variable* VariableTable::add(InternedString name)
          while (v)
          {
             Variable* next = v->nextEntry;
-            U32 index = hashInternedPointer(v->name) % U32(newSize);
+            U32 index = bucketIndex(hashInternedPointer(v->name), newMultiplier, newSize);
             v->nextEntry = newData[index];
             newData[index] = v;
             v = next;
@@ -218,17 +300,16 @@ Variable* VariableTable::add(InternedString name)
       std::free(buckets->data);
       buckets->data = newData;
       buckets->size = newSize;
+      buckets->indexMultiplier = newMultiplier;
    }
 
-   Variable* v = new Variable;
+   Variable* v = takeVariable();
    v->name = name;
    v->type = Variable::TypeInternalString;
-   v->stringValue = gEmptyText;
    v->intValue = 0;
    v->floatValue = 0;
-   v->bufferLength = 0;
    v->dataPointer = nullptr;
-   U32 index = hashInternedPointer(name) % U32(buckets->size);
+   U32 index = bucketIndex(*buckets, name);
    v->nextEntry = buckets->data[index];
    buckets->data[index] = v;
    return v;
@@ -236,7 +317,7 @@ Variable* VariableTable::add(InternedString name)
 
 void VariableTable::remove(Variable* variable)
 {
-   Variable** link = &buckets->data[hashInternedPointer(variable->name) % U32(buckets->size)];
+   Variable** link = &buckets->data[bucketIndex(*buckets, variable->name)];
    while (*link && *link != variable)
       link = &(*link)->nextEntry;
    if (!*link)
@@ -245,7 +326,7 @@ void VariableTable::remove(Variable* variable)
    buckets->count--;
    if (evalState && evalState->currentVariable == variable)
       evalState->currentVariable = nullptr;
-   deleteVariable(variable);
+   releaseVariable(variable);
 }
 
 void VariableTable::setVariable(InternedString name, const char* value)
@@ -292,12 +373,13 @@ void VariableTable::clear()
       while (v)
       {
          Variable* next = v->nextEntry;
-         deleteVariable(v);
+         releaseVariable(v);
          v = next;
       }
    }
    std::free(buckets->data);
    buckets->size = InitialSize;
+   buckets->indexMultiplier = indexMultiplierFor(InitialSize);
    buckets->count = 0;
    buckets->data = static_cast<Variable**>(std::calloc(size_t(InitialSize), sizeof(Variable*)));
    if (evalState)
@@ -386,11 +468,21 @@ EvalState::~EvalState()
 {
    while (!stack.empty())
       popFrame();
+   releasePools();
+}
+
+VariableTable* EvalState::takeFrame()
+{
+   if (framePool.empty())
+      return new VariableTable(this);
+   VariableTable* frame = framePool.last();
+   framePool.pop_back();
+   return frame;
 }
 
 void EvalState::pushFrame(InternedString functionName, Namespace* nameSpace)
 {
-   auto* frame = new VariableTable(this);
+   VariableTable* frame = takeFrame();
    frame->functionName = functionName;
    frame->nameSpace = nameSpace;
    stack.push_back(frame);
@@ -398,7 +490,9 @@ void EvalState::pushFrame(InternedString functionName, Namespace* nameSpace)
 
 void EvalState::pushSharedFrame(U32 stackIndex)
 {
-   stack.push_back(new VariableTable(this, stack[stackIndex]));
+   VariableTable* frame = takeFrame();
+   frame->buckets = stack[stackIndex]->buckets;
+   stack.push_back(frame);
 }
 
 void EvalState::popFrame()
@@ -406,9 +500,23 @@ void EvalState::popFrame()
    VariableTable* frame = stack.last();
    stack.pop_back();
    // The selected variable may live in the frame that goes.
-   if (currentVariable && frame->buckets->owner == frame && frame->lookup(currentVariable->name) == currentVariable)
+   if (currentVariable && !frame->sharesVariables() && frame->lookup(currentVariable->name) == currentVariable)
       currentVariable = nullptr;
-   delete frame;
+   frame->resetForReuse();
+   framePool.push_back(frame);
+}
+
+void EvalState::releasePools()
+{
+   for (VariableTable* frame : framePool)
+      delete frame;
+   framePool.clear();
+   while (Variable* v = gVariablePool)
+   {
+      gVariablePool = v->nextEntry;
+      v->freeText();
+      delete v;
+   }
 }
 
 void EvalState::selectVariable(InternedString name)

@@ -236,6 +236,8 @@ bool Con::expandScriptFilename(char* out, U32 outSize, const char* fileName)
 
 bool Con::collapseScriptFilename(char* out, U32 outSize, const char* path)
 {
+   if (outSize == 0)
+      return true;
    struct Candidate
    {
       const char* path;

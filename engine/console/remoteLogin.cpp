@@ -1,6 +1,34 @@
 #include "console/remoteLogin.h"
 
+#include "console/console.h"
+#include "platform/platformTime.h"
+
 #include <cstring>
+
+NetSocket RemoteLogin::reopenListener(NetSocket listener, S32 port)
+{
+   if (listener != InvalidSocket)
+      Net::closeSocket(listener);
+   if (port == 0 || port == -1)
+      return InvalidSocket;
+   NetSocket socket = Net::openSocket();
+   if (socket != InvalidSocket)
+   {
+      Net::bindRemoteAdministration(socket, U16(port));
+      Net::listen(socket, 4);
+      Net::setBlocking(socket, false);
+   }
+   return socket;
+}
+
+U32 RemoteLogin::recordWrongPassword(LoginThrottle& throttle, const NetAddress& address, const char* service)
+{
+   const U8* peer = address.netNum;
+   const U32 wait = throttle.recordFailure(address, Platform::getRealMilliseconds());
+   Con::warn("%s::process - wrong password from %i.%i.%i.%i; that address waits %u ms before its next try.",
+             service, peer[0], peer[1], peer[2], peer[3], wait);
+   return wait;
+}
 
 bool RemoteLogin::passwordMatches(const std::string& password, const char* attempt)
 {

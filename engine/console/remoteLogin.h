@@ -44,3 +44,15 @@ private:
    const Entry* find(const NetAddress& address) const;
    std::vector<Entry> mEntries;
 };
+
+namespace RemoteLogin
+{
+   /// Closes `listener` if it is open and, for a port other than 0 or -1, opens a non-blocking
+   /// listener there, bound where remote administration may listen. Answers the new listener
+   /// (InvalidSocket when there is none).
+   NetSocket reopenListener(NetSocket listener, S32 port);
+
+   /// Notes a wrong password from address in the throttle and warns about it on behalf of
+   /// `service` (the class name leading the message); answers the wait imposed on the address.
+   U32 recordWrongPassword(LoginThrottle& throttle, const NetAddress& address, const char* service);
+}

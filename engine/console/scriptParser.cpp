@@ -23,6 +23,31 @@ namespace Script
          ParseResult result;
       };
 
+      /// Builds a linked list of nodes in source order.
+      template <typename Node> class NodeList
+      {
+      public:
+         explicit NodeList(Node*& head) : mHead(head) {}
+         void add(Node* node)
+         {
+            if (mTail)
+               mTail->next = node;
+            else
+               mHead = node;
+            mTail = node;
+         }
+         /// Adds a node that may lead a chain of its own (a package's functions).
+         void addChain(Node* first)
+         {
+            add(first);
+            mTail = first->getTail();
+         }
+
+      private:
+         Node*& mHead;
+         Node* mTail = nullptr;
+      };
+
       class Parser
       {
       public:
@@ -97,6 +122,37 @@ namespace Script
          }
 
          template <typename T> T* node() { return allocNode<T>(mPrevLine); }
+         template <typename T> T* binary(ExprNode* left, ExprNode* right)
+         {
+            T* n = node<T>();
+            n->left = left;
+            n->right = right;
+            return n;
+         }
+         /// An access to a field or element of an object (read, assignment or compound assignment).
+         template <typename T> T* slot(ExprNode* object, const char* name, ExprNode* index)
+         {
+            T* n = node<T>();
+            n->objectExpr = object;
+            n->slotName = name;
+            n->arrayExpr = index;
+            return n;
+         }
+         /// A use of a variable or of one of its elements.
+         template <typename T> T* variable(const char* name, ExprNode* index)
+         {
+            T* n = node<T>();
+            n->varName = name;
+            n->arrayIndex = index;
+            return n;
+         }
+         static LoopStmtNode* loop(U32 line, ExprNode* test, StmtNode* body)
+         {
+            LoopStmtNode* n = allocNode<LoopStmtNode>(line);
+            n->testExpr = test;
+            n->loopBlock = body;
+            return n;
+         }
 
          // ---- declarations and statements ----
          StmtNode* parseDeclaration();
@@ -114,6 +170,23 @@ namespace Script
 
          // ---- expressions ----
          ExprNode* parseExpression();
+         /// "(" expression ")"; inlined so that the recursive parse keeps its frame count.
+         [[gnu::always_inline]] ExprNode* parseParenthesized()
+         {
+            expect('(');
+            ExprNode* expr = parseExpression();
+            expect(')');
+            return expr;
+         }
+         /// An element index "[a, b]" if one follows, else null; inlined like parseParenthesized.
+         [[gnu::always_inline]] ExprNode* parseOptionalIndex()
+         {
+            if (!accept('['))
+               return nullptr;
+            ExprNode* index = parseIndexList();
+            expect(']');
+            return index;
+         }
          ExprNode* parseBinary(S32 minPrecedence);
          ExprNode* parseUnary();
          ExprNode* parsePostfix(ExprNode* expr);
@@ -159,19 +232,14 @@ namespace Script
       {
          try
          {
-            StmtNode* tail = nullptr;
+            NodeList<StmtNode> output(gStatementList);
             while (kind() != TokEnd)
             {
                StmtNode* declaration = parseDeclaration();
                // Each declaration joins the output as soon as it is complete, so a later error
                // leaves the earlier ones in place.
-               if (!declaration)
-                  continue;
-               if (!gStatementList)
-                  gStatementList = declaration;
-               else
-                  tail->next = declaration;
-               tail = declaration->getTail();
+               if (declaration)
+                  output.addChain(declaration);
             }
             return ParseOk;
          }
@@ -204,7 +272,7 @@ namespace Script
          }
          expect('(');
          VarNode* args = nullptr;
-         VarNode* argsTail = nullptr;
+         NodeList<VarNode> argList(args);
          U32 argc = 0;
          if (kind() != ')')
          {
@@ -212,11 +280,7 @@ namespace Script
             {
                VarNode* arg = node<VarNode>();
                arg->varName = expect(TokVariableName).text;
-               if (argsTail)
-                  argsTail->next = arg;
-               else
-                  args = arg;
-               argsTail = arg;
+               argList.add(arg);
                argc++;
                if (!accept(','))
                   break;
@@ -258,18 +322,13 @@ namespace Script
       StmtNode* Parser::parseStatements(bool inSwitch)
       {
          StmtNode* list = nullptr;
-         StmtNode* tail = nullptr;
+         NodeList<StmtNode> statements(list);
          for (;;)
          {
             S32 k = kind();
             if (k == '}' || k == TokEnd || (inSwitch && (k == TokCase || k == TokDefault)))
                return list;
-            StmtNode* statement = parseStatement();
-            if (tail)
-               tail->next = statement;
-            else
-               list = statement;
-            tail = statement->getTail();
+            statements.addChain(parseStatement());
          }
       }
 
@@ -341,9 +400,7 @@ namespace Script
       StmtNode* Parser::parseIf()
       {
          U32 line = static_cast<U32>(take().intValue);
-         expect('(');
-         ExprNode* test = parseExpression();
-         expect(')');
+         ExprNode* test = parseParenthesized();
          StmtNode* ifBlock = parseBlock();
          StmtNode* elseBlock = nullptr;
          if (accept(TokElse))
@@ -358,14 +415,9 @@ namespace Script
       StmtNode* Parser::parseWhile()
       {
          U32 line = static_cast<U32>(take().intValue);
-         expect('(');
-         ExprNode* test = parseExpression();
-         expect(')');
+         ExprNode* test = parseParenthesized();
          StmtNode* body = parseBlock();
-         LoopStmtNode* loop = allocNode<LoopStmtNode>(line);
-         loop->testExpr = test;
-         loop->loopBlock = body;
-         return loop;
+         return loop(line, test, body);
       }
 
       StmtNode* Parser::parseDo()
@@ -373,14 +425,10 @@ namespace Script
          take();
          StmtNode* body = parseBlock();
          U32 line = static_cast<U32>(expect(TokWhile).intValue);
-         expect('(');
-         ExprNode* test = parseExpression();
-         expect(')');
-         LoopStmtNode* loop = allocNode<LoopStmtNode>(line);
-         loop->testExpr = test;
-         loop->loopBlock = body;
-         loop->isDoLoop = true;
-         return loop;
+         ExprNode* test = parseParenthesized();
+         LoopStmtNode* doLoop = loop(line, test, body);
+         doLoop->isDoLoop = true;
+         return doLoop;
       }
 
       StmtNode* Parser::parseFor()
@@ -394,20 +442,16 @@ namespace Script
          ExprNode* end = kind() == ')' ? nullptr : parseExpression();
          expect(')');
          StmtNode* body = parseBlock();
-         LoopStmtNode* loop = allocNode<LoopStmtNode>(line);
-         loop->initExpr = init;
-         loop->testExpr = test ? test : makeInt(1);
-         loop->endLoopExpr = end;
-         loop->loopBlock = body;
-         return loop;
+         LoopStmtNode* forLoop = loop(line, test ? test : makeInt(1), body);
+         forLoop->initExpr = init;
+         forLoop->endLoopExpr = end;
+         return forLoop;
       }
 
       StmtNode* Parser::parseSwitch()
       {
          bool isStringSwitch = take().kind == TokSwitchStr;
-         expect('(');
-         ExprNode* switchExpr = parseExpression();
-         expect(')');
+         ExprNode* switchExpr = parseParenthesized();
          expect('{');
          if (kind() != TokCase)
             fail();
@@ -428,18 +472,14 @@ namespace Script
                ExprNode* value = parseExpression();
                if (isStringSwitch)
                {
-                  StreqExprNode* streq = node<StreqExprNode>();
-                  streq->left = switchExpr;
-                  streq->right = value;
+                  StreqExprNode* streq = binary<StreqExprNode>(switchExpr, value);
                   streq->eq = true;
                   compares.push_back(streq);
                }
                else
                {
-                  IntBinaryExprNode* equal = node<IntBinaryExprNode>();
+                  IntBinaryExprNode* equal = binary<IntBinaryExprNode>(switchExpr, value);
                   equal->op = TokEq;
-                  equal->left = switchExpr;
-                  equal->right = value;
                   compares.push_back(equal);
                }
             } while (accept(TokOr));
@@ -447,10 +487,8 @@ namespace Script
             ExprNode* test = compares.back();
             for (size_t i = compares.size() - 1; i-- > 0;)
             {
-               IntBinaryExprNode* either = node<IntBinaryExprNode>();
+               IntBinaryExprNode* either = binary<IntBinaryExprNode>(compares[i], test);
                either->op = TokOrOr;
-               either->left = compares[i];
-               either->right = test;
                test = either;
             }
             expect(':');
@@ -489,16 +527,10 @@ namespace Script
             decl->parentObject = expect(TokIdentifier).text;
          expect(')');
          expect('{');
-         SlotAssignNode* tail = nullptr;
+         NodeList<SlotAssignNode> fields(decl->slotDecls);
          do
-         {
-            SlotAssignNode* field = parseFieldAssignment();
-            if (tail)
-               tail->next = field;
-            else
-               decl->slotDecls = field;
-            tail = field;
-         } while (kind() != '}');
+            fields.add(parseFieldAssignment());
+         while (kind() != '}');
          expect('}');
          expect(';');
          decl->isDatablock = true;
@@ -517,19 +549,11 @@ namespace Script
          }
          else
             name = expect(TokIdentifier).text;
-         ExprNode* index = nullptr;
-         if (name != datablockField && kind() == '[')
-         {
-            take();
-            index = parseIndexList();
-            expect(']');
-         }
+         ExprNode* index = name != datablockField ? parseOptionalIndex() : nullptr;
          expect('=');
          ExprNode* value = parseExpression();
          expect(';');
-         SlotAssignNode* field = node<SlotAssignNode>();
-         field->slotName = name;
-         field->arrayExpr = index;
+         SlotAssignNode* field = slot<SlotAssignNode>(nullptr, name, index);
          field->valueExpr = value;
          return field;
       }
@@ -580,37 +604,29 @@ namespace Script
             {
                case '+': case '-': case '*': case '/':
                {
-                  FloatBinaryExprNode* n = node<FloatBinaryExprNode>();
+                  FloatBinaryExprNode* n = binary<FloatBinaryExprNode>(left, right);
                   n->op = k;
-                  n->left = left;
-                  n->right = right;
                   result = n;
                   break;
                }
                case TokStrEq: case TokStrNe:
                {
-                  StreqExprNode* n = node<StreqExprNode>();
-                  n->left = left;
-                  n->right = right;
+                  StreqExprNode* n = binary<StreqExprNode>(left, right);
                   n->eq = k == TokStrEq;
                   result = n;
                   break;
                }
                case TokConcatOperator:
                {
-                  StrcatExprNode* n = node<StrcatExprNode>();
-                  n->left = left;
-                  n->right = right;
+                  StrcatExprNode* n = binary<StrcatExprNode>(left, right);
                   n->appendChar = joiner;
                   result = n;
                   break;
                }
                default:
                {
-                  IntBinaryExprNode* n = node<IntBinaryExprNode>();
+                  IntBinaryExprNode* n = binary<IntBinaryExprNode>(left, right);
                   n->op = k;
-                  n->left = left;
-                  n->right = right;
                   result = n;
                   break;
                }
@@ -711,12 +727,7 @@ namespace Script
                   expr = call;
                   continue;
                }
-               ExprNode* index = nullptr;
-               if (accept('['))
-               {
-                  index = parseIndexList();
-                  expect(']');
-               }
+               ExprNode* index = parseOptionalIndex();
                if (kind() == '=')
                {
                   take();
@@ -732,10 +743,7 @@ namespace Script
                   }
                   else
                      value = parseExpression();
-                  SlotAssignNode* assign = node<SlotAssignNode>();
-                  assign->objectExpr = expr;
-                  assign->arrayExpr = index;
-                  assign->slotName = name;
+                  SlotAssignNode* assign = slot<SlotAssignNode>(expr, name, index);
                   assign->valueExpr = value;
                   expr = assign;
                   break;
@@ -743,20 +751,13 @@ namespace Script
                if (isAssignOperator(kind()))
                {
                   AssignDecl decl = parseAssignOperator();
-                  SlotAssignOpNode* assign = node<SlotAssignOpNode>();
-                  assign->objectExpr = expr;
-                  assign->arrayExpr = index;
-                  assign->slotName = name;
+                  SlotAssignOpNode* assign = slot<SlotAssignOpNode>(expr, name, index);
                   assign->op = decl.token;
                   assign->valueExpr = decl.expr;
                   expr = assign;
                   break;
                }
-               SlotAccessNode* access = node<SlotAccessNode>();
-               access->objectExpr = expr;
-               access->arrayExpr = index;
-               access->slotName = name;
-               expr = access;
+               expr = slot<SlotAccessNode>(expr, name, index);
                continue;
             }
             if (k == TokArrow || k == TokDeepArrow)
@@ -779,12 +780,8 @@ namespace Script
 
       ExprNode* Parser::parseClassName()
       {
-         if (accept('('))
-         {
-            ExprNode* expr = parseExpression();
-            expect(')');
-            return expr;
-         }
+         if (kind() == '(')
+            return parseParenthesized();
          return makeConstant(expect(TokIdentifier).text);
       }
 
@@ -809,10 +806,7 @@ namespace Script
          while (accept(','))
          {
             ExprNode* right = parseExpression();
-            CommaCatExprNode* cat = node<CommaCatExprNode>();
-            cat->left = index;
-            cat->right = right;
-            index = cat;
+            index = binary<CommaCatExprNode>(index, right);
          }
          return index;
       }
@@ -835,36 +829,24 @@ namespace Script
       ExprNode* Parser::parseVariable()
       {
          const char* name = take().text;
-         ExprNode* index = nullptr;
-         if (accept('['))
-         {
-            index = parseIndexList();
-            expect(']');
-         }
+         ExprNode* index = parseOptionalIndex();
          if (kind() == '=')
          {
             take();
             ExprNode* value = parseExpression();
-            AssignExprNode* assign = node<AssignExprNode>();
-            assign->varName = name;
-            assign->arrayIndex = index;
+            AssignExprNode* assign = variable<AssignExprNode>(name, index);
             assign->expr = value;
             return assign;
          }
          if (isAssignOperator(kind()))
          {
             AssignDecl decl = parseAssignOperator();
-            AssignOpExprNode* assign = node<AssignOpExprNode>();
-            assign->varName = name;
-            assign->arrayIndex = index;
+            AssignOpExprNode* assign = variable<AssignOpExprNode>(name, index);
             assign->op = decl.token;
             assign->expr = decl.expr;
             return assign;
          }
-         VarNode* var = node<VarNode>();
-         var->varName = name;
-         var->arrayIndex = index;
-         return var;
+         return variable<VarNode>(name, index);
       }
 
       ObjectDeclNode* Parser::parseObject(bool isMessage)
@@ -899,26 +881,14 @@ namespace Script
          expect(')');
          if (accept('{'))
          {
-            SlotAssignNode* fieldTail = nullptr;
+            NodeList<SlotAssignNode> fields(decl->slotDecls);
             while (kind() == TokIdentifier || kind() == TokDatablock)
-            {
-               SlotAssignNode* field = parseFieldAssignment();
-               if (fieldTail)
-                  fieldTail->next = field;
-               else
-                  decl->slotDecls = field;
-               fieldTail = field;
-            }
-            ObjectDeclNode* childTail = nullptr;
+               fields.add(parseFieldAssignment());
+            NodeList<ObjectDeclNode> children(decl->subObjects);
             while (!isMessage && kind() == TokNew)
             {
-               ObjectDeclNode* child = parseObject(false);
+               children.add(parseObject(false));
                expect(';');
-               if (childTail)
-                  childTail->next = child;
-               else
-                  decl->subObjects = child;
-               childTail = child;
             }
             expect('}');
          }

@@ -227,6 +227,11 @@ public:
                               const char* value);
 
 protected:
+   /// The opening of the creation block that `write` puts out ("new Class(name) {" and the
+   /// fields) and its closing "};"; a set writes its members between the two.
+   void writeBlockStart(Stream& stream, U32 depth);
+   void writeBlockEnd(Stream& stream, U32 depth);
+
    /// Registration helpers of the dictionaries.
    friend class SimGroup;
    friend class SimSet;

@@ -9,6 +9,7 @@
 #include "console/fileNameExpansion.h"
 #include "console/simBase.h"
 #include "core/fileStream.h"
+#include "core/resManager.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
 #include "platform/platformFile.h"
@@ -147,10 +148,8 @@ void SimObject::writeFields(Stream& stream, U32 depth)
       writeFieldLine(stream, depth + 1, entry->name, -1, entry->value);
 }
 
-void SimObject::write(Stream& stream, U32 depth, U32 flags)
+void SimObject::writeBlockStart(Stream& stream, U32 depth)
 {
-   if ((flags & 1) && !isSelected())
-      return;
    writeIndent(stream, depth);
    writeText(stream, "new ");
    writeText(stream, getClassName());
@@ -158,8 +157,20 @@ void SimObject::write(Stream& stream, U32 depth, U32 flags)
    writeText(stream, getName() ? getName() : "");
    writeText(stream, ") {\r\n");
    writeFields(stream, depth + 1);
+}
+
+void SimObject::writeBlockEnd(Stream& stream, U32 depth)
+{
    writeIndent(stream, depth);
    writeText(stream, "};\r\n");
+}
+
+void SimObject::write(Stream& stream, U32 depth, U32 flags)
+{
+   if ((flags & 1) && !isSelected())
+      return;
+   writeBlockStart(stream, depth);
+   writeBlockEnd(stream, depth);
 }
 
 bool SimObject::save(const char* fileName, bool onlySelected)
@@ -169,16 +180,14 @@ bool SimObject::save(const char* fileName, bool onlySelected)
    // The earlier file is read whole first: it may be the very file about to be rewritten.
    const std::vector<std::string> previous = readLines(fileName);
 
-   std::string directory(fileName);
-   const size_t lastSlash = directory.rfind('/');
-   if (lastSlash != std::string::npos)
-      Platform::createPath(directory.substr(0, lastSlash + 1).c_str());
-
+   // Through the resource manager: it keeps writes inside the allowed paths, makes the folder and
+   // learns of the new file, so an `exec` right after the save finds it.
    FileStream stream;
-   if (!stream.open(fileName, FileStream::Write))
+   if (!ResourceManager::openFileForWrite(stream, fileName, FileStream::Write))
       return false;
 
    const std::string name(fileName);
+   const size_t lastSlash = name.rfind('/');
    const size_t firstSlash = name.find('/');
    Con::setVariable("$DocRoot", lastSlash == std::string::npos ? "" : name.substr(0, lastSlash + 1).c_str());
    Con::setVariable("$ModRoot", firstSlash == std::string::npos ? "" : name.substr(0, firstSlash + 1).c_str());

@@ -16,25 +16,22 @@ IMPLEMENT_CONOBJECT(SimGroup);
 
 namespace
 {
-void writeIndent(Stream& stream, U32 depth)
+/// Resolves a slash path below a set: `findMember` looks for the first part (interned; a name
+/// never interned names no object) among the members, and the member found resolves the rest.
+template <typename FindMember> SimObject* findByPath(const char* path, FindMember findMember)
 {
-   for (U32 i = 0; i < depth; i++)
-      stream.write(3, "   ");
-}
-
-void writeText(Stream& stream, const char* text)
-{
-   stream.write(U32(std::strlen(text)), text);
-}
-
-/// Splits a path at its first '/': the interned first part (null when it was never interned) and
-/// the rest (null when there is none).
-const char* firstPathPart(const char* path, const char*& rest)
-{
+   if (!path)
+      return nullptr;
    const char* slash = std::strchr(path, '/');
-   rest = slash ? slash + 1 : nullptr;
+   const char* rest = slash ? slash + 1 : nullptr;
    const U32 length = slash ? U32(slash - path) : U32(std::strlen(path));
-   return StringTable->lookupN(path, length);
+   const char* name = StringTable->lookupN(path, length);
+   if (!name)
+      return nullptr;
+   SimObject* found = findMember(name);
+   if (!found || !rest)
+      return found;
+   return found->findObject(rest);
 }
 
 bool byId(const SimObject* a, const SimObject* b)
@@ -164,27 +161,13 @@ void SimSet::onRemove()
 
 SimObject* SimSet::findObject(const char* path)
 {
-   if (!path)
-      return nullptr;
-   const char* rest;
-   const char* name = firstPathPart(path, rest);
-   if (!name)
-      return nullptr;
-   SimObject* found = nullptr;
-   {
+   return findByPath(path, [this](const char* name) -> SimObject* {
       std::lock_guard<std::recursive_mutex> lock(mMutex);
       for (SimObject* object : mObjectList)
-      {
          if (object->getName() == name)
-         {
-            found = object;
-            break;
-         }
-      }
-   }
-   if (!found || !rest)
-      return found;
-   return found->findObject(rest);
+            return object;
+      return nullptr;
+   });
 }
 
 SimObject* SimSet::findObjectByInternalName(const char* internalName, bool searchChildren)
@@ -211,21 +194,14 @@ void SimSet::write(Stream& stream, U32 depth, U32 flags)
          object->write(stream, depth, flags);
       return;
    }
-   writeIndent(stream, depth);
-   writeText(stream, "new ");
-   writeText(stream, getClassName());
-   writeText(stream, "(");
-   writeText(stream, getName() ? getName() : "");
-   writeText(stream, ") {\r\n");
-   writeFields(stream, depth + 1);
+   writeBlockStart(stream, depth);
    if (!mObjectList.empty())
    {
-      writeText(stream, "\r\n");
+      stream.write(2, "\r\n");
       for (SimObject* object : mObjectList)
          object->write(stream, depth + 1, flags);
    }
-   writeIndent(stream, depth);
-   writeText(stream, "};\r\n");
+   writeBlockEnd(stream, depth);
 }
 
 bool SimSet::writeObject(Stream* stream)
@@ -390,16 +366,7 @@ SimObject* SimGroup::findMemberByName(const char* internedName)
 
 SimObject* SimGroup::findObject(const char* path)
 {
-   if (!path)
-      return nullptr;
-   const char* rest;
-   const char* name = firstPathPart(path, rest);
-   if (!name)
-      return nullptr;
-   SimObject* found = mNameDictionary->find(name);
-   if (!found || !rest)
-      return found;
-   return found->findObject(rest);
+   return findByPath(path, [this](const char* name) { return mNameDictionary->find(name); });
 }
 
 //------------------------------------------------------------------------------------------------

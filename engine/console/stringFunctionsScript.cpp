@@ -96,8 +96,12 @@ namespace
       return returnCopy(start, length);
    }
 
-   std::string setUnit(const char* text, U32 index, const char* replacement, const char* separators)
+   std::string setUnit(const char* text, S32 signedIndex, const char* replacement, const char* separators)
    {
+      // A negative index names no unit; read as unsigned it would ask for billions of separators.
+      if (signedIndex < 0)
+         return text;
+      U32 index = U32(signedIndex);
       std::string result;
       const char* p = text;
       while (index)
@@ -378,7 +382,7 @@ CONSOLE_FUNCTION(setWord, const char*, 4, 4,
                  "( sourceString ,index,replace) Use the setWord function to replace an existing word with a new "
                  "word(s), or to add word(s) to a string..")
 {
-   return returnCopy(setUnit(argv[1], U32(intArgument(argv[2])), argv[3], WordSeparators));
+   return returnCopy(setUnit(argv[1], intArgument(argv[2]), argv[3], WordSeparators));
 }
 
 CONSOLE_FUNCTION(removeWord, const char*, 3, 3,
@@ -411,7 +415,7 @@ CONSOLE_FUNCTION(setField, const char*, 4, 4,
                  "( sourceString , index , replace ) Use the setField function to replace an existing field with "
                  "a new field(s), or to add field(s) to a string..")
 {
-   return returnCopy(setUnit(argv[1], U32(intArgument(argv[2])), argv[3], FieldSeparators));
+   return returnCopy(setUnit(argv[1], intArgument(argv[2]), argv[3], FieldSeparators));
 }
 
 CONSOLE_FUNCTION(removeField, const char*, 3, 3,
@@ -444,7 +448,7 @@ CONSOLE_FUNCTION(setRecord, const char*, 4, 4,
                  "( sourceString , index , replace ) Use the setRecord function to replace an existing record "
                  "with a new record(s), or to add record(s) to a string..")
 {
-   return returnCopy(setUnit(argv[1], U32(intArgument(argv[2])), argv[3], RecordSeparators));
+   return returnCopy(setUnit(argv[1], intArgument(argv[2]), argv[3], RecordSeparators));
 }
 
 CONSOLE_FUNCTION(removeRecord, const char*, 3, 3,

@@ -288,10 +288,40 @@ F64 textToF64(const char* text)
    bool clean = haveDigits && c != 'e' && c != 'E' && c != 'x' && c != 'X' && (p - begin) < 40;
    if (clean && !(c == 'n' || c == 'N' || c == 'i' || c == 'I'))
    {
+      // Up to 15 significant digits and 22 decimals, both the digits as an integer and the power
+      // of ten are exact doubles, so one division rounds exactly as a full conversion would.
+      const char* q = digitsStart;
+      U64 mantissa = 0;
+      int count = 0;
+      int decimals = 0;
+      for (; q != p && count <= 15; q++)
+      {
+         if (*q == '.')
+         {
+            decimals = int(p - q - 1);
+            continue;
+         }
+         mantissa = mantissa * 10 + U64(*q - '0');
+         count++;
+      }
+      if (q == p && count <= 15 && decimals <= 22)
+      {
+         static constexpr double powersOfTen[] = { 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+         const double v = double(mantissa) / powersOfTen[decimals];
+         return *begin == '-' ? -v : v;
+      }
       double v = 0;
       auto r = std::from_chars(begin, p, v);
       if (r.ec == std::errc())
          return v;
+   }
+   if (p == begin && !(c == ' ' || (c >= '\t' && c <= '\r') || c == '+' || c == 'i' || c == 'I' || c == 'n' ||
+                       c == 'N'))
+   {
+      // Text that cannot begin a number (a word, say): 0, without the C library's scan.
+      return 0.0;
    }
    if (!haveDigits && (c == 0))
    {

@@ -81,22 +81,8 @@ void TelnetConsole::setTelnetParameters(S32 port, const char* consolePassword, c
       return;
 
    mRemoteEchoEnabled = remoteEcho;
-   if (mAcceptSocket != InvalidSocket)
-   {
-      Net::closeSocket(mAcceptSocket);
-      mAcceptSocket = InvalidSocket;
-   }
    mAcceptPort = port;
-   if (port != 0 && port != -1)
-   {
-      mAcceptSocket = Net::openSocket();
-      if (mAcceptSocket != InvalidSocket)
-      {
-         Net::bindRemoteAdministration(mAcceptSocket, U16(port));
-         Net::listen(mAcceptSocket, 4);
-         Net::setBlocking(mAcceptSocket, false);
-      }
-   }
+   mAcceptSocket = RemoteLogin::reopenListener(mAcceptSocket, port);
 }
 
 void TelnetConsole::outputListener(U32 level, const char* text)
@@ -188,11 +174,7 @@ bool TelnetConsole::handleInput(TelnetClient* client, const U8* bytes, size_t co
             }
             else
             {
-               const U8* peer = client->address.netNum;
-               U32 wait = mThrottle.recordFailure(client->address, Platform::getRealMilliseconds());
-               Con::warn("TelnetConsole::process - wrong password from %i.%i.%i.%i; that address waits %u ms "
-                         "before its next try.",
-                         peer[0], peer[1], peer[2], peer[3], wait);
+               RemoteLogin::recordWrongPassword(mThrottle, client->address, "TelnetConsole");
                if (client->state == DisconnectThisDude)
                {
                   sendText(client->socket, GoodbyeText, sizeof(GoodbyeText) - 1);

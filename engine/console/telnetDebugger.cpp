@@ -107,22 +107,8 @@ void TelnetDebugger::outputListener(U32 level, const char* text)
 
 void TelnetDebugger::setParameters(S32 port, const char* password, bool waitForClient)
 {
-   if (mAcceptSocket != InvalidSocket)
-   {
-      Net::closeSocket(mAcceptSocket);
-      mAcceptSocket = InvalidSocket;
-   }
    mAcceptPort = port;
-   if (port != 0 && port != -1)
-   {
-      mAcceptSocket = Net::openSocket();
-      if (mAcceptSocket != InvalidSocket)
-      {
-         Net::bindRemoteAdministration(mAcceptSocket, U16(port));
-         Net::listen(mAcceptSocket, 4);
-         Net::setBlocking(mAcceptSocket, false);
-      }
-   }
+   mAcceptSocket = RemoteLogin::reopenListener(mAcceptSocket, port);
    mDebuggerPassword = password;
    mWaitForClient = waitForClient;
    // Without a listener no client can ever arrive, so there is nothing to wait for.
@@ -232,11 +218,7 @@ void TelnetDebugger::processLine(const std::string& line)
       }
       else
       {
-         const U8* peer = mClientAddress.netNum;
-         U32 wait = mThrottle.recordFailure(mClientAddress, Platform::getRealMilliseconds());
-         Con::warn("TelnetDebugger::process - wrong password from %i.%i.%i.%i; that address waits %u ms before "
-                   "its next try.",
-                   peer[0], peer[1], peer[2], peer[3], wait);
+         RemoteLogin::recordWrongPassword(mThrottle, mClientAddress, "TelnetDebugger");
          send("PASS WrongPassword.\r\n");
          disconnect();
       }

@@ -28,13 +28,6 @@ void GameTimeStep::setRealClock(RealClock clock)
    mRealClock = clock;
 }
 
-void GameTimeStep::reset()
-{
-   const RealClock clock = mRealClock;
-   *this = GameTimeStep();
-   mRealClock = clock;
-}
-
 U32 GameTimeStep::simulatedDelta(U32 elapsedMs)
 {
    // A negative value would wrap into a jump of weeks, an enormous one would stall the

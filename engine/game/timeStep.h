@@ -33,9 +33,6 @@ public:
    void setWindowMinimised(bool minimised) { mWindowMinimised = minimised; }
    bool isWindowMinimised() const { return mWindowMinimised; }
 
-   /// Forgets everything learnt so far (counters, statistics, settings back to defaults).
-   void reset();
-
    // Settings bound to script variables.
    F32 timeScale = 1.0f;
    S32 timeAdvance = 0;

@@ -104,7 +104,7 @@ void GameInterface::processEvents()
    }
    for (PlatformEvent* event : *taken)
    {
-      Game->processEvent(event);
+      (Game ? Game : this)->processEvent(event);
       Memory::free(event);
    }
    taken->clear();

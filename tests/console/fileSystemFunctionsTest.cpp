@@ -3,8 +3,7 @@
 #include "console/fileNameExpansion.h"
 #include "core/resManager.h"
 #include "platform/platformFile.h"
-#include "support/simTestSupport.h"
-#include "support/tempDirectory.h"
+#include "support/gameTreeSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +13,9 @@
 
 namespace
 {
-   std::string call(std::vector<std::string> args)
+   std::string call(const std::vector<std::string>& args)
    {
-      std::vector<const char*> argv;
-      for (const std::string& arg : args)
-         argv.push_back(arg.c_str());
-      const char* result = Con::executeFunction(S32(argv.size()), argv.data());
-      return result ? result : "";
+      return callScriptFunction(args);
    }
 
    /// What expandFilename gives for name while the script scriptName runs.
@@ -31,24 +26,7 @@ namespace
       return Con::getVariable("$expandOutput");
    }
 
-   class FileSystemFunctionsTest : public ::testing::Test
-   {
-   protected:
-      void SetUp() override
-      {
-         startSimForTests();
-         if (!ResourceManager::isCreated())
-            ResourceManager::create();
-         mPreviousDirectory = Platform::getCurrentDirectory();
-         Platform::setCurrentDirectory(dir.path().c_str());
-         Platform::setMainScriptDir(dir.path().c_str());
-         ResourceManager::setWritePaths(dir.path().c_str());
-      }
-      void TearDown() override { Platform::setCurrentDirectory(mPreviousDirectory.c_str()); }
-
-      TempDirectory dir;
-      std::string mPreviousDirectory;
-   };
+   using FileSystemFunctionsTest = GameTreeTest;
 }
 
 TEST_F(FileSystemFunctionsTest, NamesExpandRelativeToTheRunningScript)

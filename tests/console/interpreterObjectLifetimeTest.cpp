@@ -64,9 +64,9 @@ TEST_F(InterpreterObjectLifetimeTest, MethodWhoseObjectIsDeletedKeepsRunningWith
       const char* expected;
    };
    const Case cases[] = {
-      { "finish", "0 [][]" },
-      { "viaHelper", "[]" },
-      { "makeKiller", "[]" },
+      { "finish", "0 [][0]" },
+      { "viaHelper", "[0]" },
+      { "makeKiller", "[0]" },
    };
    for (const Case& c : cases)
    {
@@ -96,21 +96,24 @@ TEST_F(InterpreterObjectLifetimeTest, ObjectDeletedWhileBeingCreated)
       // registration are skipped.
       { "datablock deleted by a field value",
         "datablock SimDataBlock(InterpDbGone) { note = 1; };"
-        "return datablock SimDataBlock(InterpDbGone) { a = InterpDbGone.delete(); note = 2; };",
+        "datablock SimDataBlock(InterpDbGone) { a = InterpDbGone.delete(); note = 2; };"
+        "return isObject(InterpDbGone);",
         "0" },
       // A datablock deleted by an object created in one of its field values.
       { "datablock deleted by a nested new",
-        "$interpHost = datablock SimDataBlock(InterpDbHost) { note = 1; };"
-        "return datablock SimDataBlock(InterpDbHost) { a = new ScriptObject() { class = InterpHostRemover; }; "
-        "note = 2; };",
+        "datablock SimDataBlock(InterpDbHost) { note = 1; };"
+        "$interpHost = InterpDbHost.getId();"
+        "datablock SimDataBlock(InterpDbHost) { a = new ScriptObject() { class = InterpHostRemover; }; note = 2; };"
+        "return isObject(InterpDbHost);",
         "0" },
-      // The outer group deleted by the onAdd of an object nested in it: the inner object still
-      // lands in the root group, and the outer block yields the id of the vanished group.
+      // The outer group deleted by the onAdd of an object nested in it: the nested objects are
+      // still made and placed outside the vanished group, whose id the outer block yields.
       { "group deleted by a nested object",
         "%g = new SimGroup(InterpGoneGroup) { new ScriptObject(InterpOrphan) { class = InterpGroupRemover; }; "
         "new ScriptObject(InterpOrphanSibling); };"
-        "return isObject(%g) SPC InterpOrphan.getGroup().getName() SPC InterpOrphanSibling.getGroup().getName();",
-        "0 RootGroup RootGroup" },
+        "return isObject(%g) SPC isObject(InterpOrphan) SPC isObject(InterpOrphanSibling) SPC "
+        "(InterpOrphan.getGroup() != %g && InterpOrphanSibling.getGroup() != %g);",
+        "0 1 1 1" },
    };
    runScript("function InterpGroupRemover::onAdd(%this) { InterpGoneGroup.delete(); }");
    for (const Case& c : cases)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +19,12 @@ TEST(InterpreterNumberText, ConversionsMatchTheCLibrary)
                            "007",   "3.75",   "-3.75",      ".5",          "5.",         "-.5",    "1e3",
                            "2.5e-3", "0x1F",  "12abc",      "abc",         "-",          ".",      "inf",
                            "nan",   "1 2 3",  "2147483647", "2147483648",  "-2147483649", "99999999999999999999",
-                           "4294967295", "0.1", "123456789.123456789", "1e400" };
+                           "4294967295", "0.1", "123456789.123456789", "1e400",
+                           // Around the limits of the exact short-decimal conversion.
+                           "123456789012345", "1234567890123456", "0.0000000000000000000001", "9.999999999999999",
+                           "0.30000000000000004", "9007199254740993", "-0.0", "000000000000000000001.5",
+                           // Words and other texts that begin no number, or begin one after all.
+                           "apple", "-apple", "Nope", "Infinity", "\t7", "+.5", "@1", "_2" };
    for (const char* text : texts)
    {
       EXPECT_EQ(textToS32(text), S32(std::strtol(text, nullptr, 10))) << '"' << text << '"';
@@ -27,7 +33,10 @@ TEST(InterpreterNumberText, ConversionsMatchTheCLibrary)
       if (expected != expected)
          EXPECT_NE(actual, actual) << '"' << text << '"';
       else
+      {
          EXPECT_EQ(actual, expected) << '"' << text << '"';
+         EXPECT_EQ(std::signbit(actual), std::signbit(expected)) << '"' << text << '"';
+      }
    }
 
    const F64 values[] = { 0.0, -0.0, 1.0, -1.0, 0.5, 999999.0, 1000000.0, -999999.0, 1e-7, 3.14159265, 1e300,

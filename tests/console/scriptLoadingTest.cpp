@@ -5,8 +5,7 @@
 #include "core/resManager.h"
 #include "platform/gameInterface.h"
 #include "platform/platformFile.h"
-#include "support/simTestSupport.h"
-#include "support/tempDirectory.h"
+#include "support/gameTreeSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +19,9 @@ namespace fs = std::filesystem;
 
 namespace
 {
-   std::string call(std::vector<std::string> args)
+   std::string call(const std::vector<std::string>& args)
    {
-      std::vector<const char*> argv;
-      for (const std::string& arg : args)
-         argv.push_back(arg.c_str());
-      const char* result = Con::executeFunction(S32(argv.size()), argv.data());
-      return result ? result : "";
+      return callScriptFunction(args);
    }
 
    /// The bytes of a compiled file of text (version word included), with the version replaced
@@ -49,32 +44,23 @@ namespace
       fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(secondsAgo));
    }
 
-   class ScriptLoadingTest : public ::testing::Test
+   class ScriptLoadingTest : public GameTreeTest
    {
    protected:
       void SetUp() override
       {
-         startSimForTests();
-         if (!ResourceManager::isCreated())
-            ResourceManager::create();
-         mPreviousDirectory = Platform::getCurrentDirectory();
-         Platform::setCurrentDirectory(dir.path().c_str());
-         Platform::setMainScriptDir(dir.path().c_str());
-         ResourceManager::setWritePaths(dir.path().c_str());
+         GameTreeTest::SetUp();
          Con::setBoolVariable("$Scripts::ignoreDSOs", false);
          Con::setVariable("$ran", "");
       }
       void TearDown() override
       {
          Con::setBoolVariable("$Scripts::ignoreDSOs", false);
-         Platform::setCurrentDirectory(mPreviousDirectory.c_str());
+         GameTreeTest::TearDown();
       }
 
       /// Makes the files known to the resource manager (files written later must be added).
       void scan() { ResourceManager::addPath(dir.path().c_str(), false); }
-
-      TempDirectory dir;
-      std::string mPreviousDirectory;
    };
 
    bool anyLineHas(const ConsoleCapture& capture, const std::string& part)

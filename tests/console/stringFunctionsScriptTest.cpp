@@ -1,7 +1,7 @@
 // The text functions scripts call, called the way the interpreter calls them: by name, with every
 // argument as text.
 
-#include "support/simTestSupport.h"
+#include "support/gameTreeSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,9 @@
 
 namespace
 {
-   std::string call(std::vector<std::string> args)
+   std::string call(const std::vector<std::string>& args)
    {
-      std::vector<const char*> argv;
-      for (const std::string& arg : args)
-         argv.push_back(arg.c_str());
-      const char* result = Con::executeFunction(S32(argv.size()), argv.data());
-      return result ? result : "";
+      return callScriptFunction(args);
    }
 
    struct Case
@@ -57,6 +53,7 @@ TEST(ScriptTextFunctions, WordsFieldsAndRecords)
       { { "getFields", "a\tb\tc", "1" }, "b\tc" },
       { { "setWord", "a", "3", "z" }, "a   z" },
       { { "setWord", "a b c", "1", "x y" }, "a x y c" },
+      { { "setWord", "a b", "-1", "z" }, "a b" },
       { { "setField", "a\tb", "1", "z" }, "a\tz" },
       { { "setRecord", "a", "2", "z" }, "a\n\nz" },
       { { "removeWord", "a b", "1" }, "a" },

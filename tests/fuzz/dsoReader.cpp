@@ -2,31 +2,16 @@
 // console error, never crash, and a file that is accepted must be safe to list and to patch with
 // breakpoints.
 
+#include "fuzzConsole.h"
+
 #include "console/codeBlock.h"
-#include "console/console.h"
-#include "core/stringTable.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace
-{
-void quiet(U32, const char*) {}
-
-bool startOnce()
-{
-   if (!StringTable)
-      _StringTable::create();
-   Con::init();
-   Con::addOutputListener(&quiet);
-   return true;
-}
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-   static bool started = startOnce();
-   (void)started;
+   FuzzConsole::startOnce();
    // Inputs are whole files; the reader gets what follows the version word, as exec hands it.
    if (size < 4 || size > (1u << 20))
       return 0;

@@ -2,33 +2,18 @@
 // whatever compiles must load back through the compiled-script reader's verification: the
 // compiler never writes a file the reader would refuse.
 
+#include "fuzzConsole.h"
+
 #include "console/codeBlock.h"
-#include "console/console.h"
-#include "core/stringTable.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-namespace
-{
-void quiet(U32, const char*) {}
-
-bool startOnce()
-{
-   if (!StringTable)
-      _StringTable::create();
-   Con::init();
-   Con::addOutputListener(&quiet);
-   return true;
-}
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-   static bool started = startOnce();
-   (void)started;
+   FuzzConsole::startOnce();
    if (size > 64 * 1024)
       return 0;
    std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,12 +1,19 @@
 #include "support/simTestSupport.h"
 
+#include "core/resManager.h"
+
 #include <mutex>
 
 void startSimForTests()
 {
    static std::once_flag once;
    startConsoleForTests();
-   std::call_once(once, [] { Sim::init(); });
+   std::call_once(once, [] {
+      Sim::init();
+      // The running engine always has its joined file system; saving and loading go through it.
+      if (!ResourceManager::isCreated())
+         ResourceManager::create();
+   });
 }
 
 std::string runScript(const std::string& text)

@@ -31,19 +31,11 @@ namespace Zip
       delete[] mFileComment;
    }
 
-   void CentralDir::setFileComment(const char* comment)
-   {
-      char* copy = copyText(comment);
-      delete[] mFileComment;
-      mFileComment = copy;
-   }
+   void CentralDir::setFileComment(const char* comment) { assignText(mFileComment, comment); }
 
    bool CentralDir::read(Stream* stream)
    {
-      U32 signature = 0;
-      readU32(stream, signature);
-      mHeaderSig = signature;
-      if (signature != CentralDirSignature)
+      if (!readSignature(stream, mHeaderSig, CentralDirSignature))
          return false;
 
       U16 nameLength = 0, extraLength = 0, commentLength = 0;
@@ -59,21 +51,13 @@ namespace Zip
       if (!ok)
          return false;
 
-      char* name = nullptr;
-      ok = readText(stream, nameLength, name);
-      delete[] mFilename;
-      mFilename = name;
-      if (!ok)
+      if (!readTextInto(stream, nameLength, mFilename))
          return false;
 
       if (extraLength && !stream->setPosition(stream->getPosition() + extraLength))
          return false;
 
-      char* comment = nullptr;
-      ok = readText(stream, commentLength, comment);
-      delete[] mFileComment;
-      mFileComment = comment;
-      if (!ok)
+      if (!readTextInto(stream, commentLength, mFileComment))
          return false;
 
       // Empty files and directory records need no decompressor.
@@ -156,10 +140,7 @@ namespace Zip
 
    bool EndOfCentralDir::read(Stream* stream)
    {
-      U32 signature = 0;
-      readU32(stream, signature);
-      mHeaderSig = signature;
-      if (signature != EndOfCentralDirSignature)
+      if (!readSignature(stream, mHeaderSig, EndOfCentralDirSignature))
          return false;
 
       bool ok = readU16(stream, mDiskNum);
@@ -172,11 +153,7 @@ namespace Zip
       if (!ok)
          return false;
 
-      char* comment = nullptr;
-      ok = readText(stream, mCommentSize, comment);
-      delete[] mZipComment;
-      mZipComment = comment;
-      return ok;
+      return readTextInto(stream, mCommentSize, mZipComment);
    }
 
    bool EndOfCentralDir::write(Stream* stream)

@@ -46,45 +46,28 @@ namespace Zip
       return copy;
    }
 
-   void FileHeader::setFilename(const char* name)
+   void assignText(char*& field, const char* text)
    {
-      char* copy = copyText(name);
-      delete[] mFilename;
-      mFilename = copy;
+      char* copy = copyText(text);
+      delete[] field;
+      field = copy;
    }
+
+   void FileHeader::setFilename(const char* name) { assignText(mFilename, name); }
 
    bool FileHeader::readCommonFields(Stream* stream)
    {
-      bool ok = readU16(stream, mExtractVer);
-      ok &= readU16(stream, mFlags);
-      ok &= readU16(stream, mCompressMethod);
-      ok &= readU16(stream, mModTime);
-      ok &= readU16(stream, mModDate);
-      ok &= readU32(stream, mCRC32);
-      ok &= readU32(stream, mCompressedSize);
-      ok &= readU32(stream, mUncompressedSize);
-      return ok;
+      return transferCommonFields(*this, [stream](auto& field) { return stream->read(&field); });
    }
 
    bool FileHeader::writeCommonFields(Stream* stream) const
    {
-      bool ok = writeU16(stream, mExtractVer);
-      ok &= writeU16(stream, mFlags);
-      ok &= writeU16(stream, mCompressMethod);
-      ok &= writeU16(stream, mModTime);
-      ok &= writeU16(stream, mModDate);
-      ok &= writeU32(stream, mCRC32);
-      ok &= writeU32(stream, mCompressedSize);
-      ok &= writeU32(stream, mUncompressedSize);
-      return ok;
+      return transferCommonFields(*this, [stream](auto field) { return stream->write(field); });
    }
 
    bool FileHeader::read(Stream* stream)
    {
-      U32 signature = 0;
-      readU32(stream, signature);
-      mHeaderSig = signature;
-      if (signature != FileHeaderSignature)
+      if (!readSignature(stream, mHeaderSig, FileHeaderSignature))
          return false;
 
       bool ok = readCommonFields(stream);
@@ -94,11 +77,7 @@ namespace Zip
       if (!ok)
          return false;
 
-      char* name = nullptr;
-      ok = readText(stream, nameLength, name);
-      delete[] mFilename;
-      mFilename = name;
-      if (!ok)
+      if (!readTextInto(stream, nameLength, mFilename))
          return false;
       return readExtraFields(stream, extraLength);
    }

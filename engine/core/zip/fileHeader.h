@@ -66,8 +66,26 @@ namespace Zip
       /// needed to extract to the uncompressed size, in file order.
       bool readCommonFields(Stream* stream);
       bool writeCommonFields(Stream* stream) const;
+
+   private:
+      /// Hands each common field, in file order, to `transfer` (a read or a write of one field);
+      /// false when any transfer failed. Every field is visited even after a failure.
+      template <typename Header, typename Transfer> static bool transferCommonFields(Header& header, Transfer transfer)
+      {
+         bool ok = transfer(header.mExtractVer);
+         ok &= transfer(header.mFlags);
+         ok &= transfer(header.mCompressMethod);
+         ok &= transfer(header.mModTime);
+         ok &= transfer(header.mModDate);
+         ok &= transfer(header.mCRC32);
+         ok &= transfer(header.mCompressedSize);
+         ok &= transfer(header.mUncompressedSize);
+         return ok;
+      }
    };
 
    /// A new zero-terminated copy of text (delete[]), or null for null.
    char* copyText(const char* text);
+   /// Replaces the owned text of `field` with a copy of text (which may be null).
+   void assignText(char*& field, const char* text);
 }

@@ -25,4 +25,24 @@ namespace Zip
       text[length] = 0;
       return ok;
    }
+
+   /// Reads `length` bytes as the new owned text of `field` (the old text is freed). A short read
+   /// still leaves the field holding what was read, zero-terminated.
+   inline bool readTextInto(Stream* stream, U32 length, char*& field)
+   {
+      char* text = nullptr;
+      const bool ok = readText(stream, length, text);
+      delete[] field;
+      field = text;
+      return ok;
+   }
+
+   /// Reads a record's signature word into `field`; true when it is the one expected.
+   inline bool readSignature(Stream* stream, U32& field, U32 expected)
+   {
+      U32 signature = 0;
+      readU32(stream, signature);
+      field = signature;
+      return signature == expected;
+   }
 }

@@ -1,0 +1,91 @@
+// Call frames are recycled between calls (with their variables and text buffers): a reused frame
+// must start as empty as a new one, whatever its previous call left in it.
+
+#include "console/console.h"
+#include "console/consoleInternal.h"
+#include "core/stringTable.h"
+#include "support/consoleTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+class InterpreterFrameTest : public ::testing::Test
+{
+protected:
+   static void SetUpTestSuite()
+   {
+      startConsoleForTests();
+      run(
+         // Reads a local before setting it: a reused frame must not hand over the last call's.
+         "function interpFrameLeftover(%x) { %r = %leftover; %leftover = \"from call \" @ %x; return %r; }"
+         // Enough locals to grow the frame's table, then a small function in the same frame.
+         "function interpFrameMany() { for (%i = 0; %i < 200; %i++) %v[%i] = %i @ \"-text\"; return %v199; }"
+         "function interpFrameFew() { return \"[\" @ %v5 @ %i @ \"]\"; }"
+         "function interpFrameEcho(%a, %b) { return \"[\" @ %a @ \"|\" @ %b @ \"]\"; }"
+         "function interpFrameDepth(%n) { %mine = %n @ \"-\" @ %n; if (%n > 0) interpFrameDepth(%n - 1); return %mine; }"
+         "function interpFrameEval() { %a = 5; eval(\"%a = %a + 1; %b = 2;\"); return %a + %b; }");
+   }
+
+   static std::string run(const std::string& script)
+   {
+      return Con::evaluate(script.c_str(), false, "interpreterFrameTest.cs");
+   }
+};
+
+TEST_F(InterpreterFrameTest, ReusedFramesStartEmpty)
+{
+   struct Case
+   {
+      const char* script;
+      const char* expected;
+   };
+   const std::string longText(600, 'x');
+   const Case cases[] = {
+      { "interpFrameLeftover(1); return interpFrameLeftover(2);", "" },
+      { "interpFrameMany(); return interpFrameFew();", "[]" },
+      { "return interpFrameMany();", "199-text" },
+      // Arguments: a long text, then a shorter one and a missing one in the recycled variables.
+      { "interpFrameEcho(\"a much longer argument text than the next\", 12345); return interpFrameEcho(\"ab\");",
+        "[ab|]" },
+      { "interpFrameEcho(7.5, -0); return interpFrameEcho(\"\", 3) @ interpFrameEcho(4);", "[|3][4|]" },
+      // Each level of a recursion keeps its own locals.
+      { "return interpFrameDepth(60);", "60-60" },
+      // Evaluated text shares the caller's frame; the next call still starts empty.
+      { "return interpFrameEval() SPC interpFrameFew();", "8 []" },
+   };
+   for (const Case& c : cases)
+      EXPECT_EQ(run(c.script), c.expected) << c.script;
+   EXPECT_EQ(run("interpFrameEcho(\"" + longText + "\"); return interpFrameEcho(\"short\", \"\");"), "[short|]");
+}
+
+TEST_F(InterpreterFrameTest, PoppedFramesForgetTheirVariables)
+{
+   const char* name = StringTable->insert("%interpFrameLocal");
+   gEvalState.pushFrame(StringTable->insert("outer"), nullptr);
+   gEvalState.stack.last()->setVariable(name, "outer value");
+
+   // A frame sharing the outer one's variables sees and changes them, and leaves them when popped.
+   gEvalState.pushSharedFrame(gEvalState.stack.size() - 1);
+   EXPECT_STREQ(gEvalState.stack.last()->getVariable(name), "outer value");
+   gEvalState.selectOrCreateVariable(StringTable->insert("%interpFrameShared"));
+   gEvalState.setStringVariable("shared");
+   gEvalState.popFrame();
+   EXPECT_STREQ(gEvalState.stack.last()->getVariable(StringTable->insert("%interpFrameShared")), "shared");
+   EXPECT_NE(gEvalState.currentVariable, nullptr) << "the shared frame's pop leaves the owner's variable selected";
+
+   // Popping the owner drops the selected variable and empties the frame for its next use.
+   gEvalState.selectVariable(name);
+   gEvalState.popFrame();
+   EXPECT_EQ(gEvalState.currentVariable, nullptr);
+   gEvalState.pushFrame(StringTable->insert("next"), nullptr);
+   VariableTable* reused = gEvalState.stack.last();
+   EXPECT_EQ(reused->getCount(), 0);
+   EXPECT_EQ(reused->lookup(name), nullptr);
+   EXPECT_STREQ(reused->functionName, "next");
+   EXPECT_EQ(reused->code, nullptr);
+   gEvalState.popFrame();
+}
+} // namespace
