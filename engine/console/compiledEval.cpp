@@ -12,7 +12,9 @@
 //
 // Safety: a call-depth limit stops runaway recursion with an error and a backtrace, after which
 // every activation unwinds to the outermost one; every integer and float push is bounds-checked
-// (the string stack grows on demand); integer arithmetic is defined for every input.
+// (the string stack grows on demand); integer arithmetic is defined for every input. Script may
+// delete any object at any call, its own included, so no object pointer is kept across code that
+// can run script without being watched or found again by id.
 
 #include "console/codeBlock.h"
 #include "console/compiler.h"

@@ -277,10 +277,8 @@ public:
    /// A frame that shares the variables of frame stackIndex (0 = outermost).
    void pushSharedFrame(U32 stackIndex);
    void popFrame();
-   /// Frees the pooled frames and variables.
-   void releasePools();
    /// The innermost frame, or null at the top level.
-   VariableTable* innermostFrame() const { return stack.empty() ? nullptr : stack.last(); }
+   VariableTable* innermostFrame() const { return innermost; }
 
    void selectVariable(InternedString name);
    void selectOrCreateVariable(InternedString name);
@@ -307,8 +305,12 @@ public:
 
 private:
    Vector<VariableTable*> framePool;
+   /// stack.last(), kept at hand: every local variable access starts from it.
+   VariableTable* innermost = nullptr;
 
    VariableTable* takeFrame();
+   /// Frees the pooled frames and variables.
+   void releasePools();
 };
 
 /// `$Con::warnUndefinedVariables`: warn when script reads a variable that does not exist.

@@ -35,6 +35,27 @@ namespace
          return S32_MIN;
       return S32(value);
    }
+
+   /// Reads a text of the most common numeric shape, [-]digits with at most 9 digits, in one
+   /// pass. Answers false for anything else (and for "-0", whose float value keeps its sign).
+   bool readShortInteger(const char* text, U32 length, S32& value)
+   {
+      const bool negative = text[0] == '-';
+      const U32 digits = length - (negative ? 1 : 0);
+      if (digits == 0 || digits > 9)
+         return false;
+      S32 magnitude = 0;
+      for (const char* p = text + (negative ? 1 : 0); *p; p++)
+      {
+         if (*p < '0' || *p > '9')
+            return false;
+         magnitude = magnitude * 10 + (*p - '0');
+      }
+      if (negative && magnitude == 0)
+         return false;
+      value = negative ? -magnitude : magnitude;
+      return true;
+   }
 }
 
 // ---- Variable -----------------------------------------------------------------------------------
@@ -58,7 +79,14 @@ void Variable::assignText(const char* text)
    }
 
    U32 length = U32(std::strlen(text));
-   if (length <= MaxNumericTextLength)
+   S32 shortInteger;
+   if (readShortInteger(text, length, shortInteger))
+   {
+      // Call arguments are mostly such texts; the full conversions below give the same values.
+      intValue = shortInteger;
+      floatValue = F32(shortInteger);
+   }
+   else if (length <= MaxNumericTextLength)
    {
       floatValue = F32(textToF64(text));
       intValue = textToS32(text);
@@ -486,6 +514,7 @@ void EvalState::pushFrame(InternedString functionName, Namespace* nameSpace)
    frame->functionName = functionName;
    frame->nameSpace = nameSpace;
    stack.push_back(frame);
+   innermost = frame;
 }
 
 void EvalState::pushSharedFrame(U32 stackIndex)
@@ -493,12 +522,14 @@ void EvalState::pushSharedFrame(U32 stackIndex)
    VariableTable* frame = takeFrame();
    frame->buckets = stack[stackIndex]->buckets;
    stack.push_back(frame);
+   innermost = frame;
 }
 
 void EvalState::popFrame()
 {
    VariableTable* frame = stack.last();
    stack.pop_back();
+   innermost = stack.empty() ? nullptr : stack.last();
    // The selected variable may live in the frame that goes.
    if (currentVariable && !frame->sharesVariables() && frame->lookup(currentVariable->name) == currentVariable)
       currentVariable = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 StringStack gStringStack;
 
@@ -309,7 +310,7 @@ F64 textToF64(const char* text)
          static constexpr double powersOfTen[] = { 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
-         const double v = double(mantissa) / powersOfTen[decimals];
+         const double v = decimals ? double(mantissa) / powersOfTen[decimals] : double(mantissa);
          return *begin == '-' ? -v : v;
       }
       double v = 0;
@@ -334,19 +335,34 @@ F64 textToF64(const char* text)
 
 U32 formatS32(char* buf, S32 value)
 {
+   // Two digits per step: every argument and every number read as text goes through here.
+   static constexpr char digitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                        "8081828384858687888990919293949596979899";
    char tmp[16];
-   U32 n = 0;
+   char* const end = tmp + sizeof(tmp);
+   char* first = end;
    U32 magnitude = value < 0 ? 0u - static_cast<U32>(value) : static_cast<U32>(value);
-   do
+   while (magnitude >= 100)
    {
-      tmp[n++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-   } while (magnitude);
+      const U32 pair = magnitude % 100;
+      magnitude /= 100;
+      first -= 2;
+      std::memcpy(first, digitPairs + pair * 2, 2);
+   }
+   if (magnitude >= 10)
+   {
+      first -= 2;
+      std::memcpy(first, digitPairs + magnitude * 2, 2);
+   }
+   else
+      *--first = static_cast<char>('0' + magnitude);
    U32 len = 0;
    if (value < 0)
       buf[len++] = '-';
-   while (n)
-      buf[len++] = tmp[--n];
+   const U32 digits = U32(end - first);
+   std::memcpy(buf + len, first, digits);
+   len += digits;
    buf[len] = 0;
    return len;
 }

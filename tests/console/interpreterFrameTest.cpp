@@ -3,11 +3,13 @@
 
 #include "console/console.h"
 #include "console/consoleInternal.h"
+#include "console/stringStack.h"
 #include "core/stringTable.h"
 #include "support/consoleTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace
@@ -59,6 +61,26 @@ TEST_F(InterpreterFrameTest, ReusedFramesStartEmpty)
    for (const Case& c : cases)
       EXPECT_EQ(run(c.script), c.expected) << c.script;
    EXPECT_EQ(run("interpFrameEcho(\"" + longText + "\"); return interpFrameEcho(\"short\", \"\");"), "[short|]");
+}
+
+// Argument texts are read as numbers when they are stored; the short integer shape takes a quicker
+// path that must give what the general conversions give.
+TEST_F(InterpreterFrameTest, StoredTextsReadAsTheGeneralConversionsDo)
+{
+   const char* texts[] = { "0",   "-0",  "7",    "-7",         "007",        "123456789", "-123456789", "1234567890",
+                           "-",   "5-",  "1.5",  "-2147483648", "2147483647", "99999999999", " 3", "3 ", "+3", "0x10" };
+   gEvalState.pushFrame(StringTable->insert("numbers"), nullptr);
+   Variable* v = gEvalState.stack.last()->add(StringTable->insert("%interpFrameNumber"));
+   for (const char* text : texts)
+   {
+      v->assignText(text);
+      EXPECT_EQ(v->asInt(), textToS32(text)) << '"' << text << '"';
+      const F32 expected = F32(textToF64(text));
+      EXPECT_EQ(v->asFloat(), expected) << '"' << text << '"';
+      EXPECT_EQ(std::signbit(v->asFloat()), std::signbit(expected)) << '"' << text << '"';
+      EXPECT_STREQ(v->asText(), text);
+   }
+   gEvalState.popFrame();
 }
 
 TEST_F(InterpreterFrameTest, PoppedFramesForgetTheirVariables)

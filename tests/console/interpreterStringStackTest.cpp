@@ -48,7 +48,7 @@ TEST(InterpreterNumberText, ConversionsMatchTheCLibrary)
       std::snprintf(reference, sizeof(reference), "%g", value);
       EXPECT_STREQ(fast, reference) << value;
    }
-   const S32 ints[] = { 0, 1, -1, 2147483647, -2147483647 - 1, 1000 };
+   const S32 ints[] = { 0, 1, -1, 2147483647, -2147483647 - 1, 1000, 9, 10, -99, 100, 12345, -100000, 1000000007 };
    for (S32 value : ints)
    {
       char fast[32];
