@@ -424,7 +424,9 @@ void CodeBlock::lineAtIp(U32 ip, U32& line, U32& opcode) const
 {
    line = 0;
    opcode = InvalidOpcode;
-   if (!lineBreakPairCount || ip < lineBreakPairs[1] || ip > lineBreakPairs[(lineBreakPairCount - 1) * 2 + 1])
+   // An ip inside the last statement still belongs to that statement's line: only an ip past the
+   // end of the code has none (errors on a file's last line must not report line 0).
+   if (!lineBreakPairCount || ip < lineBreakPairs[1] || ip >= codeSize)
       return;
    // The pair with the greatest ip not above the given one.
    U32 low = 0;

@@ -61,6 +61,9 @@ namespace
       U32 mLeft;
    };
 
+   /// The region mark of a code word that is an operand, not an instruction.
+   constexpr U32 NotAnInstructionRegion = U32_MAX;
+
    /// Everything a compiled file holds, read but not yet trusted.
    struct LoadedImage
    {
@@ -174,6 +177,141 @@ namespace
       return nullptr;
    }
 
+   /// Follows every path through the code and checks that it uses the interpreter's text stack
+   /// the way compiled script does: a text is only taken back (rewound, compared) when one was
+   /// kept before it in the same argument frame, a call or object creation closes a frame that
+   /// is open, an object's failure exit is reached only with its block open, and wherever paths
+   /// meet they bring the same stack. Hand-made code that broke this would make the interpreter
+   /// read and write outside its stacks.
+   const char* verifyTextStack(const LoadedImage& image, const std::vector<U32>& region)
+   {
+      const U32 size = image.codeSize;
+      const CodeWord* code = image.code.get();
+      // Open argument frames and open object blocks are chains of nodes; paths that meet must
+      // share the very same chain, which compiled code always does.
+      struct Node
+      {
+         U32 value;   // a frame: the kept-text count where it opened; a block: its failure exit
+         U32 parent;  // 0: none
+      };
+      std::vector<Node> frames(1), blocks(1);
+      struct State
+      {
+         U32 kept = U32_MAX;  // texts kept in this activation; U32_MAX: not reached yet
+         U32 frame = 0;
+         U32 block = 0;
+         bool operator!=(const State& o) const { return kept != o.kept || frame != o.frame || block != o.block; }
+      };
+      std::vector<State> states(size);
+      std::vector<U32> work;
+      auto reach = [&](U32 ip, const State& s) -> bool {
+         if (states[ip].kept == U32_MAX)
+         {
+            states[ip] = s;
+            work.push_back(ip);
+            return true;
+         }
+         return !(states[ip] != s);
+      };
+
+      // Every activation starts with an empty stack: the top level and each function body.
+      reach(0, State{0, 0, 0});
+      for (U32 ip = 0; ip < size; ip++)
+         if (region[ip] != NotAnInstructionRegion && code[ip] == DeclareFunction)
+            reach(ip + 1 + U32(operandCount(code, ip)), State{0, 0, 0});
+
+      while (!work.empty())
+      {
+         const U32 ip = work.back();
+         work.pop_back();
+         State s = states[ip];
+         const U32 opcode = static_cast<U32>(code[ip]);
+         const U32 next = ip + 1 + U32(operandCount(code, ip));
+         switch (opcode)
+         {
+            case AdvanceText:
+            case AdvanceTextChar:
+            case AdvanceTextComma:
+            case AdvanceTextNul:
+            case PushArgument:
+               s.kept++;
+               break;
+            case RewindText:
+            case TerminateRewindText:
+            case CompareText:
+            {
+               const U32 floor = s.frame ? frames[s.frame].value + 1 : 0;
+               if (s.kept <= floor)
+                  return "text taken back that was never kept";
+               s.kept--;
+               break;
+            }
+            case PushArgumentFrame:
+               frames.push_back({s.kept, s.frame});
+               s.frame = U32(frames.size() - 1);
+               s.kept++;
+               break;
+            case Call:
+            case CallResolve:
+            case CreateObject:
+               if (!s.frame)
+                  return "call without an argument frame";
+               s.kept = frames[s.frame].value;
+               s.frame = frames[s.frame].parent;
+               break;
+            default:
+               break;
+         }
+
+         bool consistent = true;
+         switch (opcode)
+         {
+            case Return:
+               break;
+            case Jump:
+               consistent = reach(static_cast<U32>(code[ip + 1]), s);
+               break;
+            case DeclareFunction:
+               consistent = reach(static_cast<U32>(code[ip + 5]), s);
+               break;
+            case CreateObject:
+            {
+               // Failing, it leaves at once; succeeding, its block stays open until EndObject.
+               const U32 failExit = static_cast<U32>(code[ip + 5]);
+               consistent = reach(failExit, s);
+               blocks.push_back({failExit, s.block});
+               s.block = U32(blocks.size() - 1);
+               consistent = consistent && reach(next, s);
+               break;
+            }
+            case AddObject:
+            {
+               // Without an open block the activation ends here.
+               if (!s.block)
+                  break;
+               State failed = s;
+               failed.block = blocks[s.block].parent;
+               consistent = reach(blocks[s.block].value, failed) && reach(next, s);
+               break;
+            }
+            case EndObject:
+               if (s.block)
+                  s.block = blocks[s.block].parent;
+               consistent = reach(next, s);
+               break;
+            default:
+               // The conditional jumps: their one operand is the target.
+               if (next == ip + 2 && operandKind(opcode, 0) == OperandKind::Ip)
+                  consistent = reach(static_cast<U32>(code[ip + 1]), s);
+               consistent = consistent && reach(next, s);
+               break;
+         }
+         if (!consistent)
+            return "paths meet with different text stacks";
+      }
+      return nullptr;
+   }
+
    /// Checks that the code can only do what compiled script does: instructions known and whole,
    /// jumps onto instructions of the same function (or of the top level), table operands inside
    /// their tables, identifier operands patched (or empty where none is allowed), every function
@@ -183,7 +321,7 @@ namespace
       const U32 size = image.codeSize;
       const CodeWord* code = image.code.get();
       // Region of each instruction start: 0 for the top level, else 1 + the declaring ip.
-      constexpr U32 NotAnInstruction = U32_MAX;
+      constexpr U32 NotAnInstruction = NotAnInstructionRegion;
       std::vector<U32> region(size, NotAnInstruction);
 
       U32 currentRegion = 0;
@@ -280,12 +418,19 @@ namespace
                case OperandKind::CallType:
                   if (value > ParentCall)
                      return "bad call type";
+                  // A plain call is written unresolved; the resolved form carries the address of
+                  // a function entry, which only the interpreter itself may put there.
+                  if (opcode == Call && value == FunctionCall)
+                     return "resolved call in a file";
                   break;
                case OperandKind::Value:
                   break;
             }
          }
       }
+
+      if (const char* error = verifyTextStack(image, region))
+         return error;
 
       U32 previousIp = 0;
       for (U32 i = 0; i < image.pairCount; i++)

@@ -130,16 +130,21 @@ namespace Compiler
 
    U32 CompilerStringTable::add(const char* text, bool caseSensitive, bool tag)
    {
-      Entry** link = &list;
-      for (Entry* walk = list; walk; walk = walk->next)
+      U32 length = static_cast<U32>(std::strlen(text));
+      std::string key(text, length);
+      for (char& c : key)
+         if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+      // Every text equal to this one, with or without case, shares its folded key; the bucket
+      // keeps list order, so the first match is the one a walk of the list would find.
+      std::vector<Entry*>& bucket = mIndex[std::move(key)];
+      for (Entry* walk : bucket)
       {
-         link = &walk->next;
          if (walk->tag != tag)
             continue;
-         if (caseSensitive ? std::strcmp(walk->text, text) == 0 : Str::compareNoCase(walk->text, text) == 0)
+         if (!caseSensitive || std::strcmp(walk->text, text) == 0)
             return walk->start;
       }
-      U32 length = static_cast<U32>(std::strlen(text));
       Entry* entry = static_cast<Entry*>(consoleAlloc(sizeof(Entry)));
       entry->text = static_cast<char*>(consoleAlloc(length + 1));
       std::memcpy(entry->text, text, length + 1);
@@ -150,7 +155,12 @@ namespace Compiler
       entry->tag = tag;
       entry->next = nullptr;
       totalLen += entry->len;
-      *link = entry;
+      if (mLast)
+         mLast->next = entry;
+      else
+         list = entry;
+      mLast = entry;
+      bucket.push_back(entry);
       return entry->start;
    }
 
@@ -172,6 +182,8 @@ namespace Compiler
    {
       totalLen = 0;
       list = nullptr;
+      mLast = nullptr;
+      mIndex.clear();
    }
 
    char* CompilerStringTable::build()
@@ -187,18 +199,23 @@ namespace Compiler
 
    U32 CompilerFloatTable::add(F64 value)
    {
-      U32 index = 0;
-      Entry** link = &list;
-      for (Entry* walk = list; walk; walk = walk->next, index++)
-      {
-         link = &walk->next;
-         if (std::memcmp(&walk->val, &value, sizeof(F64)) == 0 || walk->val == value)
-            return index;
-      }
+      // Equal values share their bits, except the two zeros, which compare equal; a NaN only
+      // matches the very same bits.
+      const F64 keyValue = value == 0 ? 0.0 : value;
+      U64 key;
+      std::memcpy(&key, &keyValue, sizeof(key));
+      auto found = mIndex.find(key);
+      if (found != mIndex.end())
+         return found->second;
       Entry* entry = static_cast<Entry*>(consoleAlloc(sizeof(Entry)));
       entry->val = value;
       entry->next = nullptr;
-      *link = entry;
+      if (mLast)
+         mLast->next = entry;
+      else
+         list = entry;
+      mLast = entry;
+      mIndex.emplace(key, count);
       return count++;
    }
 
@@ -206,6 +223,8 @@ namespace Compiler
    {
       count = 0;
       list = nullptr;
+      mLast = nullptr;
+      mIndex.clear();
    }
 
    F64* CompilerFloatTable::build()
@@ -227,24 +246,27 @@ namespace Compiler
       use->ip = ip;
       use->next = nullptr;
       use->nextIdent = nullptr;
-      Entry** link = &list;
-      for (Entry* walk = list; walk; walk = walk->nextIdent)
+      auto [found, isNew] = mByOffset.try_emplace(offset, Uses{use, use});
+      if (!isNew)
       {
-         if (walk->offset == offset)
-         {
-            // Uses of one identifier are kept in code order.
-            Entry* last = walk;
-            while (last->next)
-               last = last->next;
-            last->next = use;
-            return;
-         }
-         link = &walk->nextIdent;
+         // Uses of one identifier are kept in code order.
+         found->second.last->next = use;
+         found->second.last = use;
+         return;
       }
-      *link = use;
+      if (mLastIdent)
+         mLastIdent->nextIdent = use;
+      else
+         list = use;
+      mLastIdent = use;
    }
 
-   void CompilerIdentTable::reset() { list = nullptr; }
+   void CompilerIdentTable::reset()
+   {
+      list = nullptr;
+      mLastIdent = nullptr;
+      mByOffset.clear();
+   }
 
    CompilerStringTable& getGlobalStringTable() { return gGlobalStrings; }
    CompilerStringTable& getFunctionStringTable() { return gFunctionStrings; }

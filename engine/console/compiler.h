@@ -31,6 +31,10 @@
 
 #include "platform/types.h"
 
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 /// One word of compiled code in memory (see above).
 using CodeWord = U64;
 
@@ -196,6 +200,7 @@ namespace Compiler
       Entry* list = nullptr;
 
       /// The offset of an equal text with the same tag flag, else of a new entry at the end.
+      /// Entries are found through an index, so a script of many texts compiles in linear time.
       U32 add(const char* text, bool caseSensitive = true, bool tag = false);
       /// "%d" of the value, case-sensitive, not tagged.
       U32 addIntString(S32 value);
@@ -204,6 +209,11 @@ namespace Compiler
       void reset();
       /// A new array of totalLen bytes with each text at its offset (reserved bytes zero).
       char* build();
+
+   private:
+      Entry* mLast = nullptr;
+      /// The entries by their text folded to lower case, each bucket in list order.
+      std::unordered_map<std::string, std::vector<Entry*>> mIndex;
    };
 
    /// A table of numeric constants, addressed by index.
@@ -224,6 +234,11 @@ namespace Compiler
       void reset();
       /// A new array of count values in index order.
       F64* build();
+
+   private:
+      Entry* mLast = nullptr;
+      /// Index of the first entry with a value, by the value's bits (+0 standing for both zeros).
+      std::unordered_map<U64, U32> mIndex;
    };
 
    /// The identifiers a file compile names, each with the code positions that name it; the file
@@ -243,6 +258,16 @@ namespace Compiler
 
       void add(const char* name, U32 ip);
       void reset();
+
+   private:
+      struct Uses
+      {
+         Entry* first;
+         Entry* last;
+      };
+      Entry* mLastIdent = nullptr;
+      /// Each identifier's uses by its offset, so adding a use never walks the lists.
+      std::unordered_map<U32, Uses> mByOffset;
    };
 
    CompilerStringTable& getGlobalStringTable();

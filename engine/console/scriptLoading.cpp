@@ -274,7 +274,11 @@ namespace
          Con::print("Loading compiled script %s.", name);
          const bool ran = runCompiledStream(name, *compiledStream, noCalls);
          ResourceManager::closeStream(compiledStream);
-         return ran;
+         // A damaged compiled file (a write cut short) must not hide the script beside it for
+         // good: nothing of it ran, so the script is compiled again, which replaces the file.
+         if (ran || !scriptResource || !readScriptText(scriptResource, name, text) || text.empty())
+            return ran;
+         return compileAndRunScript(name, compiledName, text.c_str(), noCalls);
       }
       if (haveText)
       {

@@ -4,6 +4,7 @@
 #include "console/simBase.h"
 #include "console/simDictionary.h"
 #include "core/fileStream.h"
+#include "core/resManager.h"
 #include "core/stream.h"
 #include "core/stringTable.h"
 
@@ -584,8 +585,10 @@ CONSOLE_FUNCTION(saveObject, bool, 3, 3, "(object, filename) Saves the given obj
    SimObject* saved = Sim::findObject(argv[1]);
    if (!saved)
       return false;
+   // Through the resource manager: a script may write only where the write rules allow, and the
+   // new file becomes known so loadObject finds it at once.
    FileStream stream;
-   if (!stream.open(argv[2], FileStream::Write))
+   if (!ResourceManager::openFileForWrite(stream, argv[2], FileStream::Write))
       return false;
    const bool written = Sim::saveObjectStream(saved, &stream);
    stream.close();
@@ -594,10 +597,11 @@ CONSOLE_FUNCTION(saveObject, bool, 3, 3, "(object, filename) Saves the given obj
 
 CONSOLE_FUNCTION(loadObject, S32, 2, 2, "(filename) Loads an object from the specified filename")
 {
-   FileStream stream;
-   if (!stream.open(argv[1], FileStream::Read))
+   // Read like every other game file: from the folders and archives the resource manager knows.
+   Stream* stream = ResourceManager::openStream(argv[1]);
+   if (!stream)
       return 0;
-   SimObject* loaded = Sim::restoreObjectStream(&stream);
-   stream.close();
+   SimObject* loaded = Sim::restoreObjectStream(stream);
+   ResourceManager::closeStream(stream);
    return loaded ? S32(loaded->getId()) : 0;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 IMPLEMENT_CONOBJECT(SimSet);
 IMPLEMENT_CONOBJECT(SimGroup);
@@ -37,6 +38,43 @@ template <typename FindMember> SimObject* findByPath(const char* path, FindMembe
 bool byId(const SimObject* a, const SimObject* b)
 {
    return a->getId() < b->getId();
+}
+
+/// The sets a walk over members is inside right now, per thread. A plain set may hold itself,
+/// directly or through other sets: a walk that meets a set it is already inside stops there
+/// instead of never ending.
+class SetWalk
+{
+public:
+   SetWalk(std::vector<const SimSet*>& inside, const SimSet* set) : mInside(inside) { inside.push_back(set); }
+   ~SetWalk() { mInside.pop_back(); }
+   SetWalk(const SetWalk&) = delete;
+   SetWalk& operator=(const SetWalk&) = delete;
+
+   static bool isInside(const std::vector<const SimSet*>& inside, const SimSet* set)
+   {
+      return std::find(inside.begin(), inside.end(), set) != inside.end();
+   }
+
+private:
+   std::vector<const SimSet*>& mInside;
+};
+thread_local std::vector<const SimSet*> gSetsBeingWritten;
+thread_local std::vector<const SimSet*> gSetsBeingSearched;
+
+/// Deletes an object read from an object stream together with every member the stream gave it:
+/// those exist only because of the stream, and a plain set would leave them behind.
+void deleteStreamedObject(SimObject* object)
+{
+   if (SimSet* set = dynamic_cast<SimSet*>(object))
+      while (!set->empty())
+      {
+         const U32 before = set->size();
+         deleteStreamedObject(set->last());
+         if (set->size() == before) // already being deleted elsewhere: leave it to its deleter
+            break;
+      }
+   object->deleteObject();
 }
 } // namespace
 
@@ -172,6 +210,9 @@ SimObject* SimSet::findObject(const char* path)
 
 SimObject* SimSet::findObjectByInternalName(const char* internalName, bool searchChildren)
 {
+   if (searchChildren && SetWalk::isInside(gSetsBeingSearched, this))
+      return nullptr; // searched already, further up this walk
+   const SetWalk searching(gSetsBeingSearched, this);
    for (SimObject* object : mObjectList)
    {
       if (object->getInternalName() == internalName)
@@ -186,6 +227,10 @@ SimObject* SimSet::findObjectByInternalName(const char* internalName, bool searc
 
 void SimSet::write(Stream& stream, U32 depth, U32 flags)
 {
+   // A set met again inside itself has its block written already (it encloses this point).
+   if (SetWalk::isInside(gSetsBeingWritten, this))
+      return;
+   const SetWalk writing(gSetsBeingWritten, this);
    std::lock_guard<std::recursive_mutex> lock(mMutex);
    if ((flags & 1) && !isSelected())
    {
@@ -206,6 +251,14 @@ void SimSet::write(Stream& stream, U32 depth, U32 flags)
 
 bool SimSet::writeObject(Stream* stream)
 {
+   // The stream can only hold each object once, as a new object: a set inside itself cannot be
+   // written.
+   if (SetWalk::isInside(gSetsBeingWritten, this))
+   {
+      Con::error("SimSet::writeObject - (%d) holds itself and cannot be written", S32(getId()));
+      return false;
+   }
+   const SetWalk writing(gSetsBeingWritten, this);
    if (!Parent::writeObject(stream))
       return false;
    std::lock_guard<std::recursive_mutex> lock(mMutex);
@@ -234,11 +287,21 @@ bool SimSet::readObject(Stream* stream)
       Con::error("SimSet::readObject - Impossible member count %d", count);
       return false;
    }
+   // Kept by id: deleting one member (and its script callbacks) may already have taken another.
+   std::vector<SimObjectId> restored;
    for (S32 i = 0; i < count; i++)
    {
       SimObject* object = Sim::restoreObjectStream(stream);
       if (!object)
+      {
+         // The members read so far exist only because of this stream; a refused stream must not
+         // leave them behind as registered objects nobody holds.
+         for (auto it = restored.rbegin(); it != restored.rend(); ++it)
+            if (SimObject* member = Sim::findObjectById(*it))
+               deleteStreamedObject(member);
          return false;
+      }
+      restored.push_back(object->getId());
       addObject(object);
    }
    return true;
@@ -402,7 +465,14 @@ SimSetIterator& SimSetIterator::operator++()
       return *this;
    SimObject* current = **this;
    SimSet* set = dynamic_cast<SimSet*>(current);
-   if (set && !set->empty())
+   // A set the walk is already inside (a plain set may hold itself) is visited, not entered again.
+   const auto inside = [this](const SimSet* candidate) {
+      for (const Level& level : mStack)
+         if (level.set == candidate)
+            return true;
+      return false;
+   };
+   if (set && !set->empty() && !inside(set))
       mStack.push_back({set, 0});
    else
    {

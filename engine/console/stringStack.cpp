@@ -1,5 +1,6 @@
 #include "console/stringStack.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -42,6 +43,15 @@ void* checkedRealloc(void* p, size_t size)
    if (!result)
       std::abort(); // out of memory: nothing sensible can continue
    return result;
+}
+
+// Outgrown buffers are kept until the outermost activation leaves, so growth must be geometric:
+// a script that builds a long text piece by piece would otherwise keep one retired copy per small
+// step, memory quadratic in the text's length.
+U32 grownSize(U32 current, U32 needed)
+{
+   U64 size = std::max<U64>(U64(needed) + GrowthSlack, U64(current) * 2);
+   return U32(std::min<U64>(size, U32_MAX));
 }
 } // namespace
 
@@ -86,7 +96,7 @@ void StringStack::growBuffer(U32 size)
 {
    // The old buffer is retired, not freed: argv vectors and results that point into it stay
    // readable until the interpreter's outermost activation leaves.
-   U32 newSize = size + GrowthSlack;
+   U32 newSize = grownSize(mBufferSize, size);
    char* grown = static_cast<char*>(checkedRealloc(nullptr, newSize));
    std::memcpy(grown, mBuffer, mBufferSize);
    retire(mBuffer);
@@ -214,7 +224,7 @@ char* StringStack::getArgBuffer(U32 size)
    if (needed > mArgBufferSize)
    {
       // As with the text buffer, texts already handed out stay readable after growth.
-      U32 newSize = needed + GrowthSlack;
+      U32 newSize = grownSize(mArgBufferSize, needed);
       char* grown = static_cast<char*>(checkedRealloc(nullptr, newSize));
       std::memcpy(grown, mArgBuffer, mFunctionOffset);
       retire(mArgBuffer);

@@ -107,6 +107,8 @@ public:
    /// Frees the buffers outgrown earlier. Only safe when no text handed out before can still be
    /// in use (the interpreter calls it when its outermost activation leaves).
    void releaseRetiredBuffers();
+   /// How many outgrown buffers are waiting for releaseRetiredBuffers (diagnostics).
+   U32 getRetiredBufferCount() const { return mRetiredCount; }
 
 private:
    void pushStart(U32 start)

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -33,37 +34,91 @@ namespace
       return *e == 0;
    }
 
-   bool matchFrom(const char* e, const char* s, const char* nameStart, bool caseSensitive)
+   /// One wildcard test. Every '*' tries the rest of the expression from each later place in the
+   /// name, so nested stars ("*a*a*a*b" against a long run of 'a') would try the same pairs of
+   /// expression and name places over and over, exponentially often: the pairs that failed are
+   /// remembered, which bounds the work by the product of the two lengths.
+   class Matcher
    {
-      for (;;)
+   public:
+      Matcher(const char* expression, const char* name, bool caseSensitive)
+         : mExpression(expression), mName(name), mCaseSensitive(caseSensitive)
       {
-         const char c = *e;
-         if (c == 0)
-            return *s == 0;
-         if (*s == 0)
-         {
-            // A trailing '*' takes the empty rest of a name that is not itself empty ("ab*"
-            // matches "ab"); a lone '*' still refuses the empty name.
-            return c == '*' && s != nameStart && onlyStars(e);
-         }
-         if (c == '*')
-         {
-            // '*' looks for the literal character that follows it and tries the rest of the
-            // expression from every place where that character occurs.
-            const char wanted = e[1];
-            if (wanted == 0)
-               return true;
-            for (const char* p = s; *p; ++p)
-               if (sameChar(*p, wanted, caseSensitive) && matchFrom(e + 1, p, nameStart, caseSensitive))
-                  return true;
-            return false;
-         }
-         if (c != '?' && !sameChar(c, *s, caseSensitive))
-            return false;
-         ++e;
-         ++s;
       }
-   }
+
+      bool matches() { return matchFrom(mExpression, mName); }
+
+   private:
+      bool matchFrom(const char* e, const char* s)
+      {
+         for (;;)
+         {
+            const char c = *e;
+            if (c == 0)
+               return *s == 0;
+            if (*s == 0)
+            {
+               // A trailing '*' takes the empty rest of a name that is not itself empty ("ab*"
+               // matches "ab"); a lone '*' still refuses the empty name.
+               return c == '*' && s != mName && onlyStars(e);
+            }
+            if (c == '*')
+            {
+               // '*' looks for the literal character that follows it and tries the rest of the
+               // expression from every place where that character occurs.
+               const char wanted = e[1];
+               if (wanted == 0)
+                  return true;
+               // Only a star reached through another star can meet a pair twice, so the first
+               // star of an expression ("*.cs") remembers nothing and allocates nothing.
+               const bool nested = mDepth > 0;
+               ++mDepth;
+               bool found = false;
+               for (const char* p = s; *p && !found; ++p)
+                  if (sameChar(*p, wanted, mCaseSensitive) && !(nested && knownToFail(e + 1, p)))
+                  {
+                     found = matchFrom(e + 1, p);
+                     if (!found && nested)
+                        rememberFailure(e + 1, p);
+                  }
+               --mDepth;
+               return found;
+            }
+            if (c != '?' && !sameChar(c, *s, mCaseSensitive))
+               return false;
+            ++e;
+            ++s;
+         }
+      }
+
+      size_t slot(const char* e, const char* s) const
+      {
+         return size_t(e - mExpression) * mNameLength + size_t(s - mName);
+      }
+
+      bool knownToFail(const char* e, const char* s) const
+      {
+         return !mFailed.empty() && mFailed[slot(e, s)];
+      }
+
+      void rememberFailure(const char* e, const char* s)
+      {
+         if (mFailed.empty())
+         {
+            // Made on the first failure only: most tests never get here.
+            mNameLength = std::strlen(mName) + 1;
+            mFailed.assign((std::strlen(mExpression) + 1) * mNameLength, false);
+         }
+         mFailed[slot(e, s)] = true;
+      }
+
+      const char* mExpression;
+      const char* mName;
+      bool mCaseSensitive;
+      size_t mNameLength = 0;
+      U32 mDepth = 0;
+      std::vector<bool> mFailed;
+   };
 }
 
 FindMatch::FindMatch(const char* expressionText, U32 maxMatchCount)
@@ -105,7 +160,7 @@ bool FindMatch::isMatch(const char* expressionText, const char* name, bool caseS
 {
    if (!expressionText || !name)
       return false;
-   return matchFrom(expressionText, name, name, caseSensitive);
+   return Matcher(expressionText, name, caseSensitive).matches();
 }
 
 bool FindMatch::isMatchAny(const char* expressions, const char* name, bool caseSensitive)

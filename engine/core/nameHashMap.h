@@ -51,6 +51,21 @@ public:
       return link ? (*link)->value : nullptr;
    }
 
+   /// The value of the newest entry for the name that `accept(value)` takes, or null. Owners that
+   /// file values of two kinds under one name pick the kind they need.
+   template <class Accept>
+   T* findWhere(const char* name, Accept&& accept) const
+   {
+      if (!mBuckets)
+         return nullptr;
+      const std::string key = makeKey(name);
+      const U32 hash = hashBytes(key.data(), U32(key.size()), 0);
+      for (Node* node = mBuckets[hash % mBucketCount]; node; node = node->next)
+         if (node->hash == hash && node->key == key && accept(node->value))
+            return node->value;
+      return nullptr;
+   }
+
    /// Unlinks the newest entry for the name and returns its value (null when there is none).
    T* remove(const char* name)
    {

@@ -345,7 +345,8 @@ const char* getTokens(const char* string, U32 startIndex, U32 endIndex, const ch
       return publishUnitResult("", 0);
 
    const char* p = start;
-   U32 units = endIndex - startIndex + 1;
+   // Counted wide: the range 0 .. U32_MAX holds one unit more than a U32 can count.
+   U64 units = U64(endIndex) - startIndex + 1;
    bool reachedEnd = false;
    while (units--)
    {
@@ -398,7 +399,8 @@ const char* setToken(const char* string, U32 index, const char* replacement, con
          // The string ends before the unit: create the missing units with the first separator.
          appendClipped(result, used, p, span);
          p += span;
-         while (index--)
+         // Stop once the buffer is full: an index from a script can be in the billions.
+         while (index-- && used < UnitBufferSize - 1)
             appendClipped(result, used, separators, 1);
          break;
       }

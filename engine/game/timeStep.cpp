@@ -111,15 +111,15 @@ void GameTimeStep::process(U32 elapsedMs)
 
 void GameTimeStep::updateFps()
 {
-   const F32 realNow = F32((mRealClock ? mRealClock() : Platform::getRealMilliseconds()) / 1000.0);
-   const F32 virtualNow = F32(Platform::getVirtualMilliseconds() / 1000.0);
+   const U32 realNow = mRealClock ? mRealClock() : Platform::getRealMilliseconds();
+   const U32 virtualNow = Platform::getVirtualMilliseconds();
    FpsTracker& fps = mFps;
    if (!fps.initialised)
    {
       fps = FpsTracker();
-      fps.startReal = realNow;
-      fps.startVirtual = virtualNow;
-      fps.nextReportMark = realNow + 0.25f;
+      fps.startRealMs = realNow;
+      fps.startVirtualMs = virtualNow;
+      fps.nextReportMarkMs = realNow + 250;
       fps.initialised = true;
    }
 
@@ -127,13 +127,16 @@ void GameTimeStep::updateFps()
    if (fps.frameCount > 1.0f)
    {
       constexpr F32 weight = 0.07f;
-      fps.realFrameTime = (realNow - fps.lastReal) * weight + fps.realFrameTime * (1.0f - weight);
-      fps.virtualFrameTime = (virtualNow - fps.lastVirtual) * weight + fps.virtualFrameTime * (1.0f - weight);
+      // Differences of U32 readings are exact, across a wrap of the clock too.
+      const F32 realStep = F32(realNow - fps.lastRealMs) / 1000.0f;
+      const F32 virtualStep = F32(virtualNow - fps.lastVirtualMs) / 1000.0f;
+      fps.realFrameTime = realStep * weight + fps.realFrameTime * (1.0f - weight);
+      fps.virtualFrameTime = virtualStep * weight + fps.virtualFrameTime * (1.0f - weight);
    }
-   fps.lastReal = realNow;
-   fps.lastVirtual = virtualNow;
+   fps.lastRealMs = realNow;
+   fps.lastVirtualMs = virtualNow;
 
-   if (realNow - fps.nextReportMark > 0.5f)
+   if (S32(realNow - fps.nextReportMarkMs) > 500)
    {
       // A frame time of 0 (a stopped virtual clock, a clock too coarse for the frame) is no
       // infinite rate: it reports 0.
@@ -142,6 +145,6 @@ void GameTimeStep::updateFps()
       Con::setVariable("$fps::real", text);
       std::snprintf(text, sizeof(text), "%4.1f", fps.virtualFrameTime > 0.0f ? double(1.0f / fps.virtualFrameTime) : 0.0);
       Con::setVariable("$fps::virtual", text);
-      fps.nextReportMark = realNow + 0.25f;
+      fps.nextReportMarkMs = realNow + 250;
    }
 }

@@ -49,14 +49,17 @@ private:
    U32 simulatedDelta(U32 elapsedMs);
    void updateFps();
 
+   // Clock readings stay in whole milliseconds and only their differences become seconds: both
+   // clocks run into the millions of milliseconds (the real one counts from boot), where an F32
+   // in seconds can no longer tell one frame from the next.
    struct FpsTracker
    {
-      F32 startReal = 0, startVirtual = 0;
+      U32 startRealMs = 0, startVirtualMs = 0;
       bool initialised = false;
-      F32 lastReal = 0, lastVirtual = 0;
-      F32 realFrameTime = 0, virtualFrameTime = 0;
+      U32 lastRealMs = 0, lastVirtualMs = 0;
+      F32 realFrameTime = 0, virtualFrameTime = 0; ///< smoothed, in seconds
       F32 frameCount = 0;
-      F32 nextReportMark = 0;
+      U32 nextReportMarkMs = 0;
    };
 
    FpsTracker mFps;

@@ -44,6 +44,9 @@ namespace Net
    constexpr U16 DefaultPort = 28000;
    /// Bytes of one datagram or stream read.
    constexpr U32 MaxPacketSize = 1500;
+   /// Datagrams posted per pass at most. More than the port's receive buffer can hold at once,
+   /// so it only ever cuts in when peers send faster than the loop can post.
+   constexpr U32 MaxDatagramsPerPass = 256;
    /// Size of the buffers the address texts are written into.
    constexpr U32 AddressStringSize = 256;
 

@@ -180,7 +180,9 @@ namespace
       if (gUdpSocket == InvalidSocket)
          return;
       PacketReceiveEvent event;
-      for (;;)
+      // Bounded, so that peers sending faster than a pass can post cannot hold the main loop
+      // (or grow the event queue) for as long as they keep sending; the rest waits in the port.
+      for (U32 reads = 0; reads < Net::MaxDatagramsPerPass; reads++)
       {
          Host::Ipv4Endpoint from;
          bool isIpv4 = false;
@@ -333,7 +335,11 @@ namespace
       else
       {
          Con::warn("inet_addr() failed for %s while binding!", addressText);
+         // An unreadable address falls back to what an empty one means: a mistyped setting must
+         // not open a listener meant for this machine to every interface.
          std::memset(octets, 0, 4);
+         if (emptyMeaning)
+            Net::parseDottedAddress(emptyMeaning, octets);
       }
       if (!Host::bindSocket(socket, octets, port))
          return noteFailure();

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
+#include <limits>
 #include <string>
 
 CONSOLE_FUNCTION(compilerTestCount, S32, 1, 1, "() Counts its calls in $compilerTestCalls; answers 1.")
@@ -214,5 +216,59 @@ TEST_F(CompilerTest, LongChainsWithinTheParseLimitCompile)
       delete loaded;
       delete[] data;
    }
+}
+
+TEST_F(CompilerTest, ConstantTablesShareEqualEntries)
+{
+   using namespace Compiler;
+   CompilerStringTable strings;
+   const U32 abc = strings.add("abc");
+   EXPECT_EQ(strings.add("abc"), abc);
+   const U32 upper = strings.add("ABC");
+   EXPECT_NE(upper, abc);
+   EXPECT_EQ(strings.add("aBc", false), abc);  // without case: the first entry equal without case
+   const U32 tagged = strings.add("abc", true, true);
+   EXPECT_NE(tagged, abc);
+   EXPECT_EQ(strings.add("abc", true, true), tagged);
+   EXPECT_EQ(strings.add("ABC"), upper);
+   EXPECT_EQ(strings.totalLen, 4u + 4u + 7u);
+   strings.reset();
+   EXPECT_EQ(strings.add("ABC"), 0u);
+
+   CompilerFloatTable floats;
+   const F64 nan = std::numeric_limits<F64>::quiet_NaN();
+   const struct
+   {
+      F64 value;
+      U32 index;
+   } cases[] = {{0.0, 0}, {-0.0, 0}, {1.5, 1}, {nan, 2}, {nan, 2}, {1.5, 1}, {-1.5, 3}};
+   for (const auto& c : cases)
+      EXPECT_EQ(floats.add(c.value), c.index) << c.value;
+   EXPECT_EQ(floats.count, 4u);
+   floats.reset();
+   EXPECT_EQ(floats.add(-1.5), 0u);
+}
+
+TEST_F(CompilerTest, ScriptsWithManyTextsNumbersAndNamesCompileQuickly)
+{
+   // Every distinct text, number and name gets a table entry; finding the equal ones must not
+   // walk the tables (40,000 statements took a quarter of a minute that way).
+   std::string script;
+   for (int i = 0; i < 40000; i++)
+   {
+      const std::string n = std::to_string(i);
+      script += "$v" + n + " = \"text " + n + "\" @ " + n + ".5 @ %shared;\n";
+   }
+   CodeBlock block;
+   U8* data = nullptr;
+   U32 size = 0;
+   const auto started = std::chrono::steady_clock::now();
+   ASSERT_TRUE(block.compileToBuffer("many.cs", script.c_str(), data, size));
+   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+   EXPECT_LT(seconds, 5.0);
+   CodeBlock* loaded = new CodeBlock();
+   EXPECT_TRUE(loaded->readFromMemory(nullptr, data + 4, size - 4));
+   delete loaded;
+   delete[] data;
 }
 }

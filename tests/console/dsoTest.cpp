@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,45 @@ protected:
       if (!ResourceManager::isCreated())
          ResourceManager::create();
    }
+   // Other suites of this program fence writing into their own folders; these tests write into
+   // temporary folders of their own.
+   void SetUp() override { ResourceManager::setWritePaths(""); }
 };
+
+/// The file bytes with the identifier texts of the global string table folded to lower case.
+/// Identifiers are interned without case, so the spelling a file carries is the one the process
+/// met first; everything else (literals included) must match byte for byte.
+std::string foldIdentifierCase(std::string bytes)
+{
+   size_t at = 4;
+   auto u32 = [&](size_t& pos) {
+      U32 v = 0;
+      for (int i = 0; i < 4 && pos + i < bytes.size(); i++)
+         v |= U32(U8(bytes[pos + i])) << (8 * i);
+      pos += 4;
+      return v;
+   };
+   const size_t globalStrings = at + 4;
+   U32 globalSize = u32(at);
+   at += globalSize;
+   at += u32(at);
+   at += size_t(u32(at)) * 8;
+   at += size_t(u32(at)) * 8;
+   U32 codeSize = u32(at);
+   U32 pairCount = u32(at);
+   for (U32 i = 0; i < codeSize && at < bytes.size(); i++)
+      at += U8(bytes[at]) == 0xFF ? 5 : 1;
+   at += size_t(pairCount) * 8;
+   U32 identCount = u32(at);
+   for (U32 i = 0; i < identCount && at < bytes.size(); i++)
+   {
+      U32 offset = u32(at);
+      at += size_t(u32(at)) * 4;
+      for (size_t c = globalStrings + offset; c < globalStrings + globalSize && c < bytes.size() && bytes[c]; c++)
+         bytes[c] = char(std::tolower(U8(bytes[c])));
+   }
+   return bytes;
+}
 
 TEST_F(DsoTest, GoldenFileBytesAreExact)
 {
@@ -77,14 +116,14 @@ TEST_F(DsoTest, GoldenFileBytesAreExact)
    ASSERT_FALSE(script.empty());
    ASSERT_FALSE(golden.empty());
    std::vector<U8> bytes = compileBytes(script, "golden.cs");
-   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), golden);
+   EXPECT_EQ(foldIdentifierCase(std::string(bytes.begin(), bytes.end())), foldIdentifierCase(golden));
 
    // The same bytes land on disk through CodeBlock::compile.
    TempDirectory dir;
    std::string path = dir / "golden.cs.dso";
    CodeBlock block;
    ASSERT_TRUE(block.compile(path.c_str(), "golden.cs", script.c_str()));
-   EXPECT_EQ(TempDirectory::readFile(path), golden);
+   EXPECT_EQ(foldIdentifierCase(TempDirectory::readFile(path)), foldIdentifierCase(golden));
 }
 
 TEST_F(DsoTest, GoldenFileReadsBackToItsListing)
@@ -232,8 +271,9 @@ DsoImage functionImage()
 
 TEST_F(DsoTest, ReaderRefusesDamagedFiles)
 {
-   ASSERT_TRUE(load(topLevelImage().bytes()));
-   ASSERT_TRUE(load(functionImage().bytes()));
+   // The undamaged images load.
+   ASSERT_TRUE(std::unique_ptr<CodeBlock>(load(topLevelImage().bytes())));
+   ASSERT_TRUE(std::unique_ptr<CodeBlock>(load(functionImage().bytes())));
 
    const struct
    {
@@ -268,6 +308,18 @@ TEST_F(DsoTest, ReaderRefusesDamagedFiles)
       {"function body text offset outside the function table", [] { auto i = functionImage(); i.code[8] = 2; return i; }},
       {"argument count past the code", [] { auto i = functionImage(); i.code[6] = 0xFFFFFFF0; return i; }},
       {"bad call type", [] { auto i = topLevelImage(); i.code = {PushArgumentFrame, CallResolve, 0, 0, 3, TextToNone, Return}; i.idents = {{0, {2}}}; i.pairs = {}; return i; }},
+      {"plain call written resolved", [] { auto i = topLevelImage(); i.code = {PushArgumentFrame, Call, 0, 0, 0, TextToNone, Return}; i.idents = {{0, {2}}}; i.pairs = {}; return i; }},
+      // Code that would make the interpreter step outside its text stack.
+      {"text taken back that was never kept", [] { auto i = topLevelImage(); i.code = {RewindText, Return}; i.idents = {}; i.pairs = {}; return i; }},
+      {"texts compared across an argument frame", [] { auto i = topLevelImage(); i.code = {AdvanceText, PushArgumentFrame, CompareText, IntToNone, Return}; i.idents = {}; i.pairs = {}; return i; }},
+      {"call without an argument frame", [] { auto i = topLevelImage(); i.code = {CallResolve, 0, 0, 0, TextToNone, Return}; i.idents = {{0, {1}}}; i.pairs = {}; return i; }},
+      {"paths meeting with different text stacks", [] { auto i = topLevelImage(); i.code = {LoadImmediateInt, 0, JumpIfIntZero, 5, AdvanceText, Return}; i.idents = {}; i.pairs = {}; return i; }},
+      {"object failure exit reached with another text stack", [] {
+          // Creation failing goes to the exit with one text kept, registration failing with none.
+          auto i = topLevelImage();
+          i.code = {AdvanceText, PushArgumentFrame, CreateObject, 0, 0, 0, 0, 14, RewindText, AddObject, 1,
+                    AdvanceText, EndObject, 1, RewindText, Return};
+          i.idents = {{0, {3}}}; i.pairs = {}; return i; }},
    };
    for (const auto& c : cases)
    {
@@ -310,6 +362,9 @@ TEST_F(DsoTest, LineTableAndBreakpoints)
    block->lineAtIp(firstIp + 1, line, opcode);
    EXPECT_EQ(line, 3u);
    EXPECT_EQ(opcode, U32(LoadImmediateInt));
+   // Inside the last statement (line 10) the line is still known.
+   block->lineAtIp(block->lineBreakPairs[4 * 2 + 1] + 1, line, opcode);
+   EXPECT_EQ(line, 10u);
    block->lineAtIp(block->codeSize + 5, line, opcode);
    EXPECT_EQ(line, 0u);
    EXPECT_EQ(opcode, U32(InvalidOpcode));

@@ -130,4 +130,27 @@ TEST(InterpreterStringStack, ArgumentsSurviveGrowth)
    stack.setText(result);
    EXPECT_EQ(stack.getTextLength(), 4095u);
 }
+
+TEST(InterpreterStringStack, TextsBuiltPieceByPieceOutgrowFewBuffers)
+{
+   // Outgrown buffers stay allocated until the outermost activation leaves. A script that builds
+   // a long text (%s = %s @ %piece in a loop) must not leave one retired copy per small step:
+   // that is memory quadratic in the text's length (a 4 MB text took gigabytes).
+   StringStack stack;
+   const std::string piece(1024, 'p');
+   std::string text;
+   while (text.size() < (1u << 20))
+   {
+      text += piece;
+      stack.setText(text.c_str(), U32(text.size()));
+   }
+   EXPECT_EQ(stack.getTextLength(), text.size());
+   EXPECT_LE(stack.getRetiredBufferCount(), 12u);
+
+   // The same for native argument texts built up within one call.
+   stack.releaseRetiredBuffers();
+   for (U32 i = 0; i < (1u << 14); i++)
+      std::memset(stack.getArgBuffer(64), 'a', 64);
+   EXPECT_LE(stack.getRetiredBufferCount(), 12u);
+}
 } // namespace

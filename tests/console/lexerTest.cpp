@@ -211,7 +211,9 @@ TEST_F(LexerTest, UnescapeForms)
       std::string text = c.text;
       EXPECT_EQ(unescape(text), c.ok) << c.text;
       if (c.ok)
+      {
          EXPECT_EQ(text, c.expected) << c.text;
+      }
    }
 }
 

@@ -80,7 +80,8 @@ TEST_F(ScriptLoadingTest, CompiledFileIsChosenByAgeVersionAndSettings)
    {
       const char* what;
       bool withScript;
-      const char* compiled;      ///< "none", "old" (older than the script), "new", "version40"
+      const char* compiled;      ///< "none", "old" (older than the script), "new", "version40",
+                                 ///< "damaged" (newer, cut short as by a write that never finished)
       bool ignoreDSOs;
       const char* expectedRun;   ///< the value $ran ends with
       const char* expectedRoad;  ///< a line the road prints
@@ -93,6 +94,7 @@ TEST_F(ScriptLoadingTest, CompiledFileIsChosenByAgeVersionAndSettings)
       { "compiled file alone", false, "old", false, "old compiled", "Loading compiled script ", false },
       { "wrong version", true, "version40", false, "text", "exec: Found an old DSO (", true },
       { "compiled files ignored", true, "old", true, "text", "Executing ", false },
+      { "damaged compiled file", true, "damaged", false, "text", "Compiling ", true },
    };
    int index = 0;
    for (const Case& c : cases)
@@ -102,14 +104,16 @@ TEST_F(ScriptLoadingTest, CompiledFileIsChosenByAgeVersionAndSettings)
       const std::string compiledPath = scriptPath + ".dso";
       if (c.withScript)
          dir.writeFile(folder + "/x.cs", script);
-      if (std::string(c.compiled) != "none")
-         dir.writeFile(folder + "/x.cs.dso",
-                       std::string(c.compiled) == "version40" ? compiledBytes(script, 40) : oldCompiled);
+      const std::string kind = c.compiled;
+      if (kind == "damaged")
+         dir.writeFile(folder + "/x.cs.dso", compiledBytes(script).substr(0, 40));
+      else if (kind != "none")
+         dir.writeFile(folder + "/x.cs.dso", kind == "version40" ? compiledBytes(script, 40) : oldCompiled);
       if (c.withScript)
          setAge(scriptPath, 50);
-      if (std::string(c.compiled) == "old")
+      if (kind == "old")
          setAge(compiledPath, 100);
-      if (std::string(c.compiled) == "version40")
+      if (kind == "version40" || kind == "damaged")
          setAge(compiledPath, 10);
       scan();
       Con::setBoolVariable("$Scripts::ignoreDSOs", c.ignoreDSOs);

@@ -3,8 +3,10 @@
 #include "console/scriptObject.h"
 #include "core/fileStream.h"
 #include "core/memStream.h"
+#include "core/resManager.h"
 #include "core/stringTable.h"
 #include "support/simTestSupport.h"
+#include "support/tempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -48,11 +50,6 @@ void writeFile(const std::string& path, const std::string& text)
    out << text;
 }
 
-std::string tempPath(const char* name)
-{
-   return (std::filesystem::temp_directory_path() / ("zemora_sim_" + std::to_string(::getpid()) + "_" + name)).string();
-}
-
 /// Records the order of unregistration.
 class OrderProbe : public SimObject
 {
@@ -72,7 +69,16 @@ private:
 class SimSetTest : public ::testing::Test
 {
 protected:
-   void SetUp() override { startSimForTests(); }
+   // Saving goes through the resource manager's write rules, which other tests in this program
+   // narrow to their own folders: write into a folder of our own and allow exactly that one.
+   void SetUp() override
+   {
+      startSimForTests();
+      ResourceManager::setWritePaths(dir.path().c_str());
+   }
+   void TearDown() override { ResourceManager::setWritePaths(""); }
+
+   TempDirectory dir;
 };
 
 TEST_F(SimSetTest, ReorderTable)
@@ -189,7 +195,7 @@ TEST_F(SimSetTest, SavedTextRecreatesAGroup)
              "};");
    SimObject* group = Sim::findObject("SaveGroup");
    ASSERT_NE(group, nullptr);
-   const std::string path = tempPath("save.cs");
+   const std::string path = dir / "save.cs";
    writeFile(path, "// kept above\r\n//--- OBJECT WRITE BEGIN ---\r\nold block\r\n//--- OBJECT WRITE END ---\r\n"
                    "// kept below\r\n");
    ASSERT_TRUE(group->save(path.c_str()));
@@ -227,11 +233,11 @@ TEST_F(SimSetTest, SavedTextRecreatesAGroup)
 TEST_F(SimSetTest, BinaryStreamRoundTripsASetWithMembers)
 {
    runScript("new SimSet(StreamSet) { extra = \"yes\"; };"
-             "new ScriptObject(StreamMember) { internalName = \"inner\"; level = 3; };"
+             "new ScriptObject(StreamMember) { internalName = \"streamedMemberTag\"; level = 3; };"
              "StreamSet.add(StreamMember);");
    SimObject* set = Sim::findObject("StreamSet");
    ASSERT_NE(set, nullptr);
-   const std::string path = tempPath("object.bin");
+   const std::string path = dir / "object.bin";
    ASSERT_EQ(runScript("return saveObject(StreamSet, \"" + path + "\");"), "1");
    runScript("StreamSet.delete(); StreamMember.delete();");
 
@@ -244,11 +250,26 @@ TEST_F(SimSetTest, BinaryStreamRoundTripsASetWithMembers)
    ASSERT_EQ(loaded->size(), 1u);
    SimObject* member = loaded->at(0);
    EXPECT_STREQ(member->getClassName(), "ScriptObject");
-   EXPECT_STREQ(member->getInternalName(), "inner");
+   EXPECT_STREQ(member->getInternalName(), "streamedMemberTag");
    EXPECT_STREQ(member->getFieldValue(StringTable->insert("level")), "3");
    member->deleteObject();
    loaded->deleteObject();
    std::remove(path.c_str());
+}
+
+TEST_F(SimSetTest, SaveObjectKeepsToTheWritePaths)
+{
+   // The fixture allows writing only inside its own folder: a script must not reach past it.
+   TempDirectory elsewhere;
+   runScript("new ScriptObject(FencedObject) { };");
+   const std::string outside = elsewhere / "escaped.bin";
+   EXPECT_EQ(runScript("return saveObject(FencedObject, \"" + outside + "\");"), "0");
+   EXPECT_FALSE(std::filesystem::exists(outside));
+
+   const std::string inside = dir / "kept.bin";
+   EXPECT_EQ(runScript("return saveObject(FencedObject, \"" + inside + "\");"), "1");
+   EXPECT_TRUE(std::filesystem::exists(inside));
+   runScript("FencedObject.delete();");
 }
 
 TEST_F(SimSetTest, DamagedObjectStreamsAreRefused)
@@ -286,6 +307,74 @@ TEST_F(SimSetTest, DamagedObjectStreamsAreRefused)
       EXPECT_EQ(Sim::restoreObjectStream(&memory), nullptr);
       EXPECT_FALSE(capture.lines().empty());
    }
+}
+
+TEST_F(SimSetTest, RefusedSetStreamLeavesNoMembersBehind)
+{
+   // A set whose first member reads well (directly, or inside a nested set) and whose second is
+   // damaged.
+   auto s32 = [](S32 value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+   auto str = [](const std::string& text) { return std::string(1, char(text.size())) + text; };
+   const std::string probe = str("ScriptObject") + str("StrandedMemberProbe") + s32(0);
+   const std::string nestedProbe = str("SimSet") + str("") + s32(0) + s32(1) + probe;
+   const struct
+   {
+      const char* setClass;
+      std::string goodMember;
+   } cases[] = {
+      {"SimSet", probe},
+      {"SimGroup", probe},
+      {"SimSet", nestedProbe},
+      {"SimGroup", nestedProbe},
+   };
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(std::string(c.setClass) + (c.goodMember == probe ? "" : " nested"));
+      const std::string text = str(c.setClass) + str("") + s32(0) + s32(2) + c.goodMember +
+                               str("NoSuchClassAtAll") + str("");
+      std::vector<U8> bytes(text.begin(), text.end());
+      ConsoleCapture capture;
+      MemStream memory(U32(bytes.size()), bytes.data(), true, false);
+      EXPECT_EQ(Sim::restoreObjectStream(&memory), nullptr);
+      EXPECT_EQ(Sim::findObject("StrandedMemberProbe"), nullptr);
+   }
+}
+
+TEST_F(SimSetTest, SetsThatHoldThemselvesAreWalkedOnce)
+{
+   // Plain sets may hold themselves, directly or through each other; writing and searching must
+   // still end.
+   runScript("new SimSet(LoopOuter) { }; new SimSet(LoopInner) { };"
+             "LoopOuter.add(LoopOuter, LoopInner); LoopInner.add(LoopOuter);");
+   SimObject* outer = Sim::findObject("LoopOuter");
+   ASSERT_NE(outer, nullptr);
+
+   ConsoleCapture capture;
+   const std::string text = dir / "loop.cs";
+   ASSERT_TRUE(outer->save(text.c_str()));
+   const std::string saved = TempDirectory::readFile(text);
+   auto occurrences = [&saved](const std::string& what) {
+      size_t count = 0;
+      for (size_t at = saved.find(what); at != std::string::npos; at = saved.find(what, at + 1))
+         count++;
+      return count;
+   };
+   EXPECT_EQ(occurrences("new SimSet(LoopOuter)"), 1u);
+   EXPECT_EQ(occurrences("new SimSet(LoopInner)"), 1u);
+
+   // The binary form has no way to name an object twice: the save is refused.
+   const std::string binary = dir / "loop.bin";
+   EXPECT_EQ(runScript("return saveObject(LoopOuter, \"" + binary + "\");"), "0");
+   EXPECT_TRUE(capture.contains("SimSet::writeObject - (" + std::to_string(outer->getId()) +
+                                ") holds itself and cannot be written"));
+
+   // Searching and walking the members' members end too.
+   EXPECT_EQ(runScript("return LoopOuter.findObjectByInternalName(nothingInTheLoop, true);"), "0");
+   std::string walked;
+   for (SimSetIterator it(static_cast<SimSet*>(outer)); it; ++it)
+      walked += std::string(it->getName()) + " ";
+   EXPECT_EQ(walked, "LoopOuter LoopInner LoopOuter ");
+   runScript("LoopOuter.delete(); LoopInner.delete();");
 }
 
 TEST_F(SimSetTest, InternalNamesAndArrowLookups)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
    struct MatchCase
@@ -40,6 +42,19 @@ namespace
       for (const MatchCase& c : cases)
          EXPECT_EQ(FindMatch::isMatch(c.expression, c.name, c.caseSensitive), c.expected)
             << "'" << c.expression << "' vs '" << c.name << "' caseSensitive=" << c.caseSensitive;
+   }
+
+   // Expressions come from scripts and names from disk: stars nested a dozen deep against a long
+   // name must still give an answer at once instead of trying every way to split the name.
+   TEST(FindMatch, NestedStarsOnLongNamesStayFast)
+   {
+      const std::string expression = "*A*A*A*A*A*A*A*A*A*A*A*A*A*A*B";
+      const std::string run(400, 'a');
+      EXPECT_FALSE(FindMatch::isMatch(expression.c_str(), run.c_str(), false));
+      EXPECT_TRUE(FindMatch::isMatch(expression.c_str(), (run + "b").c_str(), false));
+
+      FindMatch finder(expression.c_str(), 4);
+      EXPECT_FALSE(finder.findMatch(run.c_str()));
    }
 
    TEST(FindMatch, AnyOfTabSeparatedExpressions)

@@ -53,6 +53,8 @@ namespace
          {"a b c", 1, 0, ""},
          {"a b", 4, 6, ""},
          {"a  b", 1, 2, " b"},
+         {"a b c", 0, U32_MAX, "a b c"}, // the widest range a script can ask for
+         {"a b c", 1, U32_MAX, "b c"},
       };
       for (const Case& c : cases)
          EXPECT_STREQ(Str::getTokens(c.text, c.start, c.end, " "), c.expected)
@@ -123,6 +125,8 @@ namespace
       EXPECT_EQ(std::string(Str::getToken(longText.c_str(), 0, " ")).size(), Str::UnitBufferSize - 1);
       const std::string padded = Str::setToken(longText.c_str(), 2, "tail", " ");
       EXPECT_EQ(padded, std::string(Str::UnitBufferSize - 1, 'x'));
+      // Padding towards an index in the billions ends where the buffer does.
+      EXPECT_EQ(std::string(Str::setToken("a", U32_MAX, "X", " ")), "a" + std::string(Str::UnitBufferSize - 2, ' '));
    }
 
    TEST(StringHelpers, FormatCutsAtSizeMinusOneAndCountsWhatItStored)

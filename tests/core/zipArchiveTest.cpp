@@ -125,6 +125,36 @@ namespace
       EXPECT_EQ(archive.openFile("dir", ZipArchive::Read), nullptr);
    }
 
+   // A file and a directory may share a name ("a" beside "a/b"): replacing the file must leave
+   // the directory's entries alone, and both stay reachable after the archive is read again.
+   TEST_F(ZipArchiveTest, FileAndDirectoryOfOneNameStayApart)
+   {
+      const std::string zipPath = dir / "same.zip";
+      {
+         ZipArchive archive;
+         ASSERT_TRUE(archive.openArchive(zipPath.c_str(), ZipArchive::Write));
+         writeEntry(archive, "a", "file");
+         writeEntry(archive, "a/b", "inner");
+         writeEntry(archive, "a", "file again");
+         ASSERT_NE(archive.findNode("a/b"), nullptr);
+         EXPECT_FALSE(archive.findNode("a")->mIsDirectory);
+         archive.closeArchive();
+      }
+      EXPECT_TRUE(ZipTest::toolsAccept(zipPath));
+
+      ZipArchive archive;
+      ASSERT_TRUE(archive.openArchive(zipPath.c_str(), ZipArchive::ReadWrite));
+      EXPECT_EQ(readEntry(archive, "a"), "file again");
+      EXPECT_EQ(readEntry(archive, "a/b"), "inner");
+      ASSERT_TRUE(archive.deleteFile("a"));
+      writeEntry(archive, "a", "third");
+      archive.closeArchive();
+      EXPECT_TRUE(ZipTest::toolsAccept(zipPath));
+      ASSERT_TRUE(archive.openArchive(zipPath.c_str(), ZipArchive::Read));
+      EXPECT_EQ(readEntry(archive, "a"), "third");
+      EXPECT_EQ(readEntry(archive, "a/b"), "inner");
+   }
+
    TEST_F(ZipArchiveTest, WriteModeArchivePassesTheTools)
    {
       const std::string big = ZipTest::sampleText(3 * 1024 * 1024, 9);
@@ -209,6 +239,32 @@ namespace
          archive.closeArchive();
          EXPECT_TRUE(ZipTest::toolsAccept(path)) << path;
       }
+   }
+
+   // An entry written since the archive was opened is read from its temporary file; writing the
+   // entry anew while that read is under way must not pull the file from under the reader.
+   TEST_F(ZipArchiveTest, RewritingAnEntryWhileItIsReadKeepsTheReadersData)
+   {
+      const std::string zipPath = dir / "busy.zip";
+      const std::string first = ZipTest::randomBytes(40000, 3); // far more than one input buffer
+      ZipArchive archive;
+      ASSERT_TRUE(archive.openArchive(zipPath.c_str(), ZipArchive::ReadWrite));
+      writeEntry(archive, "a.bin", first);
+
+      Stream* reader = archive.openFile("a.bin", ZipArchive::Read);
+      ASSERT_NE(reader, nullptr);
+      std::string head(100, '\0');
+      ASSERT_TRUE(reader->read(U32(head.size()), head.data()));
+      writeEntry(archive, "a.bin", "second");
+      std::string rest(first.size() - head.size(), '\0');
+      EXPECT_TRUE(reader->read(U32(rest.size()), rest.data()));
+      EXPECT_TRUE(head + rest == first) << "the reader goes on with the data it started on";
+      archive.closeFile(reader);
+      EXPECT_EQ(readEntry(archive, "a.bin"), "second");
+      archive.closeArchive();
+
+      ASSERT_TRUE(archive.openArchive(zipPath.c_str(), ZipArchive::Read));
+      EXPECT_EQ(readEntry(archive, "a.bin"), "second");
    }
 
    TEST_F(ZipArchiveTest, DamagedArchiveIsNeverRewritten)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,39 @@ namespace
          EXPECT_EQ(in.getPosition(), bytes.size() - 4) << c.label;
          EXPECT_STREQ(header.mFilename, "a.txt") << c.label;
       }
+   }
+
+   // Name and comment lengths are 16-bit fields: a longer text (a script can hand any path) is
+   // stored cut to 65,535 bytes, so the record after it is still found where its field says.
+   TEST(ZipRecords, OverlongNamesAreCutToWhatTheLengthFieldHolds)
+   {
+      const std::string longName(70000, 'n');
+      CentralDir central;
+      central.setFilename(longName.c_str());
+      central.setFileComment(std::string(66000, 'c').c_str());
+      FileHeader local;
+      local.setFilename(longName.c_str());
+
+      std::string written(300000, '\0');
+      MemStream out(U32(written.size()), written.data(), false, true);
+      ASSERT_TRUE(central.write(&out));
+      ASSERT_TRUE(local.write(&out));
+      CentralDir next;
+      next.setFilename("next.txt");
+      ASSERT_TRUE(next.write(&out));
+      written.resize(out.getPosition());
+
+      MemStream in(U32(written.size()), written.data(), true, false);
+      CentralDir readCentral, readNext;
+      FileHeader readLocal;
+      ASSERT_TRUE(readCentral.read(&in));
+      EXPECT_EQ(std::string(readCentral.mFilename), longName.substr(0, 65535));
+      EXPECT_EQ(std::strlen(readCentral.mFileComment), 65535u);
+      ASSERT_TRUE(readLocal.read(&in));
+      EXPECT_EQ(std::string(readLocal.mFilename), longName.substr(0, 65535));
+      ASSERT_TRUE(readNext.read(&in));
+      EXPECT_STREQ(readNext.mFilename, "next.txt");
+      EXPECT_EQ(in.getPosition(), written.size());
    }
 
    TEST(ZipRecords, NamelessHeaderAndDosStamp)

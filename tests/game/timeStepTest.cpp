@@ -178,3 +178,34 @@ TEST_F(TimeStepTest, FrameRatesReportZeroNotInfinityForAStoppedClock)
    EXPECT_STREQ(Con::getVariable("$fps::real"), "100.0");
    EXPECT_STREQ(Con::getVariable("$fps::virtual"), " 0.0");
 }
+
+TEST_F(TimeStepTest, FrameRatesHoldWhereverTheRealClockStands)
+{
+   // The real clock counts from boot: after days of uptime, or across its wrap, one 16 ms frame
+   // must still read as 62.5 frames a second.
+   const struct
+   {
+      const char* where;
+      U32 start;
+   } cases[] = {
+      { "just booted", 1000 },
+      { "forty days up", 40u * 24 * 3600 * 1000 },
+      { "across the wrap", 0xFFFFFFFFu - 800 },
+   };
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.where);
+      GameTimeStep fresh;
+      fresh.setRealClock(&fakeClock);
+      Con::setVariable("$fps::real", "");
+      Con::setVariable("$fps::virtual", "");
+      gFakeNow = c.start;
+      for (int i = 0; i < 300; ++i)
+      {
+         gFakeNow += 16;
+         fresh.process(16);
+      }
+      EXPECT_STREQ(Con::getVariable("$fps::real"), "62.5");
+      EXPECT_STREQ(Con::getVariable("$fps::virtual"), "62.5");
+   }
+}

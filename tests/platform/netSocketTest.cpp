@@ -15,6 +15,8 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -139,6 +141,94 @@ TEST_F(NetSocketTest, UdpPortPostsDatagramsInOrder)
    NetAddress ipx;
    ASSERT_TRUE(Net::stringToAddress("ipx:broadcast", &ipx));
    EXPECT_EQ(Net::sendto(&ipx, reinterpret_cast<const U8*>("x"), 1), Net::UnknownError);
+}
+
+TEST_F(NetSocketTest, UdpFloodCannotHoldTheMainLoop)
+{
+   // Peers that send faster than a pass can post must not keep one pass reading for ever: a pass
+   // takes a bounded share and leaves the rest to the next one.
+   const U16 port = freeLoopbackDatagramPort();
+   ASSERT_TRUE(Net::openPort(port));
+   std::atomic<bool> stop{false};
+   std::vector<std::thread> flooders;
+   for (int i = 0; i < 6; i++)
+      flooders.emplace_back([&] {
+         S32 peer = Host::openDatagramSocket();
+         Host::bindSocket(peer, Loopback, 0);
+         const Host::Ipv4Endpoint engine{{127, 0, 0, 1}, port};
+         const U32 started = Platform::getRealMilliseconds();
+         while (!stop.load() && Platform::getRealMilliseconds() - started < 3000)
+            Host::sendDatagram(peer, engine, "flood", 5);
+         Host::closeSocket(peer);
+      });
+   Platform::sleep(20); // the port's buffer is full now
+
+   const U32 before = Platform::getRealMilliseconds();
+   Net::process();
+   const U32 took = Platform::getRealMilliseconds() - before;
+   const size_t posted = game.events.size();
+   stop = true;
+   for (std::thread& flooder : flooders)
+      flooder.join();
+
+   EXPECT_GT(posted, 0u);
+   EXPECT_LE(posted, size_t(Net::MaxDatagramsPerPass));
+   EXPECT_LT(took, 1000u);
+   if (posted == Net::MaxDatagramsPerPass)
+   {
+      Net::process();
+      EXPECT_GT(game.events.size(), posted) << "what was left waits for the next pass";
+   }
+}
+
+TEST_F(NetSocketTest, ListenerWhosePortIsTakenListensNowhere)
+{
+   // A socket whose bind failed must not listen: the system would bind it to every interface on
+   // a port nobody chose, which for the remote consoles means an open door past 127.0.0.1.
+   S32 holder = Host::openStreamSocket();
+   ASSERT_TRUE(Host::bindSocket(holder, Loopback, 0));
+   ASSERT_TRUE(Host::listenSocket(holder, 1));
+   const U16 taken = Host::localPort(holder);
+
+   const struct
+   {
+      const char* what;
+      Net::Error (*bind)(NetSocket, U16);
+   } binds[] = {
+      { "game listener", &Net::bind },
+      { "remote administration", &Net::bindRemoteAdministration },
+   };
+   for (const auto& b : binds)
+   {
+      SCOPED_TRACE(b.what);
+      const NetSocket socket = Net::openSocket();
+      ASSERT_NE(socket, InvalidSocket);
+      EXPECT_NE(b.bind(socket, taken), Net::NoError);
+      EXPECT_NE(Net::listen(socket, 4), Net::NoError);
+      EXPECT_EQ(Host::localPort(socket), 0) << "the socket took a port of its own";
+      Net::closeSocket(socket);
+   }
+   Host::closeSocket(holder);
+}
+
+TEST_F(NetSocketTest, RemoteAdministrationStaysOnLoopbackWhenItsAddressIsUnreadable)
+{
+   // A mistyped setting must not open the remote consoles to every interface.
+   const U8 otherLoopback[4] = {127, 0, 0, 2};
+   for (const char* setting : { "", "not-an-address", "127.0.0.300" })
+   {
+      SCOPED_TRACE(setting);
+      Con::setVariable("$Pref::Net::TelnetBindAddress", setting);
+      const NetSocket socket = Net::openSocket();
+      EXPECT_EQ(Net::bindRemoteAdministration(socket, 0), Net::NoError);
+      EXPECT_EQ(Net::listen(socket, 4), Net::NoError);
+      // A listener on every interface would hold this port on 127.0.0.2 as well.
+      S32 probe = Host::openStreamSocket();
+      EXPECT_TRUE(Host::bindSocket(probe, otherLoopback, Host::localPort(socket)));
+      Host::closeSocket(probe);
+      Net::closeSocket(socket);
+   }
+   Con::setVariable("$Pref::Net::TelnetBindAddress", "");
 }
 
 TEST_F(NetSocketTest, UdpPortInUseIsReportedAndStillCurrent)

@@ -26,4 +26,6 @@ void GameTreeTest::SetUp()
 void GameTreeTest::TearDown()
 {
    Platform::setCurrentDirectory(mPreviousDirectory.c_str());
+   // Later suites in the same program must not inherit this tree's write rules.
+   ResourceManager::setWritePaths("");
 }

@@ -69,8 +69,8 @@ namespace Zip
    bool CentralDir::write(Stream* stream)
    {
       mHeaderSig = CentralDirSignature;
-      const U32 nameLength = mFilename ? U32(std::strlen(mFilename)) : 0;
-      const U32 commentLength = mFileComment ? U32(std::strlen(mFileComment)) : 0;
+      const U32 nameLength = storedTextLength(mFilename);
+      const U32 commentLength = storedTextLength(mFileComment);
       bool ok = writeU32(stream, mHeaderSig);
       ok &= writeU16(stream, mVersionMadeBy);
       ok &= writeCommonFields(stream);

@@ -124,7 +124,7 @@ namespace Zip
    bool FileHeader::write(Stream* stream)
    {
       mHeaderSig = FileHeaderSignature;
-      const U32 nameLength = mFilename ? U32(std::strlen(mFilename)) : 0;
+      const U32 nameLength = storedTextLength(mFilename);
       bool ok = writeU32(stream, mHeaderSig);
       ok &= writeCommonFields(stream);
       ok &= writeU16(stream, U16(nameLength));

@@ -80,6 +80,16 @@ namespace Zip
          return stream.open(name, FileStream::Write);
       }
 
+      bool isDirectoryNode(const ZipArchive::ZipEntry* node)
+      {
+         return node->mIsDirectory;
+      }
+
+      bool isFileNode(const ZipArchive::ZipEntry* node)
+      {
+         return !node->mIsDirectory;
+      }
+
       bool streamHealthy(Stream* stream)
       {
          return stream->getStatus() == Stream::Ok || stream->getStatus() == Stream::EOS;
@@ -199,6 +209,9 @@ namespace Zip
       for (ZipTempStream* stream : mWriting)
          delete stream;
       mWriting.clear();
+      for (ZipTempStream* stream : mRetired)
+         delete stream;
+      mRetired.clear();
 
       if (mFileStream)
       {
@@ -255,7 +268,9 @@ namespace Zip
       for (char* slash = std::strchr(component, '/'); slash; slash = std::strchr(component, '/'))
       {
          *slash = 0;
-         ZipEntry* child = directory->mChildren.find(component);
+         // A file of the same name ("a" beside "a/b") is no directory: files never hold children,
+         // or replacing or dropping the file would free entries the entry list still holds.
+         ZipEntry* child = directory->mChildren.findWhere(component, isDirectoryNode);
          if (!child)
          {
             child = new ZipEntry;
@@ -301,7 +316,14 @@ namespace Zip
             *slash = 0;
          if (*component == 0 && !slash)
             return nullptr; // a trailing '/' or an empty path names no node
-         node = node->mChildren.find(component);
+         // Where a file and a directory share a name, the path goes through the directory and
+         // ends at the file.
+         ZipEntry* next = nullptr;
+         if (slash)
+            next = node->mChildren.findWhere(component, isDirectoryNode);
+         else if (!(next = node->mChildren.findWhere(component, isFileNode)))
+            next = node->mChildren.find(component);
+         node = next;
          if (!node || !slash)
             return node;
          component = slash + 1;
@@ -318,7 +340,12 @@ namespace Zip
    {
       mTempFiles.remove(stream);
       mWriting.remove(stream);
-      delete stream;
+      // A read stream of the entry may still stand on the file (an entry rewritten while it is
+      // being read): keep the file until that stream is closed.
+      if (stream->hasReaders())
+         mRetired.push_back(stream);
+      else
+         delete stream;
    }
 
    void ZipArchive::removeEntry(ZipEntry* node)
@@ -380,9 +407,9 @@ namespace Zip
          return nullptr;
 
       Stream* source = nullptr;
+      ZipTempStream* pending = nullptr;
       if (record->mInternalFlags & CentralDir::Dirty)
       {
-         ZipTempStream* pending = nullptr;
          for (ZipTempStream* stream : mTempFiles)
             if (stream->getCentralDir() == record)
             {
@@ -454,6 +481,8 @@ namespace Zip
       Stream* stream = compressor->createReadStream(record, source);
       if (!stream)
          delete decrypting;
+      else if (pending)
+         pending->addReader();
       return stream;
    }
 
@@ -510,8 +539,19 @@ namespace Zip
       }
 
       ZipTempStream* temp = dynamic_cast<ZipTempStream*>(current);
-      if (!temp || !mWriting.contains(temp))
+      if (!temp)
          return;
+      if (!mWriting.contains(temp))
+      {
+         // A read stream on data written since the archive was opened.
+         temp->dropReader();
+         if (!temp->hasReaders() && mRetired.contains(temp))
+         {
+            mRetired.remove(temp);
+            delete temp;
+         }
+         return;
+      }
       mWriting.remove(temp);
       CentralDir* record = temp->getCentralDir();
       if (writeFailed || !streamHealthy(temp))

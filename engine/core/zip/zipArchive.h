@@ -126,6 +126,8 @@ namespace Zip
       Vector<ZipTempStream*> mTempFiles;
       /// Entries open for writing right now.
       Vector<ZipTempStream*> mWriting;
+      /// Data of replaced entries that read streams still stand on; freed with the last of them.
+      Vector<ZipTempStream*> mRetired;
       /// The directory could not be read whole: the file must never be rewritten.
       bool mDamaged = false;
    };

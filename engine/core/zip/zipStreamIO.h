@@ -6,6 +6,8 @@
 #include "core/stream.h"
 #include "platform/types.h"
 
+#include <cstring>
+
 namespace Zip
 {
    inline bool readExact(Stream* stream, U32 size, void* destination)
@@ -16,6 +18,14 @@ namespace Zip
    inline bool readU32(Stream* stream, U32& value) { return stream->read(&value); }
    inline bool writeU16(Stream* stream, U16 value) { return stream->write(value); }
    inline bool writeU32(Stream* stream, U32 value) { return stream->write(value); }
+
+   /// How many bytes of a name or comment a record stores: its length field has 16 bits, and the
+   /// bytes written must be exactly as many as that field says, or every later record is lost.
+   inline U32 storedTextLength(const char* text)
+   {
+      const U32 length = text ? U32(std::strlen(text)) : 0;
+      return length > 0xFFFF ? 0xFFFF : length;
+   }
 
    /// Reads `length` bytes into a new zero-terminated string (freed with delete[]).
    inline bool readText(Stream* stream, U32 length, char*& text)

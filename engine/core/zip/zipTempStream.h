@@ -30,6 +30,16 @@ namespace Zip
       bool setPosition(U32 position) override;
       bool hasCapability(Capability capability) const override;
 
+      /// Read streams of the entry that stand on this file right now: the file must outlive them
+      /// even when the entry is replaced meanwhile.
+      void addReader() { ++mReaders; }
+      void dropReader()
+      {
+         if (mReaders)
+            --mReaders;
+      }
+      bool hasReaders() const { return mReaders != 0; }
+
       CentralDir* getCentralDir() const { return mRecord; }
       const char* getFilename() const { return mFilename.c_str(); }
 
@@ -38,5 +48,6 @@ namespace Zip
       bool mGeneratedName = false;
       std::string mFilename;
       bool mAllowPositioning = false;
+      U32 mReaders = 0;
    };
 }

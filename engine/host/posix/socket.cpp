@@ -80,7 +80,17 @@ bool Host::bindSocket(S32 handle, const U8 octets[4], U16 port)
    return ::bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
 }
 
-bool Host::listenSocket(S32 handle, S32 backlog) { return ::listen(handle, backlog) == 0; }
+bool Host::listenSocket(S32 handle, S32 backlog)
+{
+   // A socket that holds no port (its bind failed) is refused, as Windows refuses it: POSIX would
+   // bind it to every interface on a port nobody chose and listen there.
+   if (localPort(handle) == 0)
+   {
+      errno = EINVAL;
+      return false;
+   }
+   return ::listen(handle, backlog) == 0;
+}
 
 S32 Host::acceptConnection(S32 handle, Ipv4Endpoint& peer, bool* wouldBlock)
 {
