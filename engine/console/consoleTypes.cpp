@@ -256,6 +256,9 @@ void readNumberList(Vector<T>& out, const char* text, Read read)
       T value;
       if (!read(position, value))
          break;
+      // Vector grows in small fixed steps; doubling keeps long lists from being copied over and over.
+      if (out.size() == out.capacity())
+         out.reserve(out.capacity() < 16 ? 16 : out.capacity() * 2);
       out.push_back(value);
       const char* blank = std::strchr(position, ' ');
       if (!blank)
@@ -264,20 +267,33 @@ void readNumberList(Vector<T>& out, const char* text, Read read)
    }
 }
 
+// The readers convert with an end pointer rather than sscanf: sscanf measures the whole remaining
+// text on every call, which made long lists take quadratic time. Results match sscanf's "%d"
+// (the low 32 bits of the long value) and "%g" conversions.
 bool readInt(const char* text, S32& value)
 {
-   return std::sscanf(text, "%d", &value) == 1;
+   char* end = nullptr;
+   const long number = std::strtol(text, &end, 10);
+   if (end == text)
+      return false;
+   value = S32(number);
+   return true;
 }
 
 bool readFloat(const char* text, F32& value)
 {
-   return std::sscanf(text, "%g", &value) == 1;
+   char* end = nullptr;
+   const F32 number = std::strtof(text, &end);
+   if (end == text)
+      return false;
+   value = number;
+   return true;
 }
 
 bool readBool(const char* text, bool& value)
 {
    S32 number;
-   if (std::sscanf(text, "%d", &number) != 1)
+   if (!readInt(text, number))
       return false;
    value = number != 0;
    return true;

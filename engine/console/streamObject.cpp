@@ -6,6 +6,7 @@
 #include "core/stream.h"
 #include "core/stringFunctions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,9 +118,15 @@ CONSOLE_METHOD(StreamObject, readLongString, const char*, 3, 3,
    const S32 maxLength = std::atoi(argv[2]);
    if (!stream || maxLength < 0)
       return "";
-   char* buffer = Con::allocReturnBuffer(U32(maxLength) + 1);
+   // The string cannot be longer than what is left in the stream, so a huge maxLength from script
+   // never becomes a huge buffer; a stored length beyond it is refused (IOError) before any read.
+   const U32 position = stream->getPosition();
+   const U32 size = stream->getStreamSize();
+   const U32 bytesLeft = size > position ? size - position : 0;
+   const U32 longest = std::min(U32(maxLength), bytesLeft);
+   char* buffer = Con::allocReturnBuffer(longest + 1);
    buffer[0] = 0;
-   stream->readLongString(U32(maxLength), buffer);
+   stream->readLongString(longest, buffer);
    return buffer;
 }
 

@@ -2,7 +2,6 @@
 
 #include "console/console.h"
 #include "console/stringStack.h"
-#include "core/dataChunker.h"
 #include "core/stringTable.h"
 
 #include <cstdio>
@@ -14,7 +13,7 @@ namespace
 NetStringTable* gNetStringTable = nullptr;
 }
 
-NetStringTable::NetStringTable() : mEntries(InitialSize), mFreeHead(1), mTextPool(new DataChunker(65536))
+NetStringTable::NetStringTable() : mEntries(InitialSize), mFreeHead(1)
 {
    for (U32& bucket : mBuckets)
       bucket = NoEntry;
@@ -25,7 +24,8 @@ NetStringTable::NetStringTable() : mEntries(InitialSize), mFreeHead(1), mTextPoo
 
 NetStringTable::~NetStringTable()
 {
-   delete mTextPool;
+   for (Entry& entry : mEntries)
+      delete[] entry.text;
 }
 
 void NetStringTable::create()
@@ -80,9 +80,12 @@ U32 NetStringTable::addString(const char* text)
    mFreeHead = entry.next;
 
    const size_t length = std::strlen(text) + 1;
-   char* copy = static_cast<char*>(mTextPool->alloc(S32(length)));
+   // Each text is its own allocation so that releasing the entry gives the memory back: texts
+   // come from network peers, and a shared pool would grow with every distinct string ever seen.
+   char* copy = new char[length];
    std::memcpy(copy, text, length);
    entry.text = copy;
+   mTextBytes += length;
    entry.engineCount = 1;
    entry.scriptCount = 0;
    entry.next = mBuckets[bucket];
@@ -146,7 +149,9 @@ void NetStringTable::release(U32 index)
          break;
       }
    }
-   // The text stays in the pool (never freed singly); the slot joins the free list.
+   // The text is freed; the slot joins the free list.
+   mTextBytes -= std::strlen(entry.text) + 1;
+   delete[] entry.text;
    entry.text = nullptr;
    entry.newer = entry.older = NoEntry;
    entry.next = mFreeHead;

@@ -10,8 +10,6 @@
 
 #include <vector>
 
-class DataChunker;
-
 class NetStringTable
 {
 public:
@@ -44,6 +42,8 @@ public:
    U32 getEngineCount(U32 index) const;
    U32 getScriptCount(U32 index) const;
    U32 getCapacity() const { return U32(mEntries.size()); }
+   /// Bytes held by the texts of live entries (a released entry's text is freed at once).
+   size_t getTextBytes() const { return mTextBytes; }
 
    /// Enters text in the global table and answers its tag number (the interpreter's tagged constants).
    static U32 tagString(const char* text);
@@ -67,7 +67,7 @@ private:
    U32 mFreeHead;
    U32 mInUseHead = NoEntry;
    U32 mBuckets[HashTableSize];
-   DataChunker* mTextPool;
+   size_t mTextBytes = 0;
 };
 
 /// A counted reference to a NetStringTable entry (one engine reference while it names one).

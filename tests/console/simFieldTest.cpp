@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,62 @@ TEST_F(SimFieldTest, BoolListAndFlagEdgeCases)
    const char* no[] = {"false"};
    Con::setData(TypeFlag, &word, 0, 1, no, nullptr, 4);
    EXPECT_EQ(word, 2u);
+}
+
+TEST_F(SimFieldTest, NumberListTextsParseInOnePass)
+{
+   struct Case
+   {
+      S32 type;
+      const char* text;
+      const char* expected;
+   };
+   const Case cases[] = {
+      {TypeS32Vector, "7 -8 +9 1.5 2", "7 -8 9 1 2"},   // a number ends at its first non-digit
+      {TypeS32Vector, "4294967297 1 x 5", "1 1"},       // low 32 bits; a word that is no number ends the list
+      {TypeS32Vector, "- 3", ""},
+      {TypeF32Vector, "1.5 -2e3 .25 3x 4", "1.5 -2000 0.25 3 4"},
+      {TypeF32Vector, "nope 1", ""},
+      {TypeBoolVector, "0 1 -3 0", "0 1 1 0"},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.text);
+      Vector<S32> ints;
+      Vector<F32> floats;
+      Vector<bool> bools;
+      void* list = c.type == TypeS32Vector ? static_cast<void*>(&ints)
+                   : c.type == TypeF32Vector ? static_cast<void*>(&floats)
+                                             : static_cast<void*>(&bools);
+      const char* argv[] = {c.text};
+      Con::setData(c.type, list, 0, 1, argv);
+      EXPECT_STREQ(Con::getData(c.type, list, 0), c.expected);
+   }
+
+   // A long text takes linear time (re-measuring the rest for every number took minutes).
+   constexpr U32 Count = 200000;
+   std::string text;
+   for (U32 i = 0; i < Count; i++)
+      text += std::to_string(i % 1000) + (i % 2 ? ".5 " : " ");
+   const char* argv[] = {text.c_str()};
+   Vector<S32> ints;
+   Vector<F32> floats;
+   Vector<bool> bools;
+   const auto start = std::chrono::steady_clock::now();
+   Con::setData(TypeS32Vector, &ints, 0, 1, argv);
+   Con::setData(TypeF32Vector, &floats, 0, 1, argv);
+   Con::setData(TypeBoolVector, &bools, 0, 1, argv);
+   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+   EXPECT_LT(seconds, 1.0);
+   ASSERT_EQ(ints.size(), Count);
+   ASSERT_EQ(floats.size(), Count);
+   ASSERT_EQ(bools.size(), Count);
+   for (U32 i : {0u, 1u, 999u, 1001u, Count - 1})
+   {
+      EXPECT_EQ(ints[i], S32(i % 1000));
+      EXPECT_FLOAT_EQ(floats[i], F32(i % 1000) + (i % 2 ? 0.5f : 0.0f));
+      EXPECT_EQ(bools[i], i % 1000 != 0);
+   }
 }
 
 TEST_F(SimFieldTest, ObjectFieldForgetsADeletedObject)

@@ -133,6 +133,27 @@ TEST_F(MathScript, Functions)
    EXPECT_EQ(call({"mFloatLength", "2.5", "0"}), "2");
 }
 
+TEST_F(MathScript, RoundingSaturatesOutsideTheIntegerRange)
+{
+   // Script may pass any number; whole results beyond S32 stop at its limits and NaN gives 0.
+   struct Case
+   {
+      const char* value;
+      const char* expected;
+   };
+   const Case cases[] = {
+      {"3e9", "2147483647"},   {"-3e9", "-2147483648"}, {"1e40", "2147483647"},
+      {"-1e40", "-2147483648"}, {"nan", "0"},           {"2147483520", "2147483520"},
+      {"-2147483648", "-2147483648"},
+   };
+   for (const char* function : {"mFloor", "mCeil", "mRound"})
+      for (const Case& c : cases)
+      {
+         SCOPED_TRACE(std::string(function) + "(" + c.value + ")");
+         EXPECT_EQ(call({function, c.value}), c.expected);
+      }
+}
+
 TEST_F(MathScript, RandomFunctions)
 {
    call({"setRandomSeed", "1"});

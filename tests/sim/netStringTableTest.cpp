@@ -48,6 +48,26 @@ TEST_F(NetStringTableTest, CountsReferencesAndReusesSlots)
    EXPECT_EQ(table.lookupString(100000), nullptr);
 }
 
+TEST_F(NetStringTableTest, ReleasedTextsGiveTheirMemoryBack)
+{
+   // Peers can send any number of distinct strings over time; once released they must not pile up.
+   NetStringTable table;
+   const U32 kept = table.addString("kept");
+   const size_t baseline = table.getTextBytes();
+   EXPECT_EQ(baseline, sizeof("kept"));
+   for (int round = 0; round < 2000; round++)
+   {
+      const std::string text = "peer string number " + std::to_string(round);
+      const U32 index = table.addString(text.c_str());
+      EXPECT_EQ(table.getTextBytes(), baseline + text.size() + 1);
+      table.removeString(index);
+   }
+   EXPECT_EQ(table.getTextBytes(), baseline);
+   EXPECT_EQ(table.getCapacity(), U32(NetStringTable::InitialSize)); // slots are reused too
+   EXPECT_STREQ(table.lookupString(kept), "kept");
+   EXPECT_EQ(table.addString("kept"), kept); // the survivor is still found by its text
+}
+
 TEST_F(NetStringTableTest, ScriptFunctionsAndTaggedConstants)
 {
    const std::string tag = run("return addTaggedString(\"Hello %1 and %2\");");
