@@ -245,7 +245,9 @@ CONSOLE_TYPE_SET(TypeFlag)
 namespace
 {
 /// Reads the numbers of a blank-separated text: each step reads one number at the current position
-/// and moves past the next blank; a word that is no number ends the list.
+/// and moves past the next blank after that number; a word that is no number ends the list. The
+/// blank is looked for after the number, not from where the reading began: a leading or doubled
+/// blank would otherwise make the same number count twice.
 template <typename T, typename Read>
 void readNumberList(Vector<T>& out, const char* text, Read read)
 {
@@ -254,13 +256,14 @@ void readNumberList(Vector<T>& out, const char* text, Read read)
    while (position < end)
    {
       T value;
-      if (!read(position, value))
+      const char* after = position;
+      if (!read(position, value, after))
          break;
       // Vector grows in small fixed steps; doubling keeps long lists from being copied over and over.
       if (out.size() == out.capacity())
          out.reserve(out.capacity() < 16 ? 16 : out.capacity() * 2);
       out.push_back(value);
-      const char* blank = std::strchr(position, ' ');
+      const char* blank = std::strchr(after, ' ');
       if (!blank)
          break;
       position = blank + 1;
@@ -270,30 +273,32 @@ void readNumberList(Vector<T>& out, const char* text, Read read)
 // The readers convert with an end pointer rather than sscanf: sscanf measures the whole remaining
 // text on every call, which made long lists take quadratic time. Results match sscanf's "%d"
 // (the low 32 bits of the long value) and "%g" conversions.
-bool readInt(const char* text, S32& value)
+bool readInt(const char* text, S32& value, const char*& after)
 {
    char* end = nullptr;
    const long number = std::strtol(text, &end, 10);
    if (end == text)
       return false;
    value = S32(number);
+   after = end;
    return true;
 }
 
-bool readFloat(const char* text, F32& value)
+bool readFloat(const char* text, F32& value, const char*& after)
 {
    char* end = nullptr;
    const F32 number = std::strtof(text, &end);
    if (end == text)
       return false;
    value = number;
+   after = end;
    return true;
 }
 
-bool readBool(const char* text, bool& value)
+bool readBool(const char* text, bool& value, const char*& after)
 {
    S32 number;
-   if (!readInt(text, number))
+   if (!readInt(text, number, after))
       return false;
    value = number != 0;
    return true;

@@ -252,6 +252,11 @@ TEST_F(SimFieldTest, NumberListTextsParseInOnePass)
       {TypeF32Vector, "1.5 -2e3 .25 3x 4", "1.5 -2000 0.25 3 4"},
       {TypeF32Vector, "nope 1", ""},
       {TypeBoolVector, "0 1 -3 0", "0 1 1 0"},
+      // Leading and doubled blanks never make one number count twice.
+      {TypeS32Vector, " 1 2", "1 2"},
+      {TypeS32Vector, "1  2", "1 2"},
+      {TypeF32Vector, "  1.5  2 ", "1.5 2"},
+      {TypeBoolVector, " 1  0", "1 0"},
    };
    for (const Case& c : cases)
    {
