@@ -107,7 +107,7 @@ namespace
       image.floats[which].reset(new F64[count]);
       for (U32 i = 0; i < count; i++)
       {
-         U8 bytes[8];
+         U8 bytes[8] = {};
          in.bytes(bytes, 8);
          U64 bits = 0;
          for (S32 b = 7; b >= 0; b--)

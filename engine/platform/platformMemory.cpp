@@ -53,7 +53,7 @@ namespace
    // the word just below the aligned pointer.
    constexpr std::size_t kNaturalAlignment = MemoryManager::Granule;
 
-   void* allocateAligned(std::size_t size, std::align_val_t alignment, bool isArray)
+   [[maybe_unused]] void* allocateAligned(std::size_t size, std::align_val_t alignment, bool isArray)
    {
       const std::size_t align = std::size_t(alignment);
       if (align <= kNaturalAlignment)
@@ -66,7 +66,7 @@ namespace
       return aligned;
    }
 
-   void releaseAligned(void* ptr, std::align_val_t alignment)
+   [[maybe_unused]] void releaseAligned(void* ptr, std::align_val_t alignment)
    {
       if (!ptr)
          return;
