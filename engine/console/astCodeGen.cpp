@@ -5,6 +5,7 @@
 #include "console/codeBlock.h"
 #include "console/console.h"
 #include "console/scriptLexer.h"
+#include "math/mSaturate.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -40,19 +41,6 @@ namespace
          return ip;
       out.put(ip, op);
       return ip + 1;
-   }
-
-   /// The integer a number operand loads: truncated toward zero, saturated at the 32-bit range
-   /// (a plain cast of an out-of-range double is undefined).
-   S32 truncateToS32(F64 value)
-   {
-      if (std::isnan(value))
-         return 0;
-      if (value >= 2147483647.0)
-         return S32_MAX;
-      if (value <= -2147483648.0)
-         return S32_MIN;
-      return static_cast<S32>(value);
    }
 
    /// The word a 32-bit operand takes in memory: its bit pattern, zero-extended.
@@ -538,7 +526,7 @@ U32 FloatNode::precompile(TypeReq type) { return precompileNumber(type, value, i
 
 U32 FloatNode::compile(CodeStream& out, U32 ip, TypeReq type)
 {
-   return compileConstantLoad(out, ip, type, truncateToS32(value), index);
+   return compileConstantLoad(out, ip, type, mSaturateToS32(value), index);
 }
 
 U32 StrConstNode::precompile(TypeReq type)
@@ -569,7 +557,7 @@ U32 StrConstNode::compile(CodeStream& out, U32 ip, TypeReq type)
       out.put(ip++, index);
       return emitConversion(out, ip, TypeReqText, type);
    }
-   return compileConstantLoad(out, ip, type, truncateToS32(fVal), index, tag ? TagToText : LoadImmediateText);
+   return compileConstantLoad(out, ip, type, mSaturateToS32(fVal), index, tag ? TagToText : LoadImmediateText);
 }
 
 U32 ConstantNode::precompile(TypeReq type)
@@ -592,7 +580,7 @@ U32 ConstantNode::compile(CodeStream& out, U32 ip, TypeReq type)
    switch (type)
    {
       case TypeReqText: out.put(ip++, LoadIdentifier); out.putName(ip++, value); break;
-      case TypeReqInt: out.put(ip++, LoadImmediateInt); out.put(ip++, word32(truncateToS32(fVal))); break;
+      case TypeReqInt: out.put(ip++, LoadImmediateInt); out.put(ip++, word32(mSaturateToS32(fVal))); break;
       case TypeReqFloat: out.put(ip++, LoadImmediateFloat); out.put(ip++, index); break;
       default: break;
    }

@@ -10,6 +10,7 @@
 #include "math/mMatrix.h"
 #include "math/mQuat.h"
 #include "math/mRandom.h"
+#include "math/mSaturate.h"
 #include "math/mSolver.h"
 #include "platform/platformTime.h"
 
@@ -55,18 +56,6 @@ namespace
                        rotation.axis.z, rotation.angle);
    }
 
-   /// A whole number already rounded as a float, as S32: script may pass anything, and converting
-   /// a value outside the S32 range (or NaN) is undefined, so it saturates and NaN gives 0.
-   S32 wholeToS32(F64 whole)
-   {
-      if (std::isnan(whole))
-         return 0;
-      if (whole >= 2147483647.0)
-         return S32_MAX;
-      if (whole <= -2147483648.0)
-         return S32_MIN;
-      return S32(whole);
-   }
 }
 
 // ---- math routine selection ----------------------------------------------------------------------
@@ -305,18 +294,18 @@ CONSOLE_FUNCTION(mSolveQuartic, const char*, 6, 6,
 
 CONSOLE_FUNCTION(mFloor, S32, 2, 2, "( val ) Returns val rounded down.")
 {
-   return wholeToS32(std::floor(MathText::toFloat(argv[1])));
+   return mSaturateToS32(std::floor(MathText::toFloat(argv[1])));
 }
 
 CONSOLE_FUNCTION(mRound, S32, 2, 2, "(float v) Returns v rounded: up from 0.5 on, down below.")
 {
    const F32 v = MathText::toFloat(argv[1]);
-   return wholeToS32(v >= 0.5f ? std::ceil(v) : std::floor(v));
+   return mSaturateToS32(v >= 0.5f ? std::ceil(v) : std::floor(v));
 }
 
 CONSOLE_FUNCTION(mCeil, S32, 2, 2, "( val ) Returns val rounded up.")
 {
-   return wholeToS32(std::ceil(MathText::toFloat(argv[1])));
+   return mSaturateToS32(std::ceil(MathText::toFloat(argv[1])));
 }
 
 CONSOLE_FUNCTION(mFloatLength, const char*, 3, 3, "( val , numDecimals ) Returns val with numDecimals decimals (0 to 9).")

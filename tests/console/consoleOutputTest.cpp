@@ -5,6 +5,7 @@
 #include "console/consoleInternal.h"
 #include "core/stringTable.h"
 #include "support/consoleTestSupport.h"
+#include "support/tempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -65,10 +66,7 @@ protected:
 
    std::string readLog() const
    {
-      std::ifstream in(mDirectory / "console.log", std::ios::binary);
-      std::stringstream s;
-      s << in.rdbuf();
-      return s.str();
+      return TempDirectory::readFile((mDirectory / "console.log").string());
    }
    void writeLog(const std::string& text) const
    {

@@ -3,6 +3,7 @@
 
 #include "console/consoleLogger.h"
 #include "support/simTestSupport.h"
+#include "support/tempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,6 @@
 
 namespace
 {
-std::string readFile(const std::string& path)
-{
-   std::ifstream in(path, std::ios::binary);
-   std::stringstream contents;
-   contents << in.rdbuf();
-   return contents.str();
-}
-
 std::string tempPath(const char* name)
 {
    return (std::filesystem::temp_directory_path() / ("zemora_obj_" + std::to_string(::getpid()) + "_" + name)).string();
@@ -192,13 +185,13 @@ TEST_F(ObjectScriptTest, ConsoleLoggerFiltersByLevel)
    Con::error("second error");
    EXPECT_EQ(runScript("return TestLogger.attach();"), "0");
    EXPECT_EQ(runScript("return TestLogger.detach() @ TestLogger.detach();"), "10");
-   EXPECT_EQ(readFile(path), "warning line\r\nerror line\r\nsecond error\r\n");
+   EXPECT_EQ(TempDirectory::readFile(path), "warning line\r\nerror line\r\nsecond error\r\n");
 
    // Appending keeps what was there.
    runScript("new ConsoleLogger(AppendLogger, \"" + path + "\", true);");
    Con::print("appended");
    runScript("AppendLogger.delete(); TestLogger.delete();");
-   EXPECT_EQ(readFile(path), "warning line\r\nerror line\r\nsecond error\r\nappended\r\n");
+   EXPECT_EQ(TempDirectory::readFile(path), "warning line\r\nerror line\r\nsecond error\r\nappended\r\n");
    std::remove(path.c_str());
 
    // A file that cannot be opened is reported and the logger stays detached.

@@ -36,14 +36,6 @@ SimObject* namedObject(const char* name)
    return object;
 }
 
-std::string readFile(const std::string& path)
-{
-   std::ifstream in(path, std::ios::binary);
-   std::stringstream contents;
-   contents << in.rdbuf();
-   return contents.str();
-}
-
 void writeFile(const std::string& path, const std::string& text)
 {
    std::ofstream out(path, std::ios::binary);
@@ -216,11 +208,11 @@ TEST_F(SimSetTest, SavedTextRecreatesAGroup)
                                 "};\r\n"
                                 "//--- OBJECT WRITE END ---\r\n"
                                 "// kept below\r\n";
-   EXPECT_EQ(readFile(path), expected);
+   EXPECT_EQ(TempDirectory::readFile(path), expected);
 
    group->deleteObject();
    ASSERT_EQ(Sim::findObject("SaveHero"), nullptr);
-   runScript(readFile(path));
+   runScript(TempDirectory::readFile(path));
    SimObject* hero = Sim::findObject("SaveGroup/SaveHero");
    ASSERT_NE(hero, nullptr);
    EXPECT_STREQ(hero->getFieldValue(StringTable->insert("score")), "5");
