@@ -4,4 +4,7 @@ find_package(ZLIB REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 
-set(ZEMORA_SYSTEM_LIBS Threads::Threads ZLIB::ZLIB PkgConfig::SDL2 ${CMAKE_DL_LIBS})
+# What the engine proper links: plain data libraries whose headers any subsystem may use.
+set(ZEMORA_SYSTEM_LIBS Threads::Threads ZLIB::ZLIB)
+# What only the host layer links (engine/host); nothing outside it sees these headers.
+set(ZEMORA_HOST_PRIVATE_LIBS PkgConfig::SDL2)

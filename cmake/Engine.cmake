@@ -1,14 +1,31 @@
 # The engine is one object library, so that every static registration object (console functions,
 # classes, types) is linked into each program that uses the engine; a static archive would let the
 # linker drop object files that nothing references by name.
+#
+# The host layer (engine/host) is the one place that talks to the operating system's own libraries
+# (SDL2 and, as they arrive, FreeType, fontconfig, dlopen'ed OpenGL and OpenAL). It is a library of
+# its own that links them privately: their headers are visible to engine/host alone, so no other
+# engine file can include a system header by accident. It holds no registration objects, so a
+# static archive is right for it.
+file(GLOB_RECURSE ZEMORA_HOST_SOURCES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/engine/host/*.cpp ${PROJECT_SOURCE_DIR}/engine/host/*.c)
+add_library(zemora_host STATIC ${ZEMORA_HOST_SOURCES})
+target_include_directories(zemora_host PUBLIC ${PROJECT_SOURCE_DIR}/engine)
+target_compile_definitions(zemora_host PUBLIC _GNU_SOURCE)
+target_link_libraries(zemora_host PRIVATE ${ZEMORA_HOST_PRIVATE_LIBS} PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
+if(ZEMORA_SYSTEM_ALLOCATOR)
+  target_compile_definitions(zemora_host PUBLIC ZEMORA_SYSTEM_ALLOCATOR=1)
+endif()
+
 file(GLOB_RECURSE ZEMORA_ENGINE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/engine/*.cpp ${PROJECT_SOURCE_DIR}/engine/*.c)
+list(FILTER ZEMORA_ENGINE_SOURCES EXCLUDE REGEX "/engine/host/")
 # The process entry point lives in its own file and only goes into the executable.
 list(FILTER ZEMORA_ENGINE_SOURCES EXCLUDE REGEX "/engine/platformWin32/entryPoint\\.cpp$")
 
 add_library(zemora_engine OBJECT ${ZEMORA_ENGINE_SOURCES})
 target_include_directories(zemora_engine PUBLIC ${PROJECT_SOURCE_DIR}/engine)
-target_link_libraries(zemora_engine PUBLIC ${ZEMORA_SYSTEM_LIBS})
+target_link_libraries(zemora_engine PUBLIC zemora_host ${ZEMORA_SYSTEM_LIBS})
 target_compile_definitions(zemora_engine PUBLIC _GNU_SOURCE)
 if(ZEMORA_SYSTEM_ALLOCATOR)
   target_compile_definitions(zemora_engine PUBLIC ZEMORA_SYSTEM_ALLOCATOR=1)
