@@ -327,6 +327,23 @@ void ResourceObject::destruct()
    mInstance = nullptr;
 }
 
+namespace
+{
+   /// The object whose loader is running, so loaders can name the file in their messages.
+   ResourceObject* gConstructing = nullptr;
+}
+
+const char* ResourceManager::getLoadingName()
+{
+   if (!gConstructing)
+      return nullptr;
+   static std::string fullName;
+   fullName = gConstructing->path && gConstructing->path[0]
+                 ? std::string(gConstructing->path) + "/" + gConstructing->name
+                 : std::string(gConstructing->name);
+   return fullName.c_str();
+}
+
 ResourceInstance* ResourceObject::construct(ResourceObject* object, bool computeCrc)
 {
    Stream* stream = ResourceManager::openStream(object);
@@ -346,7 +363,10 @@ ResourceInstance* ResourceObject::construct(ResourceObject* object, bool compute
    else
    {
       stream->setPosition(0);
+      ResourceObject* outer = gConstructing;
+      gConstructing = object;
       instance = create(*stream);
+      gConstructing = outer;
       if (instance)
          instance->mSourceResource = object;
    }

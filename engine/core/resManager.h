@@ -126,6 +126,8 @@ public:
    // ---- registering and listing -------------------------------------------------------------
    static void registerExtension(const char* nameOrExtension, RESOURCE_CREATE_FN createFunction);
    static RESOURCE_CREATE_FN getCreateFunction(const char* name);
+   /// While a loader runs: the full name of the file it reads (for its messages); else null.
+   static const char* getLoadingName();
    static void addPath(const char* path, bool noReplace = true, bool ignoreZips = false);
    /// Frees every object without a loaded instance whose full name matches the expression.
    static void removePath(const char* expression);

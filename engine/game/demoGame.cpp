@@ -13,6 +13,7 @@
 #include "core/resManager.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
+#include "dgl/gBitmap.h"
 #include "game/gameSubsystems.h"
 #include "game/timeStep.h"
 #include "host/process.h"
@@ -64,6 +65,7 @@ bool initLibraries()
    _StringTable::create();
    subsystems.createTextureManager();
    ResourceManager::create();
+   registerBitmapResourceLoaders();
    subsystems.registerResourceLoaders();
    Con::init();
    Con::addOutputListener(&printToTerminal);

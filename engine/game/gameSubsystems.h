@@ -20,7 +20,7 @@ public:
    virtual void destroyTextureManager() {}
    virtual void releaseTextures() {}
    virtual void resurrectTextures() {}
-   /// Registers the resource loaders of images, fonts and shapes.
+   /// Registers the resource loaders of fonts and shapes (images register their own).
    virtual void registerResourceLoaders() {}
 
    // ---- the canvas ---------------------------------------------------------------------------

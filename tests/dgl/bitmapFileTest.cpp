@@ -1,0 +1,274 @@
+// The image readers against fixtures made at test time (tests/tools/makeImageFixtures.py), whose
+// expected pixels come from Pillow; the writers against pngcheck, Pillow and djpeg; and damaged
+// files, which must be refused (or, for GIFs, clipped) without touching memory outside buffers.
+
+#include "core/fileStream.h"
+#include "core/frameAllocator.h"
+#include "core/memStream.h"
+#include "core/resManager.h"
+#include "dgl/gBitmap.h"
+#include "support/consoleTestSupport.h"
+#include "support/gameTreeSupport.h"
+#include "support/imageTools.h"
+#include "support/tempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+   const std::map<std::string, BitmapFormat> kFormatNames = {
+      {"Palettized", Palettized}, {"RGB", RGB}, {"RGBA", RGBA}, {"Alpha", Alpha}};
+
+   bool readFile(GBitmap& bitmap, const std::string& path)
+   {
+      FileStream stream;
+      if (!stream.open(path.c_str(), FileStream::Read))
+         return false;
+      const std::string extension = path.substr(path.rfind('.'));
+      if (extension == ".png")
+         return bitmap.readPNG(stream);
+      if (extension == ".jpg")
+         return bitmap.readJPEG(stream);
+      if (extension == ".gif")
+         return bitmap.readGIF(stream);
+      if (extension == ".bmp")
+         return bitmap.readMSBmp(stream);
+      if (extension == ".bm8")
+         return bitmap.readBmp8(stream);
+      return bitmap.read(stream);
+   }
+
+   bool readBytes(GBitmap& bitmap, const std::string& extension, std::string bytes)
+   {
+      MemStream stream(U32(bytes.size()), bytes.data(), true, false);
+      if (extension == ".png")
+         return bitmap.readPNG(stream);
+      if (extension == ".jpg")
+         return bitmap.readJPEG(stream);
+      if (extension == ".gif")
+         return bitmap.readGIF(stream);
+      if (extension == ".bmp")
+         return bitmap.readMSBmp(stream);
+      if (extension == ".bm8")
+         return bitmap.readBmp8(stream);
+      return bitmap.read(stream);
+   }
+
+   std::string levelBytes(const GBitmap& bitmap)
+   {
+      return std::string(reinterpret_cast<const char*>(bitmap.getBits()),
+                         size_t(bitmap.getWidth()) * bitmap.getHeight() * bitmap.getBytesPerPixel());
+   }
+
+   class BitmapFixtureTest : public ::testing::Test
+   {
+   protected:
+      static void SetUpTestSuite()
+      {
+         startConsoleForTests();
+         if (!FrameAllocator::getBuffer())
+            FrameAllocator::init();
+         sFixtures = new TempDirectory;
+         if (pythonWithPillow().empty())
+            return;
+         std::string output;
+         const int status = runCommand(pythonWithPillow() + " " +
+                                          shellQuoted(std::string(ZEMORA_TEST_SOURCE_DIR) + "/tools/makeImageFixtures.py") +
+                                          " " + shellQuoted(sFixtures->path().string()),
+                                       &output);
+         ASSERT_EQ(status, 0) << output;
+      }
+      static void TearDownTestSuite()
+      {
+         delete sFixtures;
+         sFixtures = nullptr;
+      }
+      void SetUp() override
+      {
+         if (pythonWithPillow().empty())
+            GTEST_SKIP() << "no Python with Pillow";
+      }
+      static std::string fixture(const std::string& name) { return (*sFixtures) / name; }
+
+      static TempDirectory* sFixtures;
+   };
+   TempDirectory* BitmapFixtureTest::sFixtures = nullptr;
+}
+
+TEST_F(BitmapFixtureTest, EveryFixtureReadsAsThePeerDecodesIt)
+{
+   std::ifstream manifest(fixture("manifest.txt"));
+   std::string line;
+   int count = 0;
+   while (std::getline(manifest, line))
+   {
+      std::istringstream fields(line);
+      std::string name, formatName;
+      U32 width = 0, height = 0;
+      fields >> name >> formatName >> width >> height;
+      SCOPED_TRACE(name);
+      GBitmap bitmap;
+      ASSERT_TRUE(readFile(bitmap, fixture(name)));
+      EXPECT_EQ(bitmap.getFormat(), kFormatNames.at(formatName));
+      EXPECT_EQ(bitmap.getWidth(), width);
+      EXPECT_EQ(bitmap.getHeight(), height);
+      EXPECT_EQ(bitmap.getNumMipLevels(), 1u);
+      EXPECT_EQ(levelBytes(bitmap), TempDirectory::readFile(fixture(name + ".raw")));
+      if (bitmap.getFormat() == Palettized)
+      {
+         // The palette turns the indices into the colours the peer shows.
+         const std::string colors = TempDirectory::readFile(fixture(name + ".colors"));
+         ASSERT_EQ(colors.size(), size_t(width) * height * 3);
+         for (U32 y = 0; y < height; ++y)
+            for (U32 x = 0; x < width; ++x)
+            {
+               ColorI color;
+               ASSERT_TRUE(bitmap.getColor(x, y, color));
+               const size_t at = (size_t(y) * width + x) * 3;
+               EXPECT_EQ(color, ColorI(U8(colors[at]), U8(colors[at + 1]), U8(colors[at + 2]), 255));
+            }
+      }
+      count++;
+   }
+   EXPECT_EQ(count, 26);
+}
+
+TEST_F(BitmapFixtureTest, CmykJpegIsRefused)
+{
+   GBitmap bitmap;
+   EXPECT_FALSE(readFile(bitmap, fixture("cmyk.jpg")));
+}
+
+TEST_F(BitmapFixtureTest, TruncatedAndCorruptJpegsAreRefused)
+{
+   const std::string whole = TempDirectory::readFile(fixture("baseline.jpg"));
+   const std::string progressive = TempDirectory::readFile(fixture("progressive.jpg"));
+   // An end-of-image marker in the middle of the entropy data, and a frame of 7-bit samples.
+   std::string endInScan = whole;
+   endInScan.replace(endInScan.size() - 60, 2, "\xFF\xD9");
+   std::string badPrecision = whole;
+   badPrecision[badPrecision.find("\xFF\xC0") + 4] = 7;
+   for (const std::string& bytes : {whole.substr(0, whole.size() / 2), progressive.substr(0, progressive.size() - 40),
+                                    endInScan, badPrecision, whole.substr(0, 20)})
+   {
+      GBitmap bitmap;
+      EXPECT_FALSE(readBytes(bitmap, ".jpg", bytes));
+      EXPECT_EQ(bitmap.getBits(), nullptr);
+   }
+}
+
+TEST_F(BitmapFixtureTest, WrittenPngsPassPngcheckAndDecodeToTheSource)
+{
+   struct Case
+   {
+      const char* name;
+      BitmapFormat format;
+      bool compressHard;
+   };
+   for (const Case& c : {Case{"outRgb", RGB, false}, Case{"outRgba", RGBA, false}, Case{"outAlpha", Alpha, false},
+                         Case{"outHard", RGBA, true}})
+   {
+      SCOPED_TRACE(c.name);
+      GBitmap source(37, 19, false, c.format);
+      for (U32 i = 0; i < source.getByteSize(); ++i)
+         source.getBits()[i] = U8((i * 7) ^ (i >> 3));
+      const std::string path = fixture(std::string(c.name) + ".png");
+      {
+         FileStream out;
+         ASSERT_TRUE(out.open(path.c_str(), FileStream::Write));
+         ASSERT_TRUE(source.writePNG(out, c.compressHard));
+      }
+      std::string output;
+      if (runCommand("command -v pngcheck") == 0)
+         EXPECT_EQ(runCommand("pngcheck -q " + shellQuoted(path), &output), 0) << output;
+      const char* mode = c.format == RGB ? "RGB" : c.format == RGBA ? "RGBA" : "L";
+      output.clear();
+      ASSERT_EQ(runCommand(pythonWithPillow() + " -c " +
+                              shellQuoted("import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+                                          "assert im.mode == sys.argv[2], im.mode; "
+                                          "sys.stdout.buffer.write(im.tobytes())") +
+                              " " + shellQuoted(path) + " " + mode,
+                           &output),
+                0);
+      EXPECT_EQ(output, levelBytes(source));
+   }
+}
+
+TEST_F(BitmapFixtureTest, HardCompressionIsNeverLargerThanTheDefault)
+{
+   GBitmap image;
+   ASSERT_TRUE(readFile(image, fixture("adam7.png")));
+   std::vector<U8> normal(1 << 16), hard(1 << 16);
+   MemStream normalStream(U32(normal.size()), normal.data());
+   MemStream hardStream(U32(hard.size()), hard.data());
+   ASSERT_TRUE(image.writePNG(normalStream, false));
+   ASSERT_TRUE(image.writePNG(hardStream, true));
+   EXPECT_LE(hardStream.getPosition(), normalStream.getPosition());
+   GBitmap decoded;
+   ASSERT_TRUE(readBytes(decoded, ".png", std::string(reinterpret_cast<char*>(hard.data()), hardStream.getPosition())));
+   EXPECT_EQ(levelBytes(decoded), levelBytes(image));
+}
+
+TEST_F(BitmapFixtureTest, WrittenJpegsDecodeWithDjpeg)
+{
+   if (runCommand("command -v djpeg") != 0)
+      GTEST_SKIP() << "no djpeg";
+   for (BitmapFormat format : {RGB, Alpha})
+   {
+      GBitmap source(33, 17, false, format);
+      for (U32 i = 0; i < source.getByteSize(); ++i)
+         source.getBits()[i] = U8(i / 3);
+      const std::string path = fixture(format == RGB ? "written.jpg" : "writtenGrey.jpg");
+      {
+         FileStream out;
+         ASSERT_TRUE(out.open(path.c_str(), FileStream::Write));
+         ASSERT_TRUE(source.writeJPEG(out));
+      }
+      std::string output;
+      ASSERT_EQ(runCommand("djpeg " + shellQuoted(path) + " | head -c 2", &output), 0);
+      EXPECT_EQ(output, format == RGB ? "P6" : "P5");
+      // Our own reader gets the same image back, within what JPEG loses.
+      GBitmap decoded;
+      ASSERT_TRUE(readFile(decoded, path));
+      ASSERT_EQ(decoded.getFormat(), format);
+      const std::string a = levelBytes(source), b = levelBytes(decoded);
+      ASSERT_EQ(a.size(), b.size());
+      for (size_t i = 0; i < a.size(); ++i)
+         ASSERT_NEAR(U8(a[i]), U8(b[i]), 12) << i;
+   }
+}
+
+// ---- writer limits ------------------------------------------------------------------------------
+
+TEST(BitmapWriters, RefuseFormatsAndSizesTheyCannotWrite)
+{
+   startConsoleForTests();
+   if (!FrameAllocator::getBuffer())
+      FrameAllocator::init();
+   std::vector<U8> buffer(1 << 20);
+   struct Case
+   {
+      U32 width, height;
+      BitmapFormat format;
+      bool png, jpeg;
+   };
+   const Case cases[] = {
+      {4, 4, RGBA, true, false},     {4, 4, Palettized, false, false}, {4, 4, RGB5551, false, false},
+      {1, 4096, RGB, false, false},  {1, 4095, RGB, true, true},       {4, 4, Alpha, true, true},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " format " << c.format);
+      GBitmap bitmap(c.width, c.height, false, c.format);
+      MemStream png(U32(buffer.size()), buffer.data());
+      EXPECT_EQ(bitmap.writePNG(png), c.png);
+      MemStream jpeg(U32(buffer.size()), buffer.data());
+      EXPECT_EQ(bitmap.writeJPEG(jpeg), c.jpeg);
+   }
+}

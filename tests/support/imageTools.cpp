@@ -1,0 +1,39 @@
+#include "support/imageTools.h"
+
+#include <cstdio>
+#include <sys/wait.h>
+
+std::string shellQuoted(const std::string& text)
+{
+   std::string quoted = "'";
+   for (char c : text)
+      quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+   return quoted + "'";
+}
+
+int runCommand(const std::string& command, std::string* output)
+{
+   FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+   if (!pipe)
+      return -1;
+   char buffer[4096];
+   size_t count;
+   while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+      if (output)
+         output->append(buffer, count);
+   const int status = pclose(pipe);
+   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const std::string& pythonWithPillow()
+{
+   static const std::string found = [] {
+      // The Debian package's Pillow belongs to the system interpreter; a python3 earlier on the
+      // PATH may lack it.
+      for (const char* candidate : {"python3", "/usr/bin/python3"})
+         if (runCommand(std::string(candidate) + " -c 'import PIL'") == 0)
+            return std::string(candidate);
+      return std::string();
+   }();
+   return found;
+}

@@ -1,0 +1,303 @@
+#!/usr/bin/env python3
+"""Writes the image fixtures of the bitmap reader tests into a directory.
+
+Every fixture comes with the pixels the reader must produce: "<name>.raw" holds them row by row,
+and "manifest.txt" has one line per fixture: file name, format name, width, height.
+PNG, JPEG and BMP expectations are what Pillow decodes; the GIF ones follow the engine's own rules
+(the background index is transparent, rows stay in file order, the image is clipped to the
+screen), which differ from what viewers show.
+
+usage: makeImageFixtures.py OUTPUT_DIRECTORY
+"""
+import io
+import os
+import struct
+import sys
+import zlib
+
+from PIL import Image
+
+out = sys.argv[1]
+manifest = []
+
+
+def record(name, fmt, width, height, pixels):
+    with open(os.path.join(out, name + ".raw"), "wb") as f:
+        f.write(bytes(pixels))
+    manifest.append(f"{name} {fmt} {width} {height}")
+
+
+# ---- PNG: a small encoder so every colour type, depth and Adam7 can be produced --------------
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def pack_row(samples, depth):
+    if depth == 8:
+        return bytes(samples)
+    if depth == 16:
+        return b"".join(struct.pack(">H", s) for s in samples)
+    per_byte = 8 // depth
+    row = bytearray()
+    for i in range(0, len(samples), per_byte):
+        byte = 0
+        for j in range(per_byte):
+            value = samples[i + j] if i + j < len(samples) else 0
+            byte |= value << (8 - depth * (j + 1))
+        row.append(byte)
+    return bytes(row)
+
+
+ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+
+
+def write_png(name, width, height, color_type, depth, pixels, palette=None, trns=None, interlace=False):
+    """pixels: rows of per-pixel sample tuples."""
+    raw = bytearray()
+    if interlace:
+        for x0, y0, dx, dy in ADAM7:
+            xs = range(x0, width, dx)
+            if not len(xs):
+                continue
+            for y in range(y0, height, dy):
+                samples = [s for x in xs for s in pixels[y][x]]
+                raw += b"\0" + pack_row(samples, depth)
+    else:
+        for y in range(height):
+            raw += b"\0" + pack_row([s for p in pixels[y] for s in p], depth)
+    data = b"\x89PNG\r\n\x1a\n"
+    data += png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, color_type, 0, 0, 1 if interlace else 0))
+    if palette:
+        data += png_chunk(b"PLTE", b"".join(bytes(c) for c in palette))
+    if trns is not None:
+        data += png_chunk(b"tRNS", trns)
+    data += png_chunk(b"IDAT", zlib.compress(bytes(raw)))
+    data += png_chunk(b"IEND", b"")
+    with open(os.path.join(out, name + ".png"), "wb") as f:
+        f.write(data)
+    return os.path.join(out, name + ".png")
+
+
+def pillow_pixels(path, mode):
+    image = Image.open(path)
+    image.load()
+    if mode == "Alpha" and image.mode in ("I;16", "I;16B", "I"):
+        return [v >> 8 for v in image.getdata()]
+    pil_mode = {"Alpha": "L", "RGB": "RGB", "RGBA": "RGBA"}[mode]
+    return list(image.convert(pil_mode).tobytes())
+
+
+W, H = 7, 5
+
+
+def sample(x, y, c, maximum):
+    return (x * 37 + y * 91 + c * 53 + x * y * 7) % (maximum + 1)
+
+
+for depth in (1, 2, 4, 8, 16):
+    m = (1 << depth) - 1
+    px = [[(sample(x, y, 0, m),) for x in range(W)] for y in range(H)]
+    path = write_png(f"grey{depth}", W, H, 0, depth, px)
+    record(f"grey{depth}.png", "Alpha", W, H, pillow_pixels(path, "Alpha"))
+
+for depth in (8, 16):
+    m = (1 << depth) - 1
+    px = [[tuple(sample(x, y, c, m) for c in range(3)) for x in range(W)] for y in range(H)]
+    path = write_png(f"rgb{depth}", W, H, 2, depth, px)
+    record(f"rgb{depth}.png", "RGB", W, H, pillow_pixels(path, "RGB"))
+
+# 16-bit RGB with a transparent colour: libpng compares the full 16-bit samples, so the alpha
+# is worked out here rather than by Pillow (which keeps the key at 16 bits against 8-bit pixels).
+px = [[tuple(sample(x, y, c, 65535) for c in range(3)) for x in range(W)] for y in range(H)]
+key = px[2][3]
+path = write_png("rgb16trns", W, H, 2, 16, px, trns=struct.pack(">HHH", *key))
+expected = []
+for row in px:
+    for p in row:
+        expected += [p[0] >> 8, p[1] >> 8, p[2] >> 8, 0 if p == key else 255]
+record("rgb16trns.png", "RGBA", W, H, expected)
+
+palette = [(i * 40 % 256, i * 90 % 256, i * 150 % 256) for i in range(16)]
+px = [[(sample(x, y, 0, 15),) for x in range(W)] for y in range(H)]
+path = write_png("palette", W, H, 3, 4, px, palette=palette)
+record("palette.png", "RGB", W, H, pillow_pixels(path, "RGB"))
+path = write_png("paletteTrns", W, H, 3, 8, px, palette=palette, trns=bytes([0, 128, 255, 7]))
+record("paletteTrns.png", "RGBA", W, H, pillow_pixels(path, "RGBA"))
+
+px = [[(sample(x, y, 0, 255), sample(x, y, 1, 255)) for x in range(W)] for y in range(H)]
+path = write_png("greyAlpha", W, H, 4, 8, px)
+record("greyAlpha.png", "RGBA", W, H, pillow_pixels(path, "RGBA"))
+
+px = [[tuple(sample(x, y, c, 255) for c in range(4)) for x in range(W)] for y in range(H)]
+path = write_png("rgba", W, H, 6, 8, px)
+record("rgba.png", "RGBA", W, H, pillow_pixels(path, "RGBA"))
+
+IW, IH = 13, 11
+px = [[tuple(sample(x, y, c, 255) for c in range(3)) for x in range(IW)] for y in range(IH)]
+path = write_png("adam7", IW, IH, 2, 8, px, interlace=True)
+record("adam7.png", "RGB", IW, IH, pillow_pixels(path, "RGB"))
+
+# A grey image with a transparent shade (gains alpha, so it reads as RGBA).
+px = [[(sample(x, y, 0, 255),) for x in range(W)] for y in range(H)]
+path = write_png("greyTrns", W, H, 0, 8, px, trns=struct.pack(">H", px[1][1][0]))
+record("greyTrns.png", "RGBA", W, H, pillow_pixels(path, "RGBA"))
+
+# ---- JPEG ----------------------------------------------------------------------------------
+
+JW, JH = 40, 24
+gradient = Image.new("RGB", (JW, JH))
+gradient.putdata([(x * 6, y * 10, (x * y) % 256) for y in range(JH) for x in range(JW)])
+for name, image, options, fmt in (
+    ("baseline", gradient, {}, "RGB"),
+    ("progressive", gradient, {"progressive": True}, "RGB"),
+    ("greyJpeg", gradient.convert("L"), {}, "Alpha"),
+):
+    path = os.path.join(out, name + ".jpg")
+    image.save(path, "JPEG", quality=85, **options)
+    record(name + ".jpg", fmt, JW, JH, pillow_pixels(path, fmt))
+gradient.convert("CMYK").save(os.path.join(out, "cmyk.jpg"), "JPEG")
+
+# ---- BMP -------------------------------------------------------------------------------------
+
+for name, image, fmt in (("bmp24", gradient.crop((0, 0, 3, 5)), "RGB"), ("bmp8", gradient.crop((0, 0, 5, 3)).quantize(12), "P")):
+    path = os.path.join(out, name + ".bmp")
+    image.save(path, "BMP")
+    decoded = Image.open(path)
+    decoded.load()
+    if fmt == "RGB":
+        record(name + ".bmp", "RGB", decoded.width, decoded.height, list(decoded.convert("RGB").tobytes()))
+    else:
+        # The bitmap keeps indices; its palette gives the colours (checked through getColor).
+        record(name + ".bmp", "Palettized", decoded.width, decoded.height, list(decoded.tobytes()))
+        with open(os.path.join(out, name + ".bmp.colors"), "wb") as f:
+            f.write(decoded.convert("RGB").tobytes())
+
+
+def write_bmp8(name, width, height, colors, indices):
+    """An 8-bit BMP with exactly len(colors) palette entries."""
+    row_bytes = (width + 3) & ~3
+    palette = b"".join(bytes((b, g, r, 0)) for r, g, b in colors)
+    pixel_data = b"".join(bytes(indices[y]) + b"\0" * (row_bytes - width) for y in reversed(range(height)))
+    header_size = 14 + 40 + len(palette)
+    data = struct.pack("<2sIHHI", b"BM", header_size + len(pixel_data), 0, 0, header_size)
+    data += struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(pixel_data), 0, 0, len(colors), 0)
+    with open(os.path.join(out, name + ".bmp"), "wb") as f:
+        f.write(data + palette + pixel_data)
+
+
+colors16 = [(i * 16, 255 - i * 16, i * 5) for i in range(16)]
+indices = [[(x + y * 3) % 16 for x in range(6)] for y in range(3)]
+write_bmp8("bmp16colors", 6, 3, colors16, indices)
+record("bmp16colors.bmp", "Palettized", 6, 3, [i for row in indices for i in row])
+with open(os.path.join(out, "bmp16colors.bmp.colors"), "wb") as f:
+    f.write(bytes(c for row in indices for i in row for c in colors16[i]))
+
+# ---- GIF -------------------------------------------------------------------------------------
+
+def lzw_encode(indices, min_code_size):
+    """Valid LZW data without compression: a clear code before the table would widen the codes."""
+    clear, end = 1 << min_code_size, (1 << min_code_size) + 1
+    width = min_code_size + 1
+    codes = [clear]
+    run = 0
+    for index in indices:
+        if run == (1 << width) - end - 2:
+            codes.append(clear)
+            run = 0
+        codes.append(index)
+        run += 1
+    codes.append(end)
+    bits, count, data = 0, 0, bytearray()
+    for code in codes:
+        bits |= code << count
+        count += width
+        while count >= 8:
+            data.append(bits & 0xFF)
+            bits >>= 8
+            count -= 8
+    if count:
+        data.append(bits & 0xFF)
+    blocks = bytearray([min_code_size])
+    for i in range(0, len(data), 255):
+        piece = data[i:i + 255]
+        blocks += bytes([len(piece)]) + piece
+    return bytes(blocks + b"\0")
+
+
+def write_gif(name, screen, background, global_colors, image_rect, indices, local_colors=None, interlace=False,
+              extension=True):
+    sw, sh = screen
+    data = b"GIF89a" + struct.pack("<HHBBB", sw, sh, 0x82 if global_colors else 0, background, 0)
+    if global_colors:
+        data += b"".join(bytes(c) for c in global_colors)
+    if extension:
+        data += b"\x21\xfe\x05hello\x00"  # a comment the reader skips
+    x, y, w, h = image_rect
+    flags = (0x82 if local_colors else 0) | (0x40 if interlace else 0)
+    data += b"\x2c" + struct.pack("<HHHHB", x, y, w, h, flags)
+    if local_colors:
+        data += b"".join(bytes(c) for c in local_colors)
+    data += lzw_encode([i for row in indices for i in row], 3) + b"\x3b"
+    with open(os.path.join(out, name + ".gif"), "wb") as f:
+        f.write(data)
+
+
+colors8 = [(10 * i, 20 * i, 30 * i) for i in range(8)]
+others = [(255 - 10 * i, 5 * i, 100) for i in range(8)]
+
+
+def gif_expected(screen, background, table, rect, indices):
+    sw, sh = screen
+    fmt = "RGBA" if background else "RGB"
+    bpp = 4 if background else 3
+    pixels = [255] * (sw * sh * bpp)
+    x0, y0, w, h = rect
+    for y in range(h):
+        for x in range(w):
+            sx, sy = x0 + x, y0 + y
+            if sx >= sw or sy >= sh:
+                continue
+            i = indices[y][x]
+            if fmt == "RGBA":
+                value = [0, 0, 0, 0] if i == background or i >= len(table) else list(table[i]) + [255]
+            else:
+                value = [0, 0, 0] if i >= len(table) else list(table[i])
+            at = (sy * sw + sx) * bpp
+            pixels[at:at + bpp] = value
+    return fmt, pixels
+
+
+grid = [[(x * 3 + y) % 8 for x in range(6)] for y in range(4)]
+cases = [
+    ("gifBackground0", (6, 4), 0, colors8, (0, 0, 6, 4), grid, None, False),
+    ("gifBackground5", (6, 4), 5, colors8, (0, 0, 6, 4), grid, None, False),
+    ("gifLocalTable", (6, 4), 0, colors8, (0, 0, 6, 4), grid, others, False),
+    ("gifOffset", (9, 7), 0, colors8, (2, 3, 6, 4), grid, None, False),
+    # Rows stay in file order: an interlaced image reads as its passes one after the other.
+    ("gifInterlaced", (6, 4), 0, colors8, (0, 0, 6, 4), grid, None, True),
+    # Past the screen's edge, and with indices beyond a four-entry table.
+    ("gifPastScreen", (5, 3), 2, colors8[:4], (2, 1, 6, 4), grid, None, False),
+]
+for name, screen, background, table, rect, indices, local, interlace in cases:
+    write_gif(name, screen, background, table + [(0, 0, 0)] * (8 - len(table)) if len(table) < 8 else table, rect,
+              indices, local, interlace)
+    used = local if local else table
+    fmt, pixels = gif_expected(screen, background, used, rect, indices)
+    record(name + ".gif", fmt, screen[0], screen[1], pixels)
+# The four-entry table case needs a real four-entry table: rewrite it with a two-bit table.
+def write_small_table_gif(name, screen, background, table, rect, indices):
+    sw, sh = screen
+    data = b"GIF89a" + struct.pack("<HHBBB", sw, sh, 0x80 | 0x01, background, 0)
+    data += b"".join(bytes(c) for c in table)
+    x, y, w, h = rect
+    data += b"\x2c" + struct.pack("<HHHHB", x, y, w, h, 0)
+    data += lzw_encode([i for row in indices for i in row], 3) + b"\x3b"
+    with open(os.path.join(out, name + ".gif"), "wb") as f:
+        f.write(data)
+
+
+write_small_table_gif("gifPastScreen", (5, 3), 2, colors8[:4], (2, 1, 6, 4), grid)
+
+with open(os.path.join(out, "manifest.txt"), "w") as f:
+    f.write("\n".join(manifest) + "\n")
