@@ -21,8 +21,10 @@
 #include "platform/platformAssert.h"
 #include "platform/platformCPU.h"
 #include "platform/platformFile.h"
+#include "platform/platformInput.h"
 #include "platform/platformMessageBox.h"
 #include "platform/platformNet.h"
+#include "platform/platformWindow.h"
 #include "platform/profiler.h"
 #include "platform/timeManager.h"
 #include "sim/netStringTable.h"
@@ -76,6 +78,7 @@ bool initLibraries()
    Platform::initProcessor();
    subsystems.printProcessorReport();
    Math::init(0);
+   Platform::init();
    return true;
 }
 
@@ -185,8 +188,8 @@ void DemoGame::loop()
       Net::process();
    }
    {
-      // The window layer's messages and input join here once there is a window.
       PROFILE_SCOPE(PlatformProcessMain);
+      Platform::process();
    }
    {
       PROFILE_SCOPE(TelconsoleProcessMain);
@@ -282,6 +285,10 @@ void DemoGame::repaintWindow()
 
 void reactivateGameWindow()
 {
+   if (!Input::isEnabled())
+      Input::enable();
+   if (!Input::isActive())
+      Platform::activateWindow();
    getGameTimeStep().setWindowMinimised(false);
    GameSubsystems& subsystems = GameSubsystems::get();
    if (subsystems.canvasExists())
@@ -290,9 +297,10 @@ void reactivateGameWindow()
 
 void deactivateGameWindow(bool minimise)
 {
-   GameSubsystems& subsystems = GameSubsystems::get();
-   if (subsystems.isInputActive())
-      subsystems.deactivateInput();
+   if (Input::isActive())
+      Input::deactivate();
+   if (Input::isEnabled())
+      Input::disable();
    if (minimise)
       getGameTimeStep().setWindowMinimised(true);
 }
@@ -314,6 +322,7 @@ void shutdownLibraries()
       ResourceManager::purge();
    subsystems.destroyRedBook();
    subsystems.preDestroyTextureManager();
+   Platform::shutdown();
    TelnetDebugger::destroy();
    TelnetConsole::destroy();
    NetStringTable::destroy();

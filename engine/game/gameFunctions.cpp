@@ -10,8 +10,10 @@
 #include "game/gameSubsystems.h"
 #include "platform/gameInterface.h"
 #include "platform/platformFile.h"
+#include "platform/platformInput.h"
 #include "platform/platformNet.h"
 #include "platform/platformTime.h"
+#include "platform/platformWindow.h"
 
 CONSOLE_FUNCTION_GROUP_BEGIN(GameFunctions, "General game functionality.");
 
@@ -30,7 +32,7 @@ CONSOLE_FUNCTION(lockMouse, void, 2, 2,
                  "( isLocked ) Use the lockMouse function to un/lock the mouse.\n@param isLocked A boolean "
                  "value.\n@return No return value")
 {
-   GameSubsystems::get().setMouseLock(Str::toBool(argv[1]));
+   Platform::setMouseLock(Str::toBool(argv[1]));
 }
 
 CONSOLE_FUNCTION(setNetPort, bool, 2, 2,
@@ -156,18 +158,16 @@ CONSOLE_FUNCTION(deactivateDirectInput, void, 1, 1,
                  "() Use the deactivateDirectInput function to de-activate polling of direct input devices "
                  "(keyboard, mouse, joystick, et cetera).")
 {
-   GameSubsystems& subsystems = GameSubsystems::get();
-   if (subsystems.isInputActive())
-      subsystems.deactivateInput();
+   if (Input::isActive())
+      Input::deactivate();
 }
 
 CONSOLE_FUNCTION(activateDirectInput, void, 1, 1,
                  "() Use the activateDirectInput function to activate polling of direct input devices (keyboard, "
                  "mouse, joystick, et cetera).")
 {
-   GameSubsystems& subsystems = GameSubsystems::get();
-   if (!subsystems.isInputActive())
-      subsystems.activateInput();
+   if (!Input::isActive())
+      Input::activate();
 }
 
 CONSOLE_FUNCTION_GROUP_END(InputManagement);

@@ -18,4 +18,7 @@ namespace Host
 
    /// Starts a fresh copy of this program's executable with no arguments.
    bool launchSelf();
+
+   /// This program's process id.
+   unsigned currentProcessId();
 }

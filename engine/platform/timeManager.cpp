@@ -1,6 +1,7 @@
 #include "platform/timeManager.h"
 
 #include "host/clock.h"
+#include "host/events.h"
 #include "platform/event.h"
 #include "platform/gameInterface.h"
 #include "platform/platformTime.h"
@@ -14,8 +15,15 @@ namespace
       return Host::monotonicNanoseconds();
    }
 
+   /// Waits out the rest of the interval, but wakes at once when input arrives; the waking event
+   /// stays queued for the next pump.
+   void waitForInput(U32 milliseconds)
+   {
+      Host::waitForEvent(milliseconds);
+   }
+
    TimeManager::NanosecondClock gClock = &hostClock;
-   TimeManager::Sleeper gSleep = &Platform::sleep;
+   TimeManager::Sleeper gSleep = &waitForInput;
    bool gBackground = false;
 
    bool gStarted = false;
@@ -65,7 +73,7 @@ void TimeManager::process()
 void TimeManager::setClock(NanosecondClock clock, Sleeper sleeper)
 {
    gClock = clock ? clock : &hostClock;
-   gSleep = sleeper ? sleeper : &Platform::sleep;
+   gSleep = sleeper ? sleeper : &waitForInput;
    gStarted = false;
    gCarried = 0.0;
    gLastRemainder = 0.0;

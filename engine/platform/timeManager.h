@@ -10,7 +10,7 @@ class TimeManager
 public:
    /// Reads the monotonic clock in nanoseconds; replaceable for tests.
    using NanosecondClock = U64 (*)();
-   /// Waits the given milliseconds; replaceable for tests.
+   /// Waits up to the given milliseconds (less when input arrives); replaceable for tests.
    using Sleeper = void (*)(U32 milliseconds);
 
    static void process();
@@ -21,6 +21,7 @@ public:
 
    /// Test hooks: null restores the host's monotonic clock and sleep.
    static void setClock(NanosecondClock clock, Sleeper sleeper);
-   /// Whether another program's window is in front (paces at the background interval).
+   /// Whether the game is in the background (its window lacks the focus): paces at
+   /// $Pref::backgroundSleepTime instead of $Pref::timeManagerProcessInterval.
    static void setBackground(bool background);
 };

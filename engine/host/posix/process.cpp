@@ -83,3 +83,8 @@ bool Host::launchSelf()
    const char* args[] = { path, nullptr };
    return launchProcess(path, args);
 }
+
+unsigned Host::currentProcessId()
+{
+   return unsigned(getpid());
+}

@@ -1,0 +1,218 @@
+#include "host/video.h"
+
+#include "host/messageBox.h"
+
+#include <SDL.h>
+
+namespace
+{
+   bool gStarted = false;
+   bool gHeadless = false;
+
+   bool startDriver(const char* driver)
+   {
+      // Above an SDL_VIDEODRIVER of the environment: headless means headless.
+      if (driver)
+         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+      return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+   }
+}
+
+struct Host::Window
+{
+   SDL_Window* window;
+};
+
+bool Host::startVideo()
+{
+   if (gStarted)
+      return true;
+   // The engine owns SIGINT and SIGTERM (installQuitSignals), and a closed window is the game's
+   // business ("onClosePressed"), not a reason for the library to quit on its own.
+   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+   // Leaving the window must not minimise a full-screen game behind the player's back: the video
+   // layer decides what happens to the display mode.
+   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+
+   SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+   gHeadless = !Host::hasDisplay();
+   if (!gHeadless && !startDriver(nullptr))
+      gHeadless = true; // DISPLAY names a server that is not there
+   if (gHeadless && !startDriver("dummy"))
+      return false;
+   gStarted = true;
+   return true;
+}
+
+void Host::stopVideo()
+{
+   if (!gStarted)
+      return;
+   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+   gStarted = false;
+   gHeadless = false;
+}
+
+bool Host::isVideoStarted()
+{
+   return gStarted;
+}
+
+bool Host::isVideoHeadless()
+{
+   return !gStarted || gHeadless;
+}
+
+bool Host::getDesktopMetrics(DesktopMetrics& out)
+{
+   if (!gStarted)
+      return false;
+   SDL_DisplayMode mode;
+   if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+      return false;
+   out.width = mode.w;
+   out.height = mode.h;
+   // Bytes per pixel times 8: a 24-bit visual stored in 32-bit pixels counts as 32.
+   out.bitsPerPixel = SDL_BYTESPERPIXEL(mode.format) * 8;
+   SDL_Rect usable;
+   if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+      usable = {0, 0, mode.w, mode.h};
+   out.workRight = usable.x + usable.w;
+   out.workBottom = usable.y + usable.h;
+   return true;
+}
+
+Host::Window* Host::createWindow(const char* title, int32_t width, int32_t height, bool fullScreen, int32_t minWidth,
+                                 int32_t minHeight)
+{
+   if (!gStarted)
+      return nullptr;
+   Uint32 flags = SDL_WINDOW_SHOWN;
+   if (!gHeadless)
+      flags |= SDL_WINDOW_OPENGL;
+   if (fullScreen)
+      flags |= SDL_WINDOW_FULLSCREEN;
+   SDL_Window* window = SDL_CreateWindow(title ? title : "", 0, 0, width, height, flags);
+   if (!window)
+      return nullptr;
+   if (!fullScreen && minWidth > 0 && minHeight > 0)
+      SDL_SetWindowMinimumSize(window, minWidth, minHeight);
+   return new Window{window};
+}
+
+void Host::destroyWindow(Window* window)
+{
+   if (!window)
+      return;
+   SDL_DestroyWindow(window->window);
+   delete window;
+}
+
+uint32_t Host::getWindowId(Window* window)
+{
+   return window ? SDL_GetWindowID(window->window) : 0;
+}
+
+void Host::setWindowTitle(Window* window, const char* title)
+{
+   if (window && title)
+      SDL_SetWindowTitle(window->window, title);
+}
+
+void Host::setWindowPosition(Window* window, int32_t x, int32_t y)
+{
+   if (window)
+      SDL_SetWindowPosition(window->window, x, y);
+}
+
+void Host::getWindowPosition(Window* window, int32_t& x, int32_t& y)
+{
+   x = y = 0;
+   if (window)
+      SDL_GetWindowPosition(window->window, &x, &y);
+}
+
+void Host::setWindowSize(Window* window, int32_t width, int32_t height)
+{
+   if (window)
+      SDL_SetWindowSize(window->window, width, height);
+}
+
+void Host::getWindowSize(Window* window, int32_t& width, int32_t& height)
+{
+   width = height = 0;
+   if (window)
+      SDL_GetWindowSize(window->window, &width, &height);
+}
+
+void Host::getWindowBorders(Window* window, int32_t& top, int32_t& left, int32_t& bottom, int32_t& right)
+{
+   top = left = bottom = right = 0;
+   if (window && SDL_GetWindowBordersSize(window->window, &top, &left, &bottom, &right) != 0)
+      top = left = bottom = right = 0;
+}
+
+void Host::minimizeWindow(Window* window)
+{
+   if (window)
+      SDL_MinimizeWindow(window->window);
+}
+
+void Host::restoreWindow(Window* window)
+{
+   if (window)
+      SDL_RestoreWindow(window->window);
+}
+
+void Host::raiseWindow(Window* window)
+{
+   if (window)
+      SDL_RaiseWindow(window->window);
+}
+
+bool Host::windowHasInputFocus(Window* window)
+{
+   return window && (SDL_GetWindowFlags(window->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+bool Host::isWindowMinimized(Window* window)
+{
+   return window && (SDL_GetWindowFlags(window->window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void Host::setCursorVisible(bool visible)
+{
+   if (gStarted)
+      SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool Host::isCursorVisible()
+{
+   // Relative mode hides the cursor whatever its shown state says.
+   return !gStarted || (SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE && !SDL_GetRelativeMouseMode());
+}
+
+void Host::setRelativeMouse(bool relative)
+{
+   if (gStarted)
+      SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+}
+
+void Host::setMouseConfined(Window* window, bool confined)
+{
+   if (window)
+      SDL_SetWindowGrab(window->window, confined ? SDL_TRUE : SDL_FALSE);
+}
+
+void Host::warpMouse(Window* window, int32_t x, int32_t y)
+{
+   if (window)
+      SDL_WarpMouseInWindow(window->window, x, y);
+}
+
+bool Host::isMouseConfined(Window* window)
+{
+   return window && ((SDL_GetWindowFlags(window->window) & SDL_WINDOW_MOUSE_GRABBED) != 0 ||
+                     (SDL_GetRelativeMouseMode() && SDL_GetMouseFocus() == window->window));
+}

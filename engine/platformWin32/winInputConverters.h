@@ -1,0 +1,20 @@
+#pragma once
+// The input converters: window input becomes InputEvents with the engine's codes and the current
+// modifier byte. The window procedure calls them.
+
+#include "host/events.h"
+#include "platform/types.h"
+
+/// Mouse button objects: 0x100 plus the button number (left 0, right 1, middle 2).
+constexpr U16 KEY_BUTTON0 = 0x100;
+/// Mouse axis objects (the object type of a move).
+constexpr U16 SI_XAXIS = 0x20B;
+constexpr U16 SI_YAXIS = 0x20C;
+constexpr U16 SI_ZAXIS = 0x20D;
+
+/// A make or break of a mouse button; keeps the button state.
+void postMouseButtonEvent(U8 action, U16 button);
+/// A wheel move of delta (120 per notch, positive away from the user).
+void postMouseWheelEvent(S32 delta);
+/// A key pressed or released, or text typed.
+void postKeyboardEvent(const Host::Event& event);
