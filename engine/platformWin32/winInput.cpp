@@ -1,5 +1,6 @@
 #include "platform/platformInput.h"
 
+#include "console/console.h"
 #include "platform/event.h"
 #include "platform/gameInterface.h"
 #include "platformWin32/winInputConverters.h"
@@ -13,8 +14,12 @@ namespace
 
 void Input::init()
 {
+   Con::print("Input Init:");
    gEnabled = true;
    gActive = false;
+   createCursorManager();
+   buildCharacterTable();
+   Con::print("%s", "");
 }
 
 void Input::destroy()
@@ -79,6 +84,9 @@ void postMouseButtonEvent(U8 action, U16 button)
 
 void postMouseWheelEvent(S32 delta)
 {
+   // Fine-step wheels report less than a notch: nothing to post.
+   if (delta > -120 && delta < 120)
+      return;
    InputEvent event;
    event.deviceInst = 0;
    event.fValue = F32(delta);
@@ -89,10 +97,4 @@ void postMouseWheelEvent(S32 delta)
    event.modifier = U8(winState.modifierState);
    if (Game)
       Game->postEvent(event);
-}
-
-void postKeyboardEvent(const Host::Event& event)
-{
-   // Keys become events once the engine's key table and layouts are in.
-   (void)event;
 }

@@ -276,12 +276,20 @@ bool processMessages()
 {
    PROFILE_SCOPE(ProcessMessages_MAIN);
    Host::Event event;
-   while (Host::pollEvent(event))
+   bool quit = false;
+   while (!quit && Host::pollEvent(event))
    {
+      // A key-down waits only for its own text: anything else posts it first, in order.
+      if (event.kind != Host::EventKind::TextInput)
+         flushKeyboardEvents();
       if (event.kind == Host::EventKind::Quit)
-         return false;
-      PROFILE_SCOPE(DispatchMessage);
-      handleWindowEvent(event);
+         quit = true;
+      else
+      {
+         PROFILE_SCOPE(DispatchMessage);
+         handleWindowEvent(event);
+      }
    }
-   return !Host::takeQuitSignal();
+   flushKeyboardEvents();
+   return !quit && !Host::takeQuitSignal();
 }

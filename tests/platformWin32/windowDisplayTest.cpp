@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -48,7 +49,14 @@ namespace
    {
    public:
       int quits = 0;
+      std::vector<std::string> keys; ///< "key action modifiers character"
       void processQuitEvent() override { ++quits; }
+      void processInputEvent(InputEvent* event) override
+      {
+         if (event->deviceType == KeyboardDeviceType)
+            keys.push_back(std::to_string(event->objInst) + " " + std::to_string(event->action) + " " +
+                           std::to_string(event->modifier) + " " + std::to_string(event->ascii));
+      }
    };
 
    class WindowDisplayTest : public DisplayTest
@@ -200,4 +208,17 @@ TEST_F(WindowDisplayTest, LockedMouseIsHiddenAndHeldOnlyWhileActive)
    Con::evaluate("lockMouse(true);");
    Platform::shutdown();
    EXPECT_FALSE(Platform::isMouseLocked());
+}
+
+TEST_F(WindowDisplayTest, TypedKeysArriveWithTheirCharacters)
+{
+   openWindow();
+   run("xdotool windowfocus --sync " + mId);
+   ASSERT_TRUE(pumpUntil([] { return !winState.windowWithoutFocus && Host::windowHasInputFocus(winState.window); }));
+   run("xdotool type --delay 20 aB");
+   EXPECT_TRUE(pumpUntil([&] { return game.keys.size() >= 6; })) << game.keys.size();
+   // xdotool lets go of shift before B: B's release carries no shift and types "b".
+   const std::vector<std::string> expected = {"33 1 0 97", "33 2 0 97", "117 1 0 0",
+                                              "34 1 1 66", "117 2 0 0", "34 2 0 98"};
+   EXPECT_EQ(game.keys, expected);
 }

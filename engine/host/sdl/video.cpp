@@ -1,5 +1,6 @@
 #include "host/video.h"
 
+#include "host/keyboard.h"
 #include "host/messageBox.h"
 
 #include <SDL.h>
@@ -49,6 +50,7 @@ void Host::stopVideo()
 {
    if (!gStarted)
       return;
+   Host::releaseSystemCursors();
    SDL_QuitSubSystem(SDL_INIT_VIDEO);
    gStarted = false;
    gHeadless = false;
