@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -21,6 +22,7 @@ namespace
    std::string gCalls;
    std::string gExtensions = "GL_ARB_multitexture GL_EXT_blend_color";
    int gContext = 0;
+   std::vector<WglPixelFormat> gPixelFormats;
 
    template <class T>
    void appendArgument(std::string& out, T value)
@@ -134,6 +136,18 @@ namespace
       static Result call(WglDrawable drawable) { return drawable != nullptr; }
    };
 
+   template <>
+   struct Answer<wglDescribePixelFormatTag>
+   {
+      template <class Result>
+      static Result call(WglDrawable, int format, unsigned bytes, WglPixelFormat* description)
+      {
+         if (description && format >= 1 && format <= int(gPixelFormats.size()) && bytes >= sizeof(WglPixelFormat))
+            *description = gPixelFormats[size_t(format - 1)];
+         return int(gPixelFormats.size());
+      }
+   };
+
    struct Named
    {
       const char* name;
@@ -197,4 +211,10 @@ FAKE_EXPORT void fakeGLClearCalls()
 FAKE_EXPORT void fakeGLSetExtensions(const char* extensions)
 {
    gExtensions = extensions ? extensions : "";
+}
+
+/// The formats wglDescribePixelFormat describes, numbered from 1.
+FAKE_EXPORT void fakeGLSetPixelFormats(const WglPixelFormat* formats, int count)
+{
+   gPixelFormats.assign(formats, formats + (count > 0 ? count : 0));
 }
