@@ -66,4 +66,10 @@ namespace Host
    /// True when the current context's swap interval can be changed (probed by setting the
    /// current value again).
    bool swapIntervalAdjustable();
+
+   /// A hidden window that can carry an OpenGL context, for finding out what the display offers
+   /// before the game's window exists. It keeps SDL's video running while it lives. Null without
+   /// a display.
+   WglDrawable openProbeWindow(int width, int height);
+   void closeProbeWindow(WglDrawable drawable);
 }

@@ -211,3 +211,21 @@ bool Host::swapIntervalAdjustable()
       return false;
    return SDL_GL_SetSwapInterval(SDL_GL_GetSwapInterval()) == 0;
 }
+
+WglDrawable Host::openProbeWindow(int width, int height)
+{
+   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+      return nullptr;
+   SDL_Window* window = SDL_CreateWindow("", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+   if (!window)
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+   return window;
+}
+
+void Host::closeProbeWindow(WglDrawable drawable)
+{
+   if (!drawable)
+      return;
+   SDL_DestroyWindow(windowOf(drawable));
+   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
