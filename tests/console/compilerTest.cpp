@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <chrono>
+#include <ctime>
 #include <limits>
 #include <string>
 
@@ -262,9 +262,15 @@ TEST_F(CompilerTest, ScriptsWithManyTextsNumbersAndNamesCompileQuickly)
    CodeBlock block;
    U8* data = nullptr;
    U32 size = 0;
-   const auto started = std::chrono::steady_clock::now();
+   // Processor time of this thread, so that a machine busy with other work does not fail the test.
+   const auto threadSeconds = [] {
+      timespec now{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+      return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+   };
+   const double started = threadSeconds();
    ASSERT_TRUE(block.compileToBuffer("many.cs", script.c_str(), data, size));
-   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+   const double seconds = threadSeconds() - started;
    EXPECT_LT(seconds, 5.0);
    CodeBlock* loaded = new CodeBlock();
    EXPECT_TRUE(loaded->readFromMemory(nullptr, data + 4, size - 4));

@@ -198,7 +198,8 @@ TEST_F(TelnetConsoleTest, SessionDrivenByATelnetStyleClient)
                    Con::evaluate(line.c_str());
                 game.events.clear();
              },
-             10000);
+             // Starting the client can take seconds on a busy machine; the bound only ends a hang.
+             60000);
    session.join();
    EXPECT_EQ(status.load(), 0);
    EXPECT_EQ(std::string(Con::getVariable("$telnetPython")), "42");
