@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/fileNameExpansion.h"
 #include "console/simManager.h"
+#include "console/userFileCopy.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "platform/platformFile.h"
@@ -19,14 +20,7 @@ FileObject::~FileObject()
 
 bool FileObject::openForRead(const char* fileName)
 {
-   char expanded[1024];
-   Con::expandFilename(expanded, sizeof(expanded), fileName);
-   // The player's copy wins: a game reads back what it wrote, not the file it shipped with.
-   const char* chosen = expanded;
-   const char* prefs = getPrefsPath(expanded);
-   if (prefs && *prefs && ResourceManager::find(prefs))
-      chosen = prefs;
-   chosen = StringTable->insert(chosen);
+   const InternedString chosen = Con::expandFilenameForReading(fileName);
 
    close();
    Stream* stream = ResourceManager::openStream(chosen);

@@ -5,6 +5,7 @@
 #include "console/fileNameExpansion.h"
 #include "console/scriptLexer.h"
 #include "console/simManager.h"
+#include "console/userFileCopy.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
 #include "core/stringFunctions.h"
@@ -166,13 +167,7 @@ bool SimXMLDocument::loadFile(const char* fileName)
    reset();
    if (!mDocument)
       return false;
-   char expanded[1024];
-   Con::expandFilename(expanded, sizeof(expanded), fileName);
-   const char* chosen = expanded;
-   const char* prefs = getPrefsPath(expanded);
-   if (prefs && *prefs && ResourceManager::find(prefs))
-      chosen = prefs;
-
+   const InternedString chosen = Con::expandFilenameForReading(fileName);
    FileStream stream;
    if (!stream.open(chosen, FileStream::Read))
       return false;
