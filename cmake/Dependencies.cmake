@@ -6,8 +6,20 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(GIF 5 REQUIRED)
+# TinyXML 2.6 (libtinyxml-dev): the XML document model behind the script-visible XML document.
+pkg_check_modules(TINYXML IMPORTED_TARGET tinyxml)
+if(TINYXML_FOUND)
+  set(ZEMORA_TINYXML PkgConfig::TINYXML)
+else()
+  find_path(TINYXML_INCLUDE_DIR tinyxml.h REQUIRED)
+  find_library(TINYXML_LIBRARY tinyxml REQUIRED)
+  add_library(zemora_tinyxml INTERFACE)
+  target_include_directories(zemora_tinyxml INTERFACE ${TINYXML_INCLUDE_DIR})
+  target_link_libraries(zemora_tinyxml INTERFACE ${TINYXML_LIBRARY})
+  set(ZEMORA_TINYXML zemora_tinyxml)
+endif()
 
 # What the engine proper links: plain data libraries whose headers any subsystem may use.
-set(ZEMORA_SYSTEM_LIBS Threads::Threads ZLIB::ZLIB PNG::PNG JPEG::JPEG GIF::GIF)
+set(ZEMORA_SYSTEM_LIBS Threads::Threads ZLIB::ZLIB PNG::PNG JPEG::JPEG GIF::GIF ${ZEMORA_TINYXML})
 # What only the host layer links (engine/host); nothing outside it sees these headers.
 set(ZEMORA_HOST_PRIVATE_LIBS PkgConfig::SDL2)

@@ -118,23 +118,18 @@ CONSOLE_METHOD(StreamObject, readLongString, const char*, 3, 3,
    const S32 maxLength = std::atoi(argv[2]);
    if (!stream || maxLength < 0)
       return "";
-   // The string cannot be longer than what is left in the stream, so a huge maxLength from script
-   // never becomes a huge buffer; a stored length beyond it is refused (IOError) before any read.
-   const U32 position = stream->getPosition();
-   const U32 size = stream->getStreamSize();
-   const U32 bytesLeft = size > position ? size - position : 0;
-   const U32 longest = std::min(U32(maxLength), bytesLeft);
-   char* buffer = Con::allocReturnBuffer(longest + 1);
-   buffer[0] = 0;
-   stream->readLongString(longest, buffer);
-   return buffer;
+   // Sized from the stored length once it is accepted, never from the script's number.
+   const char* text = stream->readLongString(U32(maxLength), [](U32 bytes) { return Con::allocReturnBuffer(bytes); });
+   return text ? text : "";
 }
 
 CONSOLE_METHOD(StreamObject, writeLongString, void, 4, 4,
                "(maxLength, string) Writes a string to buffer or provided length")
 {
+   // A negative length would wrap to a huge one and write the whole text under it.
+   const S32 maxLength = std::atoi(argv[2]);
    if (Stream* stream = object->getStream())
-      stream->writeLongString(U32(std::atoi(argv[2])), argv[3]);
+      stream->writeLongString(U32(std::max(maxLength, 0)), argv[3]);
 }
 
 CONSOLE_METHOD(StreamObject, writeString, void, 3, 4,

@@ -95,6 +95,12 @@ public:
    /// Reads a U32 length and the bytes, terminated. A length above maxLength sets IOError; like a
    /// string that did not arrive whole it reads as "" and returns false.
    bool readLongString(U32 maxLength, char* buffer);
+   /// The same read into storage that allocate(bytes) hands out only once the stored length is
+   /// known and accepted, so a caller's generous maxLength never becomes a buffer of that size. A
+   /// length above maxLength or above the bytes the stream still holds sets IOError and gives null,
+   /// as does a failed length read; otherwise the terminated text (empty when it did not arrive).
+   template <typename Allocate>
+   char* readLongString(U32 maxLength, Allocate allocate);
 
    /// The text, then "\r\n".
    void writeLine(const char* text);
@@ -145,6 +151,27 @@ S32 floorLog2(U32 value);
 
 // The engine only targets little-endian hosts, so values move as their own bytes.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "streams store little-endian values");
+
+template <typename Allocate>
+char* Stream::readLongString(U32 maxLength, Allocate allocate)
+{
+   U32 length = 0;
+   if (!read(&length))
+      return nullptr;
+   const U32 position = getPosition();
+   const U32 size = getStreamSize();
+   const U32 bytesLeft = size > position ? size - position : 0;
+   if (length > maxLength || length > bytesLeft)
+   {
+      setStatus(IOError);
+      return nullptr;
+   }
+   char* buffer = allocate(length + 1);
+   if (!readFully(length, buffer))
+      length = 0;
+   buffer[length] = 0;
+   return buffer;
+}
 
 template <typename T>
 inline bool Stream::readLittleEndian(T* value)
