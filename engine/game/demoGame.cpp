@@ -20,9 +20,11 @@
 #include "math/mMathFn.h"
 #include "platform/platformAssert.h"
 #include "platform/platformCPU.h"
+#include "platform/platformConsole.h"
 #include "platform/platformFile.h"
 #include "platform/platformMessageBox.h"
 #include "platform/platformNet.h"
+#include "platform/platformProcess.h"
 #include "platform/profiler.h"
 #include "platform/timeManager.h"
 #include "sim/netStringTable.h"
@@ -44,6 +46,9 @@ namespace
    void printToTerminal(U32 level, const char* text)
    {
       (void)level;
+      // Once a script turns the terminal into the console window, that window shows the output.
+      if (Platform::isConsoleWindowEnabled())
+         return;
       std::fputs(text, stdout);
       std::fputc('\n', stdout);
       std::fflush(stdout);
@@ -73,9 +78,9 @@ bool initLibraries()
    NetStringTable::create();
    TelnetConsole::create();
    TelnetDebugger::create();
-   Platform::initProcessor();
-   subsystems.printProcessorReport();
+   reportProcessor();
    Math::init(0);
+   Platform::createConsoleWindow();
    return true;
 }
 
@@ -187,6 +192,7 @@ void DemoGame::loop()
    {
       // The window layer's messages and input join here once there is a window.
       PROFILE_SCOPE(PlatformProcessMain);
+      Platform::processConsoleWindow();
    }
    {
       PROFILE_SCOPE(TelconsoleProcessMain);
@@ -304,6 +310,8 @@ void shutdownGame()
    // The script's last word comes while every object still exists.
    if (Con::isFunction("onExit"))
       Con::executeFunctionArgs(1, "onExit");
+   // Launched programs' waiters stop first: none may post into the queue that goes next.
+   Platform::stopProgramWaiters();
    Sim::shutdown();
 }
 
@@ -314,6 +322,7 @@ void shutdownLibraries()
       ResourceManager::purge();
    subsystems.destroyRedBook();
    subsystems.preDestroyTextureManager();
+   Platform::destroyConsoleWindow();
    TelnetDebugger::destroy();
    TelnetConsole::destroy();
    NetStringTable::destroy();

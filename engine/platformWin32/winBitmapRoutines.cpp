@@ -1,0 +1,7 @@
+#include "platform/platformCPU.h"
+
+void Platform::installBitmapRoutines()
+{
+   // The bitmap layer's routine table arrives with the bitmaps; until then the plain routines
+   // are all there is.
+}
