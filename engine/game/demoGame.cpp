@@ -14,6 +14,7 @@
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
 #include "dgl/gBitmap.h"
+#include "dgl/gFont.h"
 #include "game/gameSubsystems.h"
 #include "game/timeStep.h"
 #include "host/process.h"
@@ -71,6 +72,7 @@ bool initLibraries()
    subsystems.createTextureManager();
    ResourceManager::create();
    registerBitmapResourceLoaders();
+   registerFontResourceLoader();
    subsystems.registerResourceLoaders();
    Con::init();
    Con::addOutputListener(&printToTerminal);

@@ -20,7 +20,7 @@ public:
    virtual void destroyTextureManager() {}
    virtual void releaseTextures() {}
    virtual void resurrectTextures() {}
-   /// Registers the resource loaders of fonts and shapes (images register their own).
+   /// Registers the resource loaders of shapes (images and fonts register their own).
    virtual void registerResourceLoaders() {}
 
    // ---- the canvas ---------------------------------------------------------------------------

@@ -76,7 +76,7 @@ namespace
       /// Total coverage, in units of fully covered pixels.
       double ink(U32 pixelHeight, int codePoint, int& width, int& height, int& left, int& top) const
       {
-         int xoff, yoff;
+         int xoff = 0, yoff = 0;
          unsigned char* pixels =
             stbtt_GetCodepointBitmap(&mInfo, 0, scale(pixelHeight), codePoint, &width, &height, &xoff, &yoff);
          left = xoff;
@@ -141,7 +141,7 @@ TEST(FontRasterizer, MetricsAndCoverageAgreeWithAnIndependentRasteriser)
          ASSERT_TRUE(glyph.hasImage) << c;
          // Hinting moves edges by up to a pixel and snaps advances to whole pixels.
          EXPECT_NEAR(double(glyph.advance), reference.advance(size, c), 1.0) << size << " " << c;
-         int width, height, left, top;
+         int width = 0, height = 0, left = 0, top = 0;
          const double referenceInk = reference.ink(size, c, width, height, left, top);
          EXPECT_NEAR(double(glyph.width), double(width), 2.0) << size << " " << c;
          EXPECT_NEAR(double(glyph.height), double(height), 2.0) << size << " " << c;

@@ -58,9 +58,9 @@ namespace
       void text(const std::string& literal)
       {
          // tmux reads a final ';' as the end of its command unless it is escaped.
-         std::string argument = literal;
-         if (!argument.empty() && argument.back() == ';')
-            argument.insert(argument.size() - 1, "\\");
+         const bool endsWithSemicolon = !literal.empty() && literal.back() == ';';
+         const std::string argument =
+            endsWithSemicolon ? literal.substr(0, literal.size() - 1) + "\\;" : literal;
          run(tmux() + " send-keys -t t -l " + shellQuoted(argument));
       }
       std::string screen() { return run(tmux() + " capture-pane -p -t t"); }
