@@ -14,17 +14,20 @@
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
 #include "dgl/gBitmap.h"
+#include "dgl/gFont.h"
 #include "game/gameSubsystems.h"
 #include "game/timeStep.h"
 #include "host/process.h"
 #include "math/mMathFn.h"
 #include "platform/platformAssert.h"
 #include "platform/platformCPU.h"
+#include "platform/platformConsole.h"
 #include "platform/platformFile.h"
 #include "platform/platformInput.h"
 #include "platform/platformMessageBox.h"
 #include "platform/platformNet.h"
 #include "platform/platformWindow.h"
+#include "platform/platformProcess.h"
 #include "platform/profiler.h"
 #include "platform/timeManager.h"
 #include "sim/netStringTable.h"
@@ -46,6 +49,9 @@ namespace
    void printToTerminal(U32 level, const char* text)
    {
       (void)level;
+      // Once a script turns the terminal into the console window, that window shows the output.
+      if (Platform::isConsoleWindowEnabled())
+         return;
       std::fputs(text, stdout);
       std::fputc('\n', stdout);
       std::fflush(stdout);
@@ -68,6 +74,7 @@ bool initLibraries()
    subsystems.createTextureManager();
    ResourceManager::create();
    registerBitmapResourceLoaders();
+   registerFontResourceLoader();
    subsystems.registerResourceLoaders();
    Con::init();
    Con::addOutputListener(&printToTerminal);
@@ -75,9 +82,9 @@ bool initLibraries()
    NetStringTable::create();
    TelnetConsole::create();
    TelnetDebugger::create();
-   Platform::initProcessor();
-   subsystems.printProcessorReport();
+   reportProcessor();
    Math::init(0);
+   Platform::createConsoleWindow();
    Platform::init();
    return true;
 }
@@ -190,6 +197,7 @@ void DemoGame::loop()
    {
       PROFILE_SCOPE(PlatformProcessMain);
       Platform::process();
+      Platform::processConsoleWindow();
    }
    {
       PROFILE_SCOPE(TelconsoleProcessMain);
@@ -312,6 +320,8 @@ void shutdownGame()
    // The script's last word comes while every object still exists.
    if (Con::isFunction("onExit"))
       Con::executeFunctionArgs(1, "onExit");
+   // Launched programs' waiters stop first: none may post into the queue that goes next.
+   Platform::stopProgramWaiters();
    Sim::shutdown();
 }
 
@@ -323,6 +333,7 @@ void shutdownLibraries()
    subsystems.destroyRedBook();
    subsystems.preDestroyTextureManager();
    Platform::shutdown();
+   Platform::destroyConsoleWindow();
    TelnetDebugger::destroy();
    TelnetConsole::destroy();
    NetStringTable::destroy();

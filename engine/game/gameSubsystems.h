@@ -1,10 +1,10 @@
 #pragma once
 // What the start-up, the main loop and the shutdown ask of subsystems that may not be linked in:
-// the texture manager, the canvas, the display devices, the sound layer, the action maps, the
-// networking objects and the processor report. Each call has a "nothing there" answer here (no canvas: nothing is
-// rendered and no input is taken; no sound device: nothing is updated; no connections: nothing
-// is sent). A subsystem that arrives later derives from this class, overrides the calls it
-// serves, and installs itself with GameSubsystems::install; the loop never changes.
+// the texture manager, the canvas, the display devices, the sound layer, the action maps and the
+// networking objects. Each call has a "nothing there" answer here (no canvas: nothing is rendered
+// and no input is taken; no sound device: nothing is updated; no connections: nothing is sent). A
+// subsystem that arrives later derives from this class, overrides the calls it serves, and
+// installs itself with GameSubsystems::install; the loop never changes.
 
 #include "platform/event.h"
 #include "platform/types.h"
@@ -20,7 +20,7 @@ public:
    virtual void destroyTextureManager() {}
    virtual void releaseTextures() {}
    virtual void resurrectTextures() {}
-   /// Registers the resource loaders of fonts and shapes (images register their own).
+   /// Registers the resource loaders of shapes (images and fonts register their own).
    virtual void registerResourceLoaders() {}
 
    // ---- the canvas ---------------------------------------------------------------------------
@@ -75,9 +75,6 @@ public:
    virtual void processConnectedAcceptEvent(ConnectedAcceptEvent* event) { (void)event; }
    virtual void processConnectedReceiveEvent(ConnectedReceiveEvent* event) { (void)event; }
    virtual void processConnectedNotifyEvent(ConnectedNotifyEvent* event) { (void)event; }
-
-   // ---- developer tools ----------------------------------------------------------------------
-   virtual void printProcessorReport() {}
 
    /// The subsystems in use (the "nothing there" set until something is installed).
    static GameSubsystems& get();

@@ -41,3 +41,22 @@ namespace Platform
    /// unknown, when it states none).
    void initProcessor();
 }
+
+namespace Platform
+{
+   /// The clock rate the report states for a measured one: the nearer of the closest multiples
+   /// of 66 2/3 and of 50 MHz (the first on a tie), 666 written as 667.
+   U32 roundProcessorSpeed(U32 measuredMhz);
+
+   /// Prints the report's lines for a detected processor whose mhz holds the measured rate,
+   /// replaces that with the stated one (200 when unknown) and installs the bitmap routines.
+   void reportProcessorInfo(ProcessorInfo& info);
+
+   /// Puts the platform's own mip-level routines in place of the plain ones, where the
+   /// processor has what they need.
+   void installBitmapRoutines();
+}
+
+/// Start-up's processor report: detects the processor, prints what it found and installs the
+/// platform's bitmap routines.
+void reportProcessor();

@@ -13,3 +13,10 @@ namespace Platform
    /// that begins with '-' (it would read as an option to the opener), is refused with an error.
    bool openWebBrowser(const char* address);
 }
+
+namespace Platform
+{
+   /// Stops watching the programs that scripts started (they run on) so that no completion is
+   /// reported into a simulation that is shutting down. Called before the simulation goes.
+   void stopProgramWaiters();
+}

@@ -1,5 +1,6 @@
 // The process entry point: hands the command line to the game.
 #include "game/demoGame.h"
+#include "platformWin32/winFont.h"
 
 #include <clocale>
 
@@ -7,5 +8,8 @@ int main(int argc, char** argv)
 {
    // Numbers are parsed and printed the same way whatever the user's locale says.
    std::setlocale(LC_ALL, "C");
-   return runGame(argc, const_cast<const char**>(argv));
+   WinFont::initSharedDC();
+   const int result = runGame(argc, const_cast<const char**>(argv));
+   WinFont::destroySharedDC();
+   return result;
 }

@@ -88,3 +88,72 @@ unsigned Host::currentProcessId()
 {
    return unsigned(getpid());
 }
+
+// ---- watched programs ---------------------------------------------------------------------------
+
+#include <spawn.h>
+#include <sys/stat.h>
+
+extern char** environ;
+
+Host::PathKind Host::pathKind(const char* path)
+{
+   struct stat info;
+   if (!path || !*path || stat(path, &info) != 0)
+      return PathKind::Missing;
+   if (S_ISREG(info.st_mode) && access(path, X_OK) == 0)
+      return PathKind::Executable;
+   return PathKind::Other;
+}
+
+Host::ProcessId Host::launchWatched(const char* program, const char* const* args, const char* directory)
+{
+   if (!program || program[0] != '/' || !args || !args[0])
+      return 0;
+   posix_spawn_file_actions_t actions;
+   if (posix_spawn_file_actions_init(&actions) != 0)
+      return 0;
+   // The program never reads the keys typed into the game's console window.
+   if (posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0 ||
+       (directory && *directory && posix_spawn_file_actions_addchdir_np(&actions, directory) != 0))
+   {
+      posix_spawn_file_actions_destroy(&actions);
+      return 0;
+   }
+   // The program gets a session of its own, so a terminal's Ctrl-C for the game does not reach
+   // it.
+   posix_spawnattr_t attributes;
+   posix_spawnattr_init(&attributes);
+   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+   pid_t child = 0;
+   const int error = posix_spawn(&child, program, &actions, &attributes, const_cast<char* const*>(args), environ);
+   posix_spawnattr_destroy(&attributes);
+   posix_spawn_file_actions_destroy(&actions);
+   return error == 0 ? ProcessId(child) : 0;
+}
+
+Host::ProcessId Host::openWatched(const char* path, const char* directory)
+{
+   static const char* const openers[] = { "/usr/bin/xdg-open", "/bin/xdg-open", "/usr/local/bin/xdg-open" };
+   for (const char* opener : openers)
+   {
+      if (pathKind(opener) != PathKind::Executable)
+         continue;
+      const char* args[] = { "xdg-open", path, nullptr };
+      return launchWatched(opener, args, directory);
+   }
+   return 0;
+}
+
+bool Host::pollProcess(ProcessId process)
+{
+   if (process <= 0)
+      return true;
+   int status = 0;
+   pid_t result;
+   do
+      result = waitpid(pid_t(process), &status, WNOHANG);
+   while (result < 0 && errno == EINTR);
+   // Gone (or never ours) counts as ended, so a waiter never spins on a lost child.
+   return result != 0;
+}

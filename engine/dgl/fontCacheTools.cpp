@@ -1,0 +1,426 @@
+// Preparing font caches for shipping: rasterising strings and ranges into cached fonts, reports,
+// writing the caches, copying one under another face name, and exporting every glyph of a font
+// as one strip an artist can retouch and import back.
+#include "dgl/gFont.h"
+
+#include "console/console.h"
+#include "console/fileNameExpansion.h"
+#include "core/fileStream.h"
+#include "core/stringFunctions.h"
+#include "core/unicode.h"
+#include "dgl/gBitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+   constexpr U32 MaxCacheFiles = 4096;
+   const char* const Separator = "--------------------------------------------------------------------------";
+
+   const char* cacheDirectory()
+   {
+      return Con::getVariable("$GUI::fontCacheDirectory");
+   }
+
+   /// The ".uft" files the resource manager knows, at most MaxCacheFiles.
+   std::vector<std::string> findCacheFiles()
+   {
+      std::vector<std::string> files;
+      const char* fullName = nullptr;
+      for (ResourceObject* found = ResourceManager::findMatch("*.uft", &fullName); found && files.size() < MaxCacheFiles;
+           found = ResourceManager::findMatch("*.uft", &fullName, found))
+         files.push_back(fullName);
+      return files;
+   }
+
+   /// The top of the strip relative to the baseline row: the highest glyph top, at most 0.
+   S32 stripTop(const GFont& font)
+   {
+      S32 top = 0;
+      for (U32 i = 0; i < font.getGlyphCount(); i++)
+         top = std::min(top, S32(font.getBaseline()) - font.getGlyph(i).yOrigin);
+      return top;
+   }
+
+   bool hasBitmap(const GFontCharInfo& info)
+   {
+      return info.bitmapIndex >= 0 && info.width && info.height;
+   }
+}
+
+void GFont::dumpInfo() const
+{
+   U32 mapped = 0, lowest = 0xFFFF, highest = 0;
+   for (U32 i = 0; i < RemapSize; i++)
+   {
+      if (mRemapTable[i] == -1)
+         continue;
+      mapped++;
+      lowest = std::min(lowest, i);
+      highest = std::max(highest, i);
+   }
+   Con::print("   '%s' %dpt", mFaceName ? mFaceName : "", S32(mSize));
+   Con::print("      - %d texture sheets, %d mapped characters.", S32(mSheets.size()), S32(mapped));
+   if (mapped)
+      Con::print("      - Codepoints range from 0x%x to 0x%x.", lowest, highest);
+   else
+      Con::print("      - No mapped codepoints.");
+   Con::print("      - Platform font is %s.", mPlatformFont ? "present" : "not present");
+}
+
+void GFont::exportStrip(const char* fileName, U32 padding, U32 kerning)
+{
+   const S32 p = S32(padding), k = S32(kerning);
+   U64 width = 0;
+   S32 bottom = 0;
+   for (const GFontCharInfo& info : mCharInfoList)
+   {
+      width += U64(info.width) + 2 * padding + kerning;
+      bottom = std::max(bottom, S32(info.height) + S32(mBaseline) - info.yOrigin);
+   }
+   const S32 top = stripTop(*this);
+   const S64 height = S64(bottom) + 2 * p - top;
+   if (width > GBitmap::MaxFileSide || height > S64(GBitmap::MaxFileSide))
+   {
+      Con::error("GFont::exportStrip - the strip would be %llu x %lld pixels, too large to write.",
+                 (unsigned long long)width, (long long)height);
+      return;
+   }
+   const BitmapFormat format = mSheets.empty() ? Alpha : mSheets[0].bitmap->getFormat();
+   GBitmap strip(U32(std::max<U64>(width, 1)), U32(std::max<S64>(height, 1)), false, format);
+   std::memset(strip.getBits(), 0, strip.getByteSize());
+
+   // Each glyph sits on the baseline row, measured from the strip's top, so a glyph rising
+   // above the ascent (an accented capital) is exported whole.
+   S32 penX = p + k;
+   for (const GFontCharInfo& info : mCharInfoList)
+   {
+      if (!hasBitmap(info) || U32(info.bitmapIndex) >= mSheets.size())
+         continue;
+      const RectI source(S32(info.xOffset), S32(info.yOffset), S32(info.width), S32(info.height));
+      strip.copyRect(*mSheets[U32(info.bitmapIndex)].bitmap, source,
+                     Point2I(penX, S32(mBaseline) + p - info.yOrigin - top));
+      penX += S32(info.width) + 2 * p + k;
+   }
+
+   FileStream stream;
+   if (!ResourceManager::openFileForWrite(stream, fileName) || !strip.writePNG(stream))
+      Con::error("GFont::exportStrip - failed to open '%s' for writing.", fileName);
+}
+
+void GFont::importStrip(const char* fileName, U32 padding, U32 kerning)
+{
+   // The strip first: a missing or unusable one leaves the font as it was.
+   Resource<GBitmap> strip = GBitmap::load(fileName);
+   if (!strip)
+   {
+      Con::error("GFont::importStrip - could not load file '%s'!", fileName);
+      return;
+   }
+   if (strip->getFormat() != Alpha)
+   {
+      Con::error("GFont::importStrip - '%s' is not an 8-bit greyscale strip!", fileName);
+      return;
+   }
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   const S32 p = S32(padding), k = S32(kerning);
+   const S32 top = stripTop(*this);
+
+   struct Cut
+   {
+      U32 glyph;
+      GBitmap* bitmap;
+   };
+   std::vector<Cut> cuts;
+   S32 penX = 0;
+   for (U32 i = 0; i < mCharInfoList.size(); i++)
+   {
+      GFontCharInfo& info = mCharInfoList[i];
+      if (!hasBitmap(info))
+         continue;
+      const U32 cutWidth = info.width + 2 * padding + kerning;
+      const U32 cutHeight = info.height + 2 * padding;
+      GBitmap* cut = new GBitmap(cutWidth, cutHeight, false, strip->getFormat());
+      std::memset(cut->getBits(), 0, cut->getByteSize());
+      cut->copyRect(*strip, RectI(penX, S32(mBaseline) - info.yOrigin - top, S32(cutWidth), S32(cutHeight)),
+                    Point2I(0, 0));
+      info.width = cutWidth;
+      info.height = cutHeight;
+      info.xIncrement += k;
+      penX += S32(cutWidth);
+      cuts.push_back({ i, cut });
+   }
+   (void)p;
+
+   // Tallest first, in rows as tall as their tallest glyph; a row past the bottom starts a sheet.
+   std::stable_sort(cuts.begin(), cuts.end(), [this](const Cut& a, const Cut& b) {
+      return mCharInfoList[a.glyph].height > mCharInfoList[b.glyph].height;
+   });
+   U32 sheetCount = cuts.empty() ? 0 : 1, x = 0, y = 0, rowHeight = 0;
+   for (const Cut& cut : cuts)
+   {
+      GFontCharInfo& info = mCharInfoList[cut.glyph];
+      if (x + info.width > SheetSize)
+      {
+         x = 0;
+         y += rowHeight;
+         rowHeight = 0;
+      }
+      if (y + info.height > SheetSize)
+      {
+         sheetCount++;
+         x = y = rowHeight = 0;
+      }
+      info.bitmapIndex = S16(sheetCount - 1);
+      info.xOffset = x;
+      info.yOffset = y;
+      x += info.width;
+      rowHeight = std::max(rowHeight, info.height);
+   }
+
+   releaseSheets();
+   for (U32 i = 0; i < sheetCount; i++)
+      addSheet();
+   for (const Cut& cut : cuts)
+   {
+      const GFontCharInfo& info = mCharInfoList[cut.glyph];
+      mSheets[U32(info.bitmapIndex)].bitmap->copyRect(*cut.bitmap, RectI(0, 0, S32(info.width), S32(info.height)),
+                                                      Point2I(S32(info.xOffset), S32(info.yOffset)));
+      delete cut.bitmap;
+   }
+   for (U32 i = 0; i < mSheets.size(); i++)
+      sheetChanged(i);
+   if (mSheets.empty())
+      addSheet();
+   // Glyphs rasterised from now on go below the imported ones, never over them.
+   mCurrentSheet = S32(mSheets.size()) - 1;
+   mCurrentX = 0;
+   mCurrentY = cuts.empty() ? 0 : S32(y + rowHeight);
+   mDirty = true;
+}
+
+// ---- script functions -----------------------------------------------------------------------------
+
+namespace
+{
+   /// Measuring a text precisely rasterises each of its characters.
+   void populateString(GFont& font, const char* text)
+   {
+      font.getStrWidthPrecise(text);
+   }
+
+   /// Rasterises every valid unit in [start, end); false units are reported by prefix.
+   void populateRange(GFont& font, U32 start, U32 end, const char* caller)
+   {
+      for (U32 unit = start; unit < end && unit <= 0xFFFF; unit++)
+      {
+         if (font.isValidChar(UTF16(unit)))
+            font.getCharInfo(UTF16(unit));
+         else
+            Con::warn("%s - skipping invalid char 0x%x", caller, unit);
+      }
+   }
+
+   bool writeFontTo(GFont& font, const char* path, const char* line)
+   {
+      FileStream stream;
+      if (!ResourceManager::openFileForWrite(stream, path))
+      {
+         Con::error("      o Could not open '%s' for write!", path);
+         return false;
+      }
+      Con::print(line, path);
+      return font.write(stream);
+   }
+}
+
+CONSOLE_FUNCTION(populateFontCacheString, void, 4, 4,
+                 "(faceName, size, string) - Populate the font cache for the specified font with characters from "
+                 "the specified string.")
+{
+   Resource<GFont> font = GFont::create(argv[1], U32(Str::toInt(argv[2])), cacheDirectory(), 0);
+   if (!font)
+   {
+      Con::error("populateFontCacheString - could not load font '%s %d'!", argv[1], Str::toInt(argv[2]));
+      return;
+   }
+   if (!font->hasPlatformFont())
+   {
+      Con::error("populateFontCacheString - font '%s %d' has no platform font! Cannot generate more characters.",
+                 argv[1], Str::toInt(argv[2]));
+      return;
+   }
+   populateString(*font, argv[3]);
+}
+
+CONSOLE_FUNCTION(populateFontCacheRange, void, 5, 5,
+                 "(faceName, size, rangeStart, rangeEnd) - Populate the font cache for the specified font with "
+                 "Unicode code points in the specified range. Note we only support BMP-0, so code points range "
+                 "from 0 to 65535.")
+{
+   Resource<GFont> font = GFont::create(argv[1], U32(Str::toInt(argv[2])), cacheDirectory(), 0);
+   const U32 start = U32(Str::toInt(argv[3])), end = U32(Str::toInt(argv[4]));
+   if (!font)
+   {
+      Con::error("populateFontCacheRange - could not load font '%s %d'!", argv[1], Str::toInt(argv[2]));
+      return;
+   }
+   if (end < start)
+   {
+      Con::error("populateFontCacheRange - range start is after end!");
+      return;
+   }
+   if (!font->hasPlatformFont())
+   {
+      Con::error("populateFontCacheRange - font '%s %d' has no platform font! Cannot generate more characters.",
+                 argv[1], Str::toInt(argv[2]));
+      return;
+   }
+   populateRange(*font, start, end, "populateFontCacheRange");
+}
+
+CONSOLE_FUNCTION(dumpFontCacheStatus, void, 1, 1, "() - Dump a full description of all cached fonts, along with "
+                                                  "info on the codepoints each contains.")
+{
+   const std::vector<std::string> files = findCacheFiles();
+   Con::print("%s", Separator);
+   Con::print("   Font Cache Usage Report (%d fonts found)", S32(files.size()));
+   for (const std::string& file : files)
+   {
+      Resource<GFont> font(file.c_str());
+      if (!font)
+      {
+         Con::error(" o Couldn't load font : %s", file.c_str());
+         continue;
+      }
+      font->dumpInfo();
+   }
+}
+
+CONSOLE_FUNCTION(writeFontCache, void, 1, 1, "() - Force all cached fonts to serialize themselves to the cache.")
+{
+   const std::vector<std::string> files = findCacheFiles();
+   Con::print("%s", Separator);
+   Con::print("   Writing font cache to disk (%d fonts found)", S32(files.size()));
+   for (const std::string& file : files)
+   {
+      Resource<GFont> font(file.c_str());
+      if (!font)
+      {
+         Con::error(" o Couldn't find font : %s", file.c_str());
+         continue;
+      }
+      writeFontTo(*font, file.c_str(), "      o Writing '%s' to disk...");
+   }
+}
+
+CONSOLE_FUNCTION(populateAllFontCacheString, void, 2, 2,
+                 "(string inString) - Populate the font cache for all fonts with characters from the specified "
+                 "string.")
+{
+   const std::vector<std::string> files = findCacheFiles();
+   Con::print("Populating font cache with string '%s' (%d fonts found)", argv[1], S32(files.size()));
+   for (const std::string& file : files)
+   {
+      Resource<GFont> font(file.c_str());
+      if (!font)
+      {
+         Con::error(" o Couldn't load font : %s", file.c_str());
+         continue;
+      }
+      if (!font->hasPlatformFont())
+      {
+         Con::error("populateAllFontCacheString - font '%s' has no platform font! Cannot generate more characters.",
+                    file.c_str());
+         continue;
+      }
+      populateString(*font, argv[1]);
+   }
+}
+
+CONSOLE_FUNCTION(populateAllFontCacheRange, void, 3, 3,
+                 "(rangeStart, rangeEnd) - Populate the font cache for all fonts with Unicode code points in the "
+                 "specified range. Note we only support BMP-0, so code points range from 0 to 65535.")
+{
+   const U32 start = U32(Str::toInt(argv[1])), end = U32(Str::toInt(argv[2]));
+   if (end < start)
+   {
+      Con::error("populateAllFontCacheRange - range start is after end!");
+      return;
+   }
+   const std::vector<std::string> files = findCacheFiles();
+   Con::print("Populating font cache with range 0x%x to 0x%x (%d fonts found)", start, end, S32(files.size()));
+   for (const std::string& file : files)
+   {
+      Resource<GFont> font(file.c_str());
+      if (!font)
+      {
+         Con::error(" o Couldn't load font : %s", file.c_str());
+         continue;
+      }
+      if (!font->hasPlatformFont())
+      {
+         Con::error("populateAllFontCacheRange - font '%s' has no platform font! Cannot generate more characters.",
+                    file.c_str());
+         continue;
+      }
+      Con::print("   o Populating font '%s'", file.c_str());
+      populateRange(*font, start, end, "populateAllFontCacheRange");
+   }
+}
+
+CONSOLE_FUNCTION(exportCachedFont, void, 6, 6,
+                 "(fontName, size, fileName, padding, kerning) - Export specified font to the specified filename "
+                 "as a PNG. The image can then be processed in Photoshop or another tool and reimported using "
+                 "importCachedFont. Characters in the font are exported as one long strip.")
+{
+   Resource<GFont> font = GFont::create(argv[1], U32(Str::toInt(argv[2])), cacheDirectory(), 0);
+   if (!font)
+   {
+      Con::error("exportCachedFont - could not load font '%s %d'!", argv[1], Str::toInt(argv[2]));
+      return;
+   }
+   char path[1024];
+   Con::expandScriptFilename(path, sizeof(path), argv[3]);
+   font->exportStrip(path, U32(std::max(0, Str::toInt(argv[4]))), U32(std::max(0, Str::toInt(argv[5]))));
+}
+
+CONSOLE_FUNCTION(importCachedFont, void, 6, 6,
+                 "(fontName, size, fileName, padding, kerning) - Import an image strip from exportCachedFont. Call "
+                 "with the same parameters you called exportCachedFont.")
+{
+   Resource<GFont> font = GFont::create(argv[1], U32(Str::toInt(argv[2])), cacheDirectory(), 0);
+   if (!font)
+   {
+      Con::error("importCachedFont - could not load font '%s %d'!", argv[1], Str::toInt(argv[2]));
+      return;
+   }
+   char path[1024];
+   Con::expandScriptFilename(path, sizeof(path), argv[3]);
+   font->importStrip(path, U32(std::max(0, Str::toInt(argv[4]))), U32(std::max(0, Str::toInt(argv[5]))));
+}
+
+CONSOLE_FUNCTION(duplicateCachedFont, void, 4, 4,
+                 "(oldFontName, oldFontSize, newFontName) - Copy the specified old font to a new name. The new "
+                 "copy will not have a platform font backing it, and so will never have characters added to it. "
+                 "But this is useful for making copies of fonts to add postprocessing effects to via "
+                 "exportCachedFont.")
+{
+   const U32 size = U32(Str::toInt(argv[2]));
+   char newFile[256];
+   if (!GFont::getFontCacheFilename(argv[3], size, sizeof(newFile), newFile, cacheDirectory(), 0))
+   {
+      Con::warn("duplicateCachedFont - the face name '%s' cannot name a cache file; nothing was written.", argv[3]);
+      return;
+   }
+   Resource<GFont> font = GFont::create(argv[1], size, cacheDirectory(), 0);
+   if (!font)
+   {
+      Con::error(" o Couldn't find font : %s", newFile);
+      return;
+   }
+   writeFontTo(*font, newFile, "      o Writing duplicate font '%s' to disk...");
+}
