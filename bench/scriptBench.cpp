@@ -1,8 +1,10 @@
-// The script suite: every bench/scripts/*.cs and bench/objects/*.cs file is one benchmark that
-// compiles and runs the file (as Con::evaluate does for a script file), with the simulation started
-// so the object programs find the id and name dictionaries and the root group. The label is the
-// script's result, so a run shows that the program computed what its Lua twin prints.
-// bench/runScriptBench.sh puts both side by side in one table.
+// The script suite under Google Benchmark: every bench/scripts/*.cs and bench/objects/*.cs file is
+// one benchmark that compiles the file (as Con::evaluate does for a script file) and calls its
+// benchRun(), with the simulation started so the object programs find the id and name
+// dictionaries and the root group; a program that leaves scheduled calls pending has them run by
+// advancing the simulation clock. The label is the program's result.
+// The comparison with Lua (bench/runScriptBench.sh) times both languages inside their own
+// process instead; this program is for profiling the engine side.
 //
 // The programs are found beside this source file, or in the folder named by ZEMORA_BENCH_DIR (the
 // folder that holds scripts/ and objects/).
@@ -62,6 +64,8 @@ void startEngine()
       Con::addCommand(nullptr, "strlen", &benchStrLen, "(string)", 2, 2);
    if (!Con::isFunction("getSubStr"))
       Con::addCommand(nullptr, "getSubStr", &benchGetSubStr, "(string, start, count)", 4, 4);
+   // What bench/timeScript.cs does when a program's scheduled calls are done.
+   Con::evaluate("function benchFinish(%result) { $Bench::result = %result; }", false, nullptr);
 }
 
 void runScript(benchmark::State& state, const std::string& path)
@@ -73,7 +77,16 @@ void runScript(benchmark::State& state, const std::string& path)
    const std::string script = text.str();
    std::string result;
    for (auto _ : state)
-      result = Con::evaluate(script.c_str(), false, path.c_str());
+   {
+      Con::evaluate(script.c_str(), false, path.c_str());
+      Con::setBoolVariable("$Bench::pending", false);
+      result = Con::evaluate("return benchRun();", false, nullptr);
+      if (Con::getBoolVariable("$Bench::pending"))
+      {
+         Sim::advanceTime(1);
+         result = Con::getVariable("$Bench::result");
+      }
+   }
    state.SetLabel(result);
 }
 

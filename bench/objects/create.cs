@@ -1,8 +1,8 @@
-// Creating and deleting 10,000 script objects.
+// Creating and deleting 50,000 script objects.
 function createDelete()
 {
    %n = 0;
-   for (%i = 0; %i < 10000; %i++)
+   for (%i = 0; %i < 50000; %i++)
    {
       %o = new ScriptObject();
       %n += %o > 0;
@@ -11,4 +11,7 @@ function createDelete()
    return %n;
 }
 
-return createDelete();
+function benchRun()
+{
+   return createDelete();
+}

@@ -1,10 +1,10 @@
--- Creating and dropping 10,000 tables that stand for objects (registered in a table by id).
+-- Creating and dropping 50,000 tables that stand for objects (registered in a table by id).
 local registry = {}
 local nextId = 1
 
 function createDelete()
    local n = 0
-   for i = 0, 9999 do
+   for i = 0, 49999 do
       local id = nextId
       nextId = nextId + 1
       local o = { id = id }
@@ -15,4 +15,6 @@ function createDelete()
    return n
 end
 
-print(createDelete())
+function benchRun()
+   return createDelete()
+end

@@ -3,11 +3,14 @@ function fieldAccess()
 {
    %o = new ScriptObject();
    %o.count = 0;
-   for (%i = 0; %i < 100000; %i++)
+   for (%i = 0; %i < 500000; %i++)
       %o.count = %o.count + 1;
    %t = %o.count;
    %o.delete();
    return %t;
 }
 
-return fieldAccess();
+function benchRun()
+{
+   return fieldAccess();
+}

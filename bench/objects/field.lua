@@ -2,10 +2,12 @@
 function fieldAccess()
    local o = {}
    o.count = 0
-   for i = 0, 99999 do
+   for i = 0, 499999 do
       o.count = o.count + 1
    end
    return o.count
 end
 
-print(fieldAccess())
+function benchRun()
+   return fieldAccess()
+end

@@ -14,4 +14,7 @@ function methodCalls()
    return %t;
 }
 
-return methodCalls();
+function benchRun()
+{
+   return methodCalls();
+}

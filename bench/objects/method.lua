@@ -15,4 +15,6 @@ function methodCalls()
    return t
 end
 
-print(methodCalls())
+function benchRun()
+   return methodCalls()
+end

@@ -11,4 +11,7 @@ function arith()
    return %sum;
 }
 
-return arith();
+function benchRun()
+{
+   return arith();
+}

@@ -9,4 +9,6 @@ function arith()
    return sum
 end
 
-print(arith())
+function benchRun()
+   return arith()
+end

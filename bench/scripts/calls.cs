@@ -12,4 +12,7 @@ function calls()
    return %t;
 }
 
-return calls();
+function benchRun()
+{
+   return calls();
+}

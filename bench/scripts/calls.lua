@@ -11,4 +11,6 @@ function calls()
    return t
 end
 
-print(calls())
+function benchRun()
+   return calls()
+end

@@ -6,4 +6,7 @@ function fib(%n)
    return fib(%n - 1) + fib(%n - 2);
 }
 
-return fib(27);
+function benchRun()
+{
+   return fib(27);
+}

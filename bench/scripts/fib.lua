@@ -6,4 +6,6 @@ function fib(n)
    return fib(n - 1) + fib(n - 2)
 end
 
-print(fib(27))
+function benchRun()
+   return fib(27)
+end

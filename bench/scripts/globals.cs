@@ -11,4 +11,7 @@ function globals()
    return $Bench::total;
 }
 
-return globals();
+function benchRun()
+{
+   return globals();
+}

@@ -9,4 +9,6 @@ function globals()
    return BenchTotal
 end
 
-print(globals())
+function benchRun()
+   return globals()
+end

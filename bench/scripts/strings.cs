@@ -12,4 +12,7 @@ function strings()
    return %total;
 }
 
-return strings();
+function benchRun()
+{
+   return strings();
+}

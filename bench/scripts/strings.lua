@@ -11,4 +11,6 @@ function strings()
    return total
 end
 
-print(strings())
+function benchRun()
+   return strings()
+end

@@ -7,7 +7,7 @@ function switches()
    %name[3] = "date";
    %name[4] = "elder";
    %t = 0;
-   for (%i = 0; %i < 200000; %i++)
+   for (%i = 0; %i < 1000000; %i++)
    {
       %s = %name[%i % 5];
       switch$ (%s)
@@ -24,7 +24,10 @@ function switches()
             %t = %t + 5;
       }
    }
-   return %t;
+   return %t % 1000003;
 }
 
-return switches();
+function benchRun()
+{
+   return switches();
+}

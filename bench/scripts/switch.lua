@@ -2,7 +2,7 @@
 function switches()
    local name = { [0] = "apple", "banana", "cherry", "date", "elder" }
    local t = 0
-   for i = 0, 199999 do
+   for i = 0, 999999 do
       local s = name[i % 5]
       if s == "apple" then
          t = t + 1
@@ -16,7 +16,9 @@ function switches()
          t = t + 5
       end
    end
-   return t
+   return t % 1000003
 end
 
-print(switches())
+function benchRun()
+   return switches()
+end

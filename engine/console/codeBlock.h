@@ -17,9 +17,11 @@
 #include "console/compiler.h"
 
 #include <string>
+#include <vector>
 
 class Namespace;
 class Stream;
+class Variable;
 
 class CodeBlock
 {
@@ -50,6 +52,21 @@ public:
 
    U32 breakListSize = 0;
    U32* breakList = nullptr;
+
+   /// What the interpreter resolved once for the variables this code names (built on the first
+   /// run; see `buildVariableSlots`). Per code word: for a `SelectVariable(Create)` of a local
+   /// inside a function body, and for a function's argument names, the local's slot + 1; for one
+   /// of a global, `GlobalSlot` | its index in `globalVariables`; at a function's name operand the
+   /// function's number of slots; 0 elsewhere.
+   std::vector<U32> variableSlots;
+   static constexpr U32 GlobalSlot = 0x80000000u;
+   /// A global variable found earlier, valid while `gVariableRemovals` equals `removals`.
+   struct GlobalVariableCache
+   {
+      Variable* variable;
+      U32 removals;
+   };
+   std::vector<GlobalVariableCache> globalVariables;
 
    CodeBlock* nextFile = nullptr;
    /// The first directory of `name` (the empty name when none), published as `$Con::Root`.
@@ -126,6 +143,8 @@ public:
    std::string disassemble(U32 startIp = 0, bool upToReturn = false) const;
 
 private:
+   /// Numbers the local variables of each function body and the global variables of the block.
+   void buildVariableSlots();
    void setNames(const char* fileName);
    void freeTables();
 };

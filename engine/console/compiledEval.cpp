@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 using namespace Compiler;
@@ -365,7 +366,7 @@ struct ObjectRegister
       if (!object)
          return nullptr;
       if (id)
-         return Sim::findObjectById(id) == object ? object : nullptr;
+         return Sim::findObjectByIdOnMainThread(id) == object ? object : nullptr;
       return !pending.empty() && pending.back().object.get() == object ? object : nullptr;
    }
 };
@@ -378,7 +379,85 @@ char* copyText(const char* text)
    return copy;
 }
 
+/// Selects a variable by its name, as the instruction says (an existing one, or created).
+inline void selectNamedVariable(U32 instr, InternedString name)
+{
+   if (instr == SelectVariableCreate)
+      gEvalState.selectOrCreateVariable(name);
+   else
+      gEvalState.selectVariable(name);
+}
+
 } // namespace
+
+//------------------------------------------------------------------------------------------------
+
+void CodeBlock::buildVariableSlots()
+{
+   variableSlots.assign(codeSize, 0);
+   globalVariables.clear();
+   std::unordered_map<InternedString, U32> globals;
+   std::unordered_map<InternedString, U32> locals;
+   auto localSlot = [&](InternedString name) { return locals.emplace(name, U32(locals.size()) + 1).first->second; };
+
+   U32 functionNameIp = 0;
+   U32 bodyEnd = 0;
+   bool inFunction = false;
+   U32 ip = 0;
+   while (ip < codeSize)
+   {
+      if (inFunction && ip >= bodyEnd)
+      {
+         variableSlots[functionNameIp] = U32(locals.size());
+         inFunction = false;
+      }
+      U32 opcode = U32(code[ip]);
+      if (opcode == Breakpoint)
+      {
+         U32 line = 0;
+         lineAtIp(ip, line, opcode);
+      }
+      S32 operands = -1;
+      if (opcode == DeclareFunction)
+         operands = ip + 6 < codeSize ? operandCount(code, ip) : -1;
+      else if (opcode < Breakpoint)
+      {
+         const CodeWord word = opcode;
+         operands = operandCount(&word, 0);
+      }
+      if (operands < 0 || ip + 1 + U32(operands) > codeSize)
+         break;
+
+      if (opcode == DeclareFunction && U32(code[ip + 4]) && !inFunction)
+      {
+         // The body runs in a frame of its own: its locals and arguments are numbered from 1.
+         inFunction = true;
+         functionNameIp = ip + 1;
+         bodyEnd = U32(code[ip + 5]);
+         locals.clear();
+         const U32 argc = U32(code[ip + 6]);
+         for (U32 i = 0; i < argc; i++)
+            if (InternedString name = codeToName(code[ip + 7 + i]))
+               variableSlots[ip + 7 + i] = localSlot(name);
+      }
+      else if (opcode == SelectVariable || opcode == SelectVariableCreate)
+      {
+         InternedString name = codeToName(code[ip + 1]);
+         if (name && name[0] == '$')
+         {
+            auto found = globals.emplace(name, U32(globalVariables.size()));
+            if (found.second)
+               globalVariables.push_back({ nullptr, 0 });
+            variableSlots[ip] = GlobalSlot | found.first->second;
+         }
+         else if (name && inFunction && ip < bodyEnd)
+            variableSlots[ip] = localSlot(name);
+      }
+      ip += 1 + U32(operands);
+   }
+   if (inFunction)
+      variableSlots[functionNameIp] = U32(locals.size());
+}
 
 //------------------------------------------------------------------------------------------------
 
@@ -400,6 +479,11 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    gExecDepth++;
 
    retain();
+   if (variableSlots.size() != codeSize)
+      buildVariableSlots();
+   const U32* const slotOf = variableSlots.data();
+   GlobalVariableCache* const globalCache = globalVariables.data();
+   Variable** localSlots = nullptr;
    gStringStack.clearFunctionOffset();
 
    // Where this activation found the stacks; it leaves them there.
@@ -425,8 +509,14 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       gEvalState.pushFrame(functionName, thisNamespace);
       pushedFrame = true;
       VariableTable* frame = gEvalState.stack.last();
+      localSlots = frame->prepareSlots(slotOf[ip]);
       for (U32 i = 0; i < usedArgs; i++)
-         frame->setVariable(nameOperand(code[ip + 6 + i]), argv[i + 1]);
+      {
+         Variable* argument = frame->add(nameOperand(code[ip + 6 + i]));
+         argument->assignText(argv[i + 1]);
+         if (const U32 slot = slotOf[ip + 6 + i])
+            localSlots[slot - 1] = argument;
+      }
       ip = ip + 6 + declaredArgs;
       curStrings = functionStrings;
       curFloats = functionFloats;
@@ -943,19 +1033,43 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          break;
 
       case SelectVariable:
-         gEvalState.selectVariable(nameOperand(code[ip++]));
-         curObject.clear();
-         prevObject.clear();
-         prevField = nullptr;
-         docs.clear();
-         break;
       case SelectVariableCreate:
-         gEvalState.selectOrCreateVariable(nameOperand(code[ip++]));
+      {
+         // A variable found once is kept: locals in the frame's slots, globals in the block's
+         // cache, which a removal of any global makes stale.
+         const InternedString variableName = nameOperand(code[ip++]);
+         const U32 slot = slotOf[instrIp];
+         if (slot & GlobalSlot)
+         {
+            GlobalVariableCache& cached = globalCache[slot & ~GlobalSlot];
+            if (cached.variable && cached.removals == gVariableRemovals)
+               gEvalState.currentVariable = cached.variable;
+            else
+            {
+               selectNamedVariable(instr, variableName);
+               cached.variable = gEvalState.currentVariable;
+               cached.removals = gVariableRemovals;
+            }
+         }
+         else if (slot && localSlots)
+         {
+            Variable*& cached = localSlots[slot - 1];
+            if (cached)
+               gEvalState.currentVariable = cached;
+            else
+            {
+               selectNamedVariable(instr, variableName);
+               cached = gEvalState.currentVariable;
+            }
+         }
+         else
+            selectNamedVariable(instr, variableName);
          curObject.clear();
          prevObject.clear();
          prevField = nullptr;
          docs.clear();
          break;
+      }
       case SelectArrayVariable:
          gEvalState.selectVariable(StringTable->insert(gStringStack.getText()));
          curObject.clear();
@@ -1006,7 +1120,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       {
          prevObject = curObject;
          const char* text = gStringStack.getText();
-         SimObject* found = std::strchr(text, ' ') ? nullptr : Sim::findObject(text);
+         SimObject* found = std::strchr(text, ' ') ? nullptr : Sim::findObjectOnMainThread(text);
          curObject.select(found, found ? found->getId() : 0);
          break;
       }
@@ -1289,7 +1403,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          SimObject* receiver = nullptr;
          if (callType == MethodCall)
          {
-            receiver = callArgc > 1 ? Sim::findObject(callArgv[1]) : nullptr;
+            receiver = callArgc > 1 ? Sim::findObjectOnMainThread(callArgv[1]) : nullptr;
             if (!receiver)
             {
                Con::warnTyped(ConsoleLogEntry::General,

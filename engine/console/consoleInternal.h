@@ -174,21 +174,55 @@ public:
 
    bool isBound() const { return type >= 0; }
 
-   S32 asInt() const;
-   F32 asFloat() const;
+   // The number forms are kept beside the text, so reading a number and storing one into a
+   // variable without a text buffer stay inline; bound variables and text buffers take the
+   // out-of-line paths.
+   S32 asInt() const { return isBound() ? boundAsInt() : intValue; }
+   F32 asFloat() const { return isBound() ? boundAsFloat() : floatValue; }
    /// Text form; for numbers a formatted text valid until the next console call.
    const char* asText() const;
-   void assignInt(S32 value);
-   void assignFloat(F32 value);
+   void assignInt(S32 value)
+   {
+      if (isBound() || bufferLength)
+         return assignIntSlow(value);
+      intValue = value;
+      floatValue = F32(value);
+      type = TypeInternalInt;
+   }
+   void assignFloat(F32 value)
+   {
+      if (isBound() || bufferLength)
+         return assignFloatSlow(value);
+      floatValue = value;
+      intValue = truncateToS32(value);
+      type = TypeInternalFloat;
+   }
    void assignText(const char* text);
 
    /// Frees the text buffer (back to the shared empty string).
    void freeText();
 
+   /// Truncation toward zero. Values outside the integer range (and NaN) give S32_MIN, as the
+   /// processor's own conversion does, instead of leaving the result undefined.
+   static S32 truncateToS32(F32 value)
+   {
+      if (!(value > -2147483904.0f && value < 2147483648.0f))
+         return S32_MIN;
+      return S32(value);
+   }
+
 private:
+   S32 boundAsInt() const;
+   F32 boundAsFloat() const;
+   void assignIntSlow(S32 value);
+   void assignFloatSlow(F32 value);
    /// Stores a native value of console type sourceType into a bound variable.
    void assignBoundFrom(S32 sourceType, void* value);
 };
+
+/// Changes whenever a variable is removed from the globals or any table is cleared, so a kept
+/// pointer to a global variable is valid as long as the number stays the same.
+extern U32 gVariableRemovals;
 
 /// The global variables, or the local variables of one call frame.
 class VariableTable
@@ -206,6 +240,10 @@ public:
 
    Buckets* buckets;  ///< the own record, or the one of the frame this one shares
    EvalState* evalState;
+   /// The variables of a script function's frame by slot number (null until first used), so its
+   /// code finds a local without hashing its name. The slots only cache what the table holds:
+   /// every variable is still in the table under its name.
+   Variable** slots = nullptr;
    InternedString functionName = nullptr;
    Namespace* nameSpace = nullptr;
    CodeBlock* code = nullptr;
@@ -226,6 +264,16 @@ public:
    /// Binds a global variable to native storage ('$' is prepended when missing).
    void bind(const char* name, S32 typeId, void* dataPointer);
    void clear();
+   /// Empty slots for `count` variables of the frame's function; answers the slot array.
+   Variable** prepareSlots(U32 count)
+   {
+      if (count > slotCapacity)
+         growSlots(count);
+      slotCount = count;
+      for (U32 i = 0; i < count; i++)
+         slots[i] = nullptr;
+      return slots;
+   }
    S32 getCount() const { return buckets->count; }
    bool sharesVariables() const { return buckets != &ownBuckets; }
 
@@ -246,6 +294,12 @@ private:
    static constexpr S32 InitialSize = 15;
 
    Buckets ownBuckets;
+   U32 slotCount = 0;
+   U32 slotCapacity = 0;
+
+   /// Forgets every slot of the frame that owns the variables (one of them was freed).
+   void forgetSlots();
+   void growSlots(U32 count);
 
    /// Empties a pooled frame for its next use: its variables go back to the pool and it owns its
    /// record again.

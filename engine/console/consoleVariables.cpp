@@ -18,6 +18,7 @@
 #include <string>
 
 EvalState gEvalState;
+U32 gVariableRemovals = 0;
 
 namespace
 {
@@ -26,15 +27,6 @@ namespace
 
    /// Texts longer than this are not read as numbers (they read as 0).
    constexpr U32 MaxNumericTextLength = 255;
-
-   /// Truncation toward zero. Values outside the integer range (and NaN) give S32_MIN, as the
-   /// processor's own conversion does, instead of leaving the result undefined.
-   S32 truncateToS32(F32 value)
-   {
-      if (!(value > -2147483904.0f && value < 2147483648.0f))
-         return S32_MIN;
-      return S32(value);
-   }
 
    /// Reads a text of the most common numeric shape, [-]digits with at most 9 digits, in one
    /// pass. Answers false for anything else (and for "-0", whose float value keeps its sign).
@@ -117,7 +109,7 @@ void Variable::assignBoundFrom(S32 sourceType, void* value)
    Con::setData(type, dataPointer, 0, 1, &text);
 }
 
-void Variable::assignInt(S32 value)
+void Variable::assignIntSlow(S32 value)
 {
    if (isBound())
    {
@@ -130,7 +122,7 @@ void Variable::assignInt(S32 value)
    type = TypeInternalInt;
 }
 
-void Variable::assignFloat(F32 value)
+void Variable::assignFloatSlow(F32 value)
 {
    if (isBound())
    {
@@ -143,18 +135,14 @@ void Variable::assignFloat(F32 value)
    type = TypeInternalFloat;
 }
 
-S32 Variable::asInt() const
+S32 Variable::boundAsInt() const
 {
-   if (isBound())
-      return textToS32(Con::getData(type, dataPointer, 0));
-   return intValue;
+   return textToS32(Con::getData(type, dataPointer, 0));
 }
 
-F32 Variable::asFloat() const
+F32 Variable::boundAsFloat() const
 {
-   if (isBound())
-      return F32(textToF64(Con::getData(type, dataPointer, 0)));
-   return floatValue;
+   return F32(textToF64(Con::getData(type, dataPointer, 0)));
 }
 
 const char* Variable::asText() const
@@ -260,28 +248,43 @@ VariableTable::~VariableTable()
    buckets = &ownBuckets;
    clear();
    std::free(ownBuckets.data);
+   std::free(slots);
+}
+
+void VariableTable::growSlots(U32 count)
+{
+   std::free(slots);
+   slotCapacity = count < 8 ? 8 : count;
+   slots = static_cast<Variable**>(std::malloc(sizeof(Variable*) * slotCapacity));
+}
+
+void VariableTable::forgetSlots()
+{
+   VariableTable* owner = buckets->owner;
+   if (owner->slotCount)
+      std::memset(owner->slots, 0, sizeof(Variable*) * owner->slotCount);
 }
 
 void VariableTable::resetForReuse()
 {
    buckets = &ownBuckets;
-   if (ownBuckets.count)
+   // A frame mostly holds a few variables: the walk stops at the last of them.
+   S32 left = ownBuckets.count;
+   for (S32 i = 0; left > 0 && i < ownBuckets.size; i++)
    {
-      for (S32 i = 0; i < ownBuckets.size; i++)
+      Variable* v = ownBuckets.data[i];
+      if (!v)
+         continue;
+      ownBuckets.data[i] = nullptr;
+      while (v)
       {
-         Variable* v = ownBuckets.data[i];
-         if (!v)
-            continue;
-         ownBuckets.data[i] = nullptr;
-         while (v)
-         {
-            Variable* next = v->nextEntry;
-            releaseVariable(v);
-            v = next;
-         }
+         Variable* next = v->nextEntry;
+         releaseVariable(v);
+         left--;
+         v = next;
       }
-      ownBuckets.count = 0;
    }
+   ownBuckets.count = 0;
    if (ownBuckets.size > KeptBucketCount)
    {
       std::free(ownBuckets.data);
@@ -291,6 +294,7 @@ void VariableTable::resetForReuse()
    nameSpace = nullptr;
    code = nullptr;
    ip = 0;
+   slotCount = 0;
 }
 
 Variable* VariableTable::lookup(InternedString name) const
@@ -354,6 +358,8 @@ void VariableTable::remove(Variable* variable)
    buckets->count--;
    if (evalState && evalState->currentVariable == variable)
       evalState->currentVariable = nullptr;
+   forgetSlots();
+   gVariableRemovals++;
    releaseVariable(variable);
 }
 
@@ -410,6 +416,8 @@ void VariableTable::clear()
    buckets->indexMultiplier = indexMultiplierFor(InitialSize);
    buckets->count = 0;
    buckets->data = static_cast<Variable**>(std::calloc(size_t(InitialSize), sizeof(Variable*)));
+   forgetSlots();
+   gVariableRemovals++;
    if (evalState)
       evalState->currentVariable = nullptr;
 }

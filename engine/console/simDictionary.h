@@ -18,6 +18,15 @@ public:
    void insert(SimObject* object);
    void remove(SimObject* object);
    SimObject* find(SimObjectId id);
+   /// The same without the lock: only for the main thread, the one thread that inserts and
+   /// removes, whose own reads cannot race with its writes (the interpreter's look-ups).
+   SimObject* findOnMainThread(SimObjectId id) const
+   {
+      for (SimObject* walk = mTable[id & TableMask]; walk; walk = walk->nextIdObject)
+         if (walk->getId() == id)
+            return walk;
+      return nullptr;
+   }
 
 private:
    std::mutex mMutex;

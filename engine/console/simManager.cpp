@@ -209,6 +209,27 @@ SimObject* Sim::findObjectById(SimObjectId id)
    return gIdDictionary ? gIdDictionary->find(id) : nullptr;
 }
 
+SimObject* Sim::findObjectByIdOnMainThread(SimObjectId id)
+{
+   return gIdDictionary ? gIdDictionary->findOnMainThread(id) : nullptr;
+}
+
+SimObject* Sim::findObjectOnMainThread(const char* text)
+{
+   if (!text || !gIdDictionary)
+      return nullptr;
+   if (text[0] >= '0' && text[0] <= '9')
+   {
+      SimObjectId id = 0;
+      const char* walk = text;
+      for (; *walk >= '0' && *walk <= '9'; walk++)
+         id = id * 10 + SimObjectId(*walk - '0');
+      if (!*walk)
+         return gIdDictionary->findOnMainThread(id);
+   }
+   return findObject(text);
+}
+
 SimObject* Sim::findObject(SimObjectId id)
 {
    return findObjectById(id);

@@ -32,6 +32,10 @@ void shutdownObjects();
 SimObject* findObject(SimObjectId id);
 SimObject* findObjectById(SimObjectId id);
 SimObject* findObject(const char* text);
+/// Look-ups for the main thread only, without taking the dictionary's lock (see
+/// SimObjectIdDictionary::findOnMainThread); the text form takes the lock only for names and paths.
+SimObject* findObjectByIdOnMainThread(SimObjectId id);
+SimObject* findObjectOnMainThread(const char* text);
 template <class T>
 inline bool findObject(const char* text, T*& out)
 {

@@ -110,4 +110,35 @@ TEST_F(InterpreterFrameTest, PoppedFramesForgetTheirVariables)
    EXPECT_EQ(reused->code, nullptr);
    gEvalState.popFrame();
 }
+
+// Compiled code finds each variable once and keeps it (locals per frame, globals per block): what
+// it keeps must stay the variable the name names, whichever way the variable was reached, changed
+// or removed meanwhile.
+TEST_F(InterpreterFrameTest, VariablesFoundOnceStayTheOnesTheirNamesName)
+{
+   run(
+      // An element name and a plain name are one variable.
+      "function interpSlotAlias() { %a0 = 5; %a[0] = %a0 + 2; %b[1] = 3; %r = %a0 @ %b1; %b1 = 4; return %r @ %b[1]; }"
+      // A global removed in the middle of a function reads as unset, even when the freed variable
+      // is reused by another global at once.
+      "function interpSlotGlobal() { %r = \"\";"
+      "  for (%i = 0; %i < 3; %i++) { $interpSlotG = %i; %r = %r @ $interpSlotG; deleteVariables(\"$interpSlotG\");"
+      "  $interpSlotOther[%i] = \"wrong\"; %r = %r @ \"[\" @ $interpSlotG @ \"]\"; } return %r; }"
+      // A local created by evaluated text after the function has looked for it in vain.
+      "function interpSlotLate() { %r = %late; eval(\"%late = 9;\"); return %r @ \"/\" @ %late; }"
+      // Several frames of one function at once each keep their own.
+      "function interpSlotNest(%n) { %x = %n; if (%n > 0) %y = interpSlotNest(%n - 1); return %x @ %y; }");
+   const struct
+   {
+      const char* script;
+      const char* expected;
+   } cases[] = {
+      { "return interpSlotAlias();", "734" },
+      { "return interpSlotGlobal();", "0[]1[]2[]" },
+      { "return interpSlotLate() @ interpSlotLate();", "/9/9" },
+      { "return interpSlotNest(4);", "43210" },
+   };
+   for (const auto& c : cases)
+      EXPECT_EQ(run(c.script), c.expected) << c.script;
+}
 } // namespace

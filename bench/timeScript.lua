@@ -1,0 +1,8 @@
+-- Times one program of the script suite inside the process:
+--    lua5.4 bench/timeScript.lua bench/scripts/fib.lua
+-- The program defines benchRun(); the time is taken with os.clock() around that call only.
+-- Prints "BENCH <milliseconds> <result>".
+dofile(arg[1])
+local start = os.clock()
+local result = benchRun()
+print(string.format("BENCH %.1f %s", (os.clock() - start) * 1000, tostring(result)))
