@@ -53,6 +53,26 @@ AudioBuffer::~AudioBuffer()
       gOpenAL.alDeleteBuffers(1, &mALBuffer);
 }
 
+void AudioBuffer::releaseAll()
+{
+   if (!ResourceManager::isCreated())
+      return;
+   ResourceObject* object = ResourceManager::first();
+   while (object)
+   {
+      ResourceObject* next = object->nextResource;
+      if (AudioBuffer* buffer = dynamic_cast<AudioBuffer*>(object->mInstance))
+      {
+         if (buffer->mALBuffer)
+            gOpenAL.alDeleteBuffers(1, &buffer->mALBuffer);
+         buffer->mALBuffer = 0;
+         if (object->lockCount == 0)
+            ResourceManager::unloadResource(object);
+      }
+      object = next;
+   }
+}
+
 void AudioBuffer::registerResourceTypes()
 {
    ResourceManager::registerExtension(".wav", createNothing);

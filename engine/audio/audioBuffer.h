@@ -30,6 +30,10 @@ public:
 
    InternedString getFileName() const { return mFileName; }
 
+   /// Before the sound device closes: every buffer deletes its AL buffer (the next device would
+   /// hand out the same names for other sounds), and those nothing holds are unloaded.
+   static void releaseAll();
+
    /// Makes ".wav" and ".ogg" known to the resource manager with a loader that makes nothing:
    /// buffers are added by `find` only, for files that exist.
    static void registerResourceTypes();

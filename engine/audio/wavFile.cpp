@@ -72,6 +72,8 @@ bool WavFile::walk(Stream& stream, WavFormat& format, DataHandler& handler)
             const U32 streamSize = stream.getStreamSize();
             const U32 available = streamSize > position ? streamSize - position : 0;
             consumed = handler.onData(stream, format, std::min(size, available));
+            if (!handler.continueAfterData())
+               return true;
          }
       }
       else if (std::memcmp(id, "smpl", 4) == 0)

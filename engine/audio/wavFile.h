@@ -36,6 +36,8 @@ public:
    public:
       virtual ~DataHandler() = default;
       virtual U32 onData(Stream& stream, const WavFormat& format, U32 size) = 0;
+      /// False ends the walk right after onData, leaving the stream where the handler left it.
+      virtual bool continueAfterData() const { return true; }
    };
 
    /// Walks every chunk of the stream from its position; the format ends as the last "fmt " chunk

@@ -1,8 +1,8 @@
 #pragma once
 // What the start-up, the main loop and the shutdown ask of subsystems that may not be linked in:
-// the texture manager, the canvas, the sound layer, the action maps, the networking objects and
+// the texture manager, the canvas, the CD-audio devices, the action maps, the networking objects and
 // the processor report. Each call has a "nothing there" answer here (no canvas: nothing is
-// rendered and no input is taken; no sound device: nothing is updated; no connections: nothing
+// rendered and no input is taken; no connections: nothing
 // is sent). A subsystem that arrives later derives from this class, overrides the calls it
 // serves, and installs itself with GameSubsystems::install; the loop never changes.
 
@@ -46,7 +46,6 @@ public:
    virtual void deactivateInput() {}
 
    // ---- sound --------------------------------------------------------------------------------
-   virtual void updateSound() {}
    virtual void destroyRedBook() {}
 
    // ---- networking objects -------------------------------------------------------------------

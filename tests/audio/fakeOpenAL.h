@@ -1,12 +1,14 @@
 #pragma once
-// A recording stand-in for the OpenAL function table: buffers are numbers handed out in order,
-// uploads are remembered (format, size, rate, bytes), a context is "current" while the test says
-// so, and the next errors can be queued. Installing it replaces only the entries the tests reach;
-// the destructor restores the fallbacks.
+// A recording stand-in for the OpenAL function table: buffers and sources are numbers handed out
+// in order, uploads and source parameters are remembered, a source plays until the test stops it,
+// queued buffers count as processed when the test says so, a context is "current" while the test
+// says so, and the next errors can be queued. The destructor restores the fallbacks.
 
 #include "audio/openALBinding.h"
 
+#include <algorithm>
 #include <deque>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -21,6 +23,17 @@ public:
       ALsizei frequency;
       std::vector<unsigned char> bytes;
    };
+   struct Source
+   {
+      ALint state = AL_INITIAL;
+      std::map<ALenum, ALint> ints;
+      std::map<ALenum, ALfloat> floats;
+      std::map<ALenum, std::vector<ALfloat>> vectors;
+      std::deque<ALuint> queue;
+      ALint processed = 0;
+      int plays = 0;
+      int stops = 0;
+   };
 
    FakeOpenAL();
    ~FakeOpenAL();
@@ -29,6 +42,11 @@ public:
 
    static FakeOpenAL& get() { return *sCurrent; }
 
+   /// The last upload into a buffer (null when none).
+   const Upload* uploadOf(ALuint buffer) const;
+   /// Marks the first count queued buffers of a source as played.
+   void process(ALuint source, ALint count);
+
    bool hasContext = true;
    ALuint nextBuffer = 1;
    std::set<ALuint> liveBuffers;
@@ -36,6 +54,13 @@ public:
    std::vector<Upload> uploads;
    /// Answered by alGetError, one per call, before AL_NO_ERROR.
    std::deque<ALenum> pendingErrors;
+
+   /// How many sources one alGenSources call may make; more sets AL_INVALID_VALUE.
+   ALsizei maxSources = 16;
+   ALuint nextSource = 1000;
+   std::map<ALuint, Source> sources;
+   std::vector<ALfloat> listenerPosition = {0.0f, 0.0f, 0.0f};
+   ALfloat listenerGain = 1.0f;
 
 private:
    static FakeOpenAL* sCurrent;
