@@ -19,6 +19,7 @@
 #include "host/process.h"
 #include "math/mMathFn.h"
 #include "platform/platformAssert.h"
+#include "platform/platformRedBook.h"
 #include "platform/platformCPU.h"
 #include "platform/platformFile.h"
 #include "platform/platformMessageBox.h"
@@ -59,6 +60,7 @@ bool initLibraries()
       Platform::showInfoBox("Network Error", "Unable to initialize the network... aborting.");
       return false;
    }
+   installRedBookDevices();
    GameSubsystems& subsystems = GameSubsystems::get();
    PlatformAssert::create();
    FrameAllocator::init(FrameAllocatorSize);
@@ -312,7 +314,7 @@ void shutdownLibraries()
    GameSubsystems& subsystems = GameSubsystems::get();
    if (ResourceManager::isCreated())
       ResourceManager::purge();
-   subsystems.destroyRedBook();
+   RedBook::destroy();
    subsystems.preDestroyTextureManager();
    TelnetDebugger::destroy();
    TelnetConsole::destroy();

@@ -1,6 +1,6 @@
 #pragma once
 // What the start-up, the main loop and the shutdown ask of subsystems that may not be linked in:
-// the texture manager, the canvas, the CD-audio devices, the action maps, the networking objects and
+// the texture manager, the canvas, the action maps, the networking objects and
 // the processor report. Each call has a "nothing there" answer here (no canvas: nothing is
 // rendered and no input is taken; no connections: nothing
 // is sent). A subsystem that arrives later derives from this class, overrides the calls it
@@ -44,9 +44,6 @@ public:
    virtual bool isInputActive() { return false; }
    virtual void activateInput() {}
    virtual void deactivateInput() {}
-
-   // ---- sound --------------------------------------------------------------------------------
-   virtual void destroyRedBook() {}
 
    // ---- networking objects -------------------------------------------------------------------
    virtual void registerServerQueryVariables() {}
