@@ -20,6 +20,7 @@
 #include "host/process.h"
 #include "math/mMathFn.h"
 #include "platform/platformAssert.h"
+#include "platform/platformRedBook.h"
 #include "platform/platformCPU.h"
 #include "platform/platformConsole.h"
 #include "platform/platformFile.h"
@@ -67,6 +68,7 @@ bool initLibraries()
       Platform::showInfoBox("Network Error", "Unable to initialize the network... aborting.");
       return false;
    }
+   installRedBookDevices();
    GameSubsystems& subsystems = GameSubsystems::get();
    PlatformAssert::create();
    FrameAllocator::init(FrameAllocatorSize);
@@ -330,7 +332,7 @@ void shutdownLibraries()
    GameSubsystems& subsystems = GameSubsystems::get();
    if (ResourceManager::isCreated())
       ResourceManager::purge();
-   subsystems.destroyRedBook();
+   RedBook::destroy();
    subsystems.preDestroyTextureManager();
    Platform::shutdown();
    Platform::destroyConsoleWindow();

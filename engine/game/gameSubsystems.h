@@ -1,10 +1,10 @@
 #pragma once
 // What the start-up, the main loop and the shutdown ask of subsystems that may not be linked in:
-// the texture manager, the canvas, the display devices, the sound layer, the action maps and the
-// networking objects. Each call has a "nothing there" answer here (no canvas: nothing is rendered
-// and no input is taken; no sound device: nothing is updated; no connections: nothing is sent). A
-// subsystem that arrives later derives from this class, overrides the calls it serves, and
-// installs itself with GameSubsystems::install; the loop never changes.
+// the texture manager, the canvas, the display devices, the action maps and the networking objects.
+// Each call has a "nothing there" answer here (no canvas: nothing is rendered and no input is
+// taken; no connections: nothing is sent). A subsystem that arrives later derives from this class,
+// overrides the calls it serves, and installs itself with GameSubsystems::install; the loop never
+// changes.
 
 #include "platform/event.h"
 #include "platform/types.h"
@@ -61,10 +61,6 @@ public:
    virtual bool createGlobalActionMap() { return false; }
    virtual bool actionMapHandleEventGlobal(InputEvent* event) { (void)event; return false; }
    virtual bool actionMapHandleEvent(InputEvent* event) { (void)event; return false; }
-
-   // ---- sound --------------------------------------------------------------------------------
-   virtual void updateSound() {}
-   virtual void destroyRedBook() {}
 
    // ---- networking objects -------------------------------------------------------------------
    virtual void registerServerQueryVariables() {}

@@ -1,5 +1,6 @@
 #include "game/timeStep.h"
 
+#include "audio/audio.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/simManager.h"
@@ -26,6 +27,11 @@ void GameTimeStep::bindVariables()
 void GameTimeStep::setRealClock(RealClock clock)
 {
    mRealClock = clock;
+}
+
+void GameTimeStep::setSoundUpdate(SoundUpdate update)
+{
+   mSoundUpdate = update;
 }
 
 U32 GameTimeStep::simulatedDelta(U32 elapsedMs)
@@ -88,7 +94,7 @@ void GameTimeStep::process(U32 elapsedMs)
          const U32 now = mRealClock ? mRealClock() : Platform::getRealMilliseconds();
          if (now - lastSoundUpdate >= SoundUpdateMs)
          {
-            subsystems.updateSound();
+            (mSoundUpdate ? mSoundUpdate : &alxUpdate)();
             lastSoundUpdate = now;
          }
       }

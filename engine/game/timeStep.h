@@ -20,6 +20,7 @@ public:
    static constexpr U32 SoundUpdateMs = 125;
 
    using RealClock = U32 (*)();
+   using SoundUpdate = void (*)();
 
    /// Binds $timeScale, $timeAdvance and $frameSkip to this step's settings.
    void bindVariables();
@@ -29,6 +30,9 @@ public:
 
    /// The real-time clock the sound cadence and the statistics read (tests inject their own).
    void setRealClock(RealClock clock);
+   /// What the step calls at the sound cadence: the sound layer's alxUpdate unless a test
+   /// counts the calls (null restores it).
+   void setSoundUpdate(SoundUpdate update);
 
    void setWindowMinimised(bool minimised) { mWindowMinimised = minimised; }
    bool isWindowMinimised() const { return mWindowMinimised; }
@@ -65,6 +69,7 @@ private:
    FpsTracker mFps;
    bool mWindowMinimised = false;
    RealClock mRealClock = nullptr;
+   SoundUpdate mSoundUpdate = nullptr;
 };
 
 /// The game's one time step.

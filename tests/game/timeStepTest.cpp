@@ -16,6 +16,7 @@
 namespace
 {
    U32 gFakeNow = 0;
+   int gSoundUpdates = 0;
    U32 fakeClock()
    {
       return gFakeNow;
@@ -27,7 +28,6 @@ namespace
       bool canvas = false;
       int serverSends = 0;
       int clientSends = 0;
-      int soundUpdates = 0;
       int timeoutChecks = 0;
       std::vector<bool> frames; ///< the pre-render-only flag of every rendered frame
 
@@ -35,7 +35,6 @@ namespace
       void renderFrame(bool preRenderOnly, bool) override { frames.push_back(preRenderOnly); }
       void sendServerPackets() override { ++serverSends; }
       void sendClientPackets() override { ++clientSends; }
-      void updateSound() override { ++soundUpdates; }
       void checkTimeouts() override { ++timeoutChecks; }
    };
 
@@ -47,6 +46,8 @@ namespace
          startSimForTests();
          GameSubsystems::install(&subsystems);
          step.setRealClock(&fakeClock);
+         gSoundUpdates = 0;
+         step.setSoundUpdate([] { ++gSoundUpdates; });
          gFakeNow = 1000;
       }
       void TearDown() override { GameSubsystems::install(nullptr); }
@@ -162,7 +163,7 @@ TEST_F(TimeStepTest, SoundIsUpdatedAtMostEvery125Ms)
    for (int i = 0; i < 25; ++i)
       advance(10); // 250 ms of real time
    // The first step updates (long since the last), then one per 125 ms.
-   EXPECT_EQ(subsystems.soundUpdates, 2);
+   EXPECT_EQ(gSoundUpdates, 2);
 }
 
 TEST_F(TimeStepTest, FrameRatesReportZeroNotInfinityForAStoppedClock)

@@ -1,0 +1,93 @@
+#include "audio/wavFile.h"
+
+#include "core/stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+   /// Reads count bytes away in pieces; false when the stream ran dry.
+   bool skipBytes(Stream& stream, U32 count)
+   {
+      U8 scratch[1024];
+      while (count > 0)
+      {
+         const U32 piece = std::min<U32>(count, sizeof(scratch));
+         if (!stream.readFully(piece, scratch))
+            return false;
+         count -= piece;
+      }
+      return true;
+   }
+
+   U32 evenSize(U32 size) { return (size + 1) & ~1u; }
+}
+
+bool WavFile::walk(Stream& stream, WavFormat& format, DataHandler& handler)
+{
+   char riffId[4], formType[4];
+   U32 riffSize = 0;
+   if (!stream.readFully(4, riffId) || !stream.read(&riffSize) || !stream.readFully(4, formType))
+      return false;
+
+   // Counted like the file's own size field: wrapping arithmetic, and the walk also ends where the
+   // stream does, so a wrong RIFF size never reads past the file.
+   U32 remaining = evenSize(riffSize) - 4;
+   bool dataSeen = false;
+   while (remaining != 0 && stream.getStatus() != Stream::EOS)
+   {
+      char id[4];
+      U32 size = 0;
+      if (!stream.readFully(4, id) || !stream.read(&size))
+         break;
+      const U32 skip = size + (size & 1);
+      U32 consumed = 0;
+
+      if (std::memcmp(id, "fmt ", 4) == 0)
+      {
+         U16 formatTag = 0, channels = 0, blockAlign = 0, bitsPerSample = 0;
+         U32 samplesPerSecond = 0, averageBytesPerSecond = 0;
+         if (!stream.read(&formatTag) || !stream.read(&channels) || !stream.read(&samplesPerSecond) ||
+             !stream.read(&averageBytesPerSecond) || !stream.read(&blockAlign) || !stream.read(&bitsPerSample))
+            break;
+         consumed = 16;
+         if (formatTag == 1)
+         {
+            const bool eightBit = bitsPerSample == 8;
+            format.alFormat = channels == 1 ? (eightBit ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16)
+                                            : (eightBit ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16);
+            format.frequency = samplesPerSecond;
+            format.channels = channels;
+            format.bitsPerSample = bitsPerSample;
+            format.pcm = true;
+         }
+      }
+      else if (std::memcmp(id, "data", 4) == 0)
+      {
+         if (format.pcm && !dataSeen)
+         {
+            dataSeen = true;
+            const U32 position = stream.getPosition();
+            const U32 streamSize = stream.getStreamSize();
+            const U32 available = streamSize > position ? streamSize - position : 0;
+            consumed = handler.onData(stream, format, std::min(size, available));
+            if (!handler.continueAfterData())
+               return true;
+         }
+      }
+      else if (std::memcmp(id, "smpl", 4) == 0)
+      {
+         // The sampler header and one loop record; nothing uses them.
+         U8 sampler[60];
+         if (!stream.readFully(sizeof(sampler), sampler))
+            break;
+         consumed = sizeof(sampler);
+      }
+
+      if (skip > consumed && !skipBytes(stream, skip - consumed))
+         break;
+      remaining -= evenSize(size) + 8;
+   }
+   return true;
+}

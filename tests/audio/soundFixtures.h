@@ -1,0 +1,23 @@
+#pragma once
+// Sound files made at test time: RIFF WAV files assembled chunk by chunk (any order, odd sizes,
+// lying sizes), and Ogg Vorbis files encoded with libvorbis from a sine of known length.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace SoundFixtures
+{
+   /// One chunk: id, little-endian size (the body's unless claimedSize is given), body, pad byte.
+   std::string chunk(const char* id, const std::string& body, int64_t claimedSize = -1);
+   /// A "fmt " chunk.
+   std::string fmt(uint16_t formatTag, uint16_t channels, uint32_t rate, uint16_t bits);
+   /// "RIFF", the size of what follows, "WAVE", the chunks.
+   std::string riff(const std::string& chunks);
+   /// count bytes of a simple pattern (byte i is i * 7 + 3).
+   std::string pattern(size_t count);
+   /// A PCM WAV file holding samples as 16-bit values.
+   std::string wav16(uint16_t channels, uint32_t rate, const std::vector<int16_t>& samples);
+   /// An Ogg Vorbis file of frames sample frames of a 440 Hz sine in every channel.
+   std::string vorbis(int channels, long rate, long frames);
+}

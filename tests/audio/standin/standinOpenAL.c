@@ -1,0 +1,75 @@
+/* A stand-in OpenAL library for the binding's tests: every core entry point exists and does
+   nothing, except alcGetContextsDevice, which the "missing" build leaves out. It exports no
+   extension functions (alGetProcAddress finds nothing). */
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <stddef.h>
+
+#define NOTHING(name, ...) void name(__VA_ARGS__) {}
+#define ZERO(type, name, ...) type name(__VA_ARGS__) { return 0; }
+
+NOTHING(alEnable, ALenum c)
+NOTHING(alDisable, ALenum c)
+ZERO(ALboolean, alIsEnabled, ALenum c)
+ZERO(ALboolean, alGetBoolean, ALenum p)
+ZERO(ALint, alGetInteger, ALenum p)
+ZERO(ALfloat, alGetFloat, ALenum p)
+ZERO(ALdouble, alGetDouble, ALenum p)
+NOTHING(alGetBooleanv, ALenum p, ALboolean* v)
+NOTHING(alGetIntegerv, ALenum p, ALint* v)
+NOTHING(alGetFloatv, ALenum p, ALfloat* v)
+NOTHING(alGetDoublev, ALenum p, ALdouble* v)
+const ALchar* alGetString(ALenum p) { return "stand-in"; }
+ZERO(ALenum, alGetError, void)
+ZERO(ALboolean, alIsExtensionPresent, const ALchar* n)
+void* alGetProcAddress(const ALchar* n) { return NULL; }
+ZERO(ALenum, alGetEnumValue, const ALchar* n)
+NOTHING(alListeneri, ALenum p, ALint v)
+NOTHING(alListenerf, ALenum p, ALfloat v)
+NOTHING(alListener3f, ALenum p, ALfloat a, ALfloat b, ALfloat c)
+NOTHING(alListenerfv, ALenum p, const ALfloat* v)
+NOTHING(alGetListeneri, ALenum p, ALint* v)
+NOTHING(alGetListenerf, ALenum p, ALfloat* v)
+NOTHING(alGetListener3f, ALenum p, ALfloat* a, ALfloat* b, ALfloat* c)
+NOTHING(alGetListenerfv, ALenum p, ALfloat* v)
+NOTHING(alGenSources, ALsizei n, ALuint* s)
+NOTHING(alDeleteSources, ALsizei n, const ALuint* s)
+ZERO(ALboolean, alIsSource, ALuint s)
+NOTHING(alSourcei, ALuint s, ALenum p, ALint v)
+NOTHING(alSourcef, ALuint s, ALenum p, ALfloat v)
+NOTHING(alSource3f, ALuint s, ALenum p, ALfloat a, ALfloat b, ALfloat c)
+NOTHING(alSourcefv, ALuint s, ALenum p, const ALfloat* v)
+NOTHING(alGetSourcei, ALuint s, ALenum p, ALint* v)
+NOTHING(alGetSourcef, ALuint s, ALenum p, ALfloat* v)
+NOTHING(alGetSourcefv, ALuint s, ALenum p, ALfloat* v)
+NOTHING(alSourcePlayv, ALsizei n, const ALuint* s)
+NOTHING(alSourcePausev, ALsizei n, const ALuint* s)
+NOTHING(alSourceStopv, ALsizei n, const ALuint* s)
+NOTHING(alSourceRewindv, ALsizei n, const ALuint* s)
+NOTHING(alSourcePlay, ALuint s)
+NOTHING(alSourcePause, ALuint s)
+NOTHING(alSourceStop, ALuint s)
+NOTHING(alSourceRewind, ALuint s)
+NOTHING(alGenBuffers, ALsizei n, ALuint* b)
+NOTHING(alDeleteBuffers, ALsizei n, const ALuint* b)
+ZERO(ALboolean, alIsBuffer, ALuint b)
+NOTHING(alBufferData, ALuint b, ALenum f, const ALvoid* d, ALsizei s, ALsizei r)
+NOTHING(alGetBufferi, ALuint b, ALenum p, ALint* v)
+NOTHING(alGetBufferf, ALuint b, ALenum p, ALfloat* v)
+NOTHING(alSourceQueueBuffers, ALuint s, ALsizei n, const ALuint* b)
+NOTHING(alSourceUnqueueBuffers, ALuint s, ALsizei n, ALuint* b)
+NOTHING(alDistanceModel, ALenum m)
+NOTHING(alDopplerFactor, ALfloat v)
+NOTHING(alDopplerVelocity, ALfloat v)
+ZERO(ALCdevice*, alcOpenDevice, const ALCchar* n)
+ZERO(ALCboolean, alcCloseDevice, ALCdevice* d)
+ZERO(ALCcontext*, alcCreateContext, ALCdevice* d, const ALCint* a)
+ZERO(ALCboolean, alcMakeContextCurrent, ALCcontext* c)
+NOTHING(alcProcessContext, ALCcontext* c)
+ZERO(ALCcontext*, alcGetCurrentContext, void)
+#ifndef STANDIN_WITHOUT_CONTEXTS_DEVICE
+ZERO(ALCdevice*, alcGetContextsDevice, ALCcontext* c)
+#endif
+NOTHING(alcSuspendContext, ALCcontext* c)
+NOTHING(alcDestroyContext, ALCcontext* c)
+ZERO(ALCenum, alcGetError, ALCdevice* d)
