@@ -89,6 +89,20 @@ TEST(Program, ProjectDirectoryWithBlankAndEntryScript)
    }
 }
 
+TEST(Program, MissingProjectFolderIsReportedAndFails)
+{
+   TempDirectory dir;
+   // The current folder holds a game: it must not run in place of the one asked for.
+   dir.writeFile("main.cs", std::string("$entry = \"main\";\n") + ReportingScript);
+   for (const std::string& missing : { dir / "missing/dir", std::string("no such folder") })
+   {
+      const ProgramRun run = runZemora(dir.path().string(), { "-project", missing, "main.cs" });
+      EXPECT_NE(run.exitCode, 0) << run.output;
+      EXPECT_TRUE(contains(run.output, "The project folder \"" + missing + "\" does not exist.")) << run.output;
+      EXPECT_FALSE(contains(run.output, "entry=")) << run.output;
+   }
+}
+
 TEST(Program, LoneProjectArgumentIsTakenAsAScriptName)
 {
    TempDirectory dir;
