@@ -59,7 +59,9 @@ namespace
       const char* slash = std::strrchr(fullName, '/');
       if (!slash)
       {
-         path = nullptr;
+         // A bare name is a file of the current directory, as "sub/a.txt" is one below it: the
+         // walks of addPath file every file under its full directory.
+         path = ResDictionary::internPath(".");
          name = StringTable->insert(fullName);
          return;
       }
@@ -701,20 +703,22 @@ bool ResourceManager::openFileForWrite(FileStream& stream, const char* fullName,
 {
    if (!gState || !fullName || !isWritablePath(fullName))
       return false;
+   // A bare name is a file of the current directory.
    const char* slash = std::strrchr(fullName, '/');
-   if (!slash)
+   const char* fileName = slash ? slash + 1 : fullName;
+   if (!*fileName)
       return false;
    Platform::createPath(fullName);
    if (!stream.open(fullName, FileStream::AccessMode(accessMode)))
       return false;
 
-   const std::string directory(fullName, size_t(slash - fullName));
+   const std::string directory = slash ? std::string(fullName, size_t(slash - fullName)) : std::string(".");
    InternedString path, name;
    splitName(fullName, path, name);
    ResourceObject* object = findOrCreateFile(path, name);
    char fullDirectory[1024];
    ResDictionary::makeCanonicalPath(directory.empty() ? "/" : directory.c_str(), fullDirectory, sizeof(fullDirectory));
-   makePlainFile(object, fullDirectory, slash + 1, 0);
+   makePlainFile(object, fullDirectory, fileName, 0);
    return true;
 }
 
