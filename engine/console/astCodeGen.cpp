@@ -546,6 +546,13 @@ U32 StrConstNode::precompile(TypeReq type)
    fVal = textConstantValue(str, dbgFileName, dbgLineNumber);
    if (type == TypeReqFloat)
       index = getCurrentFloatTable().add(fVal);
+   if (type == TypeReqInt && mSaturateToS32(fVal) < 0)
+   {
+      // An immediate integer reads back zero-extended (so 0xFF000000 stays positive), which would
+      // turn "-5" into 4294967291: a negative text constant comes in as its number instead.
+      index = getCurrentFloatTable().add(F64(mSaturateToS32(fVal)));
+      return 3;
+   }
    return 2;
 }
 
@@ -556,6 +563,12 @@ U32 StrConstNode::compile(CodeStream& out, U32 ip, TypeReq type)
       out.put(ip++, DocText);
       out.put(ip++, index);
       return emitConversion(out, ip, TypeReqText, type);
+   }
+   if (type == TypeReqInt && mSaturateToS32(fVal) < 0)
+   {
+      out.put(ip++, LoadImmediateFloat);
+      out.put(ip++, index);
+      return emitConversion(out, ip, TypeReqFloat, TypeReqInt);
    }
    return compileConstantLoad(out, ip, type, mSaturateToS32(fVal), index, tag ? TagToText : LoadImmediateText);
 }

@@ -8,9 +8,11 @@
 #include "core/stringTable.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 namespace
 {
@@ -52,6 +54,38 @@ namespace
 
    Namespace* gNamespaceList = nullptr;
    Namespace* gGlobalNamespace = nullptr;
+
+   /// Every namespace by its interned name and package. Each named object adds a namespace that
+   /// stays, so finding one must not walk the list: games name millions of objects in a session.
+   struct NamespaceKey
+   {
+      InternedString name;
+      InternedString package;
+      bool operator==(const NamespaceKey& other) const { return name == other.name && package == other.package; }
+   };
+   struct NamespaceKeyHash
+   {
+      size_t operator()(const NamespaceKey& key) const
+      {
+         // Interned texts are unique by address; the multiplier spreads their aligned addresses.
+         const U64 mixed = (U64(reinterpret_cast<uintptr_t>(key.name)) * 0x9E3779B97F4A7C15ull) ^
+                           U64(reinterpret_cast<uintptr_t>(key.package));
+         return size_t(mixed ^ (mixed >> 29));
+      }
+   };
+   using NamespaceIndex = std::unordered_map<NamespaceKey, Namespace*, NamespaceKeyHash>;
+   NamespaceIndex& namespaceIndex()
+   {
+      static NamespaceIndex* index = new NamespaceIndex;  // lives until exit, like the namespaces
+      return *index;
+   }
+   /// The namespaces that belong to a package, oldest first: package work never walks the
+   /// namespaces of named objects.
+   Vector<Namespace*>& packageNamespaces()
+   {
+      static Vector<Namespace*>* list = new Vector<Namespace*>;
+      return *list;
+   }
    S32 gCacheSequence = 0;
 
    InternedString gActivePackages[Con::MaxActivePackages];
@@ -100,17 +134,20 @@ Namespace* Namespace::first()
 
 Namespace* Namespace::findOrCreate(InternedString name, InternedString package)
 {
-   for (Namespace* walk = gNamespaceList; walk; walk = walk->next)
-      if (walk->name == name && walk->package == package)
-         return walk;
+   Namespace*& slot = namespaceIndex()[NamespaceKey{name, package}];
+   if (slot)
+      return slot;
 
    Namespace* ns = new (recordAllocator().alloc(S32(sizeof(Namespace)))) Namespace();
+   slot = ns;
    ns->name = name;
    ns->package = package;
    // A sequence number that differs from the current one: the first lookup builds the table.
    ns->cacheSequence = gCacheSequence - 1;
    ns->next = gNamespaceList;
    gNamespaceList = ns;
+   if (package)
+      packageNamespaces().push_back(ns);
    return ns;
 }
 
@@ -479,7 +516,7 @@ InternedString Namespace::getActivePackage(U32 index)
 
 bool Namespace::isPackage(InternedString packageName)
 {
-   for (Namespace* walk = gNamespaceList; walk; walk = walk->next)
+   for (Namespace* walk : packageNamespaces())
       if (walk->package == packageName)
          return true;
    return false;
@@ -500,9 +537,12 @@ void Namespace::activatePackage(InternedString packageName)
          return;
 
    invalidateCache();
-   // findOrCreate may put new namespaces at the head of the list; they are never package ones.
-   for (Namespace* walk = gNamespaceList; walk; walk = walk->next)
+   // Newest first, as the packages have always been walked. findOrCreate below adds only
+   // namespaces without a package, so the list does not change under the walk.
+   const Vector<Namespace*>& packages = packageNamespaces();
+   for (U32 i = packages.size(); i-- > 0;)
    {
+      Namespace* walk = packages[i];
       if (walk->package != packageName)
          continue;
       Namespace* base = baseNamespaceOf(walk);
@@ -531,8 +571,10 @@ void Namespace::deactivatePackage(InternedString packageName)
    // Packages activated later stack on this one, so they come off with it, newest first.
    for (S32 i = S32(gActivePackageCount) - 1; i >= position; i--)
    {
-      for (Namespace* walk = gNamespaceList; walk; walk = walk->next)
+      const Vector<Namespace*>& packages = packageNamespaces();
+      for (U32 j = packages.size(); j-- > 0;)
       {
+         Namespace* walk = packages[j];
          if (walk->package != gActivePackages[i])
             continue;
          Namespace* base = baseNamespaceOf(walk);

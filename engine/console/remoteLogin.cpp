@@ -5,19 +5,27 @@
 
 #include <cstring>
 
-NetSocket RemoteLogin::reopenListener(NetSocket listener, S32 port)
+NetSocket RemoteLogin::reopenListener(NetSocket listener, S32 port, const char* service)
 {
    if (listener != InvalidSocket)
       Net::closeSocket(listener);
    if (port == 0 || port == -1)
       return InvalidSocket;
    NetSocket socket = Net::openSocket();
-   if (socket != InvalidSocket)
+   if (socket == InvalidSocket)
    {
-      Net::bindRemoteAdministration(socket, U16(port));
-      Net::listen(socket, 4);
-      Net::setBlocking(socket, false);
+      Con::errorTyped(ConsoleLogEntry::General, "%s - could not open a socket for port %d.", service, port);
+      return InvalidSocket;
    }
+   if (port < 1 || port > 65535 || Net::bindRemoteAdministration(socket, U16(port)) != Net::NoError ||
+       Net::listen(socket, 4) != Net::NoError)
+   {
+      const char* reason = (port < 1 || port > 65535) ? "no such port" : Net::getLastBindErrorText();
+      Con::errorTyped(ConsoleLogEntry::General, "%s - could not listen on port %d: %s.", service, port, reason);
+      Net::closeSocket(socket);
+      return InvalidSocket;
+   }
+   Net::setBlocking(socket, false);
    return socket;
 }
 

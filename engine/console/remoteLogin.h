@@ -47,10 +47,18 @@ private:
 
 namespace RemoteLogin
 {
+   /// How long a connection may take to log in before it is dropped: one that never does would
+   /// otherwise hold its descriptor (and the debugger's only place) forever.
+   constexpr U32 DefaultLoginTimeoutMs = 30000;
+
    /// Closes `listener` if it is open and, for a port other than 0 or -1, opens a non-blocking
    /// listener there, bound where remote administration may listen. Answers the new listener
-   /// (InvalidSocket when there is none).
-   NetSocket reopenListener(NetSocket listener, S32 port);
+   /// (InvalidSocket when there is none, with an error naming `service`, the port and the reason
+   /// when the port could not be had).
+   NetSocket reopenListener(NetSocket listener, S32 port, const char* service);
+
+   /// Whether a connection made at connectedMs has run out of time to log in at nowMs.
+   inline bool loginTimedOut(U32 connectedMs, U32 nowMs, U32 timeoutMs) { return nowMs - connectedMs >= timeoutMs; }
 
    /// Notes a wrong password from address in the throttle and warns about it on behalf of
    /// `service` (the class name leading the message); answers the wait imposed on the address.

@@ -418,6 +418,21 @@ namespace Script
       return token;
    }
 
+   bool isIdentifier(const char* text)
+   {
+      if (!text || !isNameStart(text[0]))
+         return false;
+      size_t length = 1;
+      while (isNameChar(text[length]))
+         length++;
+      if (text[length] != 0)
+         return false;
+      for (const Keyword& keyword : kKeywords)
+         if (std::strcmp(keyword.word, text) == 0)
+            return false;
+      return std::strcmp(text, "true") != 0 && std::strcmp(text, "false") != 0;
+   }
+
    const char* tokenKindName(S32 kind)
    {
       static char single[8];

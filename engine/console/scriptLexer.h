@@ -78,6 +78,11 @@ namespace Script
       const char* text = nullptr;  ///< names (interned), string literals and doc comments (arena)
    };
 
+   /// True when the scanner reads `text` whole as one plain identifier: a letter or '_', then
+   /// letters, digits and '_', and neither a keyword nor "true" or "false". Writers of script text
+   /// use it before putting a name into code unquoted.
+   bool isIdentifier(const char* text);
+
    /// The token's name for messages and tests ("Identifier", "==", "'('", ...).
    const char* tokenKindName(S32 kind);
 

@@ -129,24 +129,15 @@ namespace
          written = out.write(size, data);
          out.close();
       }
-      if (!written)
+      if (written)
+         Con::print("Loading compiled script %s.", scriptName);
+      else
+      {
          Con::warn("exec: unable to write the compiled file %s; running %s without it.", compiledName.c_str(),
                    scriptName);
-      Con::print("Loading compiled script %s.", scriptName);
+         Con::print("Executing %s from memory.", scriptName);
+      }
       return runCompiled(scriptName, data + sizeof(U32), size - sizeof(U32), noCalls);
-   }
-
-   /// The whole text of a resource, or false when it cannot be opened or is empty.
-   bool readScriptText(ResourceObject* script, const char* name, std::string& text)
-   {
-      Stream* stream = ResourceManager::openStream(script);
-      if (!stream)
-         return false;
-      const U32 size = ResourceManager::getSize(name);
-      text.assign(size, '\0');
-      const bool ok = size == 0 || stream->readFully(size, text.data());
-      ResourceManager::closeStream(stream);
-      return ok;
    }
 
    bool execScript(const char* fileName, bool noCalls, bool journalScript)
@@ -248,7 +239,7 @@ namespace
       bool haveText = false;
       if (scriptResource && !compiledStream)
       {
-         haveText = readScriptText(scriptResource, name, text);
+         haveText = ResourceManager::readWhole(scriptResource, text);
          if (recording)
          {
             journal.write(U8(haveText ? 1 : 0));
@@ -276,7 +267,7 @@ namespace
          ResourceManager::closeStream(compiledStream);
          // A damaged compiled file (a write cut short) must not hide the script beside it for
          // good: nothing of it ran, so the script is compiled again, which replaces the file.
-         if (ran || !scriptResource || !readScriptText(scriptResource, name, text) || text.empty())
+         if (ran || !scriptResource || !ResourceManager::readWhole(scriptResource, text) || text.empty())
             return ran;
          return compileAndRunScript(name, compiledName, text.c_str(), noCalls);
       }
@@ -339,7 +330,7 @@ CONSOLE_FUNCTION(compile, bool, 2, 2,
    const std::string compiledName = script.compiledName();
    ResourceObject* resource = ResourceManager::find(script.full);
    std::string text;
-   if (!resource || !readScriptText(resource, script.full, text) || text.empty())
+   if (!resource || !ResourceManager::readWhole(resource, text) || text.empty())
    {
       Con::errorTyped(ConsoleLogEntry::Script, "compile: invalid script file %s.", script.full);
       return false;

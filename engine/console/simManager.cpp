@@ -58,6 +58,7 @@ T* makeStandardObject(T* object, const char* name)
 {
    object->assignName(name);
    object->registerObject();
+   object->setEngineOwned(true);
    gRootGroup->addObject(object);
    return object;
 }
@@ -107,13 +108,17 @@ void Sim::initObjects()
    gRootGroup->setId(RootGroupId);
    gRootGroup->assignName("RootGroup");
    gRootGroup->registerObject();
+   gRootGroup->setEngineOwned(true);
    setNextObjectId(DynamicObjectIdFirst);
 }
 
 void Sim::shutdownObjects()
 {
    if (gRootGroup)
+   {
+      gRootGroup->setEngineOwned(false);
       gRootGroup->deleteObject();
+   }
    gRootGroup = nullptr;
    gDataBlockGroup = nullptr;
    gActiveActionMapSet = gGhostAlwaysSet = gLightSet = gWayPointSet = gfxReplicatorSet = gfxFoliageSet = nullptr;
@@ -486,6 +491,20 @@ SimObject* Sim::restoreObjectStream(Stream* stream)
 // Accessors
 
 SimGroup* Sim::getRootGroup() { return gRootGroup; }
+
+void Sim::forgetEngineObject(SimObject* object)
+{
+   SimSet** const sets[] = { &gActiveActionMapSet, &gGhostAlwaysSet, &gLightSet, &gWayPointSet, &gfxReplicatorSet,
+                             &gfxFoliageSet, &gBehaviorSet };
+   SimGroup** const groups[] = { &gRootGroup, &gDataBlockGroup, &gActionMapGroup, &gClientGroup, &gGuiGroup,
+                                 &gGuiDataGroup, &gTCPGroup, &gClientConnectionGroup, &gChunkFileGroup };
+   for (SimSet** set : sets)
+      if (*set == object)
+         *set = nullptr;
+   for (SimGroup** group : groups)
+      if (*group == object)
+         *group = nullptr;
+}
 SimGroup* Sim::getDataBlockGroup() { return gDataBlockGroup; }
 SimSet* Sim::getActiveActionMapSet() { return gActiveActionMapSet; }
 SimSet* Sim::getGhostAlwaysSet() { return gGhostAlwaysSet; }

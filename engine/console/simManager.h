@@ -93,6 +93,8 @@ SimObject* restoreObjectStream(Stream* stream);
 
 // The root group and the standard sets and groups.
 SimGroup* getRootGroup();
+/// Clears the engine's pointer to one of its own groups or sets that is going away.
+void forgetEngineObject(SimObject* object);
 SimGroup* getDataBlockGroup();
 SimSet* getActiveActionMapSet();
 SimSet* getGhostAlwaysSet();

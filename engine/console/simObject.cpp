@@ -184,6 +184,10 @@ bool SimObject::registerObjectWithName(const char* name)
 
 void SimObject::unregisterObject()
 {
+   // An engine object can still go as a member of a group that a script deletes; the engine then
+   // forgets it rather than keep a pointer to freed memory.
+   if (mFlags & EngineOwned)
+      Sim::forgetEngineObject(this);
    mFlags |= Removed;
    onRemove();
    clearDeletionWatches();
@@ -201,6 +205,12 @@ void SimObject::deleteObject()
    // object twice.
    if (mFlags & Deleted)
       return;
+   if (mFlags & EngineOwned)
+   {
+      Con::error("SimObject::deleteObject - (%d) %s belongs to the engine and cannot be deleted!", S32(getId()),
+                 getName() ? getName() : "");
+      return;
+   }
    mFlags |= Deleted;
    unregisterObject();
    delete this;

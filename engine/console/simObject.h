@@ -84,6 +84,7 @@ public:
       Selected = bit(4),
       ModStaticFields = bit(6),  ///< static fields may be read and written from script
       ModDynamicFields = bit(7), ///< dynamic fields may be added
+      EngineOwned = bit(8),      ///< one of the engine's own groups and sets, which scripts cannot delete
    };
    /// Bits of the namespace-link mask.
    enum : U32
@@ -126,6 +127,10 @@ public:
    bool isRemoved() const { return (mFlags & (Deleted | Removed)) != 0; }
    bool isProperlyAdded() const { return (mFlags & Added) != 0; }
    bool isSelected() const { return (mFlags & Selected) != 0; }
+   /// The root group and the named groups and sets start-up creates: native code keeps pointers to
+   /// them, so deleting one is refused while the flag is set (shutdown clears it first).
+   bool isEngineOwned() const { return (mFlags & EngineOwned) != 0; }
+   void setEngineOwned(bool owned) { mFlags = owned ? (mFlags | EngineOwned) : (mFlags & ~U32(EngineOwned)); }
    void setSelected(bool selected);
    bool canModStaticFields() const { return (mFlags & ModStaticFields) != 0; }
    bool canModDynamicFields() const { return (mFlags & ModDynamicFields) != 0; }

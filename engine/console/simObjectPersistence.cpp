@@ -138,8 +138,19 @@ void SimObject::writeFields(Stream& stream, U32 depth)
       return;
    std::vector<DynamicFieldDictionary::Entry*> entries;
    for (DynamicFieldIterator it(mFieldDictionary); it; ++it)
-      if (!isStaticFieldName(rep, it->name) && writeField(it->name, it->value))
-         entries.push_back(*it);
+   {
+      if (isStaticFieldName(rep, it->name) || !writeField(it->name, it->value))
+         continue;
+      // The name goes into the file as code: one that would not read back as a single name could
+      // end the block and run anything after it when the file is executed.
+      if (!Script::isIdentifier(it->name))
+      {
+         Con::warn("SimObject::save - (%d) field \"%s\" is not a plain name and is not saved.", S32(getId()),
+                   it->name);
+         continue;
+      }
+      entries.push_back(*it);
+   }
    std::sort(entries.begin(), entries.end(),
              [](const DynamicFieldDictionary::Entry* a, const DynamicFieldDictionary::Entry* b) {
                 return noCaseLess(a->name, b->name);
@@ -154,7 +165,15 @@ void SimObject::writeBlockStart(Stream& stream, U32 depth)
    writeText(stream, "new ");
    writeText(stream, getClassName());
    writeText(stream, "(");
-   writeText(stream, getName() ? getName() : "");
+   const char* name = getName();
+   if (name && *name && !Script::isIdentifier(name))
+   {
+      // Written unquoted, such a name could carry code into the file: the object goes without it.
+      Con::warn("SimObject::save - (%d) the name \"%s\" is not a plain name; the object is saved without it.",
+                S32(getId()), name);
+      name = nullptr;
+   }
+   writeText(stream, name ? name : "");
    writeText(stream, ") {\r\n");
    writeFields(stream, depth + 1);
 }

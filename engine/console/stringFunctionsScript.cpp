@@ -44,129 +44,81 @@ namespace
    }
 
    // ---- units: words, fields, records --------------------------------------------------------
-   // Every single separator ends a unit, so two separators in a row enclose an empty unit.
+   // The positions come from the shared unit functions of the core library; only the copying
+   // differs, since script results are never cut at the shared buffer's length.
 
-   /// The start of unit index, or null when the text ends before it.
-   const char* findUnit(const char* text, U32 index, const char* separators)
+   /// Most separators a set-function may add to reach its index: one more unit than a script could
+   /// plausibly mean, and far short of what would exhaust memory.
+   constexpr U64 MaxUnitPadding = 1000000;
+
+   /// An index argument as the unit functions count it: a negative number reads as a huge index,
+   /// which names a unit past the end, so the range "0, -1" runs to the end.
+   U64 unitIndexArgument(const char* text)
    {
-      while (index)
-      {
-         text += std::strcspn(text, separators);
-         if (*text == 0)
-            return nullptr;
-         ++text;
-         --index;
-      }
-      return text;
+      return U32(intArgument(text));
    }
 
-   const char* getUnit(const char* text, U32 index, const char* separators)
+   const char* returnSpan(Str::TextSpan span)
    {
-      const char* unit = findUnit(text, index, separators);
-      if (!unit)
-         return "";
-      return returnCopy(unit, U32(std::strcspn(unit, separators)));
+      return returnCopy(span.start, U32(span.length));
    }
 
-   const char* getUnits(const char* text, U32 startIndex, U32 endIndex, const char* separators)
+   const char* getUnit(const char* text, const char* index, const char* separators)
    {
-      if (startIndex > endIndex)
-         return "";
-      const char* start = findUnit(text, startIndex, separators);
-      if (!start)
-         return "";
-      const char* p = start;
-      U32 units = endIndex - startIndex + 1;
-      bool reachedEnd = false;
-      while (units--)
-      {
-         p += std::strcspn(p, separators);
-         if (*p == 0)
-         {
-            reachedEnd = true;
-            break;
-         }
-         ++p;
-      }
-      // p stands past the separator behind the end unit; that separator belongs to the result
-      // only when it was the text's last byte.
-      U32 length = U32(p - start);
-      if (!reachedEnd && *p != 0)
-         --length;
-      return returnCopy(start, length);
+      return returnSpan(Str::unitSpan(text, unitIndexArgument(index), separators));
    }
 
-   std::string setUnit(const char* text, S32 signedIndex, const char* replacement, const char* separators)
+   const char* getUnits(S32 argc, const char** argv, const char* separators)
    {
-      // A negative index names no unit; read as unsigned it would ask for billions of separators.
+      const U64 endIndex = argc > 3 ? unitIndexArgument(argv[3]) : 1000000;
+      return returnSpan(Str::unitsSpan(argv[1], unitIndexArgument(argv[2]), endIndex, separators));
+   }
+
+   const char* setUnit(const char** argv, const char* separators)
+   {
+      const char* text = argv[1];
+      const S32 signedIndex = intArgument(argv[2]);
+      // A negative index names no unit, so there is nothing to replace.
       if (signedIndex < 0)
          return text;
-      U32 index = U32(signedIndex);
-      std::string result;
-      const char* p = text;
-      while (index)
+      const Str::UnitEdit edit = Str::replaceUnitEdit(text, U64(signedIndex), separators);
+      if (edit.padding > MaxUnitPadding)
       {
-         const size_t span = std::strcspn(p, separators);
-         if (p[span] == 0)
-         {
-            // The text ends before the unit: the missing units are made with the first separator.
-            result.append(p, span);
-            p += span;
-            result.append(index, separators[0]);
-            index = 0;
-            break;
-         }
-         result.append(p, span + 1);
-         p += span + 1;
-         --index;
+         Con::errorTyped(ConsoleLogEntry::Script,
+                         "%s(...): error, index %d would add %llu separators; at most %llu may be added.", argv[0],
+                         signedIndex, (unsigned long long)edit.padding, (unsigned long long)MaxUnitPadding);
+         return text;
       }
-      result.append(replacement);
-      p += std::strcspn(p, separators);
-      result.append(p);
-      return result;
+      const U64 replacementLength = std::strlen(argv[3]);
+      const U64 size = edit.head.length + edit.padding + replacementLength + edit.tail.length;
+      char* out = Con::allocReturnBuffer(U32(size + 1));
+      char* o = out;
+      std::memcpy(o, edit.head.start, edit.head.length);
+      o += edit.head.length;
+      std::memset(o, separators[0], edit.padding);
+      o += edit.padding;
+      std::memcpy(o, argv[3], replacementLength);
+      o += replacementLength;
+      std::memcpy(o, edit.tail.start, edit.tail.length);
+      o[edit.tail.length] = 0;
+      return out;
    }
 
-   const char* removeUnit(const char* text, U32 index, const char* separators)
+   const char* removeUnit(const char* text, const char* index, const char* separators)
    {
-      const char* unit = findUnit(text, index, separators);
-      if (!unit)
+      Str::UnitEdit edit;
+      if (!Str::removeUnitEdit(text, unitIndexArgument(index), separators, edit))
          return text;
-      size_t before = size_t(unit - text);
-      const size_t span = std::strcspn(unit, separators);
-      std::string result;
-      if (unit[span] != 0)
-      {
-         result.append(text, before);
-         result.append(unit + span + 1);
-      }
-      else
-      {
-         // The last unit takes the separator in front of it along.
-         if (before > 0)
-            --before;
-         result.append(text, before);
-      }
-      return returnCopy(result);
+      char* out = Con::allocReturnBuffer(U32(edit.head.length + edit.tail.length + 1));
+      std::memcpy(out, edit.head.start, edit.head.length);
+      std::memcpy(out + edit.head.length, edit.tail.start, edit.tail.length);
+      out[edit.head.length + edit.tail.length] = 0;
+      return out;
    }
 
    S32 countUnits(const char* text, const char* separators)
    {
-      if (*text == 0)
-         return 0;
-      S32 count = 0;
-      const char* p = text;
-      for (; *p; ++p)
-         if (std::strchr(separators, *p))
-            ++count;
-      if (!std::strchr(separators, p[-1]))
-         ++count;
-      return count;
-   }
-
-   /// The end index of the "gets" family: to the end unless given.
-   U32 endIndexArgument(S32 argc, const char** argv)
-   {
-      return argc > 3 ? U32(intArgument(argv[3])) : 1000000u;
+      return S32(Str::getTokenCount(text, separators));
    }
 
    bool isTrimSpace(char c)
@@ -368,28 +320,28 @@ CONSOLE_FUNCTION_GROUP_BEGIN(FieldManipulators, "Functions to manipulate data re
 CONSOLE_FUNCTION(getWord, const char*, 3, 3,
                  "( sourceString ,index ) Use the getWord function to get the word at index in sourceString.")
 {
-   return getUnit(argv[1], U32(intArgument(argv[2])), WordSeparators);
+   return getUnit(argv[1], argv[2], WordSeparators);
 }
 
 CONSOLE_FUNCTION(getWords, const char*, 3, 4,
                  "( sourceString ,index [,endindex]) Use the getWords function to retrieve a set of words from a "
                  "sourceString.")
 {
-   return getUnits(argv[1], U32(intArgument(argv[2])), endIndexArgument(argc, argv), WordSeparators);
+   return getUnits(argc, argv, WordSeparators);
 }
 
 CONSOLE_FUNCTION(setWord, const char*, 4, 4,
                  "( sourceString ,index,replace) Use the setWord function to replace an existing word with a new "
                  "word(s), or to add word(s) to a string..")
 {
-   return returnCopy(setUnit(argv[1], intArgument(argv[2]), argv[3], WordSeparators));
+   return setUnit(argv, WordSeparators);
 }
 
 CONSOLE_FUNCTION(removeWord, const char*, 3, 3,
                  "( sourceString ,index) Use the removeWord function to remove a single indexed word from a "
                  "sourceString.")
 {
-   return removeUnit(argv[1], U32(intArgument(argv[2])), WordSeparators);
+   return removeUnit(argv[1], argv[2], WordSeparators);
 }
 
 CONSOLE_FUNCTION(getWordCount, S32, 2, 2,
@@ -401,28 +353,28 @@ CONSOLE_FUNCTION(getWordCount, S32, 2, 2,
 CONSOLE_FUNCTION(getField, const char*, 3, 3,
                  "( sourceString , index ) Use the getField function to get the field at index in sourceString.")
 {
-   return getUnit(argv[1], U32(intArgument(argv[2])), FieldSeparators);
+   return getUnit(argv[1], argv[2], FieldSeparators);
 }
 
 CONSOLE_FUNCTION(getFields, const char*, 3, 4,
                  "( sourceString , index [ , endindex ] ) Use the getFields function to retrieve a set of fields "
                  "from a sourceString.")
 {
-   return getUnits(argv[1], U32(intArgument(argv[2])), endIndexArgument(argc, argv), FieldSeparators);
+   return getUnits(argc, argv, FieldSeparators);
 }
 
 CONSOLE_FUNCTION(setField, const char*, 4, 4,
                  "( sourceString , index , replace ) Use the setField function to replace an existing field with "
                  "a new field(s), or to add field(s) to a string..")
 {
-   return returnCopy(setUnit(argv[1], intArgument(argv[2]), argv[3], FieldSeparators));
+   return setUnit(argv, FieldSeparators);
 }
 
 CONSOLE_FUNCTION(removeField, const char*, 3, 3,
                  "( sourceString , index ) Use the removeField function to remove a single indexed field from a "
                  "sourceString.")
 {
-   return removeUnit(argv[1], U32(intArgument(argv[2])), FieldSeparators);
+   return removeUnit(argv[1], argv[2], FieldSeparators);
 }
 
 CONSOLE_FUNCTION(getFieldCount, S32, 2, 2,
@@ -434,28 +386,28 @@ CONSOLE_FUNCTION(getFieldCount, S32, 2, 2,
 CONSOLE_FUNCTION(getRecord, const char*, 3, 3,
                  "( sourceString , index ) Use the getRecord function to get the record at index in sourceString.")
 {
-   return getUnit(argv[1], U32(intArgument(argv[2])), RecordSeparators);
+   return getUnit(argv[1], argv[2], RecordSeparators);
 }
 
 CONSOLE_FUNCTION(getRecords, const char*, 3, 4,
                  "( sourceString , index [ , endindex ] ) Use the getRecords function to retrieve a set of "
                  "records from a sourceString.")
 {
-   return getUnits(argv[1], U32(intArgument(argv[2])), endIndexArgument(argc, argv), RecordSeparators);
+   return getUnits(argc, argv, RecordSeparators);
 }
 
 CONSOLE_FUNCTION(setRecord, const char*, 4, 4,
                  "( sourceString , index , replace ) Use the setRecord function to replace an existing record "
                  "with a new record(s), or to add record(s) to a string..")
 {
-   return returnCopy(setUnit(argv[1], intArgument(argv[2]), argv[3], RecordSeparators));
+   return setUnit(argv, RecordSeparators);
 }
 
 CONSOLE_FUNCTION(removeRecord, const char*, 3, 3,
                  "( sourceString , index ) Use the removeRecord function to remove a single indexed record from a "
                  "sourceString.")
 {
-   return removeUnit(argv[1], U32(intArgument(argv[2])), RecordSeparators);
+   return removeUnit(argv[1], argv[2], RecordSeparators);
 }
 
 CONSOLE_FUNCTION(getRecordCount, S32, 2, 2,

@@ -15,6 +15,8 @@ namespace
    const char RetryText[] = "Nope... try agian.\r\nEnter Password:";
    const char GoodbyeText[] = "Too many tries... cya.";
    const char ReadOnlyText[] = "Connected.\r\n";
+   const char TooManyText[] = "Too many connections; try again later.\r\n";
+   const char TimedOutText[] = "\r\nNo password in time... cya.\r\n";
 
    void sendText(NetSocket socket, const char* text, size_t length)
    {
@@ -82,7 +84,7 @@ void TelnetConsole::setTelnetParameters(S32 port, const char* consolePassword, c
 
    mRemoteEchoEnabled = remoteEcho;
    mAcceptPort = port;
-   mAcceptSocket = RemoteLogin::reopenListener(mAcceptSocket, port);
+   mAcceptSocket = RemoteLogin::reopenListener(mAcceptSocket, port, "TelnetConsole");
 }
 
 void TelnetConsole::outputListener(U32 level, const char* text)
@@ -104,12 +106,30 @@ void TelnetConsole::outputListener(U32 level, const char* text)
    }
 }
 
+U32 TelnetConsole::getClientCount() const
+{
+   U32 count = 0;
+   for (const TelnetClient* client = mClientList; client; client = client->nextClient)
+      if (client->socket != InvalidSocket)
+         count++;
+   return count;
+}
+
 void TelnetConsole::acceptClient()
 {
    NetAddress address;
    NetSocket socket = Net::accept(mAcceptSocket, &address);
    if (socket == InvalidSocket)
       return;
+   if (getClientCount() >= MaxClients)
+   {
+      // Every client holds a descriptor; past the cap they would starve the game's own files.
+      sendText(socket, TooManyText, sizeof(TooManyText) - 1);
+      Net::closeSocket(socket);
+      Con::warn("TelnetConsole - refused a connection from %i.%i.%i.%i: %u clients already.", address.netNum[0],
+                address.netNum[1], address.netNum[2], address.netNum[3], MaxClients);
+      return;
+   }
    Con::print("Telnet connection from %i.%i.%i.%i", address.netNum[0], address.netNum[1], address.netNum[2],
               address.netNum[3]);
    TelnetClient* client = new TelnetClient;
@@ -118,6 +138,7 @@ void TelnetConsole::acceptClient()
    client->curPos = 0;
    client->state = PasswordTryOne;
    client->address = address;
+   client->connectedMs = Platform::getRealMilliseconds();
    Net::setBlocking(socket, false);
    sendText(socket, Banner, sizeof(Banner));  // with its zero byte
    client->nextClient = mClientList;
@@ -224,6 +245,13 @@ void TelnetConsole::process()
       if (client->socket == InvalidSocket)
          continue;
       const bool loggingIn = client->state < DisconnectThisDude;
+      if (loggingIn && RemoteLogin::loginTimedOut(client->connectedMs, now, mLoginTimeoutMs))
+      {
+         sendText(client->socket, TimedOutText, sizeof(TimedOutText) - 1);
+         Net::closeSocket(client->socket);
+         client->socket = InvalidSocket;
+         continue;
+      }
       if (loggingIn && mThrottle.waitFor(client->address, now) > 0)
          continue;  // its bytes wait in the socket (or in pending) until the address may try again
 

@@ -26,6 +26,8 @@ public:
    };
    static constexpr S32 LineBufferSize = 512;
    static constexpr S32 ReadSize = 256;
+   /// Most connections held at once; a newer one is told so and closed.
+   static constexpr U32 MaxClients = 32;
 
    static void create();
    static void destroy();
@@ -37,6 +39,9 @@ public:
 
    bool isListening() const { return mAcceptSocket != InvalidSocket; }
    S32 getPort() const { return mAcceptPort; }
+   /// How long a connection may take to log in (RemoteLogin::DefaultLoginTimeoutMs unless set).
+   void setLoginTimeout(U32 milliseconds) { mLoginTimeoutMs = milliseconds; }
+   U32 getClientCount() const;
 
 private:
    struct TelnetClient
@@ -46,6 +51,7 @@ private:
       S32 curPos;
       S32 state;
       NetAddress address;
+      U32 connectedMs;      ///< when it was accepted, for the login time-out
       std::string pending;  ///< received bytes held back while the address waits to try again
       TelnetClient* nextClient;
    };
@@ -66,6 +72,7 @@ private:
    ConsoleEvent mPostEvent;
    TelnetClient* mClientList = nullptr;
    LoginThrottle mThrottle;
+   U32 mLoginTimeoutMs = RemoteLogin::DefaultLoginTimeoutMs;
 };
 
 /// The one telnet console, null outside start-up and shutdown.

@@ -108,7 +108,7 @@ void TelnetDebugger::outputListener(U32 level, const char* text)
 void TelnetDebugger::setParameters(S32 port, const char* password, bool waitForClient)
 {
    mAcceptPort = port;
-   mAcceptSocket = RemoteLogin::reopenListener(mAcceptSocket, port);
+   mAcceptSocket = RemoteLogin::reopenListener(mAcceptSocket, port, "TelnetDebugger");
    mDebuggerPassword = password;
    mWaitForClient = waitForClient;
    // Without a listener no client can ever arrive, so there is nothing to wait for.
@@ -157,6 +157,7 @@ void TelnetDebugger::acceptClient()
               address.netNum[3]);
    mDebugSocket = socket;
    mClientAddress = address;
+   mClientConnectedMs = Platform::getRealMilliseconds();
    mLines.clear();
    mState = PasswordTry;
    Net::setBlocking(socket, false);
@@ -164,6 +165,14 @@ void TelnetDebugger::acceptClient()
 
 void TelnetDebugger::process()
 {
+   // The one place for a client is not held by a connection that never logs in: after the time-out
+   // it goes, and the next connection may take its place.
+   if (mDebugSocket != InvalidSocket && mState == PasswordTry &&
+       RemoteLogin::loginTimedOut(mClientConnectedMs, Platform::getRealMilliseconds(), mLoginTimeoutMs))
+   {
+      send("PASS TimedOut.\r\n");
+      disconnect();
+   }
    if (mAcceptSocket != InvalidSocket)
       acceptClient();
    if (mDebugSocket != InvalidSocket)

@@ -36,6 +36,8 @@ public:
    void process();
    void disconnect();
    bool isConnected() const { return mState == Connected; }
+   /// How long a connection may take to log in (RemoteLogin::DefaultLoginTimeoutMs unless set).
+   void setLoginTimeout(U32 milliseconds) { mLoginTimeoutMs = milliseconds; }
    S32 getState() const { return mState; }
 
    // ---- interpreter and code block hooks ------------------------------------------------------
@@ -87,6 +89,8 @@ private:
    NetSocket mAcceptSocket = InvalidSocket;
    NetSocket mDebugSocket = InvalidSocket;
    NetAddress mClientAddress{};
+   U32 mClientConnectedMs = 0;
+   U32 mLoginTimeoutMs = RemoteLogin::DefaultLoginTimeoutMs;
    std::string mDebuggerPassword;
    S32 mState = NotConnected;
    DebuggerLineBuffer mLines;

@@ -10,6 +10,7 @@
 #include "core/zip/zipArchive.h"
 #include "platform/platformFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -58,7 +59,9 @@ namespace
       const char* slash = std::strrchr(fullName, '/');
       if (!slash)
       {
-         path = nullptr;
+         // A bare name is a file of the current directory, as "sub/a.txt" is one below it: the
+         // walks of addPath file every file under its full directory.
+         path = ResDictionary::internPath(".");
          name = StringTable->insert(fullName);
          return;
       }
@@ -549,15 +552,52 @@ bool ResourceManager::getCrc(const char* fullName, U32& crc, U32 initialValue)
    unlinkPurge(object);
    object->destruct();
 
+   std::string bytes;
+   if (!readWhole(object, bytes))
+      return false;
+   crc = crc32Update(bytes.data(), U32(bytes.size()), initialValue);
+   return true;
+}
+
+bool ResourceManager::readWhole(ResourceObject* object, std::string& bytes)
+{
+   bytes.clear();
    Stream* stream = openStream(object);
    if (!stream)
       return false;
-   std::unique_ptr<U8[]> data(new U8[object->fileSize ? object->fileSize : 1]);
-   const bool ok = stream->readFully(object->fileSize, data.get()) || object->fileSize == 0;
-   if (ok)
-      crc = crc32Update(data.get(), object->fileSize, initialValue);
+   // The buffer grows with what really arrives: an archive's size field is outside input, and a
+   // few bytes of deflated data can claim four gigabytes.
+   constexpr U32 PieceSize = 256 * 1024;
+   const U32 size = object->fileSize;
+   bool complete = true;
+   while (bytes.size() < size)
+   {
+      const size_t at = bytes.size();
+      const U32 piece = std::min<U32>(PieceSize, size - U32(at));
+      bytes.resize(at + piece);
+      if (!stream->readFully(piece, bytes.data() + at))
+      {
+         complete = false;
+         break;
+      }
+   }
    closeStream(stream);
-   return ok;
+
+   const std::string name = std::string(object->path ? object->path : "") + "/" + object->name;
+   if (!complete)
+   {
+      Con::error("ResourceManager::readWhole - %s ends before the %u bytes it claims.", name.c_str(), size);
+      bytes.clear();
+      return false;
+   }
+   if (object->isZipEntry() && object->mCentralDir &&
+       ~crc32Update(bytes.data(), U32(bytes.size()), 0xFFFFFFFFu) != object->mCentralDir->mCRC32)
+   {
+      Con::error("ResourceManager::readWhole - %s is damaged: its CRC-32 does not match.", name.c_str());
+      bytes.clear();
+      return false;
+   }
+   return true;
 }
 
 // ---- streams -------------------------------------------------------------------------------------
@@ -663,20 +703,22 @@ bool ResourceManager::openFileForWrite(FileStream& stream, const char* fullName,
 {
    if (!gState || !fullName || !isWritablePath(fullName))
       return false;
+   // A bare name is a file of the current directory.
    const char* slash = std::strrchr(fullName, '/');
-   if (!slash)
+   const char* fileName = slash ? slash + 1 : fullName;
+   if (!*fileName)
       return false;
    Platform::createPath(fullName);
    if (!stream.open(fullName, FileStream::AccessMode(accessMode)))
       return false;
 
-   const std::string directory(fullName, size_t(slash - fullName));
+   const std::string directory = slash ? std::string(fullName, size_t(slash - fullName)) : std::string(".");
    InternedString path, name;
    splitName(fullName, path, name);
    ResourceObject* object = findOrCreateFile(path, name);
    char fullDirectory[1024];
    ResDictionary::makeCanonicalPath(directory.empty() ? "/" : directory.c_str(), fullDirectory, sizeof(fullDirectory));
-   makePlainFile(object, fullDirectory, slash + 1, 0);
+   makePlainFile(object, fullDirectory, fileName, 0);
    return true;
 }
 

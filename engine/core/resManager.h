@@ -13,6 +13,8 @@
 #include "core/tVector.h"
 #include "platform/types.h"
 
+#include <string>
+
 class Stream;
 class FileStream;
 class FindMatch;
@@ -112,6 +114,10 @@ public:
    /// The CRC register of the file's bytes from initialValue (no final inversion); false for an
    /// unknown or locked resource, or one that is neither a file nor a zip entry.
    static bool getCrc(const char* fullName, U32& crc, U32 initialValue = 0xFFFFFFFFu);
+   /// The whole resource. It is read in bounded pieces, so a size that an archive claims but does
+   /// not hold costs no memory, and a zip entry's bytes must match its CRC-32. False, with a
+   /// console error, for an entry that is short or damaged, or a file that cannot be read.
+   static bool readWhole(ResourceObject* object, std::string& bytes);
 
    // ---- streams -----------------------------------------------------------------------------
    static Stream* openStream(ResourceObject* object);

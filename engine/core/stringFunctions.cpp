@@ -16,35 +16,22 @@ namespace
    char gUnitBuffer[Str::UnitBufferSize];
 
    /// Appends up to length bytes at *used, never past the last byte before the terminator.
-   void appendClipped(char* buffer, U32& used, const char* text, U32 length)
+   void appendClipped(char* buffer, U32& used, const char* text, U64 length)
    {
       const U32 room = Str::UnitBufferSize - 1 - used;
       if (length > room)
          length = room;
       std::memcpy(buffer + used, text, length);
-      used += length;
+      used += U32(length);
    }
 
-   const char* publishUnitResult(const char* text, U32 length)
+   const char* publishUnitResult(const char* text, U64 length)
    {
       if (length > Str::UnitBufferSize - 1)
          length = Str::UnitBufferSize - 1;
       std::memmove(gUnitBuffer, text, length);
       gUnitBuffer[length] = 0;
       return gUnitBuffer;
-   }
-
-   /// Moves past index units. Returns null when the string runs out of separators first.
-   const char* skipUnits(const char* string, U32 index, const char* separators)
-   {
-      while (index--)
-      {
-         const U32 span = Str::spanExcluding(string, separators);
-         if (string[span] == 0)
-            return nullptr;
-         string += span + 1;
-      }
-      return string;
    }
 
    // Value of a number too large or too small for a double: infinity when it has a non-negative
@@ -328,42 +315,103 @@ char* dup(const char* string, const char* sourceFile, U32 line)
    return copy;
 }
 
+const char* findUnit(const char* string, U64 index, const char* separators)
+{
+   for (; index; --index)
+   {
+      string += spanExcluding(string, separators);
+      if (*string == 0)
+         return nullptr;
+      ++string;
+   }
+   return string;
+}
+
+TextSpan unitSpan(const char* string, U64 index, const char* separators)
+{
+   const char* unit = findUnit(string, index, separators);
+   if (!unit)
+      return {"", 0};
+   return {unit, spanExcluding(unit, separators)};
+}
+
+TextSpan unitsSpan(const char* string, U64 startIndex, U64 endIndex, const char* separators)
+{
+   if (startIndex > endIndex)
+      return {"", 0};
+   const char* start = findUnit(string, startIndex, separators);
+   if (!start)
+      return {"", 0};
+
+   // The loop ends at the terminator long before a huge count runs out, so the count never wraps:
+   // the range 0 .. U64_MAX is the only one whose size does not fit, and it simply means "to the end".
+   U64 units = endIndex - startIndex;
+   const char* p = start;
+   for (;;)
+   {
+      p += spanExcluding(p, separators);
+      if (*p == 0)
+         return {start, U64(p - start)};
+      if (units-- == 0)
+         break;
+      ++p;
+   }
+   // p is at the separator after the end unit; it belongs to the span only as the last byte.
+   return {start, U64(p - start) + (p[1] == 0 ? 1 : 0)};
+}
+
+UnitEdit replaceUnitEdit(const char* string, U64 index, const char* separators)
+{
+   const char* p = string;
+   U64 padding = 0;
+   for (; index; --index)
+   {
+      const U32 span = spanExcluding(p, separators);
+      if (p[span] == 0)
+      {
+         // The string ends before the unit: the missing units are made with the first separator.
+         p += span;
+         padding = index;
+         break;
+      }
+      p += span + 1;
+   }
+   const char* tail = p + spanExcluding(p, separators);
+   return {{string, U64(p - string)}, padding, {tail, length(tail)}};
+}
+
+bool removeUnitEdit(const char* string, U64 index, const char* separators, UnitEdit& edit)
+{
+   const char* unit = findUnit(string, index, separators);
+   if (!unit)
+      return false;
+   U64 before = U64(unit - string);
+   const U32 span = spanExcluding(unit, separators);
+   if (unit[span] != 0)
+   {
+      const char* rest = unit + span + 1;
+      edit = {{string, before}, 0, {rest, length(rest)}};
+   }
+   else
+   {
+      // The last unit: the separator in front of it goes with it.
+      if (before > 0)
+         --before;
+      edit = {{string, before}, 0, {"", 0}};
+   }
+   return true;
+}
+
 const char* getToken(const char* string, U32 index, const char* separators)
 {
-   const char* unit = skipUnits(string, index, separators);
-   if (!unit)
-      return publishUnitResult("", 0);
-   return publishUnitResult(unit, spanExcluding(unit, separators));
+   const TextSpan unit = unitSpan(string, index, separators);
+   return publishUnitResult(unit.start, unit.length);
 }
 
 const char* getTokens(const char* string, U32 startIndex, U32 endIndex, const char* separators)
 {
-   if (startIndex > endIndex)
-      return publishUnitResult("", 0);
-   const char* start = skipUnits(string, startIndex, separators);
-   if (!start)
-      return publishUnitResult("", 0);
-
-   const char* p = start;
-   // Counted wide: the range 0 .. U32_MAX holds one unit more than a U32 can count.
-   U64 units = U64(endIndex) - startIndex + 1;
-   bool reachedEnd = false;
-   while (units--)
-   {
-      p += spanExcluding(p, separators);
-      if (*p == 0)
-      {
-         reachedEnd = true;
-         break;
-      }
-      ++p;
-   }
-   // p stands past the separator that follows the end unit. That separator belongs to the result
-   // only when it was the string's last byte.
-   U32 length = U32(p - start);
-   if (!reachedEnd && *p != 0)
-      --length;
-   return publishUnitResult(start, length);
+   const TextSpan units = unitsSpan(string, startIndex, endIndex, separators);
+   return publishUnitResult(units.start, units.length);
 }
 
 U32 getTokenCount(const char* string, const char* separators)
@@ -388,55 +436,27 @@ U32 getTokenCount(const char* string, const char* separators)
 
 const char* setToken(const char* string, U32 index, const char* replacement, const char* separators)
 {
+   const UnitEdit edit = replaceUnitEdit(string, index, separators);
    char result[UnitBufferSize];
    U32 used = 0;
-   const char* p = string;
-   while (index)
-   {
-      const U32 span = spanExcluding(p, separators);
-      if (p[span] == 0)
-      {
-         // The string ends before the unit: create the missing units with the first separator.
-         appendClipped(result, used, p, span);
-         p += span;
-         // Stop once the buffer is full: an index from a script can be in the billions.
-         while (index-- && used < UnitBufferSize - 1)
-            appendClipped(result, used, separators, 1);
-         break;
-      }
-      appendClipped(result, used, p, span + 1);
-      p += span + 1;
-      --index;
-   }
+   appendClipped(result, used, edit.head.start, edit.head.length);
+   // Stop once the buffer is full: an index from a script can be in the billions.
+   for (U64 i = 0; i < edit.padding && used < UnitBufferSize - 1; ++i)
+      appendClipped(result, used, separators, 1);
    appendClipped(result, used, replacement, length(replacement));
-   p += spanExcluding(p, separators);
-   appendClipped(result, used, p, length(p));
+   appendClipped(result, used, edit.tail.start, edit.tail.length);
    return publishUnitResult(result, used);
 }
 
 const char* removeToken(const char* string, U32 index, const char* separators)
 {
-   const char* unit = skipUnits(string, index, separators);
-   if (!unit)
+   UnitEdit edit;
+   if (!removeUnitEdit(string, index, separators, edit))
       return string;
-
    char result[UnitBufferSize];
    U32 used = 0;
-   U32 before = U32(unit - string);
-   const U32 span = spanExcluding(unit, separators);
-   if (unit[span] != 0)
-   {
-      appendClipped(result, used, string, before);
-      const char* rest = unit + span + 1;
-      appendClipped(result, used, rest, length(rest));
-   }
-   else
-   {
-      // The last unit: the separator in front of it goes with it.
-      if (before > 0)
-         --before;
-      appendClipped(result, used, string, before);
-   }
+   appendClipped(result, used, edit.head.start, edit.head.length);
+   appendClipped(result, used, edit.tail.start, edit.tail.length);
    return publishUnitResult(result, used);
 }
 }

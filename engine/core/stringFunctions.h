@@ -86,6 +86,39 @@ namespace Str
    /// A copy from operator new (length + 1 bytes); free it with operator delete.
    char* dup(const char* string, const char* sourceFile = nullptr, U32 line = 0);
 
+   // Where the unit functions find things. Indexes are 64-bit so that every index a caller can
+   // pass, even one read from a negative number, names a unit that simply does not exist rather
+   // than wrapping. Both the functions below (which cut to the shared buffer) and the script's
+   // word, field and record functions (which return results of any length) build on these.
+
+   /// A run of bytes inside a string.
+   struct TextSpan
+   {
+      const char* start;
+      U64 length;
+   };
+
+   /// How a string is rebuilt by a unit edit: `head`, then `padding` copies of the first separator,
+   /// then the inserted text (nothing for a removal), then `tail`.
+   struct UnitEdit
+   {
+      TextSpan head;
+      U64 padding;
+      TextSpan tail;
+   };
+
+   /// The start of unit index, or null when the string ends before it.
+   const char* findUnit(const char* string, U64 index, const char* separators);
+   /// Unit at index; an empty span when it is empty or does not exist.
+   TextSpan unitSpan(const char* string, U64 index, const char* separators);
+   /// Units startIndex through endIndex with the separators between them; a separator after the end
+   /// unit belongs to the span only when it is the string's last byte.
+   TextSpan unitsSpan(const char* string, U64 startIndex, U64 endIndex, const char* separators);
+   /// The edit that replaces the unit at index, creating missing units with the first separator.
+   UnitEdit replaceUnitEdit(const char* string, U64 index, const char* separators);
+   /// The edit that drops the unit at index with one separator; false when there is no such unit.
+   bool removeUnitEdit(const char* string, U64 index, const char* separators, UnitEdit& edit);
+
    /// Unit at index, or "" when it is empty or does not exist.
    const char* getToken(const char* string, U32 index, const char* separators);
    /// Units startIndex through endIndex with the separators between them.

@@ -375,5 +375,13 @@ S32 runGame(S32 argc, const char** argv)
    char executable[1024];
    if (Host::executableFile(executable, sizeof(executable)) && !arguments.empty())
       arguments[0] = executable;
+   // A mistyped project folder must not quietly run whatever game the current folder holds.
+   if (argc > 2 && Str::compareNoCase(argv[1], "-project") == 0 && !Platform::isDirectory(argv[2]))
+   {
+      char message[1200];
+      Str::format(message, sizeof(message), "The project folder \"%s\" does not exist.", argv[2]);
+      Platform::showInfoBox("Error", message);
+      return 1;
+   }
    return game.main(S32(arguments.size()), arguments.data());
 }

@@ -6,6 +6,7 @@
 #include "console/simManager.h"
 #include "core/iTickable.h"
 #include "game/gameSubsystems.h"
+#include "host/clock.h"
 #include "platform/platformTime.h"
 #include "platform/profiler.h"
 
@@ -115,42 +116,60 @@ void GameTimeStep::process(U32 elapsedMs)
    Con::setFloatVariable("$Sim::Time", F32(Platform::getVirtualMilliseconds() / 1000.0));
 }
 
+U64 GameTimeStep::realMicroseconds()
+{
+   if (mFineClock)
+      return mFineClock();
+   if (mRealClock)
+   {
+      // Widened through differences, so the wrap of a 32-bit millisecond clock costs nothing.
+      const U32 now = mRealClock();
+      if (mInjectedClockStarted)
+         mInjectedMicroseconds += U64(U32(now - mLastInjectedMs)) * 1000;
+      mInjectedClockStarted = true;
+      mLastInjectedMs = now;
+      return mInjectedMicroseconds;
+   }
+   return Host::monotonicNanoseconds() / 1000;
+}
+
 void GameTimeStep::updateFps()
 {
-   const U32 realNow = mRealClock ? mRealClock() : Platform::getRealMilliseconds();
+   const U64 realNow = realMicroseconds();
    const U32 virtualNow = Platform::getVirtualMilliseconds();
    FpsTracker& fps = mFps;
    if (!fps.initialised)
    {
       fps = FpsTracker();
-      fps.startRealMs = realNow;
-      fps.startVirtualMs = virtualNow;
-      fps.nextReportMarkMs = realNow + 250;
+      fps.lastRealUs = realNow;
+      fps.lastVirtualMs = virtualNow;
+      fps.nextReportMarkUs = realNow + 250000;
       fps.initialised = true;
    }
+
+   const U64 realStepUs = realNow - fps.lastRealUs;
+   fps.pendingVirtualUs += U64(U32(virtualNow - fps.lastVirtualMs)) * 1000;
+   const U64 virtualStepUs = realStepUs < fps.pendingVirtualUs ? realStepUs : fps.pendingVirtualUs;
+   fps.pendingVirtualUs -= virtualStepUs;
 
    fps.frameCount += 1.0f;
    if (fps.frameCount > 1.0f)
    {
       constexpr F32 weight = 0.07f;
-      // Differences of U32 readings are exact, across a wrap of the clock too.
-      const F32 realStep = F32(realNow - fps.lastRealMs) / 1000.0f;
-      const F32 virtualStep = F32(virtualNow - fps.lastVirtualMs) / 1000.0f;
-      fps.realFrameTime = realStep * weight + fps.realFrameTime * (1.0f - weight);
-      fps.virtualFrameTime = virtualStep * weight + fps.virtualFrameTime * (1.0f - weight);
+      fps.realFrameTime = F32(F64(realStepUs) / 1e6) * weight + fps.realFrameTime * (1.0f - weight);
+      fps.virtualFrameTime = F32(F64(virtualStepUs) / 1e6) * weight + fps.virtualFrameTime * (1.0f - weight);
    }
-   fps.lastRealMs = realNow;
+   fps.lastRealUs = realNow;
    fps.lastVirtualMs = virtualNow;
 
-   if (S32(realNow - fps.nextReportMarkMs) > 500)
+   if (S64(realNow - fps.nextReportMarkUs) > 500000)
    {
-      // A frame time of 0 (a stopped virtual clock, a clock too coarse for the frame) is no
-      // infinite rate: it reports 0.
+      // A frame time of 0 (a stopped virtual clock) is no infinite rate: it reports 0.
       char text[32];
       std::snprintf(text, sizeof(text), "%4.1f", fps.realFrameTime > 0.0f ? double(1.0f / fps.realFrameTime) : 0.0);
       Con::setVariable("$fps::real", text);
       std::snprintf(text, sizeof(text), "%4.1f", fps.virtualFrameTime > 0.0f ? double(1.0f / fps.virtualFrameTime) : 0.0);
       Con::setVariable("$fps::virtual", text);
-      fps.nextReportMarkMs = realNow + 250;
+      fps.nextReportMarkUs = realNow + 250000;
    }
 }

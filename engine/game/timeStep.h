@@ -33,6 +33,9 @@ public:
    /// What the step calls at the sound cadence: the sound layer's alxUpdate unless a test
    /// counts the calls (null restores it).
    void setSoundUpdate(SoundUpdate update);
+   /// A microsecond clock for the frame-rate figures alone (tests inject their own).
+   using FineClock = U64 (*)();
+   void setFineClock(FineClock clock) { mFineClock = clock; }
 
    void setWindowMinimised(bool minimised) { mWindowMinimised = minimised; }
    bool isWindowMinimised() const { return mWindowMinimised; }
@@ -53,23 +56,34 @@ private:
    U32 simulatedDelta(U32 elapsedMs);
    void updateFps();
 
-   // Clock readings stay in whole milliseconds and only their differences become seconds: both
-   // clocks run into the millions of milliseconds (the real one counts from boot), where an F32
-   // in seconds can no longer tell one frame from the next.
+   // The figures come from a microsecond clock: a headless loop runs thousands of passes per
+   // millisecond, and millisecond readings would make almost every frame last no time at all,
+   // which the smoothing turns into absurd rates. Readings stay integers and only differences
+   // become seconds, so the figures hold however long the machine has been up.
    struct FpsTracker
    {
-      U32 startRealMs = 0, startVirtualMs = 0;
       bool initialised = false;
-      U32 lastRealMs = 0, lastVirtualMs = 0;
+      U64 lastRealUs = 0;
+      U32 lastVirtualMs = 0;
+      /// Virtual time the clock has advanced but the figures have not yet spent: the virtual clock
+      /// moves in whole milliseconds, and is spread over the frames at most as fast as real time.
+      U64 pendingVirtualUs = 0;
       F32 realFrameTime = 0, virtualFrameTime = 0; ///< smoothed, in seconds
       F32 frameCount = 0;
-      U32 nextReportMarkMs = 0;
+      U64 nextReportMarkUs = 0;
    };
+   /// The real clock in microseconds: the injected fine clock, else the injected millisecond clock
+   /// widened, else the host's monotonic clock.
+   U64 realMicroseconds();
 
    FpsTracker mFps;
    bool mWindowMinimised = false;
    RealClock mRealClock = nullptr;
    SoundUpdate mSoundUpdate = nullptr;
+   FineClock mFineClock = nullptr;
+   U32 mLastInjectedMs = 0;
+   U64 mInjectedMicroseconds = 0;
+   bool mInjectedClockStarted = false;
 };
 
 /// The game's one time step.

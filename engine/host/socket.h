@@ -41,6 +41,9 @@ namespace Host
 
    bool bindSocket(S32 handle, const U8 octets[4], U16 port);
    bool listenSocket(S32 handle, S32 backlog);
+   /// The system's reason for the last bind or listen of this thread that failed ("Address already
+   /// in use", ...).
+   const char* lastBindErrorText();
    /// A pending connection's new socket, or -1 (none waiting, or a failure). *wouldBlock tells
    /// the two apart when given.
    S32 acceptConnection(S32 handle, Ipv4Endpoint& peer, bool* wouldBlock = nullptr);

@@ -4,6 +4,7 @@
 #include "console/consoleTypes.h"
 #include "core/fileStream.h"
 #include "host/process.h"
+#include "math/mRandom.h"
 #include "platform/platformAssert.h"
 #include "platform/platformMemory.h"
 #include "platform/platformMutex.h"
@@ -56,11 +57,25 @@ namespace
    }
 }
 
+namespace
+{
+   /// A played journal repeats the recorded run only if the random draws repeat too, so the seed a
+   /// script sets goes into the journal while recording and comes from it during playback.
+   void journalRandomSeed(U32& seed)
+   {
+      if (GameInterface::isJournalWriting())
+         GameInterface::journalWriteValue(seed);
+      else if (GameInterface::isJournalReading())
+         GameInterface::journalReadValue(seed);
+   }
+}
+
 GameInterface::GameInterface()
 {
    Game = this;
    if (!gEventMutex)
       gEventMutex = Mutex::create();
+   setRandomSeedJournal(&journalRandomSeed);
 }
 
 GameInterface::~GameInterface()

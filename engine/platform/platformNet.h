@@ -87,6 +87,8 @@ namespace Net
    Error recv(NetSocket socket, U8* buffer, S32 size, S32& bytesRead);
    /// WouldBlock when the last socket call failed for want of data or room, else UnknownError.
    Error getLastError();
+   /// Why the last failed bind or listen of this thread failed, in the system's words.
+   const char* getLastBindErrorText();
 
    // ---- TCP, journaled (TCP objects): results come from the journal during playback ----------
    NetSocket openListenPort(U16 port);

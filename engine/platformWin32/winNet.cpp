@@ -511,6 +511,8 @@ Net::Error Net::recv(NetSocket socket, U8* buffer, S32 size, S32& bytesRead)
 
 Net::Error Net::getLastError() { return gLastError; }
 
+const char* Net::getLastBindErrorText() { return Host::lastBindErrorText(); }
+
 // ---- TCP, journaled ---------------------------------------------------------------------------
 
 NetSocket Net::openListenPort(U16 port)

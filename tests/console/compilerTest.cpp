@@ -193,6 +193,34 @@ TEST_F(CompilerTest, CompiledCodeComputesWhatTheLanguageSays)
    }
 }
 
+// A text constant used as an integer is its number, sign included, just as the same text held in
+// a variable is.
+TEST_F(CompilerTest, TextConstantsUsedAsIntegersKeepTheirSign)
+{
+   const struct
+   {
+      const char* expression;
+      const char* result;
+   } cases[] = {
+      {"(\"-5\" % 3)", "-2"},   {"(\"-7\" % 3)", "-1"},  {"(\"-5\" >> 1)", "-3"}, {"(\"-5\" & 7)", "3"},
+      {"(\"-5\" | 0)", "-5"},   {"(\"-3.7\" % 2)", "-1"}, {"(\"5\" % 3)", "2"},    {"(\"-1\" ^ 0)", "-1"},
+      {"(~\"-1\")", "0"},       {"(\"-5\" << 1)", "-10"}, {"(\"0\" % 3)", "0"},   {"(\"2147483647\" % 10)", "7"},
+   };
+   for (const auto& c : cases)
+   {
+      ConsoleCapture quiet;
+      const std::string constant = std::string("return ") + c.expression + ";";
+      EXPECT_STREQ(Con::evaluate(constant.c_str(), false, "run.cs"), c.result) << c.expression;
+      // The same text held in a variable.
+      std::string held = c.expression;
+      const size_t open = held.find('"'), close = held.find('"', open + 1);
+      const std::string text = held.substr(open, close - open + 1);
+      held.replace(open, close - open + 1, "%t");
+      const std::string variable = "%t = " + text + "; return " + held + ";";
+      EXPECT_STREQ(Con::evaluate(variable.c_str(), false, "run.cs"), c.result) << variable;
+   }
+}
+
 TEST_F(CompilerTest, LongChainsWithinTheParseLimitCompile)
 {
    // Operator chains, else-if chains and switch cases nest the tree as deep as they are long.

@@ -152,6 +152,56 @@ TEST_F(FileSystemFunctionsTest, SearchTestMeasureAndDelete)
    EXPECT_EQ(call({ "fileDelete", "game/c.txt" }), "0");
 }
 
+// A name without a directory is a file of the game's folder, found like one in a subfolder.
+TEST_F(FileSystemFunctionsTest, BareNamesAreFilesOfTheCurrentFolder)
+{
+   dir.writeFile("main.cs", "// entry");
+   dir.writeFile("hello.txt", "hello");
+   dir.writeFile("sub/a.txt", "a");
+   ResourceManager::addPath(dir.path().c_str(), false);
+
+   struct Case
+   {
+      std::vector<std::string> call;
+      const char* expected;
+   };
+   const std::string crc = call({ "getFileCRC", "sub/a.txt" });
+   const Case cases[] = {
+      { { "isFile", "main.cs" }, "1" },
+      { { "isFile", "hello.txt" }, "1" },
+      { { "isFile", "sub/a.txt" }, "1" },
+      { { "isFile", "./hello.txt" }, "1" },
+      { { "isFile", "missing.txt" }, "0" },
+      { { "isFile", "a.txt" }, "0" }, // a file of a subfolder is not one of the folder itself
+      { { "fileSize", "hello.txt" }, "5" },
+      { { "getFileCRC", "missing.txt" }, "-1" },
+   };
+   for (const Case& c : cases)
+      EXPECT_EQ(call(c.call), c.expected) << c.call[0] << "(" << c.call[1] << ")";
+   EXPECT_NE(call({ "getFileCRC", "hello.txt" }), "-1");
+   EXPECT_EQ(call({ "getFileCRC", "hello.txt" }), call({ "getFileCRC", dir / "hello.txt" }));
+   EXPECT_NE(crc, "-1");
+
+   // Written and read back by bare name: object files and archive entries both ways.
+   runScript("new ScriptObject(BareSaved) { note = \"kept\"; };");
+   EXPECT_EQ(call({ "saveObject", "BareSaved", "saved.obj" }), "1");
+   runScript("BareSaved.delete();");
+   const std::string loaded = call({ "loadObject", "saved.obj" });
+   ASSERT_NE(loaded, "0");
+   EXPECT_EQ(runScript("return " + loaded + ".note;"), "kept");
+   runScript(loaded + ".delete();");
+
+   runScript("$bareZip = new ZipObject();");
+   EXPECT_EQ(runScript("return $bareZip.openArchive(\"pack.zip\", \"Write\");"), "1");
+   EXPECT_EQ(runScript("return $bareZip.addFile(\"hello.txt\", \"in/hello.txt\");"), "1");
+   runScript("$bareZip.closeArchive();");
+   EXPECT_EQ(runScript("return $bareZip.openArchive(\"pack.zip\");"), "1");
+   EXPECT_EQ(runScript("return $bareZip.extractFile(\"in/hello.txt\", \"copy.txt\");"), "1");
+   runScript("$bareZip.closeArchive(); $bareZip.delete();");
+   EXPECT_EQ(TempDirectory::readFile(dir / "copy.txt"), "hello");
+   EXPECT_EQ(call({ "isFile", "copy.txt" }), "1");
+}
+
 TEST_F(FileSystemFunctionsTest, WriteableNamesLieInThePerUserFolder)
 {
    const std::string userData = dir / "userdata";

@@ -124,6 +124,27 @@ TEST_F(LexerTest, TokenTable)
       EXPECT_EQ(lower(tokens(c.text)), lower(c.expected)) << c.text;
 }
 
+// Writers of script text put a name unquoted only when the scanner reads it back as that one name.
+TEST_F(LexerTest, IsIdentifierAcceptsOnlyWhatScansAsOneName)
+{
+   const struct
+   {
+      const char* text;
+      bool expected;
+   } cases[] = {
+      { "a", true },      { "_", true },       { "Hero2", true },    { "_x_9", true },  { "If", true },
+      { "trueish", true }, { "switch", false }, { "a b", false },     { "2a", false },   { "", false },
+      { "a;", false },    { "a::b", false },   { "if", false },      { "new", false },  { "datablock", false },
+      { "true", false },  { "false", false },  { "switch$", false }, { "x\n", false }, { "a)", false },
+   };
+   for (const auto& c : cases)
+   {
+      EXPECT_EQ(Script::isIdentifier(c.text), c.expected) << '"' << c.text << '"';
+      if (c.expected)
+         EXPECT_EQ(tokens(c.text), std::string("Identifier<") + c.text + ">");
+   }
+}
+
 TEST_F(LexerTest, LinesCountThroughCommentsAndDocRuns)
 {
    static const char text[] = "a\n/* x\ny */ b\n/// d1\n\n/// d2\nc // e\nd";

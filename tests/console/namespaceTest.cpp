@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -254,4 +257,43 @@ TEST_F(NamespaceTest, WordCompletionCyclesThroughMatchesWithoutCase)
       else
          EXPECT_EQ(got, nullptr) << c.prev << (c.forward ? " forward" : " backward");
    }
+}
+
+// Every named object adds a namespace that stays, so finding or making one must not slow down as
+// their number grows: a game that names its spawned objects makes hundreds of thousands.
+TEST_F(NamespaceTest, MakingANamespaceDoesNotSlowDownAsTheyAccumulate)
+{
+   U32 serial = 0;
+   auto fresh = [&serial] {
+      char text[32];
+      std::snprintf(text, sizeof(text), "AccumulatedNs%u", serial++);
+      return name(text);
+   };
+   // Processor time of this thread, the fastest of a few batches: a busy machine must not decide.
+   auto threadSeconds = [] {
+      timespec now;
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+      return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+   };
+   auto batchSeconds = [&] {
+      double best = 1e9;
+      for (int round = 0; round < 5; round++)
+      {
+         const double start = threadSeconds();
+         for (int i = 0; i < 1000; i++)
+            Namespace::findOrCreate(fresh(), nullptr);
+         best = std::min(best, threadSeconds() - start);
+      }
+      return best;
+   };
+   const double early = batchSeconds();
+   for (int i = 0; i < 50000; i++)
+      Namespace::findOrCreate(fresh(), nullptr);
+   const double late = batchSeconds();
+   EXPECT_LT(late, early * 10) << "early " << early << " s, late " << late << " s per 1,000";
+
+   // Names made earlier are still found as the same namespaces.
+   Namespace* seventh = Namespace::findOrCreate(name("AccumulatedNs7"), nullptr);
+   EXPECT_EQ(Namespace::findOrCreate(name("accumulatedns7"), nullptr), seventh) << "names ignore case";
+   EXPECT_NE(Namespace::findOrCreate(name("AccumulatedNs7"), name("AccumulatedPackage")), seventh);
 }

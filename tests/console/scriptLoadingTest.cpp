@@ -152,6 +152,9 @@ TEST_F(ScriptLoadingTest, UnwritableDirectoryRunsFromMemoryWithAWarning)
    EXPECT_EQ(call({ "exec", "game/a.cs" }), "1");
    EXPECT_STREQ(Con::getVariable("$ran"), "ran");
    EXPECT_TRUE(anyLineHas(capture, "exec: unable to write the compiled file"));
+   // It says what it does: no compiled file was loaded.
+   EXPECT_TRUE(anyLineHas(capture, "a.cs from memory."));
+   EXPECT_FALSE(anyLineHas(capture, "Loading compiled script "));
    EXPECT_FALSE(fs::exists(dir / "game/a.cs.dso"));
 }
 

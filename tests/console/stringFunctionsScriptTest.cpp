@@ -80,6 +80,76 @@ TEST(ScriptTextFunctions, UnitResultsAreNotCutAtAFixedLength)
    EXPECT_EQ(call({ "getRecords", longWord + "\n" + longWord, "0" }), longWord + "\n" + longWord);
 }
 
+// Index arguments at the extremes a script can write: negative, zero, past the end and the 32-bit
+// integer limits. None may crash, wrap into a huge copy or allocate without bound.
+TEST(ScriptTextFunctions, UnitIndexesAtTheExtremes)
+{
+   const std::string max = "2147483647", min = "-2147483648";
+   runTable({
+      { { "getWords", "a b c", "0", "-1" }, "a b c" }, // a negative end reads as "to the end"
+      { { "getWords", "a b c", "1", "-1" }, "b c" },
+      { { "getWords", "a b c", "0", max }, "a b c" },
+      { { "getWords", "a b c", "0", min }, "a b c" },
+      { { "getWords", "a b c", "0", "0" }, "a" },
+      { { "getWords", "a b c", "-1" }, "" },
+      { { "getWords", "a b c", "-1", "-1" }, "" },
+      { { "getWords", "a b c", max, max }, "" },
+      { { "getWords", "a b c", min, "-1" }, "" },
+      { { "getWords", "a b c", "3", "-1" }, "" },
+      { { "getWords", "", "0", "-1" }, "" },
+      { { "getFields", "a\tb", "0", "-1" }, "a\tb" },
+      { { "getFields", "a\tb\t", "1", "-1" }, "b\t" },
+      { { "getRecords", "a\nb\n", "1", "-1" }, "b\n" },
+      { { "getRecords", "a\nb", "0", min }, "a\nb" },
+      { { "getWord", "a b", "-1" }, "" },
+      { { "getWord", "a b", max }, "" },
+      { { "getWord", "a b", min }, "" },
+      { { "getField", "a\tb", "-1" }, "" },
+      { { "getRecord", "a\nb", max }, "" },
+      { { "removeWord", "a b", "-1" }, "a b" },
+      { { "removeWord", "a b", max }, "a b" },
+      { { "removeField", "a\tb", min }, "a\tb" },
+      { { "removeRecord", "", "0" }, "" },
+      { { "setWord", "a b", min, "x" }, "a b" },
+      { { "setField", "a\tb", "-1", "x" }, "a\tb" },
+      { { "setWord", "", "0", "x" }, "x" },
+      { { "setRecord", "a", "0", "" }, "" },
+      { { "getSubStr", "hello", max, max }, "" },
+      { { "getSubStr", "hello", "1", max }, "ello" },
+      { { "getSubStr", "hello", "0", "0" }, "" },
+      { { "strpos", "abc", "c", max }, "-1" },
+   });
+}
+
+// A set-function pads with separators until its index exists; an index in the billions would ask
+// for gigabytes, so the padding is capped with an error and the text comes back unchanged.
+TEST(ScriptTextFunctions, SetFunctionPaddingIsCapped)
+{
+   startSimForTests();
+   const std::string padded = call({ "setWord", "", "1000000", "x" });
+   EXPECT_EQ(padded, std::string(1000000, ' ') + "x");
+
+   for (const char* function : { "setWord", "setField", "setRecord" })
+   {
+      const struct
+      {
+         const char* index;
+         const char* padding;
+      } cases[] = { { "2147483647", "2147483646" }, { "1000002", "1000001" } };
+      for (const auto& c : cases)
+      {
+         // Words: "a b" holds two units already; fields and records: one.
+         const bool words = std::string(function) == "setWord";
+         const std::string padding = words ? c.padding : std::to_string(std::stoll(c.padding) + 1);
+         ConsoleCapture capture;
+         EXPECT_EQ(call({ function, "a b", c.index, "x" }), "a b") << function << " " << c.index;
+         EXPECT_TRUE(capture.contains(std::string(function) + "(...): error, index " + c.index + " would add " +
+                                      padding + " separators; at most 1000000 may be added."))
+            << function << " " << c.index;
+      }
+   }
+}
+
 TEST(ScriptTextFunctions, StringSearchTrimAndSubstrings)
 {
    runTable({

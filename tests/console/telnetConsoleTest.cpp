@@ -204,3 +204,62 @@ TEST_F(TelnetConsoleTest, SessionDrivenByATelnetStyleClient)
    EXPECT_EQ(status.load(), 0);
    EXPECT_EQ(std::string(Con::getVariable("$telnetPython")), "42");
 }
+
+TEST_F(TelnetConsoleTest, ConnectionsThatNeverLogInTimeOut)
+{
+   TelConsole->setLoginTimeout(150);
+   auto idle = connect();
+   auto member = connect();
+   member->send("look\n");
+   ASSERT_TRUE(member->waitFor("Connected.\r\n", pump));
+
+   ASSERT_TRUE(idle->waitFor("No password in time... cya.\r\n", pump));
+   EXPECT_TRUE(idle->waitForClose(pump));
+   // A client that logged in stays however long it is quiet.
+   member->drain(pump, 300);
+   Con::print("still here");
+   EXPECT_TRUE(member->waitFor(printed("still here"), pump));
+   EXPECT_EQ(TelConsole->getClientCount(), 1u);
+}
+
+TEST_F(TelnetConsoleTest, ClientsPastTheCapAreToldAndClosed)
+{
+   std::vector<std::unique_ptr<LoopbackClient>> clients;
+   for (U32 i = 0; i < TelnetConsole::MaxClients; i++)
+      clients.push_back(connect());
+   EXPECT_EQ(TelConsole->getClientCount(), TelnetConsole::MaxClients);
+
+   LoopbackClient extra(port);
+   ASSERT_TRUE(extra.waitFor("Too many connections; try again later.\r\n", pump));
+   EXPECT_TRUE(extra.waitForClose(pump));
+
+   // A place that frees up is taken by the next connection.
+   clients.front()->close();
+   ASSERT_TRUE(pumpUntil([] { return TelConsole->getClientCount() < TelnetConsole::MaxClients; }, pump));
+   auto next = connect();
+   next->send("full\n");
+   EXPECT_TRUE(next->waitFor(Prompt, pump));
+}
+
+TEST_F(TelnetConsoleTest, APortInUseIsReportedWithItsReason)
+{
+   ConsoleCapture capture;
+   const U16 other = freeLoopbackPort();
+   const NetSocket holder = Net::openSocket();
+   ASSERT_EQ(Net::bindRemoteAdministration(holder, other), Net::NoError);
+   ASSERT_EQ(Net::listen(holder, 1), Net::NoError);
+
+   TelConsole->setTelnetParameters(other, "full", "look", false);
+   EXPECT_FALSE(TelConsole->isListening());
+   EXPECT_TRUE(capture.contains("TelnetConsole - could not listen on port " + std::to_string(other) +
+                                ": Address already in use."));
+   Net::closeSocket(holder);
+
+   for (S32 outside : { 65536, -2 })
+   {
+      TelConsole->setTelnetParameters(outside, "full", "look", false);
+      EXPECT_FALSE(TelConsole->isListening());
+      EXPECT_TRUE(capture.contains("TelnetConsole - could not listen on port " + std::to_string(outside) +
+                                   ": no such port."));
+   }
+}

@@ -250,6 +250,37 @@ TEST_F(TelnetDebuggerTest, LoginRules)
    EXPECT_TRUE(warned);
 }
 
+TEST_F(TelnetDebuggerTest, AConnectionThatNeverLogsInGivesUpItsPlace)
+{
+   TelDebugger->setLoginTimeout(150);
+   LoopbackClient idle(port);
+   ASSERT_TRUE(idle.isOpen());
+   ASSERT_TRUE(pumpUntil([] { return TelDebugger->getState() == TelnetDebugger::PasswordTry; }, pump));
+   // While it holds the place, another client is turned away...
+   LoopbackClient turnedAway(port);
+   EXPECT_TRUE(turnedAway.waitForClose(pump));
+   // ...until the time-out drops it.
+   EXPECT_TRUE(idle.waitFor("PASS TimedOut.\r\n", pump));
+   EXPECT_TRUE(idle.waitForClose(pump));
+   auto client = login();
+   client->drain(pump, 300);
+   EXPECT_EQ(TelDebugger->getState(), TelnetDebugger::Connected) << "a logged-in client never times out";
+   exchange(*client, {{"EVAL ok 0 1 + 1\n", "EVALOUT ok 2\r\n"}});
+}
+
+TEST_F(TelnetDebuggerTest, APortInUseIsReportedWithItsReason)
+{
+   ConsoleCapture capture;
+   const U16 taken = freeLoopbackPort();
+   const NetSocket holder = Net::openSocket();
+   ASSERT_EQ(Net::bindRemoteAdministration(holder, taken), Net::NoError);
+   ASSERT_EQ(Net::listen(holder, 1), Net::NoError);
+   TelDebugger->setParameters(taken, "secret", false);
+   EXPECT_TRUE(capture.contains("TelnetDebugger - could not listen on port " + std::to_string(taken) +
+                                ": Address already in use."));
+   Net::closeSocket(holder);
+}
+
 TEST_F(TelnetDebuggerTest, WaitingForTheClientHoldsTheProgram)
 {
    const U16 waitPort = freeLoopbackPort();

@@ -1,3 +1,4 @@
+#include "core/crc.h"
 #include "core/fileStream.h"
 #include "core/findMatch.h"
 #include "core/resManager.h"
@@ -265,5 +266,53 @@ namespace
       const char* name = nullptr;
       ASSERT_NE(ResourceManager::findMatch("*sub/one.txt", &name), nullptr);
       EXPECT_STREQ(name, "base/sub/one.txt") << "names are made relative to the current directory";
+   }
+
+   // An archive's sizes and checksums are outside input: an entry that claims four gigabytes in a
+   // few bytes costs nothing, and one whose bytes do not match its CRC-32 is refused, whether it is
+   // read for its checksum or run as a script.
+   TEST_F(ResManagerTest, ZipEntriesAreReadInBoundedPiecesAndCheckedWhole)
+   {
+      // Python writes the archive, then the sizes and the checksum are patched in both headers.
+      const char* patch =
+         "import struct,zipfile\n"
+         "z=zipfile.ZipFile('pack.zip','w',zipfile.ZIP_DEFLATED)\n"
+         "z.writestr('good.cs','$good = 1;'); z.writestr('huge.cs','$huge = 1;'); z.writestr('bent.cs','$bent = 1;')\n"
+         "z.close(); data=bytearray(open('pack.zip','rb').read())\n"
+         "def patch(name, offsetLocal, offsetCentral, value):\n"
+         "  for signature, offset in ((b'PK\\x03\\x04', offsetLocal), (b'PK\\x01\\x02', offsetCentral)):\n"
+         "    at = data.find(signature)\n"
+         "    while at >= 0:\n"
+         "      nameAt = at + (30 if signature == b'PK\\x03\\x04' else 46)\n"
+         "      if data[nameAt:nameAt + len(name)] == name: struct.pack_into('<I', data, at + offset, value)\n"
+         "      at = data.find(signature, at + 4)\n"
+         "patch(b'huge.cs', 22, 24, 0xFFFFFFF0)\n"
+         "patch(b'bent.cs', 14, 16, 0x12345678)\n"
+         "open('pack.zip','wb').write(data)\n";
+      dir.writeFile("patch.py", patch);
+      ASSERT_EQ(ZipTest::shell(dir.path(), "python3 patch.py"), 0);
+      ResourceManager::addPath(".");
+
+      ConsoleCapture capture;
+      auto reported = [&](const std::string& text) {
+         for (const std::string& line : capture.texts())
+            if (line.find(text) != std::string::npos)
+               return true;
+         return false;
+      };
+      U32 crc = 0;
+      EXPECT_TRUE(ResourceManager::getCrc("pack/good.cs", crc));
+      EXPECT_EQ(crc, crc32Update("$good = 1;", 10, 0xFFFFFFFFu));
+      EXPECT_FALSE(ResourceManager::getCrc("pack/huge.cs", crc));
+      EXPECT_TRUE(reported("pack/huge.cs ends before the 4294967280 bytes it claims.")) << capture.texts().back();
+      EXPECT_FALSE(ResourceManager::getCrc("pack/bent.cs", crc));
+      EXPECT_TRUE(reported("pack/bent.cs is damaged: its CRC-32 does not match.")) << capture.texts().back();
+
+      Con::setBoolVariable("$Scripts::ignoreDSOs", true);
+      EXPECT_EQ(runScript("return exec(\"pack/good.cs\") @ exec(\"pack/huge.cs\") @ exec(\"pack/bent.cs\");"), "100");
+      Con::setBoolVariable("$Scripts::ignoreDSOs", false);
+      EXPECT_STREQ(Con::getVariable("$good"), "1");
+      EXPECT_STREQ(Con::getVariable("$huge"), "");
+      EXPECT_STREQ(Con::getVariable("$bent"), "");
    }
 }

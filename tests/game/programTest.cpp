@@ -89,6 +89,45 @@ TEST(Program, ProjectDirectoryWithBlankAndEntryScript)
    }
 }
 
+TEST(Program, MissingProjectFolderIsReportedAndFails)
+{
+   TempDirectory dir;
+   // The current folder holds a game: it must not run in place of the one asked for.
+   dir.writeFile("main.cs", std::string("$entry = \"main\";\n") + ReportingScript);
+   for (const std::string& missing : { dir / "missing/dir", std::string("no such folder") })
+   {
+      const ProgramRun run = runZemora(dir.path().string(), { "-project", missing, "main.cs" });
+      EXPECT_NE(run.exitCode, 0) << run.output;
+      EXPECT_TRUE(contains(run.output, "The project folder \"" + missing + "\" does not exist.")) << run.output;
+      EXPECT_FALSE(contains(run.output, "entry=")) << run.output;
+   }
+}
+
+TEST(Program, APlayedJournalRepeatsTheRecordedSeedAndDraws)
+{
+   TempDirectory dir;
+   // Each run asks for its own seed; playback must use the recorded one all the same.
+   dir.writeFile("main.cs",
+                 "if ($Game::argv2 $= \"record\") { saveJournal(\"run.jrn\"); setRandomSeed(1234); }\n"
+                 "else if ($Game::argv2 $= \"play\") { playJournal(\"run.jrn\"); setRandomSeed(999); }\n"
+                 "else setRandomSeed(999);\n"
+                 "echo(\"draws=\" @ getRandomSeed() SPC getRandom(1000000) SPC getRandom(1000000) SPC getRandom(5, 9));\n"
+                 "quit();\n");
+   const ProgramRun recorded = runZemora(dir.path().string(), { "main.cs", "record" });
+   const ProgramRun played = runZemora(dir.path().string(), { "main.cs", "play" });
+   const ProgramRun unjournalled = runZemora(dir.path().string(), { "main.cs", "free" });
+   auto draws = [](const std::string& output) {
+      const size_t at = output.find("draws=");
+      return at == std::string::npos ? std::string("<none>") : output.substr(at, output.find('\n', at) - at);
+   };
+   EXPECT_EQ(recorded.exitCode, 0) << recorded.output;
+   EXPECT_EQ(played.exitCode, 0) << played.output;
+   EXPECT_TRUE(contains(recorded.output, "draws=1234 ")) << recorded.output;
+   EXPECT_EQ(draws(played.output), draws(recorded.output)) << played.output;
+   // Without a journal the seed asked for is the one used.
+   EXPECT_TRUE(contains(unjournalled.output, "draws=999 ")) << unjournalled.output;
+}
+
 TEST(Program, LoneProjectArgumentIsTakenAsAScriptName)
 {
    TempDirectory dir;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -209,4 +210,34 @@ TEST_F(TimeStepTest, FrameRatesHoldWhereverTheRealClockStands)
       EXPECT_STREQ(Con::getVariable("$fps::real"), "62.5");
       EXPECT_STREQ(Con::getVariable("$fps::virtual"), "62.5");
    }
+}
+
+// A headless loop makes hundreds of passes per millisecond; time events then carry 0 ms on most
+// passes and 1 ms now and then. The figures must still read the true rate, not the smoothing of
+// mostly empty frames (which reads as 1e10 and more).
+TEST_F(TimeStepTest, FrameRatesStayTrueForPassesShorterThanAMillisecond)
+{
+   static U64 fineNow = 0;
+   GameTimeStep fresh;
+   fresh.setRealClock(&fakeClock);
+   fresh.setFineClock([] { return fineNow; });
+   Con::setVariable("$fps::real", "");
+   Con::setVariable("$fps::virtual", "");
+   fineNow = 5000000;
+   // A second of passes 5 microseconds apart: 200,000 frames a second (the first report comes
+   // after 0.75 s).
+   U64 carriedUs = 0;
+   for (int i = 0; i < 200000; ++i)
+   {
+      fineNow += 5;
+      carriedUs += 5;
+      const U32 elapsedMs = U32(carriedUs / 1000);
+      carriedUs %= 1000;
+      gFakeNow += elapsedMs;
+      fresh.process(elapsedMs);
+   }
+   const double real = std::atof(Con::getVariable("$fps::real"));
+   const double virtualRate = std::atof(Con::getVariable("$fps::virtual"));
+   EXPECT_NEAR(real, 2e5, 1e2) << Con::getVariable("$fps::real");
+   EXPECT_NEAR(virtualRate, 2e5, 2e4) << Con::getVariable("$fps::virtual");
 }

@@ -33,6 +33,16 @@ namespace
 
    bool isWouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
+   /// Kept at the failure itself: printing the message may change errno before anyone reads it.
+   thread_local int gLastBindError = 0;
+
+   bool noteBindResult(bool succeeded)
+   {
+      if (!succeeded)
+         gLastBindError = errno;
+      return succeeded;
+   }
+
    S32 transferResult(ssize_t result)
    {
       if (result >= 0)
@@ -77,7 +87,7 @@ bool Host::bindSocket(S32 handle, const U8 octets[4], U16 port)
    std::memcpy(endpoint.octets, octets, 4);
    endpoint.port = port;
    sockaddr_in address = toSocketAddress(endpoint);
-   return ::bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+   return noteBindResult(::bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0);
 }
 
 bool Host::listenSocket(S32 handle, S32 backlog)
@@ -87,10 +97,12 @@ bool Host::listenSocket(S32 handle, S32 backlog)
    if (localPort(handle) == 0)
    {
       errno = EINVAL;
-      return false;
+      return noteBindResult(false);
    }
-   return ::listen(handle, backlog) == 0;
+   return noteBindResult(::listen(handle, backlog) == 0);
 }
+
+const char* Host::lastBindErrorText() { return std::strerror(gLastBindError); }
 
 S32 Host::acceptConnection(S32 handle, Ipv4Endpoint& peer, bool* wouldBlock)
 {
