@@ -372,35 +372,37 @@ CONSOLE_FUNCTION(populateAllFontCacheRange, void, 3, 3,
    }
 }
 
+namespace
+{
+   /// exportCachedFont and importCachedFont: the font of (face, size), the strip's file name
+   /// as the script gave it, then padding and kerning (never negative).
+   void runStripTool(const char* caller, const char** argv, void (GFont::*tool)(const char*, U32, U32))
+   {
+      Resource<GFont> font = GFont::create(argv[1], U32(Str::toInt(argv[2])), cacheDirectory(), 0);
+      if (!font)
+      {
+         Con::error("%s - could not load font '%s %d'!", caller, argv[1], Str::toInt(argv[2]));
+         return;
+      }
+      char path[1024];
+      Con::expandScriptFilename(path, sizeof(path), argv[3]);
+      ((*font).*tool)(path, U32(std::max(0, Str::toInt(argv[4]))), U32(std::max(0, Str::toInt(argv[5]))));
+   }
+}
+
 CONSOLE_FUNCTION(exportCachedFont, void, 6, 6,
                  "(fontName, size, fileName, padding, kerning) - Export specified font to the specified filename "
-                 "as a PNG. The image can then be processed in Photoshop or another tool and reimported using "
+                 "as a PNG. The image can then be retouched in an image editor and imported again with "
                  "importCachedFont. Characters in the font are exported as one long strip.")
 {
-   Resource<GFont> font = GFont::create(argv[1], U32(Str::toInt(argv[2])), cacheDirectory(), 0);
-   if (!font)
-   {
-      Con::error("exportCachedFont - could not load font '%s %d'!", argv[1], Str::toInt(argv[2]));
-      return;
-   }
-   char path[1024];
-   Con::expandScriptFilename(path, sizeof(path), argv[3]);
-   font->exportStrip(path, U32(std::max(0, Str::toInt(argv[4]))), U32(std::max(0, Str::toInt(argv[5]))));
+   runStripTool("exportCachedFont", argv, &GFont::exportStrip);
 }
 
 CONSOLE_FUNCTION(importCachedFont, void, 6, 6,
                  "(fontName, size, fileName, padding, kerning) - Import an image strip from exportCachedFont. Call "
                  "with the same parameters you called exportCachedFont.")
 {
-   Resource<GFont> font = GFont::create(argv[1], U32(Str::toInt(argv[2])), cacheDirectory(), 0);
-   if (!font)
-   {
-      Con::error("importCachedFont - could not load font '%s %d'!", argv[1], Str::toInt(argv[2]));
-      return;
-   }
-   char path[1024];
-   Con::expandScriptFilename(path, sizeof(path), argv[3]);
-   font->importStrip(path, U32(std::max(0, Str::toInt(argv[4]))), U32(std::max(0, Str::toInt(argv[5]))));
+   runStripTool("importCachedFont", argv, &GFont::importStrip);
 }
 
 CONSOLE_FUNCTION(duplicateCachedFont, void, 4, 4,
