@@ -15,6 +15,7 @@
 #include "core/stringTable.h"
 #include "dgl/gBitmap.h"
 #include "dgl/gFont.h"
+#include "dgl/gTexManager.h"
 #include "game/gameSubsystems.h"
 #include "game/timeStep.h"
 #include "host/process.h"
@@ -38,9 +39,6 @@
 namespace
 {
    constexpr U32 FrameAllocatorSize = 3 * 1024 * 1024;
-
-   /// The texture manager's texel counter, published as $Video::numTexelsLoaded.
-   S32 gNumTexelsLoaded = 0;
 
    /// Console output goes to the terminal the game was started from (and to whatever reads it,
    /// such as the script tests).
@@ -69,7 +67,7 @@ bool initLibraries()
    PlatformAssert::create();
    FrameAllocator::init(FrameAllocatorSize);
    _StringTable::create();
-   subsystems.createTextureManager();
+   TextureManager::create();
    ResourceManager::create();
    registerBitmapResourceLoaders();
    registerFontResourceLoader();
@@ -273,12 +271,12 @@ void DemoGame::processConnectedNotifyEvent(ConnectedNotifyEvent* event)
 
 void DemoGame::textureRelease()
 {
-   GameSubsystems::get().releaseTextures();
+   TextureManager::releaseGLTextures();
 }
 
 void DemoGame::textureResurrect()
 {
-   GameSubsystems::get().resurrectTextures();
+   TextureManager::resurrect();
 }
 
 void DemoGame::repaintWindow()
@@ -323,14 +321,16 @@ void shutdownLibraries()
    if (ResourceManager::isCreated())
       ResourceManager::purge();
    subsystems.destroyRedBook();
-   subsystems.preDestroyTextureManager();
+   if (TextureManager::isCreated())
+      TextureManager::preDestroy();
    Platform::destroyConsoleWindow();
    TelnetDebugger::destroy();
    TelnetConsole::destroy();
    NetStringTable::destroy();
    Con::shutdown();
    ResourceManager::destroy();
-   subsystems.destroyTextureManager();
+   if (TextureManager::isCreated())
+      TextureManager::destroy();
    _StringTable::destroy();
    FrameAllocator::destroy();
    PlatformAssert::destroy();
