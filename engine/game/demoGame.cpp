@@ -15,6 +15,7 @@
 #include "core/stringTable.h"
 #include "dgl/gBitmap.h"
 #include "dgl/gFont.h"
+#include "dgl/gTexManager.h"
 #include "game/gameSubsystems.h"
 #include "game/timeStep.h"
 #include "host/process.h"
@@ -41,9 +42,6 @@
 namespace
 {
    constexpr U32 FrameAllocatorSize = 3 * 1024 * 1024;
-
-   /// The texture manager's texel counter, published as $Video::numTexelsLoaded.
-   S32 gNumTexelsLoaded = 0;
 
    /// Console output goes to the terminal the game was started from (and to whatever reads it,
    /// such as the script tests).
@@ -73,7 +71,7 @@ bool initLibraries()
    PlatformAssert::create();
    FrameAllocator::init(FrameAllocatorSize);
    _StringTable::create();
-   subsystems.createTextureManager();
+   TextureManager::create();
    ResourceManager::create();
    registerBitmapResourceLoaders();
    registerFontResourceLoader();
@@ -278,12 +276,12 @@ void DemoGame::processConnectedNotifyEvent(ConnectedNotifyEvent* event)
 
 void DemoGame::textureRelease()
 {
-   GameSubsystems::get().releaseTextures();
+   TextureManager::releaseGLTextures();
 }
 
 void DemoGame::textureResurrect()
 {
-   GameSubsystems::get().resurrectTextures();
+   TextureManager::resurrect();
 }
 
 void DemoGame::repaintWindow()
@@ -333,7 +331,8 @@ void shutdownLibraries()
    if (ResourceManager::isCreated())
       ResourceManager::purge();
    RedBook::destroy();
-   subsystems.preDestroyTextureManager();
+   if (TextureManager::isCreated())
+      TextureManager::preDestroy();
    Platform::shutdown();
    Platform::destroyConsoleWindow();
    TelnetDebugger::destroy();
@@ -341,7 +340,8 @@ void shutdownLibraries()
    NetStringTable::destroy();
    Con::shutdown();
    ResourceManager::destroy();
-   subsystems.destroyTextureManager();
+   if (TextureManager::isCreated())
+      TextureManager::destroy();
    _StringTable::destroy();
    FrameAllocator::destroy();
    PlatformAssert::destroy();

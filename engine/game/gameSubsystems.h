@@ -1,6 +1,6 @@
 #pragma once
 // What the start-up, the main loop and the shutdown ask of subsystems that may not be linked in:
-// the texture manager, the canvas, the display devices, the action maps and the networking objects.
+// the canvas, the display devices, the action maps and the networking objects.
 // Each call has a "nothing there" answer here (no canvas: nothing is rendered and no input is
 // taken; no connections: nothing is sent). A subsystem that arrives later derives from this class,
 // overrides the calls it serves, and installs itself with GameSubsystems::install; the loop never
@@ -15,11 +15,6 @@ public:
    virtual ~GameSubsystems() = default;
 
    // ---- rendering --------------------------------------------------------------------------
-   virtual void createTextureManager() {}
-   virtual void preDestroyTextureManager() {}
-   virtual void destroyTextureManager() {}
-   virtual void releaseTextures() {}
-   virtual void resurrectTextures() {}
    /// Registers the resource loaders of shapes (images and fonts register their own).
    virtual void registerResourceLoaders() {}
 

@@ -160,7 +160,9 @@ TEST_F(BitmapLookupTest, Png2jpgFailuresReturnMinusOne)
       ConsoleCapture capture;
       EXPECT_EQ(callScriptFunction(c.call), c.result);
       if (!c.message.empty())
+      {
          EXPECT_TRUE(capture.contains(c.message));
+      }
    }
    // Quality 75 scales the first luminance quantizer (16) to 8; an RGB source has no alpha file.
    EXPECT_EQ(firstQuantizer(TempDirectory::readFile(dir / "rgb.jpg")), 8);

@@ -213,7 +213,9 @@ TEST(GBitmapPixels, GetColorPerFormat)
       ColorI color;
       EXPECT_EQ(bitmap.getColor(0, 0, color), c.ok);
       if (c.ok)
+      {
          EXPECT_EQ(color, c.color);
+      }
       EXPECT_FALSE(bitmap.getColor(1, 0, color));
       EXPECT_FALSE(bitmap.getColor(0, 1, color));
    }

@@ -1,0 +1,317 @@
+#include "dgl/dgl.h"
+
+#include "dgl/gTexManager.h"
+#include "math/mMathFn.h"
+#include "platform/platformWindow.h"
+#include "platformWin32/platformGL.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+   ColorI gModulation(255, 255, 255, 255);
+   ColorI gTextAnchor(255, 255, 255, 255);
+   RectI gClipRect;
+   RectI gViewport;
+   struct Frustum
+   {
+      F64 left = 0, right = 1, bottom = 0, top = 1, nearPlane = 0.1, farPlane = 1;
+      bool orthographic = false;
+   } gFrustum;
+   F32 gPixelScale = 1;
+   F32 gWorldToScreenScale = 1;
+
+   ColorI clamped(const ColorF& color)
+   {
+      return ColorF(std::clamp(color.red, 0.0f, 1.0f), std::clamp(color.green, 0.0f, 1.0f),
+                    std::clamp(color.blue, 0.0f, 1.0f), std::clamp(color.alpha, 0.0f, 1.0f))
+         .toColorI();
+   }
+
+   S32 windowHeight()
+   {
+      return Platform::getWindowSize().y;
+   }
+
+   void beginUntextured(const ColorI& color)
+   {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDisable(GL_TEXTURE_2D);
+      glColor4ub(color.red, color.green, color.blue, color.alpha);
+   }
+
+   /// The engine's axes (x right, y forward, z up) to OpenGL's (x right, y up, z toward the
+   /// viewer), column-major.
+   const F32 kAxisConversion[16] = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1};
+
+   void transposed(const MatrixF& matrix, F32 out[16])
+   {
+      for (U32 row = 0; row < 4; ++row)
+         for (U32 column = 0; column < 4; ++column)
+            out[column * 4 + row] = matrix(row, column);
+   }
+}
+
+// ---- colours ------------------------------------------------------------------------------------
+
+void dglSetBitmapTint(const ColorF& color)
+{
+   gModulation = gTextAnchor = clamped(color);
+}
+
+void dglGetBitmapTint(ColorF& color)
+{
+   color = gModulation.toColorF();
+}
+
+void dglGetBitmapTint(ColorI& color)
+{
+   color = gModulation;
+}
+
+void dglClearBitmapTint()
+{
+   gModulation = ColorI(255, 255, 255, 255);
+}
+
+void dglSetTextBaseColor(const ColorF& color)
+{
+   gTextAnchor = clamped(color);
+}
+
+ColorI dglGetTextBaseColor()
+{
+   return gTextAnchor;
+}
+
+// ---- clipping, viewports, matrices -------------------------------------------------------------
+
+void dglSetClipRect(const RectI& rect)
+{
+   glMatrixMode(GL_PROJECTION);
+   glLoadIdentity();
+   glOrtho(rect.point.x, rect.point.x + rect.extent.x, rect.extent.y, 0, 0, 1);
+   glTranslatef(0, F32(-rect.point.y), 0);
+   glMatrixMode(GL_MODELVIEW);
+   glLoadIdentity();
+   glViewport(rect.point.x, windowHeight() - rect.point.y - rect.extent.y, rect.extent.x, rect.extent.y);
+   gClipRect = rect;
+}
+
+const RectI& dglGetClipRect()
+{
+   return gClipRect;
+}
+
+void dglSetViewport(const RectI& rect)
+{
+   glViewport(rect.point.x, windowHeight() - rect.point.y - rect.extent.y, rect.extent.x, rect.extent.y);
+   gViewport = rect;
+   gPixelScale = F32(rect.extent.x) / 640.0f;
+   const F64 width = gFrustum.right - gFrustum.left;
+   gWorldToScreenScale = width != 0 ? F32(rect.extent.x * gFrustum.nearPlane / width) : 0.0f;
+}
+
+const RectI& dglGetViewport()
+{
+   return gViewport;
+}
+
+void dglSetFrustum(F64 left, F64 right, F64 bottom, F64 top, F64 nearPlane, F64 farPlane, bool orthographic)
+{
+   gFrustum = Frustum{left, right, bottom, top, nearPlane, farPlane, orthographic};
+   if (orthographic)
+      glOrtho(left, right, bottom, top, nearPlane, farPlane);
+   else
+      glFrustum(left, right, bottom, top, nearPlane, farPlane);
+   const F64 width = right - left;
+   const F64 scaled = orthographic ? gViewport.extent.x : gViewport.extent.x * nearPlane;
+   gWorldToScreenScale = width != 0 ? F32(scaled / width) : 0.0f;
+   glMultMatrixf(kAxisConversion);
+}
+
+void dglGetFrustum(F64* left, F64* right, F64* bottom, F64* top, F64* nearPlane, F64* farPlane, bool* orthographic)
+{
+   *left = gFrustum.left, *right = gFrustum.right, *bottom = gFrustum.bottom, *top = gFrustum.top;
+   *nearPlane = gFrustum.nearPlane, *farPlane = gFrustum.farPlane, *orthographic = gFrustum.orthographic;
+}
+
+F32 dglGetPixelScale()
+{
+   return gPixelScale;
+}
+
+F32 dglGetWorldToScreenScale()
+{
+   return gWorldToScreenScale;
+}
+
+void dglLoadMatrix(const MatrixF& matrix)
+{
+   F32 columnMajor[16];
+   transposed(matrix, columnMajor);
+   glLoadMatrixf(columnMajor);
+}
+
+void dglMultMatrix(const MatrixF& matrix)
+{
+   F32 columnMajor[16];
+   transposed(matrix, columnMajor);
+   glMultMatrixf(columnMajor);
+}
+
+void dglGetModelview(MatrixF& matrix)
+{
+   F32 columnMajor[16];
+   glGetFloatv(GL_MODELVIEW_MATRIX, columnMajor);
+   for (U32 row = 0; row < 4; ++row)
+      for (U32 column = 0; column < 4; ++column)
+         matrix(row, column) = columnMajor[column * 4 + row];
+}
+
+// ---- lines and rectangles ---------------------------------------------------------------------
+
+void dglDrawLine(S32 x1, S32 y1, S32 x2, S32 y2, const ColorI& color)
+{
+   beginUntextured(color);
+   glBegin(GL_LINES);
+   glVertex2f(F32(x1) + 0.5f, F32(y1) + 0.5f);
+   glVertex2f(F32(x2) + 0.5f, F32(y2) + 0.5f);
+   glEnd();
+}
+
+void dglDrawLine(const Point2I& a, const Point2I& b, const ColorI& color)
+{
+   dglDrawLine(a.x, a.y, b.x, b.y, color);
+}
+
+void dglDrawRect(const Point2I& upperLeft, const Point2I& lowerRight, const ColorI& color)
+{
+   beginUntextured(color);
+   glBegin(GL_LINE_LOOP);
+   glVertex2f(F32(upperLeft.x) + 0.5f, F32(upperLeft.y) + 0.5f);
+   glVertex2f(F32(lowerRight.x) + 0.5f, F32(upperLeft.y) + 0.5f);
+   glVertex2f(F32(lowerRight.x) + 0.5f, F32(lowerRight.y) + 0.5f);
+   glVertex2f(F32(upperLeft.x) + 0.5f, F32(lowerRight.y) + 0.5f);
+   glEnd();
+}
+
+void dglDrawRect(const RectI& rect, const ColorI& color)
+{
+   dglDrawRect(rect.point, Point2I(rect.point.x + rect.extent.x - 1, rect.point.y + rect.extent.y - 1), color);
+}
+
+void dglFillRect(const Point2I& upperLeft, const Point2I& lowerRight, const ColorI& color)
+{
+   beginUntextured(color);
+   glRecti(upperLeft.x, upperLeft.y, lowerRight.x, lowerRight.y);
+}
+
+void dglFillRect(const RectI& rect, const ColorI& color)
+{
+   dglFillRect(rect.point, Point2I(rect.point.x + rect.extent.x, rect.point.y + rect.extent.y), color);
+}
+
+// ---- bitmaps ------------------------------------------------------------------------------------
+
+void dglDrawBitmapRegionStretched(const TextureHandle& texture, const RectI& destination, const RectI& source, U32 flip,
+                                  F32 rotationDegrees, bool blendColor)
+{
+   if (destination.extent.x < 1 || destination.extent.y < 1)
+      return;
+   const F32 textureWidth = F32(texture.getWidth() ? texture.getWidth() : 1);
+   const F32 textureHeight = F32(texture.getHeight() ? texture.getHeight() : 1);
+
+   glDisable(GL_LIGHTING);
+   glEnable(GL_TEXTURE_2D);
+   glBindTexture(GL_TEXTURE_2D, texture.getGLName());
+   if (blendColor)
+   {
+      const ColorF modulation = gModulation.toColorF();
+      const F32 environment[4] = {modulation.red, modulation.green, modulation.blue, modulation.alpha};
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_BLEND);
+      glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, environment);
+   }
+   else
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+   glEnable(GL_BLEND);
+   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+   F32 uLeft = F32(source.point.x) / textureWidth;
+   F32 uRight = F32(source.point.x + source.extent.x) / textureWidth;
+   F32 vTop = F32(source.point.y) / textureHeight;
+   F32 vBottom = F32(source.point.y + source.extent.y) / textureHeight;
+   if (flip & FlipX)
+      std::swap(uLeft, uRight);
+   if (flip & FlipY)
+      std::swap(vTop, vBottom);
+
+   const F32 x = F32(destination.point.x), y = F32(destination.point.y);
+   const F32 w = F32(destination.extent.x), h = F32(destination.extent.y);
+   Point2F topLeft(x, y), topRight(x + w, y), bottomLeft(x, y + h), bottomRight(x + w, y + h);
+   if (rotationDegrees != 0.0f)
+   {
+      const F32 angle = rotationDegrees * F32(M_PI) / 180.0f;
+      const F32 c = std::cos(angle), s = std::sin(angle);
+      const Point2F centre(x + w / 2, y + h / 2);
+      auto turn = [&](F32 dx, F32 dy) { return Point2F(centre.x + dx * c - dy * s, centre.y + dx * s + dy * c); };
+      topLeft = turn(-w / 2, -h / 2);
+      topRight = turn(w / 2, -h / 2);
+      bottomLeft = turn(-w / 2, h / 2);
+      bottomRight = turn(w / 2, h / 2);
+   }
+
+   glColor4ub(gModulation.red, gModulation.green, gModulation.blue, gModulation.alpha);
+   glBegin(GL_TRIANGLE_FAN);
+   glTexCoord2f(uLeft, vBottom);
+   glVertex2f(bottomLeft.x, bottomLeft.y);
+   glTexCoord2f(uRight, vBottom);
+   glVertex2f(bottomRight.x, bottomRight.y);
+   glTexCoord2f(uRight, vTop);
+   glVertex2f(topRight.x, topRight.y);
+   glTexCoord2f(uLeft, vTop);
+   glVertex2f(topLeft.x, topLeft.y);
+   glEnd();
+
+   if (blendColor)
+   {
+      const F32 cleared[4] = {0, 0, 0, 0};
+      glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, cleared);
+   }
+   glDisable(GL_BLEND);
+   glDisable(GL_TEXTURE_2D);
+}
+
+void dglDrawBitmap(const TextureHandle& texture, const Point2I& point, U32 flip)
+{
+   const S32 w = S32(texture.getBitmapWidth()), h = S32(texture.getBitmapHeight());
+   dglDrawBitmapRegionStretched(texture, RectI(point.x, point.y, w, h), RectI(0, 0, w, h), flip);
+}
+
+void dglDrawBitmapStretched(const TextureHandle& texture, const RectI& destination, U32 flip, F32 rotationDegrees,
+                            bool blendColor)
+{
+   const RectI source(0, 0, S32(texture.getBitmapWidth()), S32(texture.getBitmapHeight()));
+   dglDrawBitmapRegionStretched(texture, destination, source, flip, rotationDegrees, blendColor);
+}
+
+void dglDrawBitmapRegion(const TextureHandle& texture, const Point2I& point, const RectI& source, U32 flip)
+{
+   dglDrawBitmapRegionStretched(texture, RectI(point, source.extent), source, flip);
+}
+
+void dglDrawRotatedQuad(const Point2F& centre, F32 side, F32 angleRadians)
+{
+   const F32 half = side / 2, c = std::cos(angleRadians), s = std::sin(angleRadians);
+   const F32 corners[4][2] = {{-half, -half}, {-half, half}, {half, half}, {half, -half}};
+   const F32 coordinates[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+   glBegin(GL_TRIANGLE_FAN);
+   for (U32 i = 0; i < 4; ++i)
+   {
+      glTexCoord2f(coordinates[i][0], coordinates[i][1]);
+      glVertex2f(centre.x + corners[i][0] * c - corners[i][1] * s, centre.y + corners[i][0] * s + corners[i][1] * c);
+   }
+   glEnd();
+}

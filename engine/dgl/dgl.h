@@ -1,0 +1,71 @@
+#pragma once
+// The drawing primitives: free functions through which the GUI and the 2D scene draw in window
+// coordinates (origin top-left, y down) once dglSetClipRect has set the projection for the
+// rectangle being drawn: lines, rectangles, textured bitmaps (stretched, flipped, rotated, cut
+// from regions), and the 3D viewport, frustum and matrix helpers.
+//
+// Two process-wide colours steer textured drawing: the bitmap modulation colour (every bitmap and
+// glyph is multiplied by it) and the text anchor colour. Lines and rectangles leave blending on
+// and texturing off; bitmaps turn both off.
+
+#include "core/color.h"
+#include "math/mMatrix.h"
+#include "math/mPoint2.h"
+#include "math/mRect.h"
+
+class TextureHandle;
+
+// ---- colours --------------------------------------------------------------------------------
+/// Sets the modulation colour and the text anchor colour (channels clamped to 0..1).
+void dglSetBitmapTint(const ColorF& color);
+void dglGetBitmapTint(ColorF& color);
+void dglGetBitmapTint(ColorI& color);
+/// Opaque white.
+void dglClearBitmapTint();
+/// The text anchor colour only.
+void dglSetTextBaseColor(const ColorF& color);
+ColorI dglGetTextBaseColor();
+
+// ---- clipping, viewports, matrices ----------------------------------------------------------
+/// A pixel-exact orthographic projection and viewport for the rectangle (window coordinates).
+void dglSetClipRect(const RectI& rect);
+const RectI& dglGetClipRect();
+void dglSetViewport(const RectI& rect);
+const RectI& dglGetViewport();
+void dglSetFrustum(F64 left, F64 right, F64 bottom, F64 top, F64 nearPlane, F64 farPlane, bool orthographic = false);
+void dglGetFrustum(F64* left, F64* right, F64* bottom, F64* top, F64* nearPlane, F64* farPlane, bool* orthographic);
+F32 dglGetPixelScale();
+F32 dglGetWorldToScreenScale();
+/// Row-major engine matrices to and from OpenGL's column order.
+void dglLoadMatrix(const MatrixF& matrix);
+void dglMultMatrix(const MatrixF& matrix);
+void dglGetModelview(MatrixF& matrix);
+
+// ---- lines and rectangles -------------------------------------------------------------------
+void dglDrawLine(S32 x1, S32 y1, S32 x2, S32 y2, const ColorI& color);
+void dglDrawLine(const Point2I& a, const Point2I& b, const ColorI& color);
+void dglDrawRect(const Point2I& upperLeft, const Point2I& lowerRight, const ColorI& color);
+/// Outlines the rectangle's pixels (lower-right = position + extent - 1).
+void dglDrawRect(const RectI& rect, const ColorI& color);
+void dglFillRect(const Point2I& upperLeft, const Point2I& lowerRight, const ColorI& color);
+/// Fills the rectangle's pixels (lower-right = position + extent).
+void dglFillRect(const RectI& rect, const ColorI& color);
+
+// ---- bitmaps --------------------------------------------------------------------------------
+enum BitmapFlip : U32
+{
+   FlipNone = 0,
+   FlipX = 1,
+   FlipY = 2,
+   FlipXY = 3,
+};
+
+void dglDrawBitmapRegionStretched(const TextureHandle& texture, const RectI& destination, const RectI& source,
+                                  U32 flip = FlipNone, F32 rotationDegrees = 0.0f, bool blendColor = false);
+void dglDrawBitmap(const TextureHandle& texture, const Point2I& point, U32 flip = FlipNone);
+void dglDrawBitmapStretched(const TextureHandle& texture, const RectI& destination, U32 flip = FlipNone,
+                            F32 rotationDegrees = 0.0f, bool blendColor = false);
+void dglDrawBitmapRegion(const TextureHandle& texture, const Point2I& point, const RectI& source, U32 flip = FlipNone);
+/// A square of the given side centred on the point, turned by the angle (radians), with the
+/// texture and colour state the caller set.
+void dglDrawRotatedQuad(const Point2F& centre, F32 side, F32 angleRadians);

@@ -1,0 +1,185 @@
+#include "support/glRecorder.h"
+
+#include "platformWin32/glFunctionTable.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <tuple>
+#include <type_traits>
+
+namespace
+{
+   GLRecorder* gRecorder = nullptr;
+
+   template <class T>
+   std::string formatArgument(const T& value)
+   {
+      char text[64];
+      if constexpr (std::is_pointer_v<T> || std::is_null_pointer_v<T>)
+         return "ptr";
+      else if constexpr (std::is_floating_point_v<T>)
+         std::snprintf(text, sizeof(text), "%g", double(value));
+      else if constexpr (std::is_signed_v<T>)
+         std::snprintf(text, sizeof(text), "%lld", (long long)value);
+      else
+         std::snprintf(text, sizeof(text), "%llu", (unsigned long long)value);
+      return text;
+   }
+
+   template <class... Arguments>
+   void record(const char* name, const std::tuple<Arguments...>& arguments)
+   {
+      if (!gRecorder)
+         return;
+      GLCall call;
+      call.name = name;
+      std::apply([&](const auto&... each) { (call.args.push_back(formatArgument(each)), ...); }, arguments);
+      gRecorder->log(std::move(call));
+   }
+
+   template <class Result>
+   Result answer()
+   {
+      if constexpr (std::is_void_v<Result>)
+         return;
+      else
+         return Result{};
+   }
+
+   // One recording entry per core, extension and GLU function of the list.
+#define ZEMORA_GL_CORE(result, name, parameters, arguments)                                         \
+   result name##Recorded parameters                                                                  \
+   {                                                                                                 \
+      record(#name, std::make_tuple arguments);                                                      \
+      return answer<result>();                                                                       \
+   }
+#define ZEMORA_GL_EXTENSION(result, name, parameters, arguments, groupBit) ZEMORA_GL_CORE(result, name, parameters, arguments)
+#define ZEMORA_GLU(result, name, parameters, arguments) ZEMORA_GL_CORE(result, name, parameters, arguments)
+#include "platformWin32/glFunctionList.h"
+
+   void APIENTRY genTexturesRecorded(GLsizei count, GLuint* textures)
+   {
+      record("glGenTextures", std::make_tuple(count, textures));
+      for (GLsizei i = 0; i < count && gRecorder; ++i)
+         textures[i] = gRecorder->mNextTextureName++;
+   }
+
+   void APIENTRY deleteTexturesRecorded(GLsizei count, const GLuint* textures)
+   {
+      if (!gRecorder)
+         return;
+      GLCall call;
+      call.name = "glDeleteTextures";
+      call.args.push_back(formatArgument(count));
+      for (GLsizei i = 0; i < count; ++i)
+         call.args.push_back(formatArgument(textures[i]));
+      gRecorder->log(std::move(call));
+   }
+
+   /// Bytes a pixel of an upload takes.
+   size_t pixelBytes(GLenum format, GLenum type)
+   {
+      if (type == GL_UNSIGNED_SHORT_5_5_5_1)
+         return 2;
+      switch (format)
+      {
+      case GL_RGB:
+         return 3;
+      case GL_RGBA:
+         return 4;
+      default:
+         return 1;
+      }
+   }
+
+   /// Adds up to the first four bytes of an upload's pixels (no more than it has).
+   void appendData(const void* pixels, GLsizei width, GLsizei height, GLenum format, GLenum type)
+   {
+      if (!gRecorder || !pixels || gRecorder->calls().empty() || width <= 0 || height <= 0)
+         return;
+      const size_t count = std::min<size_t>(4, size_t(width) * size_t(height) * pixelBytes(format, type));
+      const unsigned char* bytes = static_cast<const unsigned char*>(pixels);
+      std::string text = "data=";
+      for (size_t i = 0; i < count; ++i)
+      {
+         char hex[4];
+         std::snprintf(hex, sizeof(hex), "%02x", bytes[i]);
+         text += hex;
+      }
+      const_cast<GLCall&>(gRecorder->calls().back()).args.push_back(text);
+   }
+
+   void APIENTRY texImage2DRecorded(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                                    GLint border, GLenum format, GLenum type, const GLvoid* pixels)
+   {
+      record("glTexImage2D",
+             std::make_tuple(target, level, internalFormat, width, height, border, format, type, pixels));
+      appendData(pixels, width, height, format, type);
+   }
+
+   void APIENTRY texSubImage2DRecorded(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
+                                       GLenum format, GLenum type, const GLvoid* pixels)
+   {
+      record("glTexSubImage2D", std::make_tuple(target, level, x, y, width, height, format, type, pixels));
+      appendData(pixels, width, height, format, type);
+   }
+}
+
+long long GLCall::arg(size_t index) const
+{
+   return index < args.size() ? std::strtoll(args[index].c_str(), nullptr, 0) : 0;
+}
+
+struct GLRecorder::Saved
+{
+   OpenGL::FunctionTable table;
+};
+
+GLRecorder::GLRecorder() : mSaved(new Saved{OpenGL::gFunctionTable})
+{
+#define ZEMORA_GL_CORE(result, name, parameters, arguments) OpenGL::gFunctionTable.name##Entry.active = name##Recorded;
+#define ZEMORA_GL_EXTENSION(result, name, parameters, arguments, groupBit) ZEMORA_GL_CORE(result, name, parameters, arguments)
+#define ZEMORA_GLU(result, name, parameters, arguments) ZEMORA_GL_CORE(result, name, parameters, arguments)
+#include "platformWin32/glFunctionList.h"
+   OpenGL::gFunctionTable.glGenTexturesEntry.active = genTexturesRecorded;
+   OpenGL::gFunctionTable.glDeleteTexturesEntry.active = deleteTexturesRecorded;
+   OpenGL::gFunctionTable.glTexImage2DEntry.active = texImage2DRecorded;
+   OpenGL::gFunctionTable.glTexSubImage2DEntry.active = texSubImage2DRecorded;
+   gRecorder = this;
+}
+
+GLRecorder::~GLRecorder()
+{
+   OpenGL::gFunctionTable = mSaved->table;
+   delete mSaved;
+   if (gRecorder == this)
+      gRecorder = nullptr;
+}
+
+GLRecorder* GLRecorder::active()
+{
+   return gRecorder;
+}
+
+std::vector<GLCall> GLRecorder::callsNamed(const std::string& name) const
+{
+   std::vector<GLCall> found;
+   for (const GLCall& call : mCalls)
+      if (call.name == name)
+         found.push_back(call);
+   return found;
+}
+
+size_t GLRecorder::count(const std::string& name) const
+{
+   return callsNamed(name).size();
+}
+
+std::vector<std::string> GLRecorder::names() const
+{
+   std::vector<std::string> out;
+   for (const GLCall& call : mCalls)
+      out.push_back(call.name);
+   return out;
+}
