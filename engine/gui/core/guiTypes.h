@@ -1,0 +1,18 @@
+#pragma once
+// Small records every control shares: the input record the canvas hands to a control's input
+// operations.
+
+#include "math/mPoint2.h"
+#include "platform/types.h"
+
+/// One input event as a control sees it. The canvas keeps one record and refills it for every
+/// event: a key event keeps the mouse point and click count of the last mouse event, a mouse event
+/// keeps the character and key code of the last key event. Handlers read it and never keep it.
+struct GuiEvent
+{
+   U16 ascii = 0;          ///< the character of a key event (0 for mouse events)
+   U8 modifier = 0;        ///< the input event's modifier bits (left shift 0x01 ... right alt 0x20)
+   U8 keyCode = 0;         ///< the low byte of the engine key code of a key event
+   Point2I mousePoint;     ///< the cursor in canvas coordinates
+   U8 mouseClickCount = 0; ///< 1 for a single click, 2 for a double click, then 3 and more
+};
