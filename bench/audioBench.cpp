@@ -1,7 +1,8 @@
 // The sound layer on OpenAL Soft's null output: a play that has to cull (with the stop and the
 // refill that keep all 16 slots busy) next to OpenAL's own play and stop; an update with 100
 // culled looping sounds waiting; and the update that refills a stalled 44.1 kHz stereo Vorbis
-// stream's 16 buffers (512 KB) next to vorbisfile decoding the same 512 KB.
+// stream's 16 buffers (512 KB) next to vorbisfile decoding the same 512 KB. The Vorbis file is
+// made by the audio tests' fixture encoder.
 
 #include "audio/audio.h"
 #include "audio/audioStreamSource.h"
@@ -13,8 +14,9 @@
 #include "core/stringTable.h"
 #include "platform/platformFile.h"
 
+#include "audio/soundFixtures.h"
+
 #include <benchmark/benchmark.h>
-#include <vorbis/vorbisenc.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -26,72 +28,6 @@
 
 namespace
 {
-   std::string encodeVorbis(int channels, long rate, long frames)
-   {
-      std::string out;
-      vorbis_info info;
-      vorbis_info_init(&info);
-      vorbis_encode_init_vbr(&info, channels, rate, 0.4f);
-      vorbis_comment comment;
-      vorbis_comment_init(&comment);
-      vorbis_dsp_state dsp;
-      vorbis_block block;
-      vorbis_analysis_init(&dsp, &info);
-      vorbis_block_init(&dsp, &block);
-      ogg_stream_state stream;
-      ogg_stream_init(&stream, 7);
-      ogg_page page;
-      auto pages = [&](bool flush) {
-         while (flush ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page))
-         {
-            out.append(reinterpret_cast<const char*>(page.header), size_t(page.header_len));
-            out.append(reinterpret_cast<const char*>(page.body), size_t(page.body_len));
-         }
-      };
-      ogg_packet a, b, c;
-      vorbis_analysis_headerout(&dsp, &comment, &a, &b, &c);
-      ogg_stream_packetin(&stream, &a);
-      ogg_stream_packetin(&stream, &b);
-      ogg_stream_packetin(&stream, &c);
-      pages(true);
-      std::mt19937 random(3);
-      for (long written = 0;;)
-      {
-         const long piece = std::min(4096L, frames - written);
-         if (piece > 0)
-         {
-            float** buffers = vorbis_analysis_buffer(&dsp, int(piece));
-            for (long i = 0; i < piece; i++)
-               for (int ch = 0; ch < channels; ch++)
-                  buffers[ch][i] = 0.3f * std::sin(float(written + i) * 0.05f * float(ch + 1)) + 0.01f * float(random() % 100) / 100.0f;
-            vorbis_analysis_wrote(&dsp, int(piece));
-            written += piece;
-         }
-         else
-            vorbis_analysis_wrote(&dsp, 0);
-         ogg_packet packet;
-         while (vorbis_analysis_blockout(&dsp, &block) == 1)
-         {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            while (vorbis_bitrate_flushpacket(&dsp, &packet))
-            {
-               ogg_stream_packetin(&stream, &packet);
-               pages(false);
-            }
-         }
-         if (piece <= 0)
-            break;
-      }
-      pages(true);
-      ogg_stream_clear(&stream);
-      vorbis_block_clear(&block);
-      vorbis_dsp_clear(&dsp);
-      vorbis_comment_clear(&comment);
-      vorbis_info_clear(&info);
-      return out;
-   }
-
    /// The engine's libraries, a folder of sounds and the sound layer on the null output.
    struct Fixture
    {
@@ -116,7 +52,7 @@ namespace
          click += std::string(bytes, '\x10');
          std::ofstream(folder + "/sounds/click.wav", std::ios::binary) << click;
          // 16 chunks of 32 KB and some: a stall empties more than the queue holds.
-         song = encodeVorbis(2, 44100, 140000);
+         song = SoundFixtures::vorbis(2, 44100, 140000);
          std::ofstream(folder + "/sounds/song.ogg", std::ios::binary) << song;
          Platform::setCurrentDirectory(folder.c_str());
          ResourceManager::addPath("sounds");

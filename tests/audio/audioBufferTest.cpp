@@ -1,6 +1,7 @@
 #include "audio/audioBuffer.h"
 #include "audio/vorbisStream.h"
 #include "core/memStream.h"
+#include "audioTestSupport.h"
 #include "fakeOpenAL.h"
 #include "soundFixtures.h"
 #include "support/gameTreeSupport.h"
@@ -12,23 +13,9 @@ using namespace SoundFixtures;
 namespace
 {
    /// A game tree in a temporary folder, the sound extensions registered, and the fake AL table.
-   class AudioBufferTest : public GameTreeTest
+   class AudioBufferTest : public AudioTreeTest
    {
    protected:
-      void SetUp() override
-      {
-         GameTreeTest::SetUp();
-         // A fresh manager per test: every test's files have names of their own.
-         ResourceManager::destroy();
-         ResourceManager::create();
-         AudioBuffer::registerResourceTypes();
-      }
-      void TearDown() override
-      {
-         ResourceManager::destroy();
-         ResourceManager::create();
-         GameTreeTest::TearDown();
-      }
       /// Writes the file, makes its folder known, finds and loads it.
       ALuint load(const std::string& name, const std::string& bytes)
       {

@@ -1,6 +1,7 @@
 #include "audio/audioDataBlock.h"
 #include "console/simManager.h"
 #include "core/bitStream.h"
+#include "audioTestSupport.h"
 #include "fakeOpenAL.h"
 #include "soundFixtures.h"
 #include "support/gameTreeSupport.h"
@@ -12,14 +13,9 @@
 
 namespace
 {
-   class AudioDataBlockTest : public GameTreeTest
+   class AudioDataBlockTest : public AudioTreeTest
    {
    protected:
-      void SetUp() override
-      {
-         GameTreeTest::SetUp();
-         AudioBuffer::registerResourceTypes();
-      }
       /// Declares a datablock from script text and answers it (null when refused).
       template <class T>
       T* declare(const std::string& text, const char* name)

@@ -2,6 +2,7 @@
 // table of calls with their results and the line each prints.
 
 #include "audio/audio.h"
+#include "audioTestSupport.h"
 #include "fakeOpenAL.h"
 #include "soundFixtures.h"
 #include "support/gameTreeSupport.h"
@@ -12,15 +13,12 @@ using namespace SoundFixtures;
 
 namespace
 {
-   class AudioFunctionsTest : public GameTreeTest
+   class AudioFunctionsTest : public AudioTreeTest
    {
    protected:
       void SetUp() override
       {
-         GameTreeTest::SetUp();
-         ResourceManager::destroy();
-         ResourceManager::create();
-         AudioBuffer::registerResourceTypes();
+         AudioTreeTest::SetUp();
          dir.writeFile("sounds/click.wav", wav16(1, 8000, std::vector<int16_t>(4000, 50)));
          ResourceManager::addPath("sounds");
          ASSERT_TRUE(Audio::openDevice());
@@ -33,9 +31,7 @@ namespace
       {
          Audio::closeDevice();
          runScript("FnClick.delete(); FnPlacedClick.delete(); FnPlain.delete(); FnPlaced.delete();");
-         ResourceManager::destroy();
-         ResourceManager::create();
-         GameTreeTest::TearDown();
+         AudioTreeTest::TearDown();
       }
       FakeOpenAL al;
    };

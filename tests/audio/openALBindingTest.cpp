@@ -1,11 +1,10 @@
 #include "audio/openALBinding.h"
+#include "audioTestSupport.h"
 #include "support/consoleTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,25 +19,6 @@ namespace
          return false;
       dlclose(handle);
       return true;
-   }
-
-   /// Runs one disabled test of this program in a child whose library search path starts with
-   /// folder; answers its exit status and output.
-   int runChild(const std::string& test, const std::string& folder, std::string& output)
-   {
-      char self[4096];
-      const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-      if (length <= 0)
-         return -1;
-      self[length] = 0;
-      const std::string command = "LD_LIBRARY_PATH='" + folder + "' '" + self + "' --gtest_also_run_disabled_tests --gtest_filter=" + test + " 2>&1";
-      FILE* pipe = popen(command.c_str(), "r");
-      if (!pipe)
-         return -1;
-      char buffer[1024];
-      while (fgets(buffer, sizeof(buffer), pipe))
-         output += buffer;
-      return pclose(pipe);
    }
 
    TEST(OpenALBinding, FallbacksReportNoDevice)
@@ -79,9 +59,9 @@ namespace
    {
       const std::string root = ZEMORA_STANDIN_OPENAL_DIR;
       std::string output;
-      EXPECT_EQ(runChild("OpenALStandIn.DISABLED_Complete", root + "/complete", output), 0) << output;
+      EXPECT_EQ(runTestInChild("OpenALStandIn.DISABLED_Complete", "LD_LIBRARY_PATH='" + root + "/complete'", output), 0) << output;
       output.clear();
-      EXPECT_EQ(runChild("OpenALStandIn.DISABLED_WithoutContextsDevice", root + "/without-contexts-device", output), 0)
+      EXPECT_EQ(runTestInChild("OpenALStandIn.DISABLED_WithoutContextsDevice", "LD_LIBRARY_PATH='" + root + "/without-contexts-device'", output), 0)
          << output;
    }
 

@@ -1,6 +1,7 @@
 #include "audio/audio.h"
 #include "audio/audioLock.h"
 #include "audio/audioStreamSource.h"
+#include "audioTestSupport.h"
 #include "fakeOpenAL.h"
 #include "soundFixtures.h"
 #include "support/gameTreeSupport.h"
@@ -33,15 +34,12 @@ namespace
    }
 
    /// The sound layer on the fake table with a fake clock, over a game tree holding a few sounds.
-   class SoundLayerTest : public GameTreeTest
+   class SoundLayerTest : public AudioTreeTest
    {
    protected:
       void SetUp() override
       {
-         GameTreeTest::SetUp();
-         ResourceManager::destroy();
-         ResourceManager::create();
-         AudioBuffer::registerResourceTypes();
+         AudioTreeTest::SetUp();
          dir.writeFile("sounds/click.wav", wav16(1, 8000, std::vector<int16_t>(8000, 100)));
          dir.writeFile("sounds/long.wav", riff(fmt(1, 1, 8000, 16) + chunk("LIST", "INFOx") + chunk("data", pattern(40000))));
          dir.writeFile("sounds/short.ogg", vorbis(1, 8000, 1000));
@@ -55,9 +53,7 @@ namespace
       {
          Audio::closeDevice();
          Audio::setTickSource(nullptr);
-         ResourceManager::destroy();
-         ResourceManager::create();
-         GameTreeTest::TearDown();
+         AudioTreeTest::TearDown();
       }
       void start(ALsizei sources = 16)
       {

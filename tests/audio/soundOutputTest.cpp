@@ -7,6 +7,7 @@
 #include "audio/vorbisStream.h"
 #include "core/memStream.h"
 #include "platform/platformFile.h"
+#include "audioTestSupport.h"
 #include "soundFixtures.h"
 #include "support/gameTreeSupport.h"
 
@@ -25,25 +26,6 @@ using namespace SoundFixtures;
 
 namespace
 {
-   /// Runs one disabled test of this program in a child with extra environment settings.
-   int runChild(const std::string& test, const std::string& environment, std::string& output)
-   {
-      char self[4096];
-      const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-      if (length <= 0)
-         return -1;
-      self[length] = 0;
-      const std::string command =
-         environment + " '" + self + "' --gtest_also_run_disabled_tests --gtest_filter=" + test + " 2>&1";
-      FILE* pipe = popen(command.c_str(), "r");
-      if (!pipe)
-         return -1;
-      char buffer[1024];
-      while (fgets(buffer, sizeof(buffer), pipe))
-         output += buffer;
-      return pclose(pipe);
-   }
-
    /// A ramp that no mixer produces by chance: 16-bit samples stepping by 37.
    std::vector<int16_t> ramp(size_t count)
    {
@@ -80,22 +62,13 @@ namespace
       return false;
    }
 
-   class SoundOutputTest : public GameTreeTest
+   class SoundOutputTest : public AudioTreeTest
    {
    protected:
-      void SetUp() override
-      {
-         GameTreeTest::SetUp();
-         ResourceManager::destroy();
-         ResourceManager::create();
-         AudioBuffer::registerResourceTypes();
-      }
       void TearDown() override
       {
          OpenALShutdown();
-         ResourceManager::destroy();
-         ResourceManager::create();
-         GameTreeTest::TearDown();
+         AudioTreeTest::TearDown();
       }
       void waitUntilQuiet(U32 handle)
       {
@@ -135,7 +108,7 @@ namespace
       dir.writeFile("alsoft.conf", "[general]\nchannels=mono\nsample-type=int16\nfrequency=8000\ndither=false\n[wave]\nfile=" +
                                       (dir / "out.wav") + "\n");
       std::string output;
-      const int status = runChild("SoundOutputTest.DISABLED_PlayIntoTheWaveFile",
+      const int status = runTestInChild("SoundOutputTest.DISABLED_PlayIntoTheWaveFile",
                                   "ALSOFT_DRIVERS=wave ALSOFT_CONF='" + conf + "' ZEMORA_SOUND_OUTPUT_DIR='" +
                                      dir.path().string() + "'",
                                   output);
