@@ -194,10 +194,15 @@ bool Host::pushEvent(const Event& event)
          out.key.windowID = event.windowId;
          out.key.state = event.kind == EventKind::KeyDown ? SDL_PRESSED : SDL_RELEASED;
          out.key.repeat = event.repeat ? 1 : 0;
-         out.key.keysym.scancode = SDL_Scancode(event.scancode);
-         out.key.keysym.sym = SDL_GetKeyFromScancode(SDL_Scancode(event.scancode));
+      {
+         // A number outside the scancode range is no key at all.
+         const SDL_Scancode scancode =
+            event.scancode < SDL_NUM_SCANCODES ? SDL_Scancode(event.scancode) : SDL_SCANCODE_UNKNOWN;
+         out.key.keysym.scancode = scancode;
+         out.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
          out.key.keysym.mod = event.modifiers;
          break;
+      }
       case EventKind::TextInput:
          out.type = SDL_TEXTINPUT;
          out.text.windowID = event.windowId;
