@@ -11,7 +11,7 @@
 # a run with them minus one without, per object).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)
 runs=${RUNS:-5}
 zemora="$build/zemora"
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -281,12 +283,18 @@ TEST_F(SimFieldTest, NumberListTextsParseInOnePass)
    Vector<S32> ints;
    Vector<F32> floats;
    Vector<bool> bools;
-   const auto start = std::chrono::steady_clock::now();
+   // The thread's processor time, so a busy machine does not fail the test: the quadratic version
+   // needed minutes of it.
+   auto cpuSeconds = [] {
+      timespec now;
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+      return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+   };
+   const double start = cpuSeconds();
    Con::setData(TypeS32Vector, &ints, 0, 1, argv);
    Con::setData(TypeF32Vector, &floats, 0, 1, argv);
    Con::setData(TypeBoolVector, &bools, 0, 1, argv);
-   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-   EXPECT_LT(seconds, 1.0);
+   EXPECT_LT(cpuSeconds() - start, 1.0);
    ASSERT_EQ(ints.size(), Count);
    ASSERT_EQ(floats.size(), Count);
    ASSERT_EQ(bools.size(), Count);

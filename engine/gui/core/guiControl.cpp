@@ -87,9 +87,9 @@ GuiControl::~GuiControl()
 {
    // Give back the references the profile fields hold, so no profile keeps a pointer to this one.
    if (mProfile)
-      mProfile->releaseAll(&mProfile);
+      mProfile->detach(&mProfile);
    if (mTooltipProfile)
-      mTooltipProfile->releaseAll(&mTooltipProfile);
+      mTooltipProfile->detach(&mTooltipProfile);
    if (smPrevResponder == this)
       smPrevResponder = nullptr;
    if (smCurResponder == this)
@@ -306,7 +306,10 @@ bool GuiControl::onWake()
          Con::error("GuiControl::onWake: no profile \"%s\" nor GuiDefaultProfile for %s", name,
                     getName() ? getName() : getIdString());
       }
+      // The control keeps the profile it found, so it must hear when that profile goes.
       mProfile = profile;
+      if (mProfile)
+         mProfile->attach(&mProfile);
    }
 
    mAwake = true;

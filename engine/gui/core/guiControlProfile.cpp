@@ -153,7 +153,10 @@ void GuiControlProfile::onRemove()
       for (const Holder& holder : holders)
       {
          *holder.slot = replacement;
-         for (S32 i = 0; replacement && i < holder.references; ++i)
+         if (!replacement)
+            continue;
+         replacement->attach(holder.slot);
+         for (S32 i = 0; i < holder.references; ++i)
             replacement->acquire(holder.slot);
       }
       mRefCount = 0;
@@ -178,12 +181,16 @@ S32 GuiControlProfile::getHolderRefCount(GuiControlProfile* const* holder) const
    return 0;
 }
 
+void GuiControlProfile::attach(GuiControlProfile** holder)
+{
+   if (!findHolder(holder))
+      mHolders.push_back({holder, 0});
+}
+
 void GuiControlProfile::acquire(GuiControlProfile** holder)
 {
-   if (Holder* entry = findHolder(holder))
-      ++entry->references;
-   else
-      mHolders.push_back({holder, 1});
+   attach(holder);
+   ++findHolder(holder)->references;
 
    if (mRefCount++ != 0)
       return;
@@ -193,18 +200,24 @@ void GuiControlProfile::acquire(GuiControlProfile** holder)
 void GuiControlProfile::release(GuiControlProfile** holder)
 {
    Holder* entry = findHolder(holder);
-   if (!entry || mRefCount == 0)
+   if (!entry || entry->references == 0 || mRefCount == 0)
       return;
-   if (--entry->references == 0)
-      mHolders.erase(mHolders.begin() + (entry - mHolders.data()));
+   --entry->references;
    if (--mRefCount == 0)
       dropResources();
 }
 
-void GuiControlProfile::releaseAll(GuiControlProfile** holder)
+void GuiControlProfile::detach(GuiControlProfile** holder)
 {
-   while (findHolder(holder))
+   Holder* entry = findHolder(holder);
+   if (!entry)
+      return;
+   while (entry->references > 0)
+   {
       release(holder);
+      entry = findHolder(holder);
+   }
+   mHolders.erase(mHolders.begin() + (entry - mHolders.data()));
 }
 
 void GuiControlProfile::loadResources()
@@ -255,10 +268,11 @@ void setHeldProfile(GuiControlProfile** holder, GuiControlProfile* profile)
    // Whatever the holder held moves with it; a holder that held nothing takes one reference.
    S32 references = old ? old->getHolderRefCount(holder) : 0;
    if (old)
-      old->releaseAll(holder);
+      old->detach(holder);
    *holder = profile;
    if (!profile)
       return;
+   profile->attach(holder);
    for (S32 i = 0; i < std::max(references, 1); ++i)
       profile->acquire(holder);
 }

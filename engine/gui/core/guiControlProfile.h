@@ -49,10 +49,14 @@ public:
    /// of all loads the font and the bitmap.
    void acquire(GuiControlProfile** holder);
    /// Gives back one reference held through *holder; the last reference of all drops the font and
-   /// the bitmap. Nothing when the holder holds none.
+   /// the bitmap. Nothing when the holder holds none. The holder stays attached.
    void release(GuiControlProfile** holder);
-   /// Gives back every reference held through *holder (an owner going away).
-   void releaseAll(GuiControlProfile** holder);
+   /// Remembers that *holder points at this profile, so it is moved over when the profile goes,
+   /// even while it holds no reference (a sleeping control keeps the profile it found).
+   void attach(GuiControlProfile** holder);
+   /// Gives back every reference held through *holder and forgets it (its pointer moves on, or its
+   /// owner goes away).
+   void detach(GuiControlProfile** holder);
    S32 getRefCount() const { return mRefCount; }
    /// References held through one place.
    S32 getHolderRefCount(GuiControlProfile* const* holder) const;
