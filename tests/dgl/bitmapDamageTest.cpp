@@ -6,6 +6,8 @@
 #include "dgl/gBitmap.h"
 #include "support/consoleTestSupport.h"
 
+#include "support/imageTools.h"
+
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -104,17 +106,7 @@ namespace
    bool readAs(GBitmap& bitmap, const std::string& extension, std::string bytes)
    {
       MemStream stream(U32(bytes.size()), bytes.data(), true, false);
-      if (extension == ".png")
-         return bitmap.readPNG(stream);
-      if (extension == ".jpg")
-         return bitmap.readJPEG(stream);
-      if (extension == ".gif")
-         return bitmap.readGIF(stream);
-      if (extension == ".bmp")
-         return bitmap.readMSBmp(stream);
-      if (extension == ".bm8")
-         return bitmap.readBmp8(stream);
-      return bitmap.read(stream);
+      return readImage(bitmap, stream, extension);
    }
 
    /// A small JPEG whose frame header then claims another size.

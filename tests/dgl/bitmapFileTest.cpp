@@ -31,33 +31,13 @@ namespace
       if (!stream.open(path.c_str(), FileStream::Read))
          return false;
       const std::string extension = path.substr(path.rfind('.'));
-      if (extension == ".png")
-         return bitmap.readPNG(stream);
-      if (extension == ".jpg")
-         return bitmap.readJPEG(stream);
-      if (extension == ".gif")
-         return bitmap.readGIF(stream);
-      if (extension == ".bmp")
-         return bitmap.readMSBmp(stream);
-      if (extension == ".bm8")
-         return bitmap.readBmp8(stream);
-      return bitmap.read(stream);
+      return readImage(bitmap, stream, extension);
    }
 
    bool readBytes(GBitmap& bitmap, const std::string& extension, std::string bytes)
    {
       MemStream stream(U32(bytes.size()), bytes.data(), true, false);
-      if (extension == ".png")
-         return bitmap.readPNG(stream);
-      if (extension == ".jpg")
-         return bitmap.readJPEG(stream);
-      if (extension == ".gif")
-         return bitmap.readGIF(stream);
-      if (extension == ".bmp")
-         return bitmap.readMSBmp(stream);
-      if (extension == ".bm8")
-         return bitmap.readBmp8(stream);
-      return bitmap.read(stream);
+      return readImage(bitmap, stream, extension);
    }
 
    std::string levelBytes(const GBitmap& bitmap)

@@ -1,5 +1,7 @@
 #include "support/imageTools.h"
 
+#include "dgl/gBitmap.h"
+
 #include <cstdio>
 #include <sys/wait.h>
 
@@ -36,4 +38,19 @@ const std::string& pythonWithPillow()
       return std::string();
    }();
    return found;
+}
+
+bool readImage(GBitmap& bitmap, Stream& stream, const std::string& extension)
+{
+   if (extension == ".png")
+      return bitmap.readPNG(stream);
+   if (extension == ".jpg")
+      return bitmap.readJPEG(stream);
+   if (extension == ".gif")
+      return bitmap.readGIF(stream);
+   if (extension == ".bmp")
+      return bitmap.readMSBmp(stream);
+   if (extension == ".bm8")
+      return bitmap.readBmp8(stream);
+   return bitmap.read(stream);
 }

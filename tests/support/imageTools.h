@@ -4,6 +4,9 @@
 
 #include <string>
 
+class GBitmap;
+class Stream;
+
 /// A Python interpreter that can import PIL, or "" when none is installed.
 const std::string& pythonWithPillow();
 
@@ -12,3 +15,7 @@ int runCommand(const std::string& command, std::string* output = nullptr);
 
 /// The text quoted for a POSIX shell.
 std::string shellQuoted(const std::string& text);
+
+/// Reads an image from a stream with the reader its extension names (".png", ".jpg", ".gif",
+/// ".bmp", ".bm8"; anything else is the ".dbm" dump).
+bool readImage(GBitmap& bitmap, Stream& stream, const std::string& extension);
