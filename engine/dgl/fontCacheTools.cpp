@@ -36,6 +36,29 @@ namespace
       return files;
    }
 
+   /// Loads each cached font of the list and hands on those that can still make glyphs; the
+   /// others are reported for the calling function.
+   template <typename Action>
+   void forEachGrowableCachedFont(const std::vector<std::string>& files, const char* caller, Action action)
+   {
+      for (const std::string& file : files)
+      {
+         Resource<GFont> font(file.c_str());
+         if (!font)
+         {
+            Con::error(" o Couldn't load font : %s", file.c_str());
+            continue;
+         }
+         if (!font->hasPlatformFont())
+         {
+            Con::error("%s - font '%s' has no platform font! Cannot generate more characters.", caller,
+                       file.c_str());
+            continue;
+         }
+         action(*font, file);
+      }
+   }
+
    /// The top of the strip relative to the baseline row: the highest glyph top, at most 0.
    S32 stripTop(const GFont& font)
    {
@@ -323,22 +346,9 @@ CONSOLE_FUNCTION(populateAllFontCacheString, void, 2, 2,
 {
    const std::vector<std::string> files = findCacheFiles();
    Con::print("Populating font cache with string '%s' (%d fonts found)", argv[1], S32(files.size()));
-   for (const std::string& file : files)
-   {
-      Resource<GFont> font(file.c_str());
-      if (!font)
-      {
-         Con::error(" o Couldn't load font : %s", file.c_str());
-         continue;
-      }
-      if (!font->hasPlatformFont())
-      {
-         Con::error("populateAllFontCacheString - font '%s' has no platform font! Cannot generate more characters.",
-                    file.c_str());
-         continue;
-      }
-      populateString(*font, argv[1]);
-   }
+   forEachGrowableCachedFont(files, "populateAllFontCacheString", [&](GFont& font, const std::string&) {
+      populateString(font, argv[1]);
+   });
 }
 
 CONSOLE_FUNCTION(populateAllFontCacheRange, void, 3, 3,
@@ -353,23 +363,10 @@ CONSOLE_FUNCTION(populateAllFontCacheRange, void, 3, 3,
    }
    const std::vector<std::string> files = findCacheFiles();
    Con::print("Populating font cache with range 0x%x to 0x%x (%d fonts found)", start, end, S32(files.size()));
-   for (const std::string& file : files)
-   {
-      Resource<GFont> font(file.c_str());
-      if (!font)
-      {
-         Con::error(" o Couldn't load font : %s", file.c_str());
-         continue;
-      }
-      if (!font->hasPlatformFont())
-      {
-         Con::error("populateAllFontCacheRange - font '%s' has no platform font! Cannot generate more characters.",
-                    file.c_str());
-         continue;
-      }
+   forEachGrowableCachedFont(files, "populateAllFontCacheRange", [&](GFont& font, const std::string& file) {
       Con::print("   o Populating font '%s'", file.c_str());
-      populateRange(*font, start, end, "populateAllFontCacheRange");
-   }
+      populateRange(font, start, end, "populateAllFontCacheRange");
+   });
 }
 
 namespace
