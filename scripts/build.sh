@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # build.sh DIR [cmake options...]: configures and builds the project into DIR with Ninja.
-# ZEMORA_BUILD_TARGET names one target to build instead of everything.
+# ZEMORA_BUILD_TARGET names one target to build instead of everything; ZEMORA_BUILD_JOBS caps the
+# parallel jobs (all processors by default).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1; shift
@@ -12,4 +13,4 @@ if [ ! -f "$dir/build.ninja" ]; then
 elif [ $# -gt 0 ]; then
   cmake "$dir" "$@" > /dev/null
 fi
-cmake --build "$dir" -j "$(nproc)" ${ZEMORA_BUILD_TARGET:+--target "$ZEMORA_BUILD_TARGET"}
+cmake --build "$dir" -j "${ZEMORA_BUILD_JOBS:-$(nproc)}" ${ZEMORA_BUILD_TARGET:+--target "$ZEMORA_BUILD_TARGET"}
