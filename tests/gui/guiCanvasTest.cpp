@@ -674,3 +674,96 @@ TEST_F(GuiCanvasTest, TooltipBoxesMoveInsideTheScreen)
    EXPECT_FALSE(tipped->renderTooltip(Point2I(0, 0)));
    runScript("Tipped.delete(); TipProfile.delete();");
 }
+
+// ---- the script interface ----------------------------------------------------------------------------
+
+TEST(GuiCanvasScript, CreateCanvasOpensTheWindowOnceAndOnlyWithADisplay)
+{
+   startSimForTests();
+   FakeGuiHost host;
+   host.displayAvailable = false;
+   EXPECT_EQ(runScript("return createCanvas(\"Game\", 320, 200);"), "0");
+   EXPECT_EQ(GuiCanvas::getCanvas(), nullptr);
+   EXPECT_EQ(scriptObject("Canvas"), nullptr);
+
+   host.displayAvailable = true;
+   EXPECT_EQ(runScript("return createCanvas(\"Game\");"), "1");
+   EXPECT_EQ(host.windowCreatedAt, Point2I(800, 600)) << "the default size";
+   EXPECT_EQ(host.windowTitle, "Game");
+   ASSERT_NE(GuiCanvas::getCanvas(), nullptr);
+   EXPECT_EQ(scriptObject("Canvas"), GuiCanvas::getCanvas());
+   EXPECT_EQ(GuiCanvas::getCanvas()->getExtent(), Point2I(640, 480)) << "until the first frame fits it";
+
+   // A second canvas is refused (the assertion takes its default answer here).
+   EXPECT_EQ(runScript("return createCanvas(\"Again\", 320, 200);"), "0");
+   EXPECT_EQ(host.windowsCreated, 1);
+
+   runScript("setCanvasTitle(\"Renamed\");");
+   EXPECT_EQ(host.windowTitle, "Renamed");
+   runScript("Canvas.delete();");
+   EXPECT_EQ(GuiCanvas::getCanvas(), nullptr);
+
+   EXPECT_EQ(runScript("return createCanvas(\"Sized\", 320, 200);"), "1");
+   EXPECT_EQ(host.windowCreatedAt, Point2I(320, 200));
+   runScript("Canvas.delete();");
+}
+
+TEST_F(GuiCanvasTest, ScriptMethodsActOnTheCanvasAndRefuseWhatIsNoControl)
+{
+   canvas->assignName("Canvas");
+   EXPECT_EQ(runScript("return Canvas.getContent();"), "-1");
+   EXPECT_EQ(runScript("return Canvas.getMouseControl();"), "0");
+
+   ConsoleCapture capture;
+   runScript("Canvas.setContent(NoSuchThing); Canvas.pushDialog(NoSuchThing, 2); Canvas.popDialog(GuiDefaultProfile);");
+   EXPECT_TRUE(capture.contains("setContent(): Invalid control: NoSuchThing"));
+   EXPECT_TRUE(capture.contains("pushDialog(): Invalid control: NoSuchThing"));
+   EXPECT_TRUE(capture.contains("popDialog(): Invalid control: GuiDefaultProfile"));
+   runScript("Canvas.setCursor(GuiDefaultProfile);");
+   EXPECT_TRUE(capture.contains("GuiDefaultProfile is not a valid cursor."));
+   EXPECT_EQ(canvas->size(), 0u);
+
+   runScript("new TestEventCtrl(Content); new TestEventCtrl(Dialog); Canvas.setContent(Content);"
+             "Canvas.pushDialog(Dialog, 3);");
+   EXPECT_EQ(runScript("return Canvas.getContent() == Content.getId();"), "1");
+   EXPECT_EQ(named("Dialog")->getLayer(), 3);
+   runScript("Canvas.popLayer(3);");
+   EXPECT_EQ(canvas->size(), 1u);
+   runScript("Canvas.pushDialog(Dialog); Canvas.popDialog();");
+   EXPECT_EQ(canvas->size(), 1u) << "without a control the top dialog of layer 0 goes";
+   runScript("Canvas.setContent(\"\");");
+   EXPECT_EQ(canvas->getContent(), named("Content")) << "an empty name does nothing";
+
+   runScript("Canvas.setCursorPos(\"12 34\");");
+   EXPECT_EQ(runScript("return Canvas.getCursorPos();"), "12 34");
+   runScript("Canvas.setCursorPos(56, 78);");
+   EXPECT_EQ(runScript("return Canvas.getCursorPos();"), "56 78");
+   EXPECT_EQ(host->cursorWarps.back(), Point2I(56, 78));
+
+   runScript("Canvas.hideCursor();");
+   EXPECT_FALSE(canvas->isCursorShown());
+   EXPECT_FALSE(host->cursorVisible);
+   runScript("Canvas.showCursor(); Canvas.cursorOff();");
+   EXPECT_EQ(runScript("return Canvas.isCursorOn();"), "0");
+   runScript("Canvas.cursorOn(); Canvas.useSoftCursor(true);");
+   EXPECT_TRUE(GuiCanvas::isSoftCursorOn());
+   runScript("Canvas.useSoftCursor(false);");
+
+   // The double-click limits take effect on the next clicks.
+   runScript("Canvas.setDoubleClickDelay(100); Canvas.setDoubleClickMoveBuffer(\"1.9\", 0);");
+   TestEventCtrl* content = named("Content");
+   runScript("Content.profile = ModalProfile;");
+   moveTo(10, 10);
+   click();
+   host->virtualMs += 150;
+   click();
+   EXPECT_EQ(content->lastClickCount, 1) << "150 ms is past the 100 ms delay";
+   host->virtualMs += 50;
+   moveTo(11, 10);
+   click();
+   EXPECT_EQ(content->lastClickCount, 2) << "one pixel is within a buffer of 1";
+   host->virtualMs += 50;
+   moveTo(11, 11);
+   click();
+   EXPECT_EQ(content->lastClickCount, 1) << "the buffer of 0 on y";
+}

@@ -305,21 +305,11 @@ TEST_F(GuiPainterTest, DefaultRenderFillsFramesAndClipsEachVisibleChildToItsRect
       D::fill(RectI(5, 7, 200, 100), fill),
       D::outline(RectI(5, 7, 200, 100), frame),
       // The first child at (15, 17); the hidden one is skipped.
-      [] {
-         DrawOp clip;
-         clip.kind = DrawOp::Clip;
-         clip.rect = RectI(15, 17, 50, 40);
-         return clip;
-      }(),
+      D::clip(RectI(15, 17, 50, 40)),
       D::fill(RectI(15, 17, 50, 40), fill),
       D::outline(RectI(15, 17, 50, 40), frame),
       // The third child's clip is cut to the update rectangle; it still draws its whole frame.
-      [] {
-         DrawOp clip;
-         clip.kind = DrawOp::Clip;
-         clip.rect = RectI(155, 67, 50, 40);
-         return clip;
-      }(),
+      D::clip(RectI(155, 67, 50, 40)),
       D::fill(RectI(155, 67, 100, 100), fill),
       D::outline(RectI(155, 67, 100, 100), frame),
       // The fourth lies outside the update rectangle: nothing.

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -220,28 +221,52 @@ TEST_F(GuiPixelTest, LineBorderKindsLeaveTheirLinesOnScreen)
    EXPECT_EQ(pixelAt(pixels, rect.point.x + 5, rect.point.y + rect.extent.y), ColorI(0, 0, 0, 255));
 }
 
-TEST_F(GuiPixelTest, BitmapArrayKindsFillTheRectanglesOfTheirPieces)
+namespace
 {
-   // A fixture made by ImageMagick: magenta separators, nine solid pieces in three bands
-   // (heights 3, 7, 2; widths 4, 6, 5), each its own colour.
+/// The solid colours of fixture pieces, in piece order.
+const ColorI kPieceColours[9] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
+                                 {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 128, 0, 255},
+                                 {128, 0, 255, 255}, {128, 128, 128, 255}, {255, 255, 255, 255}};
+
+struct Band
+{
+   int height;
+   std::vector<int> widths;
+};
+} // namespace
+
+/// Gives the profile a bitmap made by ImageMagick: magenta separators around solid pieces, each
+/// its own colour, in bands of the given heights and widths.
+static void giveFixture(GuiControlProfile* profile, const std::vector<Band>& bands)
+{
    TempDirectory folder;
    const std::string file = (folder.path() / "frame.png").string();
-   const char* colours[9] = {"#ff0000", "#00ff00", "#0000ff", "#ffff00", "#00ffff",
-                             "#ff8000", "#8000ff", "#808080", "#ffffff"};
-   const int widths[3] = {4, 6, 5}, heights[3] = {3, 7, 2};
-   std::string command = "convert -size 18x16 xc:'#ff00ff'";
-   int top = 1;
-   for (int band = 0; band < 3; ++band)
+   int width = 0, height = 1;
+   for (const Band& band : bands)
+   {
+      int bandWidth = 0;
+      for (int w : band.widths)
+         bandWidth += w + 1;
+      width = std::max(width, bandWidth);
+      height += band.height + 1;
+   }
+   std::string command =
+      "convert -size " + std::to_string(width) + "x" + std::to_string(height) + " xc:'#ff00ff'";
+   int top = 1, piece = 0;
+   for (const Band& band : bands)
    {
       int left = 0;
-      for (int column = 0; column < 3; ++column)
+      for (int w : band.widths)
       {
-         command += " -fill '" + std::string(colours[band * 3 + column]) + "' -draw 'rectangle " +
-                    std::to_string(left) + "," + std::to_string(top) + " " + std::to_string(left + widths[column] - 1) +
-                    "," + std::to_string(top + heights[band] - 1) + "'";
-         left += widths[column] + 1;
+         const ColorI& c = kPieceColours[piece++];
+         char fill[32];
+         std::snprintf(fill, sizeof(fill), "#%02x%02x%02x", c.red, c.green, c.blue);
+         command += " -fill '" + std::string(fill) + "' -draw 'rectangle " + std::to_string(left) + "," +
+                    std::to_string(top) + " " + std::to_string(left + w - 1) + "," +
+                    std::to_string(top + band.height - 1) + "'";
+         left += w + 1;
       }
-      top += heights[band] + 1;
+      top += band.height + 1;
    }
    command += " PNG32:" + shellQuoted(file);
    std::string output;
@@ -253,54 +278,70 @@ TEST_F(GuiPixelTest, BitmapArrayKindsFillTheRectanglesOfTheirPieces)
    ASSERT_TRUE(bitmap->readPNG(stream));
    profile->mTextureHandle = TextureHandle(nullptr, bitmap, KeepBitmapTexture, true);
    profile->mTextureHandle.setFilterNearest();
-   ASSERT_EQ(profile->createBitmapArray(), 9);
+   ASSERT_EQ(profile->createBitmapArray(), piece);
+}
 
+TEST_F(GuiPixelTest, BitmapArrayKindsFillTheRectanglesOfTheirPieces)
+{
    const RectI rect(20, 15, 90, 70);
    const S32 L = 20, T = 15, R = L + 90, B = T + 70; // R and B one past the last pixel
    struct Region
    {
       RectI area;
-      int piece;
+      int piece; ///< -1: nothing drawn there
    };
-   // Corners as they are; edges and the centre stretched between them.
-   const Region regions[] = {
-      {RectI(L, T, 4, 3), 0},          {RectI(L + 4, T, 90 - 9, 3), 1},  {RectI(R - 5, T, 5, 3), 2},
-      {RectI(L, T + 3, 4, 70 - 5), 3}, {RectI(L + 4, T + 3, 81, 65), 4}, {RectI(R - 5, T + 3, 5, 65), 5},
-      {RectI(L, B - 2, 4, 2), 6},      {RectI(L + 4, B - 2, 81, 2), 7},  {RectI(R - 5, B - 2, 5, 2), 8},
-   };
-   auto expectPieces = [&](const char* what, bool centre) {
+   auto expectRegions = [&](const char* what, const std::vector<Region>& regions) {
       const std::vector<U8> pixels = readBack();
       for (const Region& region : regions)
       {
-         if (region.piece == 4 && !centre)
-            continue;
-         const ColorI expected = ColorI(U8(std::stoi(std::string(colours[region.piece]).substr(1, 2), nullptr, 16)),
-                                        U8(std::stoi(std::string(colours[region.piece]).substr(3, 2), nullptr, 16)),
-                                        U8(std::stoi(std::string(colours[region.piece]).substr(5, 2), nullptr, 16)), 255);
+         const ColorI expected = region.piece < 0 ? ColorI(0, 0, 0, 255) : kPieceColours[region.piece];
          int wrong = 0;
          for (int y = region.area.point.y; y < region.area.point.y + region.area.extent.y; ++y)
             for (int x = region.area.point.x; x < region.area.point.x + region.area.extent.x; ++x)
                wrong += !(pixelAt(pixels, x, y) == expected);
          EXPECT_EQ(wrong, 0) << what << ": piece " << region.piece;
       }
-      if (!centre)
-         EXPECT_EQ(pixelAt(pixels, L + 40, T + 30), ColorI(0, 0, 0, 255)) << what << ": no centre";
    };
 
+   // Nine pieces in bands of heights 3, 7, 2 and widths 4, 6, 5: corners as they are, edges and
+   // the centre stretched between them.
+   giveFixture(profile, {{3, {4, 6, 5}}, {7, {4, 6, 5}}, {2, {4, 6, 5}}});
    profile->mBorder = -2;
    clear();
    renderBorder(rect, profile);
-   expectPieces("nine pieces", true);
+   expectRegions("nine pieces", {{RectI(L, T, 4, 3), 0},
+                                 {RectI(L + 4, T, 81, 3), 1},
+                                 {RectI(R - 5, T, 5, 3), 2},
+                                 {RectI(L, T + 3, 4, 65), 3},
+                                 {RectI(L + 4, T + 3, 81, 65), 4},
+                                 {RectI(R - 5, T + 3, 5, 65), 5},
+                                 {RectI(L, B - 2, 4, 2), 6},
+                                 {RectI(L + 4, B - 2, 81, 2), 7},
+                                 {RectI(R - 5, B - 2, 5, 2), 8}});
 
-   // The bar: the first band as left cap, middle and right cap, at the pieces' own height.
+   // The bar: the first band as left cap, middle and right cap, only as high as the pieces.
    profile->mBorder = -3;
    clear();
    renderBorder(rect, profile);
-   const std::vector<U8> bar = readBack();
-   EXPECT_EQ(pixelAt(bar, L + 1, T + 1), ColorI(255, 0, 0, 255));
-   EXPECT_EQ(pixelAt(bar, L + 45, T + 1), ColorI(0, 255, 0, 255));
-   EXPECT_EQ(pixelAt(bar, R - 2, T + 1), ColorI(0, 0, 255, 255));
-   EXPECT_EQ(pixelAt(bar, L + 45, T + 3), ColorI(0, 0, 0, 255)) << "only as high as the pieces";
+   expectRegions("bar", {{RectI(L, T, 4, 3), 0}, {RectI(L + 4, T, 81, 3), 1}, {RectI(R - 5, T, 5, 3), 2},
+                         {RectI(L, T + 3, 90, 5), -1}});
+
+   // Eight pieces: the middle band holds only the two sides, and the frame has no centre.
+   runScript("PixelProfile.delete(); new GuiControlProfile(PixelProfile);");
+   profile = dynamic_cast<GuiControlProfile*>(scriptObject("PixelProfile"));
+   giveFixture(profile, {{3, {4, 6, 5}}, {7, {4, 5}}, {2, {4, 6, 5}}});
+   profile->mBorder = -1;
+   clear();
+   renderBorder(rect, profile);
+   expectRegions("eight pieces", {{RectI(L, T, 4, 3), 0},
+                                  {RectI(L + 4, T, 81, 3), 1},
+                                  {RectI(R - 5, T, 5, 3), 2},
+                                  {RectI(L, T + 3, 4, 65), 3},
+                                  {RectI(L + 4, T + 3, 81, 65), -1},
+                                  {RectI(R - 5, T + 3, 5, 65), 4},
+                                  {RectI(L, B - 2, 4, 2), 5},
+                                  {RectI(L + 4, B - 2, 81, 2), 6},
+                                  {RectI(R - 5, B - 2, 5, 2), 7}});
 }
 
 TEST_F(GuiPixelTest, AFrameDrawsTheContentAndTheRedCursorSquare)

@@ -50,6 +50,14 @@ DrawOp DrawOp::outline(const RectI& rect, const ColorI& color)
    return op;
 }
 
+DrawOp DrawOp::clip(const RectI& rect)
+{
+   DrawOp op;
+   op.kind = Clip;
+   op.rect = rect;
+   return op;
+}
+
 bool DrawOp::operator==(const DrawOp& other) const
 {
    if (kind != other.kind)
@@ -110,12 +118,8 @@ std::vector<DrawOp> decodeDrawing(const GLRecorder& recorder)
          orthoHeight = argFloat(call, 2);
       }
       else if (call.name == "glTranslatef" && i > 0 && calls[i - 1].name == "glOrtho")
-      {
-         DrawOp op;
-         op.kind = DrawOp::Clip;
-         op.rect.set(S32(orthoLeft), S32(-argFloat(call, 1)), S32(orthoRight - orthoLeft), S32(orthoHeight));
-         ops.push_back(op);
-      }
+         ops.push_back(DrawOp::clip(
+            RectI(S32(orthoLeft), S32(-argFloat(call, 1)), S32(orthoRight - orthoLeft), S32(orthoHeight))));
       else if (call.name == "glBegin")
       {
          const long long mode = call.arg(0);

@@ -32,6 +32,7 @@ struct DrawOp
    static DrawOp line(S32 x1, S32 y1, S32 x2, S32 y2, const ColorI& color);
    static DrawOp fill(const RectI& rect, const ColorI& color);
    static DrawOp outline(const RectI& rect, const ColorI& color);
+   static DrawOp clip(const RectI& rect);
    bool operator==(const DrawOp& other) const;
    std::string describe() const;
 };
