@@ -506,6 +506,21 @@ TEST_F(GuiCanvasTest, UpdateRegionsUnionAndRollOver)
    // Zero-sized rectangles take part: the union reaches back to (0, 0).
    canvas->mergeUpdateRegions(merged);
    EXPECT_EQ(merged, RectI(0, 0, 35, 15));
+
+   // A control marks its own rectangle, in canvas coordinates.
+   runScript("new TestEventCtrl(Outer) { position = \"100 50\"; extent = \"300 200\";"
+             "  new TestEventCtrl(Inner) { position = \"10 20\"; extent = \"30 40\"; }; };");
+   canvas->pushDialog(named("Outer"));
+   canvas->mergeUpdateRegions(merged);
+   canvas->mergeUpdateRegions(merged);
+   canvas->mergeUpdateRegions(merged);
+   named("Inner")->setDirty();
+   EXPECT_EQ(canvas->getCurrentUpdateRect(), RectI(110, 70, 30, 40));
+   // And knows whether the cursor is over it.
+   canvas->setCursorPos(Point2I(110, 70));
+   EXPECT_TRUE(named("Inner")->cursorInControl());
+   canvas->setCursorPos(Point2I(140, 70));
+   EXPECT_FALSE(named("Inner")->cursorInControl());
 }
 
 TEST_F(GuiCanvasTest, FramesPreRenderEveryAwakeControlAndDrawNothingWithoutAWindow)
@@ -584,6 +599,30 @@ TEST_F(GuiCanvasTest, WithoutACursorObjectARedSquareMarksTheCursor)
          EXPECT_TRUE(fills.empty());
    }
    GuiCanvas::setSoftCursor(false);
+}
+
+TEST_F(GuiCanvasTest, TheCursorsRectanglesJoinTheUpdateRegion)
+{
+   runScript("new GuiCursor(EdgeCursor) { hotSpot = \"1 1\"; };");
+   canvas->setCursor(dynamic_cast<GuiCursor*>(scriptObject("EdgeCursor")));
+   GLRecorder gl;
+   // At the corner the cursor's rectangle, grown by 2 on each side, reaches past the canvas, so
+   // the union the frame rolled over shows it.
+   canvas->setCursorPos(Point2I(639, 479));
+   canvas->renderFrame(false, true);
+   RectI merged;
+   canvas->mergeUpdateRegions(merged);
+   EXPECT_EQ(merged, RectI(0, 0, 641, 481)) << "(639 - 1 - 2, 479 - 1 - 2) and 1 + 4 on each side";
+
+   // The next frame adds the last frame's cursor rectangle although the cursor moved away.
+   canvas->setCursorPos(Point2I(10, 10));
+   canvas->renderFrame(false, true);
+   canvas->mergeUpdateRegions(merged);
+   canvas->mergeUpdateRegions(merged);
+   EXPECT_EQ(merged, RectI(0, 0, 641, 481));
+   runScript("EdgeCursor.delete();");
+   EXPECT_EQ(canvas->getDefaultCursor(), nullptr);
+   canvas->renderFrame(false, true);
 }
 
 TEST_F(GuiCanvasTest, TooltipsWaitForTheHoverTimeAndStayWhereTheyFirstAppeared)
