@@ -1,5 +1,7 @@
 #include "support/fakeGuiHost.h"
 
+#include "platform/platformTime.h"
+
 FakeGuiHost::FakeGuiHost()
 {
    GuiHost::install(this);
@@ -40,4 +42,9 @@ void FakeGuiHost::popCursor()
    cursorLog.push_back("pop");
    if (cursorStack.size() > 1)
       cursorStack.pop_back();
+}
+
+U32 FakeGuiHost::getVirtualMilliseconds()
+{
+   return engineVirtualClock ? Platform::getVirtualMilliseconds() : virtualMs;
 }

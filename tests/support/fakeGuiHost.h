@@ -24,7 +24,7 @@ public:
    void swapBuffers() override { ++swaps; }
 
    U32 getRealMilliseconds() override { return realMs; }
-   U32 getVirtualMilliseconds() override { return virtualMs; }
+   U32 getVirtualMilliseconds() override;
    bool isJournalPlaying() override { return journalPlaying; }
 
    const char* getClipboard() override { return clipboard.c_str(); }
@@ -46,6 +46,8 @@ public:
    bool displayAvailable = true;
    U32 realMs = 100000;
    U32 virtualMs = 100000;
+   /// Answer the engine's own virtual clock instead (journal tests, whose time events move it).
+   bool engineVirtualClock = false;
    bool journalPlaying = false;
    U32 doubleClickTime = 500;
    Point2I doubleClickSize{4, 4};
