@@ -17,6 +17,7 @@
 #include "dgl/gFont.h"
 #include "dgl/gTexManager.h"
 #include "game/gameSubsystems.h"
+#include "gui/core/guiCanvas.h"
 #include "game/timeStep.h"
 #include "host/process.h"
 #include "math/mMathFn.h"
@@ -244,7 +245,8 @@ void DemoGame::processInputEvent(InputEvent* event)
 {
    PROFILE_SCOPE(ProcessInputEvent);
    GameSubsystems& subsystems = GameSubsystems::get();
-   if (subsystems.canvasExists() && subsystems.canvasProcessInputEvent(event))
+   GuiCanvas* canvas = GuiCanvas::getCanvas();
+   if (canvas && canvas->processInputEvent(event))
       return;
    if (ActionMap::handleEventGlobal(event))
       return;
@@ -253,9 +255,8 @@ void DemoGame::processInputEvent(InputEvent* event)
 
 void DemoGame::processMouseMoveEvent(MouseMoveEvent* event)
 {
-   GameSubsystems& subsystems = GameSubsystems::get();
-   if (subsystems.canvasExists())
-      subsystems.canvasProcessMouseMoveEvent(event);
+   if (GuiCanvas* canvas = GuiCanvas::getCanvas())
+      canvas->processMouseMoveEvent(event);
 }
 
 void DemoGame::processPacketReceiveEvent(PacketReceiveEvent* event)
@@ -302,9 +303,8 @@ void DemoGame::textureResurrect()
 
 void DemoGame::repaintWindow()
 {
-   GameSubsystems& subsystems = GameSubsystems::get();
-   if (subsystems.canvasExists())
-      subsystems.clearUpdateRegions();
+   if (GuiCanvas* canvas = GuiCanvas::getCanvas())
+      canvas->clearUpdateRegions();
 }
 
 void reactivateGameWindow()
@@ -314,9 +314,8 @@ void reactivateGameWindow()
    if (!Input::isActive())
       Platform::activateWindow();
    getGameTimeStep().setWindowMinimised(false);
-   GameSubsystems& subsystems = GameSubsystems::get();
-   if (subsystems.canvasExists())
-      subsystems.clearUpdateRegions();
+   if (GuiCanvas* canvas = GuiCanvas::getCanvas())
+      canvas->clearUpdateRegions();
 }
 
 void deactivateGameWindow(bool minimise)

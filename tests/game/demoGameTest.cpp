@@ -3,7 +3,7 @@
 #include "game/demoGame.h"
 
 #include "console/simManager.h"
-#include "game/gameSubsystems.h"
+#include "gui/core/guiCanvas.h"
 #include "support/simTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +15,17 @@
 
 namespace
 {
-   class CanvasStandIn : public GameSubsystems
+   std::vector<std::string> gAsked;
+
+   /// A canvas that only says whether it took the event.
+   class TakingCanvas : public GuiCanvas
    {
    public:
-      bool canvas = false;
-      bool canvasTakes = false;
-      std::vector<std::string> asked;
-
-      bool canvasExists() override { return canvas; }
-      bool canvasProcessInputEvent(InputEvent*) override
+      bool takes = false;
+      bool processInputEvent(const InputEvent*) override
       {
-         asked.push_back("canvas");
-         return canvasTakes;
+         gAsked.push_back("canvas");
+         return takes;
       }
    };
 
@@ -85,16 +84,16 @@ TEST(DemoGameEvents, InputGoesToTheCanvasThenTheGlobalMapThenTheActiveMaps)
    };
    for (const Case& c : cases)
    {
-      CanvasStandIn canvas;
-      canvas.canvas = c.canvas;
-      canvas.canvasTakes = c.canvasTakes;
-      GameSubsystems::install(&canvas);
+      gAsked.clear();
+      TakingCanvas canvas;
+      canvas.takes = c.canvasTakes;
+      GuiCanvas::setCanvas(c.canvas ? &canvas : nullptr);
       Con::setVariable("$inputTakers", "");
       DemoGame game;
       InputEvent key = keyMake(c.key);
       game.processEvent(&key);
-      GameSubsystems::install(nullptr);
-      EXPECT_EQ(canvas.asked, c.asked);
+      GuiCanvas::setCanvas(nullptr);
+      EXPECT_EQ(gAsked, c.asked);
       EXPECT_STREQ(Con::getVariable("$inputTakers"), c.taken) << c.key;
    }
    runScript("OrderMap.delete(); GlobalActionMap.unbind(keyboard, a);");
