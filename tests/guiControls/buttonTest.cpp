@@ -175,9 +175,9 @@ TEST_F(ButtonTest, AcceleratorsPressAndActOnRelease)
 
 TEST_F(ButtonTest, MouseCallbacksFollowUseMouseEvents)
 {
-   runScript("function GuiButtonCtrl::onMouseEnter(%this) { log(enter @ %this.getName()); }"
-             "function GuiButtonCtrl::onMouseLeave(%this) { log(leave @ %this.getName()); }"
-             "function GuiButtonCtrl::onRightClick(%this) { log(right @ %this.getName()); }"
+   runScript("function GuiButtonCtrl::onMouseEnter(%this) { log(\"enter\" @ %this.getName()); }"
+             "function GuiButtonCtrl::onMouseLeave(%this) { log(\"leave\" @ %this.getName()); }"
+             "function GuiButtonCtrl::onRightClick(%this) { log(\"right\" @ %this.getName()); }"
              "new GuiButtonCtrl(T0); new GuiButtonCtrl(T1) { useMouseEvents = true; };");
    for (const char* name : {"T0", "T1"})
    {
