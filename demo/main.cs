@@ -1,6 +1,8 @@
-// The demo game: no window yet, but the whole language at work. It builds a small world of
-// objects in groups, runs it for a while with scheduled events, saves its state to an object
-// file in the per-user folder, loads that file again, and quits.
+// The demo game. With a display it opens a window with a first screen of text, buttons and a
+// picture, and a button that plays a sound; Quit (or closing the window) ends it. Without a
+// display it shows the language at work instead: it builds a small world of objects in groups,
+// runs it for a while with scheduled events, saves its state to an object file in the per-user
+// folder, loads that file again, and quits.
 
 setCompanyAndProduct("Zemora", "Demo");
 echo("Zemora demo - " @ getVersionString() @ ", started with " @ $Game::argc @ " argument(s)");
@@ -54,11 +56,15 @@ function listNames(%group)
    return %names;
 }
 
-new SimGroup(World);
-%names = "Ant Bee Cricket";
-for (%i = 0; %i < getWordCount(%names); %i++)
-   World.spawn(getWord(%names, %i));
-echo("World holds " @ World.getCount() @ " critters: " @ strreplace(listNames(World), " ", ", "));
+function startWorldDemo()
+{
+   new SimGroup(World);
+   %names = "Ant Bee Cricket";
+   for (%i = 0; %i < getWordCount(%names); %i++)
+      World.spawn(getWord(%names, %i));
+   echo("World holds " @ World.getCount() @ " critters: " @ strreplace(listNames(World), " ", ", "));
+   World.schedule(50, "tick");
+}
 
 // ---- saving and loading ---------------------------------------------------------------------
 
@@ -83,4 +89,32 @@ function onExit()
    echo("Goodbye from the demo");
 }
 
-World.schedule(50, "tick");
+// ---- the window ----------------------------------------------------------------------------
+
+function Demo::playSound()
+{
+   %handle = alxPlay(DemoClick);
+   DemoStatus.setText(%handle ? "Played a click (sound " @ %handle @ ")." : "No sound device.");
+}
+
+function DemoLoudBox::onClick(%this)
+{
+   DemoStatus.setText(%this.getValue() ? "Loud." : "Quiet.");
+}
+
+function startWindowDemo()
+{
+   // Sound is welcome but not needed: without a device the buttons stay silent.
+   OpenALInitDriver();
+   datablock AudioDescription(DemoClickDescription) { volume = 1.0; isLooping = false; is3D = false; };
+   datablock AudioProfile(DemoClick) { filename = "sounds/click.wav"; description = DemoClickDescription; preload = true; };
+   exec("ui/profiles.cs");
+   exec("ui/mainScreen.gui");
+   Canvas.setContent(MainScreen);
+   echo("The demo's window is open; press Quit to end it.");
+}
+
+if (isFunction("createCanvas") && createCanvas("Zemora demo", 640, 480))
+   startWindowDemo();
+else
+   startWorldDemo();

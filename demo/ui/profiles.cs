@@ -1,0 +1,88 @@
+// The demo's look: the profiles the engine's controls look for by name, and a few of its own.
+// A control without a profile takes the one named after its class ("GuiButtonCtrl" looks for
+// "GuiButtonProfile"), else GuiDefaultProfile.
+
+new GuiControlProfile(GuiDefaultProfile)
+{
+   tab = false;
+   canKeyFocus = false;
+   opaque = false;
+   fillColor = "232 236 240 255";
+   fillColorHL = "210 220 235 255";
+   fillColorNA = "220 220 220 255";
+   border = 0;
+   borderColor = "60 70 90 255";
+   borderColorHL = "30 90 200 255";
+   borderColorNA = "150 150 150 255";
+   bevelColorHL = "255 255 255 255";
+   bevelColorLL = "90 90 90 255";
+   fontType = "DejaVu Sans";
+   fontSize = 14;
+   fontColor = "20 24 32 255";
+   fontColorHL = "30 90 200 255";
+   fontColorNA = "140 140 140 255";
+   fontColorSEL = "255 255 255 255";
+   justify = "left";
+   textOffset = "0 0";
+   modal = true;
+};
+
+new GuiControlProfile(GuiBackgroundProfile : GuiDefaultProfile)
+{
+   opaque = true;
+   fillColor = "236 240 244 255";
+};
+
+new GuiControlProfile(GuiTextProfile : GuiDefaultProfile)
+{
+   modal = false;
+   autoSizeWidth = true;
+   autoSizeHeight = true;
+};
+
+new GuiControlProfile(GuiTitleProfile : GuiTextProfile)
+{
+   fontSize = 24;
+   fontColor = "30 60 120 255";
+};
+
+new GuiControlProfile(GuiButtonProfile : GuiDefaultProfile)
+{
+   opaque = true;
+   border = 5;
+   fillColor = "205 215 230 255";
+   fillColorHL = "170 195 235 255";
+   tab = true;
+   canKeyFocus = true;
+   justify = "center";
+   soundButtonDown = "DemoClick";
+};
+
+new GuiControlProfile(GuiCheckBoxProfile : GuiDefaultProfile)
+{
+   tab = true;
+   canKeyFocus = true;
+   border = 0;
+};
+
+new GuiControlProfile(GuiRadioProfile : GuiCheckBoxProfile);
+
+new GuiControlProfile(GuiBitmapProfile : GuiDefaultProfile)
+{
+   modal = false;
+   border = 1;
+};
+
+new GuiControlProfile(GuiInputCtrlProfile : GuiDefaultProfile)
+{
+   tab = true;
+   canKeyFocus = true;
+};
+
+new GuiControlProfile(GuiToolTipProfile : GuiDefaultProfile)
+{
+   opaque = true;
+   fillColor = "255 255 225 255";
+   borderColor = "0 0 0 255";
+   fontSize = 12;
+};

@@ -1,0 +1,85 @@
+#include "gui/controls/guiMouseEventCtrl.h"
+
+#include "console/console.h"
+#include "core/stringFunctions.h"
+
+IMPLEMENT_CONOBJECT(GuiMouseEventCtrl);
+
+void GuiMouseEventCtrl::registerPersistentFields()
+{
+   Parent::registerPersistentFields();
+   addField("lockMouse", TypeBool, Offset(mLockMouse, GuiMouseEventCtrl));
+
+   // The modifier bits of the event, for scripts that test them.
+   Con::setIntVariable("$EventModifier::LSHIFT", 0x01);
+   Con::setIntVariable("$EventModifier::RSHIFT", 0x02);
+   Con::setIntVariable("$EventModifier::SHIFT", 0x03);
+   Con::setIntVariable("$EventModifier::LCTRL", 0x04);
+   Con::setIntVariable("$EventModifier::RCTRL", 0x08);
+   Con::setIntVariable("$EventModifier::CTRL", 0x0C);
+   Con::setIntVariable("$EventModifier::LALT", 0x10);
+   Con::setIntVariable("$EventModifier::RALT", 0x20);
+   Con::setIntVariable("$EventModifier::ALT", 0x30);
+}
+
+void GuiMouseEventCtrl::sendMouseEvent(const char* callback, const GuiEvent& event)
+{
+   char modifier[16], point[32], clicks[16];
+   Str::format(modifier, sizeof(modifier), "%d", S32(event.modifier));
+   Str::format(point, sizeof(point), "%d %d", event.mousePoint.x, event.mousePoint.y);
+   Str::format(clicks, sizeof(clicks), "%d", S32(event.mouseClickCount));
+   Con::executeArgs(this, 4, callback, modifier, point, clicks);
+}
+
+void GuiMouseEventCtrl::onMouseDown(const GuiEvent& event)
+{
+   if (mLockMouse)
+      mouseLock();
+   sendMouseEvent("onMouseDown", event);
+}
+
+void GuiMouseEventCtrl::onMouseUp(const GuiEvent& event)
+{
+   if (mLockMouse)
+      mouseUnlock();
+   sendMouseEvent("onMouseUp", event);
+}
+
+void GuiMouseEventCtrl::onMouseMove(const GuiEvent& event)
+{
+   sendMouseEvent("onMouseMove", event);
+}
+
+void GuiMouseEventCtrl::onMouseDragged(const GuiEvent& event)
+{
+   sendMouseEvent("onMouseDragged", event);
+}
+
+void GuiMouseEventCtrl::onMouseEnter(const GuiEvent& event)
+{
+   sendMouseEvent("onMouseEnter", event);
+}
+
+void GuiMouseEventCtrl::onMouseLeave(const GuiEvent& event)
+{
+   sendMouseEvent("onMouseLeave", event);
+}
+
+void GuiMouseEventCtrl::onRightMouseDown(const GuiEvent& event)
+{
+   if (mLockMouse)
+      mouseLock();
+   sendMouseEvent("onRightMouseDown", event);
+}
+
+void GuiMouseEventCtrl::onRightMouseUp(const GuiEvent& event)
+{
+   if (mLockMouse)
+      mouseUnlock();
+   sendMouseEvent("onRightMouseUp", event);
+}
+
+void GuiMouseEventCtrl::onRightMouseDragged(const GuiEvent& event)
+{
+   sendMouseEvent("onRightMouseDragged", event);
+}

@@ -1,0 +1,171 @@
+#include "guiControlsFixture.h"
+
+#include "core/fileStream.h"
+#include "core/frameAllocator.h"
+#include "core/resManager.h"
+#include "dgl/gTexManager.h"
+#include "platformWin32/platformGL.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+GBitmap* solidBitmap(U32 width, U32 height, const ColorI& color)
+{
+   GBitmap* bitmap = new GBitmap(width, height, false, RGBA);
+   for (U32 y = 0; y < height; ++y)
+      for (U32 x = 0; x < width; ++x)
+      {
+         U8* pixel = bitmap->getAddress(S32(x), S32(y));
+         pixel[0] = color.red, pixel[1] = color.green, pixel[2] = color.blue, pixel[3] = color.alpha;
+      }
+   return bitmap;
+}
+
+GBitmap* bitmapArrayImage(const std::vector<std::vector<ColorI>>& bands, U32 pieceWidth, U32 pieceHeight)
+{
+   size_t widest = 0;
+   for (const auto& band : bands)
+      widest = std::max(widest, band.size());
+   const U32 width = U32(widest) * (pieceWidth + 1);
+   const U32 height = 1 + U32(bands.size()) * (pieceHeight + 1);
+   GBitmap* bitmap = solidBitmap(width, height, ColorI(0, 0, 0, 255));
+   for (size_t b = 0; b < bands.size(); ++b)
+      for (size_t p = 0; p < bands[b].size(); ++p)
+         for (U32 y = 0; y < pieceHeight; ++y)
+            for (U32 x = 0; x < pieceWidth; ++x)
+            {
+               const ColorI& color = bands[b][p];
+               U8* pixel = bitmap->getAddress(S32(p * (pieceWidth + 1) + x), S32(1 + b * (pieceHeight + 1) + y));
+               pixel[0] = color.red, pixel[1] = color.green, pixel[2] = color.blue, pixel[3] = color.alpha;
+            }
+   return bitmap;
+}
+
+std::vector<DrawnShape> drawnShapes(const GLRecorder& recorder)
+{
+   std::vector<DrawnShape> shapes;
+   U32 texture = 0;
+   ColorI color;
+   std::vector<Point2F> vertices;
+   std::vector<Point2F> texCoords;
+   S32 primitive = -1;
+   auto number = [](const GLCall& call, size_t index) { return F32(std::atof(call.args[index].c_str())); };
+   for (const GLCall& call : recorder.calls())
+   {
+      if (call.name == "glBindTexture")
+         texture = U32(call.arg(1));
+      else if (call.name == "glColor4ub")
+         color.set(U8(call.arg(0)), U8(call.arg(1)), U8(call.arg(2)), U8(call.arg(3)));
+      else if (call.name == "glBegin")
+      {
+         primitive = S32(call.arg(0));
+         vertices.clear();
+         texCoords.clear();
+      }
+      else if (call.name == "glVertex2f")
+         vertices.push_back(Point2F(number(call, 0), number(call, 1)));
+      else if (call.name == "glTexCoord2f")
+         texCoords.push_back(Point2F(number(call, 0), number(call, 1)));
+      else if (call.name == "glRecti")
+      {
+         DrawnShape fill;
+         fill.kind = DrawnShape::Fill;
+         fill.rect = RectI(S32(call.arg(0)), S32(call.arg(1)), S32(call.arg(2) - call.arg(0)), S32(call.arg(3) - call.arg(1)));
+         fill.color = color;
+         shapes.push_back(fill);
+      }
+      else if (call.name == "glEnd")
+      {
+         if (primitive == GL_TRIANGLE_FAN && vertices.size() == 4 && texCoords.size() == 4)
+         {
+            // Bottom-left, bottom-right, top-right, top-left.
+            DrawnShape quad;
+            quad.rect = RectI(S32(std::lround(vertices[3].x)), S32(std::lround(vertices[3].y)),
+                              S32(std::lround(vertices[1].x - vertices[3].x)), S32(std::lround(vertices[1].y - vertices[3].y)));
+            quad.texture = texture;
+            quad.u0 = texCoords[3].x, quad.v0 = texCoords[3].y, quad.u1 = texCoords[1].x, quad.v1 = texCoords[1].y;
+            shapes.push_back(quad);
+         }
+         else if (primitive == GL_LINE_LOOP && vertices.size() == 4)
+         {
+            DrawnShape outline;
+            outline.kind = DrawnShape::Outline;
+            outline.rect = RectI(S32(vertices[0].x), S32(vertices[0].y), S32(vertices[2].x - vertices[0].x) + 1,
+                                 S32(vertices[2].y - vertices[0].y) + 1);
+            outline.color = color;
+            shapes.push_back(outline);
+         }
+         primitive = -1;
+      }
+   }
+   return shapes;
+}
+
+std::vector<DrawnShape> drawnShapes(const GLRecorder& recorder, DrawnShape::Kind kind)
+{
+   std::vector<DrawnShape> all = drawnShapes(recorder), some;
+   for (const DrawnShape& shape : all)
+      if (shape.kind == kind)
+         some.push_back(shape);
+   return some;
+}
+
+void GuiControlsTest::SetUp()
+{
+   GameTreeTest::SetUp();
+   if (!FrameAllocator::getBuffer())
+      FrameAllocator::init();
+   registerBitmapResourceLoaders();
+   OpenGL::gExtensionState = OpenGL::ExtensionState{};
+   OpenGL::gExtensionState.edgeClamp = true;
+   TextureManager::create();
+   gl.reset(new GLRecorder);
+   runScript("$GUI::fontCacheDirectory = \"" + dir.path().string() + "/fonts\";"
+             "new GuiControlProfile(GuiDefaultProfile) { fontType = \"DejaVu Sans\"; fontSize = 14; };");
+}
+
+void GuiControlsTest::TearDown()
+{
+   runScript("for (%i = 0; %i < 10; %i++) if (isObject(\"T\" @ %i)) (\"T\" @ %i).delete();"
+             "for (%i = 0; %i < 10; %i++) if (isObject(\"P\" @ %i)) (\"P\" @ %i).delete();"
+             "if (isObject(GuiDefaultProfile)) GuiDefaultProfile.delete();"
+             "$GUI::fontCacheDirectory = \"\";");
+   TextureManager::preDestroy();
+   TextureManager::destroy();
+   gl.reset();
+   GameTreeTest::TearDown();
+}
+
+GuiEvent GuiControlsTest::key(U8 keyCode, U8 modifier)
+{
+   GuiEvent event;
+   event.keyCode = keyCode;
+   event.modifier = modifier;
+   return event;
+}
+
+GuiEvent GuiControlsTest::mouse(S32 x, S32 y, U8 clicks, U8 modifier)
+{
+   GuiEvent event;
+   event.mousePoint.set(x, y);
+   event.mouseClickCount = clicks;
+   event.modifier = modifier;
+   return event;
+}
+
+void GuiControlsTest::writeImage(const std::string& name, const GBitmap& bitmap)
+{
+   dir.writeFile(name, "");
+   FileStream stream;
+   ASSERT_TRUE(stream.open((dir / name).c_str(), FileStream::Write));
+   ASSERT_TRUE(bitmap.writePNG(stream));
+   stream.close();
+   ResourceManager::addPath(dir.path().c_str());
+}
+
+void GuiControlsTest::writeImage(const std::string& name, U32 width, U32 height, const ColorI& color)
+{
+   std::unique_ptr<GBitmap> bitmap(solidBitmap(width, height, color));
+   writeImage(name, *bitmap);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The footing of the control tests: a game tree in a temporary folder, a running texture manager
+// on the recording GL table, a default profile with a real font, and helpers that make input
+// records and image files.
+
+#include "dgl/gBitmap.h"
+#include "gui/core/guiControl.h"
+#include "support/gameTreeSupport.h"
+#include "support/glRecorder.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class GuiControlsTest : public GameTreeTest
+{
+protected:
+   void SetUp() override;
+   void TearDown() override;
+
+   template <typename T = GuiControl>
+   static T* control(const std::string& expression)
+   {
+      return dynamic_cast<T*>(scriptObject(expression));
+   }
+
+   /// A key event with an engine key code and modifier bits.
+   static GuiEvent key(U8 keyCode, U8 modifier = 0);
+   /// A mouse event at a canvas point.
+   static GuiEvent mouse(S32 x = 0, S32 y = 0, U8 clicks = 1, U8 modifier = 0);
+
+   /// Writes a PNG of one colour under the game tree and makes it findable.
+   void writeImage(const std::string& name, U32 width, U32 height, const ColorI& color);
+   /// Writes a PNG the caller filled.
+   void writeImage(const std::string& name, const GBitmap& bitmap);
+
+   std::unique_ptr<GLRecorder> gl;
+};
+
+/// What the recorded GL calls drew, in order: textured quads (with their texture and texture
+/// coordinates), rectangle outlines and filled rectangles (with their colour).
+struct DrawnShape
+{
+   enum Kind
+   {
+      Quad,
+      Outline,
+      Fill,
+   } kind = Quad;
+   RectI rect;
+   U32 texture = 0;   ///< quads: the bound GL name
+   F32 u0 = 0, v0 = 0, u1 = 0, v1 = 0; ///< quads: texture coordinates of the top-left and bottom-right
+   ColorI color;      ///< outlines and fills: the colour set before them
+};
+std::vector<DrawnShape> drawnShapes(const GLRecorder& recorder);
+std::vector<DrawnShape> drawnShapes(const GLRecorder& recorder, DrawnShape::Kind kind);
+
+/// A bitmap of one colour (RGBA).
+GBitmap* solidBitmap(U32 width, U32 height, const ColorI& color);
+
+/// A profile bitmap array: bands of pieces (each piece one colour, pieceWidth x pieceHeight),
+/// cut apart by black separator rows and columns, with the separator colour at (0, 0).
+GBitmap* bitmapArrayImage(const std::vector<std::vector<ColorI>>& bands, U32 pieceWidth, U32 pieceHeight);
