@@ -70,6 +70,32 @@ U32 _StringTable::hashStringN(const char* string, U32 length)
    return hash;
 }
 
+U32 _StringTable::bucketHash(const char* string, U32 length)
+{
+   // 64-bit FNV-1a over the case-folded bytes, its halves folded together at the end.
+   U64 hash = 0xcbf29ce484222325ull;
+   for (const U8* p = reinterpret_cast<const U8*>(string); length; ++p, --length)
+   {
+      const U8 c = (*p >= 'A' && *p <= 'Z') ? U8(*p + ('a' - 'A')) : *p;
+      hash = (hash ^ c) * 0x100000001b3ull;
+   }
+   return U32(hash ^ (hash >> 32));
+}
+
+U32 _StringTable::getLongestChain() const
+{
+   U32 longest = 0;
+   for (U32 i = 0; i < mNumBuckets; ++i)
+   {
+      U32 length = 0;
+      for (const Node* node = mBuckets[i]; node; node = node->next)
+         ++length;
+      if (length > longest)
+         longest = length;
+   }
+   return longest;
+}
+
 _StringTable::_StringTable()
 {
    mPool = new DataChunker(PoolBlockSize);
@@ -154,7 +180,7 @@ void _StringTable::resize(U32 newBucketCount)
 InternedString _StringTable::insert(const char* string, bool caseSensitive)
 {
    const U32 length = U32(std::strlen(string));
-   const U32 hash = hashString(string);
+   const U32 hash = bucketHash(string, length);
    if (Node* node = find(string, length, hash, caseSensitive))
       return node->value;
    return add(string, length, hash);
@@ -163,7 +189,7 @@ InternedString _StringTable::insert(const char* string, bool caseSensitive)
 InternedString _StringTable::insertN(const char* string, U32 length, bool caseSensitive)
 {
    length = boundedLength(string, length);
-   const U32 hash = hashStringN(string, length);
+   const U32 hash = bucketHash(string, length);
    if (Node* node = find(string, length, hash, caseSensitive))
       return node->value;
    return add(string, length, hash);
@@ -172,14 +198,14 @@ InternedString _StringTable::insertN(const char* string, U32 length, bool caseSe
 InternedString _StringTable::lookup(const char* string, bool caseSensitive)
 {
    const U32 length = U32(std::strlen(string));
-   Node* node = find(string, length, hashString(string), caseSensitive);
+   Node* node = find(string, length, bucketHash(string, length), caseSensitive);
    return node ? node->value : nullptr;
 }
 
 InternedString _StringTable::lookupN(const char* string, U32 length, bool caseSensitive)
 {
    length = boundedLength(string, length);
-   Node* node = find(string, length, hashStringN(string, length), caseSensitive);
+   Node* node = find(string, length, bucketHash(string, length), caseSensitive);
    return node ? node->value : nullptr;
 }
 

@@ -9,6 +9,12 @@
 // "FOO" after "Foo" adds a second entry, and a case-insensitive search finds whichever stands
 // first in the chain.
 //
+// Buckets are chosen by a hash of their own (`bucketHash`), not by `hashString`: the latter folds
+// each byte in with a one-bit shift, so names that differ only in their trailing digits
+// ("obj1" .. "obj1000000") share a few thousand values between them, and a game that numbers its
+// objects would walk ever longer chains. `hashString` keeps its values for the code that stores
+// or compares them.
+//
 // There is one global table, `StringTable`, made by `_StringTable::create` during library start-up
 // and deleted by `_StringTable::destroy` at shutdown. Use it from the main thread only.
 
@@ -37,6 +43,8 @@ public:
    static U32 hashString(const char* string);
    /// The same over at most length bytes, stopping early at the terminator.
    static U32 hashStringN(const char* string, U32 length);
+   /// The hash that picks a string's bucket: every byte, case folded, spread over all 32 bits.
+   static U32 bucketHash(const char* string, U32 length);
 
    /// The interned copy equal to string, adding one when none matches.
    InternedString insert(const char* string, bool caseSensitive = false);
@@ -49,6 +57,8 @@ public:
 
    U32 getBucketCount() const { return mNumBuckets; }
    U32 getItemCount() const { return mItemCount; }
+   /// The most entries that share one bucket (a measure of how well names spread).
+   U32 getLongestChain() const;
 
    _StringTable();
    ~_StringTable();

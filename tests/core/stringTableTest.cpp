@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,28 @@ namespace
       const char* accented = table.insert("caf\xC3\xA9");
       EXPECT_EQ(table.lookup("CAF\xC3\xA9"), accented);
       EXPECT_EQ(table.lookup("CAF\xC3\x89"), nullptr); // only ASCII letters fold
+   }
+
+   TEST(StringTable, NumberedNamesSpreadOverTheBuckets)
+   {
+      // Games number the objects they spawn; names that differ only in their digits must not
+      // pile up in a few chains, or every new name walks longer ones.
+      const char* patterns[] = {"obj%d", "Spawned_0_%d", "%d", "enemy%dTrigger"};
+      for (const char* pattern : patterns)
+      {
+         _StringTable table;
+         char name[64];
+         for (int i = 1; i <= 200000; ++i)
+         {
+            std::snprintf(name, sizeof(name), pattern, i);
+            table.insert(name);
+         }
+         EXPECT_EQ(table.getItemCount(), 200000u) << pattern;
+         // About 1.7 names per bucket: a spread hash keeps every chain short.
+         EXPECT_LE(table.getLongestChain(), 16u) << pattern;
+         std::snprintf(name, sizeof(name), pattern, 123456);
+         EXPECT_STREQ(table.lookup(name), name) << pattern;
+      }
    }
 
    TEST(StringTable, LongStringsLargerThanAPoolBlock)
