@@ -33,6 +33,7 @@
 #include "platform/profiler.h"
 #include "platform/timeManager.h"
 #include "sim/netStringTable.h"
+#include "ts/tsShape.h"
 
 #include <cstdio>
 #include <cstring>
@@ -67,7 +68,6 @@ bool initLibraries()
       return false;
    }
    installRedBookDevices();
-   GameSubsystems& subsystems = GameSubsystems::get();
    PlatformAssert::create();
    FrameAllocator::init(FrameAllocatorSize);
    _StringTable::create();
@@ -75,7 +75,7 @@ bool initLibraries()
    ResourceManager::create();
    registerBitmapResourceLoaders();
    registerFontResourceLoader();
-   subsystems.registerResourceLoaders();
+   registerShapeResourceLoader();
    Con::init();
    Con::addOutputListener(&printToTerminal);
    GameInterface::initPreferences();

@@ -14,10 +14,6 @@ class GameSubsystems
 public:
    virtual ~GameSubsystems() = default;
 
-   // ---- rendering --------------------------------------------------------------------------
-   /// Registers the resource loaders of shapes (images and fonts register their own).
-   virtual void registerResourceLoaders() {}
-
    // ---- the canvas ---------------------------------------------------------------------------
    virtual bool canvasExists() { return false; }
    virtual void renderFrame(bool preRenderOnly, bool swapBuffers) { (void)preRenderOnly, (void)swapBuffers; }
