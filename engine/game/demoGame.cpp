@@ -35,6 +35,7 @@
 #include "platform/timeManager.h"
 #include "sim/actionMap.h"
 #include "sim/netStringTable.h"
+#include "ts/tsShape.h"
 
 #include <cstdio>
 #include <cstring>
@@ -84,7 +85,6 @@ bool initLibraries()
       return false;
    }
    installRedBookDevices();
-   GameSubsystems& subsystems = GameSubsystems::get();
    PlatformAssert::create();
    FrameAllocator::init(FrameAllocatorSize);
    _StringTable::create();
@@ -92,7 +92,7 @@ bool initLibraries()
    ResourceManager::create();
    registerBitmapResourceLoaders();
    registerFontResourceLoader();
-   subsystems.registerResourceLoaders();
+   registerShapeResourceLoader();
    Con::init();
    Con::addOutputListener(&printToTerminal);
    GameInterface::initPreferences();

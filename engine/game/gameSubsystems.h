@@ -14,10 +14,6 @@ class GameSubsystems
 public:
    virtual ~GameSubsystems() = default;
 
-   // ---- rendering --------------------------------------------------------------------------
-   /// Registers the resource loaders of shapes (images and fonts register their own).
-   virtual void registerResourceLoaders() {}
-
    // ---- the canvas's screenshots --------------------------------------------------------------
    /// Writes the canvas's front buffer to file as "JPEG" or PNG (any other format); false when
    /// there is no display to read.

@@ -1,0 +1,42 @@
+#include "shapeFixtures.h"
+
+#include "core/memStream.h"
+#include "support/pythonSupport.h"
+#include "support/tempDirectory.h"
+
+#include <gtest/gtest.h>
+
+const std::string& shapeFixtureDirectory()
+{
+   static TempDirectory* directory = nullptr;
+   if (!directory)
+   {
+      directory = new TempDirectory;
+      int exitCode = -1;
+      runPython(directory->path().string(),
+                "import sys; sys.path.insert(0, sys.argv[1]); import dtsWriter; dtsWriter.main([sys.argv[2]])",
+                {ZEMORA_TEST_SOURCE_DIR "/ts", directory->path().string()}, &exitCode);
+      EXPECT_EQ(exitCode, 0) << "dtsWriter.py failed";
+   }
+   static const std::string path = directory->path().string();
+   return path;
+}
+
+std::string shapeFixtureBytes(const std::string& name)
+{
+   return TempDirectory::readFile(shapeFixtureDirectory() + "/" + name);
+}
+
+std::unique_ptr<TSShape> readShapeBytes(const std::string& bytes)
+{
+   std::string copy = bytes;
+   MemStream stream(U32(copy.size()), copy.data(), true, false);
+   return std::unique_ptr<TSShape>(static_cast<TSShape*>(TSShape::readShape(stream)));
+}
+
+std::unique_ptr<TSShape> readShapeFixture(const std::string& name)
+{
+   const std::string bytes = shapeFixtureBytes(name);
+   EXPECT_FALSE(bytes.empty()) << name;
+   return readShapeBytes(bytes);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Shape files for the tests, written by dtsWriter.py (a writer that shares no code with the
+// reader) into a temporary directory once per test program.
+
+#include "ts/tsShape.h"
+
+#include <memory>
+#include <string>
+
+/// The directory holding every fixture of dtsWriter.py.
+const std::string& shapeFixtureDirectory();
+/// A fixture's bytes ("" when it is missing).
+std::string shapeFixtureBytes(const std::string& name);
+/// Reads a shape from bytes as the resource loader does; null when refused.
+std::unique_ptr<TSShape> readShapeBytes(const std::string& bytes);
+std::unique_ptr<TSShape> readShapeFixture(const std::string& name);
