@@ -56,6 +56,18 @@ GLTestContext::~GLTestContext()
    OpenGL::shutdown();
 }
 
+void GLTestContext::makeCurrent()
+{
+   if (ok())
+      wglMakeCurrent(mWindow, mContext);
+}
+
+void GLTestContext::swap()
+{
+   if (ok())
+      wglSwapBuffers(mWindow);
+}
+
 std::vector<uint8_t> GLTestContext::readBack(int x, int y, int width, int height) const
 {
    std::vector<uint8_t> rows(size_t(width) * size_t(height) * 4);

@@ -22,6 +22,11 @@ public:
    int width() const { return mWidth; }
    int height() const { return mHeight; }
 
+   /// Makes the context current again (after other code, another renderer say, changed it).
+   void makeCurrent();
+   /// Shows the back buffer.
+   void swap();
+
    /// RGBA bytes of a rectangle of the back buffer in window coordinates (top-left origin, rows
    /// top first), after every drawing command has finished.
    std::vector<uint8_t> readBack(int x, int y, int width, int height) const;
