@@ -5,6 +5,7 @@
 // beside their first load. Every timed step ends with glFinish. Run it with a display, e.g.
 // tests/support/withXvfb.sh bench/bench_textureBench.
 
+#include "benchImages.h"
 #include "console/console.h"
 #include "core/fileStream.h"
 #include "core/frameAllocator.h"
@@ -41,29 +42,12 @@ namespace
       std::string error;
    };
 
-   /// A photo-like image: smooth gradients with some noise, different per file.
-   GBitmap* makeImage(U32 side, int seed)
-   {
-      GBitmap* image = new GBitmap(side, side, false, RGB);
-      U32 state = U32(seed) * 2654435761u + 1;
-      for (U32 y = 0; y < side; ++y)
-         for (U32 x = 0; x < side; ++x)
-         {
-            state = state * 1664525u + 1013904223u;
-            U8* p = image->getAddress(S32(x), S32(y));
-            p[0] = U8((x + seed * 7) / 2 + (state >> 29));
-            p[1] = U8((y + x) / 4 + (state >> 30));
-            p[2] = U8(((x * y) >> 10) + seed);
-         }
-      return image;
-   }
-
    std::string largeName(int i) { return "large" + std::to_string(i); }
    std::string smallName(int i) { return "small" + std::to_string(i); }
 
    void writeImage(const std::string& path, U32 side, int seed)
    {
-      std::unique_ptr<GBitmap> image(makeImage(side, seed));
+      std::unique_ptr<GBitmap> image(makePhotoLikeImage(side, seed));
       FileStream stream;
       if (stream.open(path.c_str(), FileStream::Write))
          image->writePNG(stream);

@@ -1,12 +1,7 @@
 // The drawing primitives on the recording GL table: the vertices, texture coordinates and state
 // each one leaves.
 
-#include "dgl/dgl.h"
-#include "dgl/gTexManager.h"
-#include "platform/platformWindow.h"
-#include "platformWin32/glFunctionTable.h"
-#include "support/consoleTestSupport.h"
-#include "support/glRecorder.h"
+#include "dgl/recordingDrawTest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +12,9 @@
 
 namespace
 {
-   class DglTest : public ::testing::Test
+   class DglTest : public RecordingDrawTest
    {
    protected:
-      void SetUp() override
-      {
-         startConsoleForTests();
-         if (!TextureManager::isCreated())
-            TextureManager::create();
-         Platform::setWindowSize(640, 480);
-         dglClearBitmapTint();
-         gl.reset(new GLRecorder);
-      }
-      void TearDown() override
-      {
-         TextureManager::preDestroy();
-         TextureManager::destroy();
-         gl.reset();
-         dglClearBitmapTint();
-      }
-
       /// The (x, y) pairs of every glVertex2f call, in order.
       std::vector<std::pair<F32, F32>> vertices() const
       {
@@ -62,7 +40,6 @@ namespace
          return on;
       }
 
-      std::unique_ptr<GLRecorder> gl;
    };
 
    typedef std::vector<std::pair<F32, F32>> Points;

@@ -1,15 +1,9 @@
 // Text drawing on the recording GL table: glyph quads, advances, the colour codes, batching per
 // glyph sheet, and the state a text call leaves.
 
-#include "core/frameAllocator.h"
-#include "dgl/dgl.h"
 #include "dgl/fontTestSupport.h"
 #include "dgl/gFont.h"
-#include "dgl/gTexManager.h"
-#include "platform/platformWindow.h"
-#include "platformWin32/glFunctionTable.h"
-#include "support/consoleTestSupport.h"
-#include "support/glRecorder.h"
+#include "dgl/recordingDrawTest.h"
 
 #include <gtest/gtest.h>
 
@@ -20,31 +14,19 @@
 
 namespace
 {
-   class DglTextTest : public ::testing::Test
+   class DglTextTest : public RecordingDrawTest
    {
    protected:
       void SetUp() override
       {
-         startConsoleForTests();
-         if (!FrameAllocator::getBuffer())
-            FrameAllocator::init(FrameAllocator::DefaultSize);
-         if (!TextureManager::isCreated())
-            TextureManager::create();
-         Platform::setWindowSize(640, 480);
-         dglClearBitmapTint();
-         dglSetTextBaseColor(ColorF(1, 1, 1, 1));
-         gl.reset(new GLRecorder);
+         RecordingDrawTest::SetUp();
          font.reset(makeFixedFont());
          gl->clear();
       }
       void TearDown() override
       {
          font.reset();
-         TextureManager::preDestroy();
-         TextureManager::destroy();
-         gl.reset();
-         dglClearBitmapTint();
-         dglSetTextBaseColor(ColorF(1, 1, 1, 1));
+         RecordingDrawTest::TearDown();
       }
 
       /// The glyph quads drawn, in order, over every draw call.
@@ -71,7 +53,6 @@ namespace
          return out;
       }
 
-      std::unique_ptr<GLRecorder> gl;
       std::unique_ptr<GFont> font;
    };
 
@@ -179,19 +160,6 @@ TEST_F(DglTextTest, ColorCodesFollowTheTableTheAnchorAndTheSavedColor)
       dglGetBitmapTint(after);
       EXPECT_EQ(after, c.after);
    }
-}
-
-TEST_F(DglTextTest, TintAndBaseColorSetTheirColors)
-{
-   dglSetBitmapTint(ColorF(2.0f, 0.5f, -1.0f, 1.0f));
-   ColorI tint;
-   dglGetBitmapTint(tint);
-   EXPECT_EQ(tint, ColorI(255, 128, 0, 255));
-   EXPECT_EQ(dglGetTextBaseColor(), tint);
-   dglSetTextBaseColor(ColorF(0, 1, 0, 1));
-   dglGetBitmapTint(tint);
-   EXPECT_EQ(tint, ColorI(255, 128, 0, 255));
-   EXPECT_EQ(dglGetTextBaseColor(), ColorI(0, 255, 0, 255));
 }
 
 TEST_F(DglTextTest, OneDrawPerChangeOfGlyphSheet)

@@ -2,14 +2,10 @@
 // "newfont_%d" (made) or "font_%d" (read from a cache file), which outlives the font only while
 // someone holds a copy of its handle.
 
-#include "core/frameAllocator.h"
 #include "core/memStream.h"
 #include "dgl/fontTestSupport.h"
 #include "dgl/gFont.h"
-#include "dgl/gTexManager.h"
-#include "platformWin32/glFunctionTable.h"
-#include "support/consoleTestSupport.h"
-#include "support/glRecorder.h"
+#include "dgl/recordingDrawTest.h"
 
 #include <gtest/gtest.h>
 
@@ -19,25 +15,9 @@
 
 namespace
 {
-   class FontSheetTextureTest : public ::testing::Test
+   class FontSheetTextureTest : public RecordingDrawTest
    {
    protected:
-      void SetUp() override
-      {
-         startConsoleForTests();
-         if (!FrameAllocator::getBuffer())
-            FrameAllocator::init(FrameAllocator::DefaultSize);
-         gl.reset(new GLRecorder);
-         if (!TextureManager::isCreated())
-            TextureManager::create();
-      }
-      void TearDown() override
-      {
-         TextureManager::preDestroy();
-         TextureManager::destroy();
-         gl.reset();
-      }
-
       static U32 textureCount()
       {
          U32 count = 0;
@@ -45,8 +25,6 @@ namespace
             count++;
          return count;
       }
-
-      std::unique_ptr<GLRecorder> gl;
    };
 }
 
