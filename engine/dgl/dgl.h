@@ -80,13 +80,10 @@ void dglDrawBitmapRegion(const TextureHandle& texture, const Point2I& point, con
 void dglDrawRotatedQuad(const Point2F& centre, F32 side, F32 angleRadians);
 
 // ---- text -----------------------------------------------------------------------------------
-/// The colour-table index of a text colour code, or -1 for a unit that is not one.
-S32 dglColorCodeIndex(UTF16 unit);
-
 /// Draws up to count units of the text (stopping at a 0) with its baseline at the font's baseline
 /// below the origin, turned by the rotation (degrees) about the origin. Returns the advance in
-/// pixels, or origin.x when there is nothing to draw (count 0, no font, no text). Glyphs are
-/// drawn in batches: one draw per run of characters on the same sheet.
+/// pixels (0 for an empty text), or origin.x for a count below 1 and for no font or no text.
+/// Glyphs are drawn in batches: one draw per run of characters on the same sheet.
 S32 dglDrawTextCount(GFont* font, const Point2I& origin, const UTF16* text, U32 count,
                      const ColorI* colorTable = nullptr, U32 maxColorIndex = 9, F32 rotationDegrees = 0.0f);
 /// The UTF-8 form: count limits the UTF-16 units drawn.

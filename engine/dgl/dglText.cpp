@@ -195,11 +195,6 @@ namespace
    };
 }
 
-S32 dglColorCodeIndex(UTF16 unit)
-{
-   return unit < 32 ? ColorCodeIndex[unit] : -1;
-}
-
 S32 dglDrawTextCount(GFont* font, const Point2I& origin, const UTF16* text, U32 count, const ColorI* colorTable,
                      U32 maxColorIndex, F32 rotationDegrees)
 {
