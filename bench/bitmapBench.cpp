@@ -6,6 +6,7 @@
 #include "core/memStream.h"
 #include "core/stringTable.h"
 #include "console/console.h"
+#include "benchImages.h"
 #include "dgl/gBitmap.h"
 
 #include <benchmark/benchmark.h>
@@ -31,23 +32,6 @@ namespace
          FrameAllocator::init();
    }
 
-   /// A photo-like 512 x 512 image: smooth gradients with some noise, different per file.
-   GBitmap* makeImage(int seed)
-   {
-      GBitmap* image = new GBitmap(Side, Side, false, RGB);
-      U32 state = U32(seed) * 2654435761u + 1;
-      for (U32 y = 0; y < Side; ++y)
-         for (U32 x = 0; x < Side; ++x)
-         {
-            state = state * 1664525u + 1013904223u;
-            U8* p = image->getAddress(S32(x), S32(y));
-            p[0] = U8((x + seed * 7) / 2 + (state >> 29));
-            p[1] = U8((y + x) / 4 + (state >> 30));
-            p[2] = U8(((x * y) >> 10) + seed);
-         }
-      return image;
-   }
-
    std::vector<std::vector<U8>> encodeAll(bool png)
    {
       startEngine();
@@ -55,7 +39,7 @@ namespace
       std::vector<U8> buffer(4 << 20);
       for (int i = 0; i < Files; ++i)
       {
-         GBitmap* image = makeImage(i);
+         GBitmap* image = makePhotoLikeImage(Side, i);
          MemStream out(U32(buffer.size()), buffer.data());
          if (png)
             image->writePNG(out);

@@ -1,15 +1,19 @@
 // Glyphs and fonts: the platform font beside stb_truetype rasterising the same face at 12, 16 and
-// 32 pixels; a font's first use of 2,000 glyphs (rasterise and pack) beside FreeType's own
-// FT_Load_Char with rendering; measuring and breaking 10,000 characters beside summing
+// 32 pixels; a font's first use of 2,000 glyphs (rasterise and pack, and with its sheets uploaded
+// under a display) beside FreeType's own FT_Load_Char with rendering; measuring and breaking 10,000 characters beside summing
 // FT_Get_Advance; and the platform mip filters beside the plain ones and stb_image_resize.
 // FreeType and stb are used here for comparison only.
 
+#include "console/console.h"
 #include "core/frameAllocator.h"
 #include "core/stringTable.h"
 #include "dgl/bitmapRoutines.h"
 #include "dgl/gFont.h"
+#include "dgl/gTexManager.h"
 #include "platform/platformFont.h"
+#include "platformWin32/platformGL.h"
 #include "platformWin32/winBitmapRoutines.h"
+#include "support/glTestContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -111,6 +115,38 @@ namespace
       state.SetItemsProcessed(state.iterations() * S64(set.size()));
    }
    BENCHMARK(FontFirstUse);
+
+   /// The same with every sheet uploaded as a texture, as the first draw does: needs a display
+   /// (run under tests/support/withXvfb.sh); skipped without one.
+   void FontFirstUseUploaded(benchmark::State& state)
+   {
+      startEngine();
+      static std::unique_ptr<GLTestContext> context;
+      if (!context)
+      {
+         Con::init();
+         context.reset(new GLTestContext(64, 64));
+         if (context->ok())
+            TextureManager::create();
+      }
+      if (!context->ok())
+      {
+         state.SkipWithError(context->error().c_str());
+         return;
+      }
+      const std::vector<UTF16> set = glyphSet();
+      for (auto _ : state)
+      {
+         std::unique_ptr<GFont> font(GFont::makeFont(createPlatformFont("DejaVu Sans", 16, 0), "DejaVu Sans", 16, 0));
+         for (UTF16 c : set)
+            font->getCharInfo(c);
+         for (U32 sheet = 0; sheet < font->getSheetCount(); sheet++)
+            font->getTextureHandle(sheet);
+         glFinish();
+      }
+      state.SetItemsProcessed(state.iterations() * S64(set.size()));
+   }
+   BENCHMARK(FontFirstUseUploaded);
 
    std::vector<UTF16> sampleText()
    {

@@ -1,5 +1,6 @@
 #include "dgl/dgl.h"
 
+#include "dgl/dglState.h"
 #include "dgl/gTexManager.h"
 #include "math/mMathFn.h"
 #include "platform/platformWindow.h"
@@ -8,10 +9,14 @@
 #include <algorithm>
 #include <cmath>
 
+ColorI DglState::modulation(255, 255, 255, 255);
+ColorI DglState::textAnchor(255, 255, 255, 255);
+ColorI DglState::savedText(255, 255, 255, 255);
+
 namespace
 {
-   ColorI gModulation(255, 255, 255, 255);
-   ColorI gTextAnchor(255, 255, 255, 255);
+   ColorI& gModulation = DglState::modulation;
+   ColorI& gTextAnchor = DglState::textAnchor;
    RectI gClipRect;
    RectI gViewport;
    struct Frustum
@@ -189,17 +194,28 @@ void dglDrawLine(const Point2I& a, const Point2I& b, const ColorI& color)
 
 void dglDrawRect(const Point2I& upperLeft, const Point2I& lowerRight, const ColorI& color)
 {
+   // Four one-pixel fills rather than a line loop through the pixel centres: rasterisers differ
+   // on which end pixels a line lights (Mesa's leaves the lower-right corner out), while filled
+   // rectangles light exactly the pixels whose centres they cover. Each pixel is drawn once, so
+   // a translucent outline has no darker corners.
+   const S32 x0 = std::min(upperLeft.x, lowerRight.x), x1 = std::max(upperLeft.x, lowerRight.x);
+   const S32 y0 = std::min(upperLeft.y, lowerRight.y), y1 = std::max(upperLeft.y, lowerRight.y);
    beginUntextured(color);
-   glBegin(GL_LINE_LOOP);
-   glVertex2f(F32(upperLeft.x) + 0.5f, F32(upperLeft.y) + 0.5f);
-   glVertex2f(F32(lowerRight.x) + 0.5f, F32(upperLeft.y) + 0.5f);
-   glVertex2f(F32(lowerRight.x) + 0.5f, F32(lowerRight.y) + 0.5f);
-   glVertex2f(F32(upperLeft.x) + 0.5f, F32(lowerRight.y) + 0.5f);
-   glEnd();
+   glRecti(x0, y0, x1 + 1, y0 + 1);
+   if (y1 > y0)
+      glRecti(x0, y1, x1 + 1, y1 + 1);
+   if (y1 - y0 > 1)
+   {
+      glRecti(x0, y0 + 1, x0 + 1, y1);
+      if (x1 > x0)
+         glRecti(x1, y0 + 1, x1 + 1, y1);
+   }
 }
 
 void dglDrawRect(const RectI& rect, const ColorI& color)
 {
+   if (rect.extent.x < 1 || rect.extent.y < 1)
+      return;
    dglDrawRect(rect.point, Point2I(rect.point.x + rect.extent.x - 1, rect.point.y + rect.extent.y - 1), color);
 }
 

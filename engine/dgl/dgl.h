@@ -6,13 +6,22 @@
 //
 // Two process-wide colours steer textured drawing: the bitmap modulation colour (every bitmap and
 // glyph is multiplied by it) and the text anchor colour. Lines and rectangles leave blending on
-// and texturing off; bitmaps turn both off.
+// and texturing off; bitmaps and text turn both off.
+//
+// Text carries its own colour control codes (UTF-16 units below 32):
+//   1-7, 11, 12, 14  colour-table entries 0-9 (when a table is given and the entry is at most
+//                    the highest index allowed); the modulation colour becomes the entry
+//   15               back to the text anchor colour
+//   16, 17           save the modulation colour, and restore what was saved
+//   9 (tab)          advances by three spaces
+// Colour changes stay in the modulation colour after the call: callers reset it when needed.
 
 #include "core/color.h"
 #include "math/mMatrix.h"
 #include "math/mPoint2.h"
 #include "math/mRect.h"
 
+class GFont;
 class TextureHandle;
 
 // ---- colours --------------------------------------------------------------------------------
@@ -69,3 +78,17 @@ void dglDrawBitmapRegion(const TextureHandle& texture, const Point2I& point, con
 /// A square of the given side centred on the point, turned by the angle (radians), with the
 /// texture and colour state the caller set.
 void dglDrawRotatedQuad(const Point2F& centre, F32 side, F32 angleRadians);
+
+// ---- text -----------------------------------------------------------------------------------
+/// Draws up to count units of the text (stopping at a 0) with its baseline at the font's baseline
+/// below the origin, turned by the rotation (degrees) about the origin. Returns the advance in
+/// pixels (0 for an empty text), or origin.x for a count below 1 and for no font or no text.
+/// Glyphs are drawn in batches: one draw per run of characters on the same sheet.
+S32 dglDrawTextCount(GFont* font, const Point2I& origin, const UTF16* text, U32 count,
+                     const ColorI* colorTable = nullptr, U32 maxColorIndex = 9, F32 rotationDegrees = 0.0f);
+/// The UTF-8 form: count limits the UTF-16 units drawn.
+S32 dglDrawTextN(GFont* font, const Point2I& origin, const UTF8* text, U32 count,
+                 const ColorI* colorTable = nullptr, U32 maxColorIndex = 9, F32 rotationDegrees = 0.0f);
+/// The whole string.
+S32 dglDrawText(GFont* font, const Point2I& origin, const UTF8* text, const ColorI* colorTable = nullptr,
+                U32 maxColorIndex = 9, F32 rotationDegrees = 0.0f);

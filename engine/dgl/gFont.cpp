@@ -91,8 +91,51 @@ GFont::~GFont()
 void GFont::releaseSheets()
 {
    for (Sheet& sheet : mSheets)
-      delete sheet.bitmap;
+   {
+      // A registered sheet's pixels go with its texture object, which may outlive the font
+      // while someone still holds a copy of the handle.
+      if (sheet.ownsBitmap)
+         delete sheet.bitmap;
+      sheet.texture.unlock();
+   }
    mSheets.clear();
+}
+
+void GFont::registerSheetTexture(Sheet& sheet)
+{
+   if (!sheet.texture.isNull() || !TextureManager::isCreated())
+      return;
+   sheet.texture = TextureHandle(sheet.name, sheet.bitmap, false);
+   if (sheet.texture.isNull())
+      return;
+   sheet.ownsBitmap = false;
+   sheet.stale = false;
+   // Glyphs are drawn pixel for pixel: filtering would bleed neighbours into them.
+   sheet.texture.setFilterNearest();
+}
+
+void GFont::appendSheet(GBitmap* bitmap, const char* name)
+{
+   mSheets.emplace_back();
+   Sheet& sheet = mSheets.back();
+   sheet.bitmap = bitmap;
+   sheet.name = StringTable->insert(name, true);
+   registerSheetTexture(sheet);
+}
+
+TextureHandle GFont::getTextureHandle(U32 index)
+{
+   if (index >= mSheets.size())
+      return TextureHandle();
+   Sheet& sheet = mSheets[index];
+   registerSheetTexture(sheet);
+   // One upload per sheet however many glyphs went in since it was last drawn.
+   if (sheet.stale && !sheet.texture.isNull())
+   {
+      sheet.texture.refresh();
+      sheet.stale = false;
+   }
+   return sheet.texture;
 }
 
 void GFont::setPlatformFont(PlatformFont* font)
@@ -289,20 +332,20 @@ void GFont::addSheet()
 {
    char name[32];
    Str::format(name, sizeof(name), "newfont_%u", nextSheetNumber());
-   Sheet sheet;
-   sheet.bitmap = new GBitmap(SheetSize, SheetSize, false, Alpha);
-   std::memset(sheet.bitmap->getBits(), 0, SheetSize * SheetSize);
-   sheet.name = StringTable->insert(name, true);
-   mSheets.push_back(sheet);
+   GBitmap* bitmap = new GBitmap(SheetSize, SheetSize, false, Alpha);
+   std::memset(bitmap->getBits(), 0, SheetSize * SheetSize);
+   appendSheet(bitmap, name);
    mCurrentSheet = S32(mSheets.size()) - 1;
    mCurrentX = 0;
    mCurrentY = 0;
-   sheetChanged(U32(mCurrentSheet));
 }
 
 void GFont::sheetChanged(U32 index)
 {
-   (void)index;
+   // Uploaded when the sheet is next asked for (getTextureHandle), not after every glyph: a line
+   // of new text adds many glyphs to one sheet before anything draws it.
+   if (index < mSheets.size())
+      mSheets[index].stale = true;
 }
 
 void GFont::addBitmap(GFontCharInfo& glyph)

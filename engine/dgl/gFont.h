@@ -14,9 +14,11 @@
 
 #include "core/resManager.h"
 #include "core/tVector.h"
+#include "dgl/gTexManager.h"
 #include "platform/types.h"
 
 #include <mutex>
+#include <vector>
 
 class GBitmap;
 class PlatformFont;
@@ -105,7 +107,12 @@ public:
    const GFontCharInfo& getGlyph(U32 index) const { return mCharInfoList[index]; }
    S32 getRemapEntry(UTF16 character) const { return mRemapTable[character]; }
 
-   U32 getSheetCount() const { return mSheets.size(); }
+   /// A handle to the sheet's kind-3 texture, its pixels uploaded again first when glyphs were
+   /// added since it was last drawn; empty for an index past the sheets or without a texture
+   /// manager.
+   TextureHandle getTextureHandle(U32 index);
+
+   U32 getSheetCount() const { return U32(mSheets.size()); }
    const GBitmap* getSheetBitmap(U32 index) const { return mSheets[index].bitmap; }
    /// The texture name the sheet is registered under ("newfont_%d" or "font_%d").
    const char* getSheetName(U32 index) const { return mSheets[index].name; }
@@ -122,12 +129,22 @@ public:
 private:
    struct Sheet
    {
+      /// The pixels. Once registered the texture object owns them (and keeps them for display
+      /// changes); until then, with no texture manager to take them, the font does.
       GBitmap* bitmap = nullptr;
+      TextureHandle texture;
+      bool ownsBitmap = true;
+      /// Glyphs were added since the last upload.
+      bool stale = false;
       const char* name = nullptr; ///< interned
    };
 
    bool loadCharInfo(UTF16 character);
    void addSheet();
+   /// Appends a sheet over the bitmap (taking it) and registers it as a texture.
+   void appendSheet(GBitmap* bitmap, const char* name);
+   /// Registers the sheet's texture when a texture manager exists and it has none yet.
+   void registerSheetTexture(Sheet& sheet);
    void addBitmap(GFontCharInfo& glyph);
    void releaseSheets();
    /// Marks a sheet's pixels changed (its texture is uploaded again before it is drawn).
@@ -135,7 +152,7 @@ private:
    bool isRenderable(UTF16 character);
 
    PlatformFont* mPlatformFont = nullptr;
-   Vector<Sheet> mSheets;
+   std::vector<Sheet> mSheets;
    S32 mCurrentX = -1;
    S32 mCurrentY = -1;
    S32 mCurrentSheet = -1;

@@ -95,11 +95,7 @@ bool GFont::read(Stream& stream)
       }
       char name[32];
       Str::format(name, sizeof(name), "font_%u", nextSheetNumber());
-      Sheet sheetRecord;
-      sheetRecord.bitmap = bitmap;
-      sheetRecord.name = StringTable->insert(name, true);
-      mSheets.push_back(sheetRecord);
-      sheetChanged(mSheets.size() - 1);
+      appendSheet(bitmap, name);
    }
    for (const GFontCharInfo& info : mCharInfoList)
       if (info.bitmapIndex >= 0 && U32(info.bitmapIndex) >= sheetCount)

@@ -1,12 +1,7 @@
 // The drawing primitives on the recording GL table: the vertices, texture coordinates and state
 // each one leaves.
 
-#include "dgl/dgl.h"
-#include "dgl/gTexManager.h"
-#include "platform/platformWindow.h"
-#include "platformWin32/glFunctionTable.h"
-#include "support/consoleTestSupport.h"
-#include "support/glRecorder.h"
+#include "dgl/recordingDrawTest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +12,9 @@
 
 namespace
 {
-   class DglTest : public ::testing::Test
+   class DglTest : public RecordingDrawTest
    {
    protected:
-      void SetUp() override
-      {
-         startConsoleForTests();
-         if (!TextureManager::isCreated())
-            TextureManager::create();
-         Platform::setWindowSize(640, 480);
-         dglClearBitmapTint();
-         gl.reset(new GLRecorder);
-      }
-      void TearDown() override
-      {
-         TextureManager::preDestroy();
-         TextureManager::destroy();
-         gl.reset();
-         dglClearBitmapTint();
-      }
-
       /// The (x, y) pairs of every glVertex2f call, in order.
       std::vector<std::pair<F32, F32>> vertices() const
       {
@@ -62,7 +40,6 @@ namespace
          return on;
       }
 
-      std::unique_ptr<GLRecorder> gl;
    };
 
    typedef std::vector<std::pair<F32, F32>> Points;
@@ -87,9 +64,28 @@ TEST_F(DglTest, LinesAndRectanglesLeaveBlendingOnAndTexturingOff)
    EXPECT_FALSE(leftOn(GL_TEXTURE_2D));
 
    gl->clear();
+   // The outline of pixels 0..9: top and bottom rows whole, the sides between them.
    dglDrawRect(RectI(0, 0, 10, 10), ColorI(255, 0, 0));
-   EXPECT_EQ(vertices(), (Points{{0.5f, 0.5f}, {9.5f, 0.5f}, {9.5f, 9.5f}, {0.5f, 9.5f}}));
-   EXPECT_EQ(gl->callsNamed("glBegin").at(0).arg(0), GL_LINE_LOOP);
+   std::vector<std::vector<std::string>> fills;
+   for (const GLCall& call : gl->callsNamed("glRecti"))
+      fills.push_back(call.args);
+   EXPECT_EQ(fills, (std::vector<std::vector<std::string>>{
+                       {"0", "0", "10", "1"}, {"0", "9", "10", "10"}, {"0", "1", "1", "9"}, {"9", "1", "10", "9"}}));
+   EXPECT_TRUE(leftOn(GL_BLEND));
+   EXPECT_FALSE(leftOn(GL_TEXTURE_2D));
+   // One pixel wide or high: no side drawn twice; nothing for an empty rectangle.
+   const struct
+   {
+      RectI rect;
+      size_t fills;
+   } thin[] = {{RectI(5, 5, 1, 1), 1}, {RectI(5, 5, 4, 1), 1}, {RectI(5, 5, 4, 2), 2}, {RectI(5, 5, 1, 4), 3},
+               {RectI(5, 5, 0, 4), 0}, {RectI(5, 5, 4, -1), 0}};
+   for (const auto& c : thin)
+   {
+      gl->clear();
+      dglDrawRect(c.rect, ColorI(255, 0, 0));
+      EXPECT_EQ(gl->count("glRecti"), c.fills) << c.rect.extent.x << " x " << c.rect.extent.y;
+   }
 
    gl->clear();
    dglFillRect(RectI(0, 0, 10, 10), ColorI(255, 0, 0));

@@ -2,10 +2,7 @@
 // changes, the copy from the back buffer, the chained copy, and surviving a texture flush.
 
 #include "dgl/dynamicTexture.h"
-#include "platform/platformWindow.h"
-#include "platformWin32/glFunctionTable.h"
-#include "support/consoleTestSupport.h"
-#include "support/glRecorder.h"
+#include "dgl/recordingDrawTest.h"
 
 #include <gtest/gtest.h>
 
@@ -15,25 +12,7 @@
 
 namespace
 {
-   class DynamicTextureTest : public ::testing::Test
-   {
-   protected:
-      void SetUp() override
-      {
-         startConsoleForTests();
-         if (!TextureManager::isCreated())
-            TextureManager::create();
-         Platform::setWindowSize(640, 480);
-         gl.reset(new GLRecorder);
-      }
-      void TearDown() override
-      {
-         TextureManager::preDestroy();
-         TextureManager::destroy();
-         gl.reset();
-      }
-      std::unique_ptr<GLRecorder> gl;
-   };
+   typedef RecordingDrawTest DynamicTextureTest;
 }
 
 TEST_F(DynamicTextureTest, GrabRectangleDecidesTheTexture)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <tuple>
 #include <type_traits>
@@ -110,6 +111,116 @@ namespace
       const_cast<GLCall&>(gRecorder->calls().back()).args.push_back(text);
    }
 
+   /// What the client-array entries were last told, for reading the vertices back at a draw.
+   struct ClientArray
+   {
+      bool enabled = false;
+      GLint size = 0;
+      GLenum type = 0;
+      GLsizei stride = 0;
+      const unsigned char* pointer = nullptr;
+   };
+   struct ClientArrays
+   {
+      ClientArray vertex, color, texCoord;
+      GLuint boundTexture = 0;
+   } gArrays;
+
+   ClientArray* clientArray(GLenum array)
+   {
+      switch (array)
+      {
+      case GL_VERTEX_ARRAY:
+         return &gArrays.vertex;
+      case GL_COLOR_ARRAY:
+         return &gArrays.color;
+      case GL_TEXTURE_COORD_ARRAY:
+         return &gArrays.texCoord;
+      default:
+         return nullptr;
+      }
+   }
+
+   void APIENTRY enableClientStateRecorded(GLenum array)
+   {
+      record("glEnableClientState", std::make_tuple(array));
+      if (ClientArray* found = clientArray(array))
+         found->enabled = true;
+   }
+
+   void APIENTRY disableClientStateRecorded(GLenum array)
+   {
+      record("glDisableClientState", std::make_tuple(array));
+      if (ClientArray* found = clientArray(array))
+         found->enabled = false;
+   }
+
+   void setArray(ClientArray& array, GLint size, GLenum type, GLsizei stride, const GLvoid* pointer)
+   {
+      array.size = size;
+      array.type = type;
+      array.stride = stride;
+      array.pointer = static_cast<const unsigned char*>(pointer);
+   }
+
+   void APIENTRY vertexPointerRecorded(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer)
+   {
+      record("glVertexPointer", std::make_tuple(size, type, stride, pointer));
+      setArray(gArrays.vertex, size, type, stride, pointer);
+   }
+
+   void APIENTRY colorPointerRecorded(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer)
+   {
+      record("glColorPointer", std::make_tuple(size, type, stride, pointer));
+      setArray(gArrays.color, size, type, stride, pointer);
+   }
+
+   void APIENTRY texCoordPointerRecorded(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer)
+   {
+      record("glTexCoordPointer", std::make_tuple(size, type, stride, pointer));
+      setArray(gArrays.texCoord, size, type, stride, pointer);
+   }
+
+   void APIENTRY bindTextureRecorded(GLenum target, GLuint texture)
+   {
+      record("glBindTexture", std::make_tuple(target, texture));
+      if (target == GL_TEXTURE_2D)
+         gArrays.boundTexture = texture;
+   }
+
+   /// Two floats of a float array at element i (stride 0 meaning tightly packed).
+   bool readFloats(const ClientArray& array, GLint i, float& a, float& b)
+   {
+      if (!array.enabled || !array.pointer || array.type != GL_FLOAT || array.size < 2)
+         return false;
+      const size_t stride = array.stride ? size_t(array.stride) : size_t(array.size) * sizeof(float);
+      const unsigned char* at = array.pointer + stride * size_t(i);
+      std::memcpy(&a, at, sizeof(float));
+      std::memcpy(&b, at + sizeof(float), sizeof(float));
+      return true;
+   }
+
+   void APIENTRY drawArraysRecorded(GLenum mode, GLint first, GLsizei count)
+   {
+      record("glDrawArrays", std::make_tuple(mode, first, count));
+      if (!gRecorder)
+         return;
+      GLArrayDraw draw;
+      draw.mode = mode;
+      draw.boundTexture = gArrays.boundTexture;
+      for (GLint i = first; i < first + count; ++i)
+      {
+         GLArrayVertex vertex;
+         readFloats(gArrays.vertex, i, vertex.x, vertex.y);
+         readFloats(gArrays.texCoord, i, vertex.u, vertex.v);
+         const ClientArray& color = gArrays.color;
+         if (color.enabled && color.pointer && color.type == GL_UNSIGNED_BYTE && color.size == 4)
+            std::memcpy(vertex.color, color.pointer + (color.stride ? size_t(color.stride) : 4u) * size_t(i), 4);
+         draw.vertices.push_back(vertex);
+      }
+      gRecorder->logArrayDraw(std::move(draw));
+   }
+
    void APIENTRY texImage2DRecorded(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
                                     GLint border, GLenum format, GLenum type, const GLvoid* pixels)
    {
@@ -146,6 +257,14 @@ GLRecorder::GLRecorder() : mSaved(new Saved{OpenGL::gFunctionTable})
    OpenGL::gFunctionTable.glDeleteTexturesEntry.active = deleteTexturesRecorded;
    OpenGL::gFunctionTable.glTexImage2DEntry.active = texImage2DRecorded;
    OpenGL::gFunctionTable.glTexSubImage2DEntry.active = texSubImage2DRecorded;
+   OpenGL::gFunctionTable.glEnableClientStateEntry.active = enableClientStateRecorded;
+   OpenGL::gFunctionTable.glDisableClientStateEntry.active = disableClientStateRecorded;
+   OpenGL::gFunctionTable.glVertexPointerEntry.active = vertexPointerRecorded;
+   OpenGL::gFunctionTable.glColorPointerEntry.active = colorPointerRecorded;
+   OpenGL::gFunctionTable.glTexCoordPointerEntry.active = texCoordPointerRecorded;
+   OpenGL::gFunctionTable.glBindTextureEntry.active = bindTextureRecorded;
+   OpenGL::gFunctionTable.glDrawArraysEntry.active = drawArraysRecorded;
+   gArrays = ClientArrays();
    gRecorder = this;
 }
 

@@ -7,7 +7,9 @@
 // and leave their out-arguments alone. Arguments are logged as decimal integers, "%g" floats and
 // "ptr" for pointers; glDeleteTextures logs the names it was given, and the image uploads add the
 // first four bytes of their pixels (fewer when the image is smaller) as "data=RRGGBBAA" (hex)
-// after their arguments.
+// after their arguments. glDrawArrays also copies the vertices the client arrays point at (2D float
+// positions and texture coordinates, four-byte colours) with the texture bound at the time, since
+// the arrays are often scratch memory gone by the time a test looks.
 
 #include "platform/types.h"
 
@@ -23,6 +25,22 @@ struct GLCall
    long long arg(size_t index) const;
 };
 
+/// One vertex of an array draw, read from the client arrays (zeros for an array that is off or
+/// of another layout).
+struct GLArrayVertex
+{
+   float x = 0, y = 0;
+   float u = 0, v = 0;
+   unsigned char color[4] = {0, 0, 0, 0};
+};
+
+struct GLArrayDraw
+{
+   unsigned mode = 0;
+   unsigned boundTexture = 0;
+   std::vector<GLArrayVertex> vertices;
+};
+
 class GLRecorder
 {
 public:
@@ -34,7 +52,11 @@ public:
    GLRecorder& operator=(const GLRecorder&) = delete;
 
    const std::vector<GLCall>& calls() const { return mCalls; }
-   void clear() { mCalls.clear(); }
+   void clear()
+   {
+      mCalls.clear();
+      mArrayDraws.clear();
+   }
    /// Every call of one function, in order.
    std::vector<GLCall> callsNamed(const std::string& name) const;
    size_t count(const std::string& name) const;
@@ -45,10 +67,14 @@ public:
    static GLRecorder* active();
    /// Appends a call (used by the recording entries).
    void log(GLCall call) { mCalls.push_back(std::move(call)); }
+   /// Every glDrawArrays with the vertices it read, in order.
+   const std::vector<GLArrayDraw>& arrayDraws() const { return mArrayDraws; }
+   void logArrayDraw(GLArrayDraw draw) { mArrayDraws.push_back(std::move(draw)); }
    U32 mNextTextureName = 1;
 
 private:
    std::vector<GLCall> mCalls;
+   std::vector<GLArrayDraw> mArrayDraws;
    struct Saved;
    Saved* mSaved;
 };

@@ -1,0 +1,258 @@
+// Drawing throughput under a virtual X server with Mesa's software renderer: one frame of 5,000
+// bitmap quads and 1,000 strings of 40 characters through the drawing functions, beside SDL2's
+// renderer drawing the same quads (SDL_RenderCopy) and the same glyph quads from the same glyph
+// sheet (SDL_RenderGeometry) in the same run. Both sides end each frame by reading one pixel back,
+// so the time includes the rasteriser's work. The GL calls of one frame are counted on the
+// recording table. Run it with a display, e.g. tests/support/withXvfb.sh bench/bench_drawBench.
+
+#include "console/console.h"
+#include "core/frameAllocator.h"
+#include "core/stringTable.h"
+#include "dgl/dgl.h"
+#include "dgl/gBitmap.h"
+#include "dgl/gFont.h"
+#include "dgl/gTexManager.h"
+#include "platform/platformFont.h"
+#include "platform/platformWindow.h"
+#include "platformWin32/platformGL.h"
+#include "support/glRecorder.h"
+#include "support/glTestContext.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+   constexpr int Width = 640, Height = 480;
+   constexpr int Quads = 5000, Strings = 1000, StringLength = 40;
+   constexpr U32 BitmapSide = 32;
+
+   struct Scene
+   {
+      std::unique_ptr<GLTestContext> context;
+      TextureHandle bitmap;
+      std::unique_ptr<GFont> font;
+      std::vector<std::string> strings;
+      std::vector<Point2I> quadPositions, stringPositions;
+      std::string error;
+   };
+
+   GBitmap* makeBitmap()
+   {
+      GBitmap* bitmap = new GBitmap(BitmapSide, BitmapSide, false, RGBA);
+      for (U32 y = 0; y < BitmapSide; y++)
+         for (U32 x = 0; x < BitmapSide; x++)
+         {
+            U8* p = bitmap->getAddress(S32(x), S32(y));
+            p[0] = U8(x * 8), p[1] = U8(y * 8), p[2] = 128, p[3] = U8(x + y < 40 ? 255 : 128);
+         }
+      return bitmap;
+   }
+
+   Scene& scene()
+   {
+      static Scene scene = [] {
+         Scene s;
+         if (!StringTable)
+            _StringTable::create();
+         Con::init();
+         FrameAllocator::init();
+         s.context.reset(new GLTestContext(Width, Height));
+         if (!s.context->ok())
+         {
+            s.error = s.context->error();
+            return s;
+         }
+         TextureManager::create();
+         Platform::setWindowSize(Width, Height);
+         s.bitmap = TextureHandle(nullptr, makeBitmap(), KeepBitmapTexture, true);
+         PlatformFont* platformFont = createPlatformFont("DejaVu Sans", 16, 0);
+         if (!platformFont)
+         {
+            s.error = "DejaVu Sans is not installed";
+            return s;
+         }
+         s.font.reset(GFont::makeFont(platformFont, "DejaVu Sans", 16, 0));
+         U32 seed = 12345;
+         auto next = [&seed](U32 range) {
+            seed = seed * 1664525u + 1013904223u;
+            return S32((seed >> 8) % range);
+         };
+         for (int i = 0; i < Quads; i++)
+            s.quadPositions.push_back(Point2I(next(Width - BitmapSide), next(Height - BitmapSide)));
+         for (int i = 0; i < Strings; i++)
+         {
+            std::string text;
+            for (int c = 0; c < StringLength; c++)
+               text += char('!' + next(94));
+            s.strings.push_back(text);
+            s.stringPositions.push_back(Point2I(next(Width - 300), next(Height - 20)));
+         }
+         // Every glyph rasterised and uploaded before timing.
+         for (const std::string& text : s.strings)
+            dglDrawText(s.font.get(), Point2I(0, 0), text.c_str());
+         return s;
+      }();
+      return scene;
+   }
+
+   void drawDglFrame(Scene& s)
+   {
+      dglSetClipRect(RectI(0, 0, Width, Height));
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      for (const Point2I& point : s.quadPositions)
+         dglDrawBitmap(s.bitmap, point);
+      for (int i = 0; i < Strings; i++)
+         dglDrawText(s.font.get(), s.stringPositions[size_t(i)], s.strings[size_t(i)].c_str());
+   }
+
+   void DglFrame(benchmark::State& state)
+   {
+      Scene& s = scene();
+      if (!s.error.empty())
+      {
+         state.SkipWithError(s.error.c_str());
+         return;
+      }
+      s.context->makeCurrent();
+      U8 pixel[4];
+      for (auto _ : state)
+      {
+         drawDglFrame(s);
+         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+      }
+      benchmark::DoNotOptimize(pixel);
+      {
+         GLRecorder recorder;
+         drawDglFrame(s);
+         state.counters["glCallsPerFrame"] = double(recorder.calls().size());
+         state.counters["drawArraysPerFrame"] = double(recorder.count("glDrawArrays"));
+      }
+      state.SetItemsProcessed(state.iterations() * (Quads + Strings * StringLength));
+   }
+   BENCHMARK(DglFrame)->Unit(benchmark::kMillisecond);
+
+   /// SDL2's renderer over its own OpenGL context on a window of the same size, with the same
+   /// bitmap and the font's first glyph sheet as textures.
+   struct SdlScene
+   {
+      SDL_Window* window = nullptr;
+      SDL_Renderer* renderer = nullptr;
+      SDL_Texture* bitmap = nullptr;
+      SDL_Texture* atlas = nullptr;
+      std::string error;
+   };
+
+   SdlScene& sdlScene()
+   {
+      static SdlScene sdl = [] {
+         SdlScene s;
+         Scene& engine = scene();
+         if (!engine.error.empty())
+         {
+            s.error = engine.error;
+            return s;
+         }
+         SDL_Init(SDL_INIT_VIDEO);
+         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+         s.window = SDL_CreateWindow("drawBench", 0, 0, Width, Height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+         s.renderer = s.window ? SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+         if (!s.renderer)
+         {
+            s.error = std::string("no SDL renderer: ") + SDL_GetError();
+            return s;
+         }
+         const GBitmap* source = engine.bitmap.getBitmap();
+         s.bitmap = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, BitmapSide,
+                                      BitmapSide);
+         SDL_UpdateTexture(s.bitmap, nullptr, source->getBits(), BitmapSide * 4);
+         SDL_SetTextureBlendMode(s.bitmap, SDL_BLENDMODE_BLEND);
+
+         // The glyph sheet as white with the coverage as alpha: what the GL_ALPHA upload gives.
+         const GBitmap* sheet = engine.font->getSheetBitmap(0);
+         std::vector<U8> rgba(size_t(GFont::SheetSize) * GFont::SheetSize * 4, 255);
+         for (size_t i = 0; i < size_t(GFont::SheetSize) * GFont::SheetSize; i++)
+            rgba[i * 4 + 3] = sheet->getBits()[i];
+         s.atlas = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, GFont::SheetSize,
+                                     GFont::SheetSize);
+         SDL_UpdateTexture(s.atlas, nullptr, rgba.data(), GFont::SheetSize * 4);
+         SDL_SetTextureBlendMode(s.atlas, SDL_BLENDMODE_BLEND);
+         return s;
+      }();
+      return sdl;
+   }
+
+   void SdlFrame(benchmark::State& state)
+   {
+      SdlScene& s = sdlScene();
+      if (!s.error.empty())
+      {
+         state.SkipWithError(s.error.c_str());
+         return;
+      }
+      Scene& engine = scene();
+      if (engine.font->getSheetCount() != 1)
+      {
+         state.SkipWithError("the glyphs need more than one sheet");
+         return;
+      }
+      std::vector<SDL_Vertex> vertices(size_t(StringLength) * 4);
+      std::vector<int> indices(size_t(StringLength) * 6);
+      U8 pixel[4];
+      const SDL_Rect one = {0, 0, 1, 1};
+      for (auto _ : state)
+      {
+         SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+         SDL_RenderClear(s.renderer);
+         for (const Point2I& point : engine.quadPositions)
+         {
+            const SDL_Rect destination = {point.x, point.y, BitmapSide, BitmapSide};
+            SDL_RenderCopy(s.renderer, s.bitmap, nullptr, &destination);
+         }
+         // The same layout the text drawing does: pen advances, x and y origins, sheet rectangles.
+         for (int i = 0; i < Strings; i++)
+         {
+            const Point2I origin = engine.stringPositions[size_t(i)];
+            const char* text = engine.strings[size_t(i)].c_str();
+            int quads = 0;
+            S32 pen = 0;
+            const F32 baseline = F32(engine.font->getBaseline());
+            for (const char* c = text; *c; c++)
+            {
+               const GFontCharInfo& glyph = engine.font->getCharInfo(UTF16(U8(*c)));
+               if (glyph.width && glyph.height)
+               {
+                  const F32 x0 = F32(origin.x + pen + glyph.xOrigin), y0 = F32(origin.y) + baseline - F32(glyph.yOrigin);
+                  const F32 x1 = x0 + F32(glyph.width), y1 = y0 + F32(glyph.height);
+                  const F32 side = F32(GFont::SheetSize);
+                  const F32 u0 = F32(glyph.xOffset) / side, u1 = F32(glyph.xOffset + glyph.width) / side;
+                  const F32 v0 = F32(glyph.yOffset) / side, v1 = F32(glyph.yOffset + glyph.height) / side;
+                  const SDL_Color white = {255, 255, 255, 255};
+                  SDL_Vertex* v = &vertices[size_t(quads) * 4];
+                  v[0] = {{x0, y1}, white, {u0, v1}};
+                  v[1] = {{x1, y1}, white, {u1, v1}};
+                  v[2] = {{x1, y0}, white, {u1, v0}};
+                  v[3] = {{x0, y0}, white, {u0, v0}};
+                  int* index = &indices[size_t(quads) * 6];
+                  const int base = quads * 4;
+                  index[0] = base, index[1] = base + 1, index[2] = base + 2;
+                  index[3] = base, index[4] = base + 2, index[5] = base + 3;
+                  quads++;
+               }
+               pen += glyph.xIncrement;
+            }
+            SDL_RenderGeometry(s.renderer, s.atlas, vertices.data(), quads * 4, indices.data(), quads * 6);
+         }
+         SDL_RenderReadPixels(s.renderer, &one, SDL_PIXELFORMAT_ABGR8888, pixel, 4);
+      }
+      benchmark::DoNotOptimize(pixel);
+      state.SetItemsProcessed(state.iterations() * (Quads + Strings * StringLength));
+      engine.context->makeCurrent();
+   }
+   BENCHMARK(SdlFrame)->Unit(benchmark::kMillisecond);
+}
