@@ -250,14 +250,9 @@ void renderBitmapArrayBar(const RectI& bounds, S32 set, GuiControlProfile* profi
 
 // ---- text -------------------------------------------------------------------------------------------
 
-// The text primitive of the drawing library; bound weakly until the library has it, so a build
-// without it draws no text instead of failing to link.
-S32 dglDrawText(GFont* font, const Point2I& point, const UTF8* text, const ColorI* colorTable, U32 maxColorIndex,
-                F32 rotation) __attribute__((weak));
-
 S32 guiDrawText(GFont* font, const Point2I& point, const char* text, const ColorI* colorTable)
 {
-   if (!font || !text || !&dglDrawText)
+   if (!font || !text)
       return 0;
    return dglDrawText(font, point, text, colorTable, 9, 0.0f);
 }
