@@ -171,6 +171,35 @@ namespace
    BENCHMARK(StbLoad)->Arg(PlainTexture)->Arg(HeldMipTexture)->ArgName("kind")->Unit(benchmark::kMillisecond);
 #endif
 
+   /// Finding and decoding alone, without GL: where the loading time goes.
+   void ManagerDecode(benchmark::State& state)
+   {
+      if (!ready(state))
+         return;
+      for (auto _ : state)
+         for (int i = 0; i < LargeFiles; i++)
+            delete TextureManager::loadBitmapInstance(largeName(i).c_str());
+      state.SetItemsProcessed(state.iterations() * LargeFiles);
+   }
+   BENCHMARK(ManagerDecode)->Unit(benchmark::kMillisecond);
+
+#ifdef ZEMORA_BENCH_STB
+   void StbDecode(benchmark::State& state)
+   {
+      if (!ready(state))
+         return;
+      const std::string& directory = setup().directory;
+      for (auto _ : state)
+         for (int i = 0; i < LargeFiles; i++)
+         {
+            int width = 0, height = 0, channels = 0;
+            stbi_image_free(stbi_load((directory + "/" + largeName(i) + ".png").c_str(), &width, &height, &channels, 3));
+         }
+      state.SetItemsProcessed(state.iterations() * LargeFiles);
+   }
+   BENCHMARK(StbDecode)->Unit(benchmark::kMillisecond);
+#endif
+
    /// First load of 500 textures, and a flush (release, then resurrect) with all 500 live: kind 0
    /// reloads its files, kind 1 uploads its kept bitmaps again.
    void FirstLoad500(benchmark::State& state)
