@@ -42,6 +42,52 @@ GBitmap* bitmapArrayImage(const std::vector<std::vector<ColorI>>& bands, U32 pie
    return bitmap;
 }
 
+namespace
+{
+/// An outline drawn as four one-pixel fills (top row, bottom row, left and right columns, in that
+/// order, one colour) reads back as the outline it draws.
+void mergeOutlineFills(std::vector<DrawnShape>& shapes)
+{
+   auto isFill = [&](size_t i, const ColorI& color) {
+      return i < shapes.size() && shapes[i].kind == DrawnShape::Fill && shapes[i].color == color;
+   };
+   for (size_t i = 0; i + 1 < shapes.size(); ++i)
+   {
+      const DrawnShape& top = shapes[i];
+      if (top.kind != DrawnShape::Fill || top.rect.extent.y != 1 || !isFill(i + 1, top.color))
+         continue;
+      const DrawnShape& bottom = shapes[i + 1];
+      if (bottom.rect.extent.y != 1 || bottom.rect.point.x != top.rect.point.x ||
+          bottom.rect.extent.x != top.rect.extent.x || bottom.rect.point.y <= top.rect.point.y)
+         continue;
+      const S32 height = bottom.rect.point.y - top.rect.point.y + 1;
+      const RectI frame(top.rect.point, Point2I(top.rect.extent.x, height));
+      size_t used = 2;
+      // Frames three rows or more high have their side columns too.
+      if (height > 2)
+      {
+         const RectI left(frame.point.x, frame.point.y + 1, 1, height - 2);
+         const RectI right(frame.point.x + frame.extent.x - 1, frame.point.y + 1, 1, height - 2);
+         if (!isFill(i + 2, top.color) || shapes[i + 2].rect != left)
+            continue;
+         used = 3;
+         if (frame.extent.x > 1)
+         {
+            if (!isFill(i + 3, top.color) || shapes[i + 3].rect != right)
+               continue;
+            used = 4;
+         }
+      }
+      DrawnShape outline;
+      outline.kind = DrawnShape::Outline;
+      outline.rect = frame;
+      outline.color = top.color;
+      shapes.erase(shapes.begin() + std::ptrdiff_t(i), shapes.begin() + std::ptrdiff_t(i + used));
+      shapes.insert(shapes.begin() + std::ptrdiff_t(i), outline);
+   }
+}
+} // namespace
+
 std::vector<DrawnShape> drawnShapes(const GLRecorder& recorder)
 {
    std::vector<DrawnShape> shapes;
@@ -99,6 +145,7 @@ std::vector<DrawnShape> drawnShapes(const GLRecorder& recorder)
          primitive = -1;
       }
    }
+   mergeOutlineFills(shapes);
    return shapes;
 }
 
