@@ -3,6 +3,7 @@
 // and handlers that delete what the canvas is serving.
 
 #include "console/simManager.h"
+#include "core/frameAllocator.h"
 #include "dgl/gTexManager.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/event.h"
@@ -81,7 +82,13 @@ namespace
 class GuiCanvasTest : public ::testing::Test
 {
 protected:
-   static void SetUpTestSuite() { startSimForTests(); }
+   static void SetUpTestSuite()
+   {
+      startSimForTests();
+      // Text drawing gathers its glyph quads in the frame allocator, as in the running engine.
+      if (!FrameAllocator::getBuffer())
+         FrameAllocator::init();
+   }
 
    void SetUp() override
    {

@@ -9,6 +9,7 @@
 #include "gui/core/guiPainters.h"
 #include "platform/platformWindow.h"
 #include "platformWin32/platformGL.h"
+#include "core/frameAllocator.h"
 #include "support/drawRecorder.h"
 #include "support/simTestSupport.h"
 
@@ -30,7 +31,13 @@ const ColorI kBevelLL(40, 41, 42, 255);
 class GuiPainterTest : public ::testing::Test
 {
 protected:
-   static void SetUpTestSuite() { startSimForTests(); }
+   static void SetUpTestSuite()
+   {
+      startSimForTests();
+      // Text drawing gathers its glyph quads in the frame allocator, as in the running engine.
+      if (!FrameAllocator::getBuffer())
+         FrameAllocator::init();
+   }
 
    void SetUp() override
    {

@@ -18,7 +18,47 @@ S32 pixel(float coordinate)
 {
    return S32(std::floor(coordinate));
 }
+/// Runs of four fills that make one outline read back as that outline.
+std::vector<DrawOp> joinOutlines(const std::vector<DrawOp>& ops)
+{
+   const auto fillRect = [](const DrawOp& op) { return RectI(op.a, Point2I(op.b.x - op.a.x, op.b.y - op.a.y)); };
+   std::vector<DrawOp> joined;
+   for (size_t i = 0; i < ops.size(); ++i)
+   {
+      if (i + 3 < ops.size())
+      {
+         bool fills = true;
+         for (size_t k = i; k < i + 4; ++k)
+            fills = fills && ops[k].kind == DrawOp::Fill && ops[k].color == ops[i].color;
+         RectI outline;
+         if (fills && outlineFromFills(fillRect(ops[i]), fillRect(ops[i + 1]), fillRect(ops[i + 2]), fillRect(ops[i + 3]),
+                                       outline))
+         {
+            joined.push_back(DrawOp::outline(outline, ops[i].color));
+            i += 3;
+            continue;
+         }
+      }
+      joined.push_back(ops[i]);
+   }
+   return joined;
+}
 } // namespace
+
+bool outlineFromFills(const RectI& top, const RectI& bottom, const RectI& left, const RectI& right, RectI& outline)
+{
+   // The drawing library outlines a rectangle with four one-pixel fills: top and bottom rows,
+   // then the left and right columns between them.
+   const S32 x0 = top.point.x, y0 = top.point.y, width = top.extent.x, y1 = bottom.point.y;
+   if (width < 2 || y1 - y0 < 2)
+      return false;
+   const S32 x1 = x0 + width - 1;
+   if (top != RectI(x0, y0, width, 1) || bottom != RectI(x0, y1, width, 1) || left != RectI(x0, y0 + 1, 1, y1 - y0 - 1) ||
+       right != RectI(x1, y0 + 1, 1, y1 - y0 - 1))
+      return false;
+   outline.set(x0, y0, width, y1 - y0 + 1);
+   return true;
+}
 
 DrawOp DrawOp::line(S32 x1, S32 y1, S32 x2, S32 y2, const ColorI& color)
 {
@@ -164,7 +204,7 @@ std::vector<DrawOp> decodeDrawing(const GLRecorder& recorder)
          ops.push_back(op);
       }
    }
-   return ops;
+   return joinOutlines(ops);
 }
 
 std::vector<DrawOp> decodeDrawing(const GLRecorder& recorder, std::initializer_list<DrawOp::Kind> kinds)

@@ -41,6 +41,10 @@ std::ostream& operator<<(std::ostream& out, const DrawOp& op);
 
 /// The primitives of the recorded calls, in order.
 std::vector<DrawOp> decodeDrawing(const GLRecorder& recorder);
+
+/// True when four fills (top, bottom, left, right) are the drawing library's outline of one
+/// rectangle, which is then stored in `outline`.
+bool outlineFromFills(const RectI& top, const RectI& bottom, const RectI& left, const RectI& right, RectI& outline);
 /// Only the primitives of some kinds.
 std::vector<DrawOp> decodeDrawing(const GLRecorder& recorder, std::initializer_list<DrawOp::Kind> kinds);
 /// A textured piece's source rectangle in texels of a texture of the given size.
