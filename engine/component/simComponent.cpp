@@ -254,18 +254,22 @@ void SimComponent::write(Stream& stream, U32 depth, U32 flags)
    else
    {
       writeBlockStart(stream, depth);
-      if (!mComponentList.empty())
-      {
-         stream.write(2, "\r\n");
-         writeIndent(stream, depth + 1);
-         stream.writeLine("// Note: This is a list of behaviors, not arbitrary SimObjects as in a SimGroup or SimSet.\r\n");
-         for (SimComponent* child : mComponentList)
-            child->write(stream, depth + 1, flags);
-      }
+      writeContents(stream, depth, flags);
       writeBlockEnd(stream, depth);
    }
    if (locked)
       mMutex->unlock();
+}
+
+void SimComponent::writeContents(Stream& stream, U32 depth, U32 flags)
+{
+   if (mComponentList.empty())
+      return;
+   stream.write(2, "\r\n");
+   writeIndent(stream, depth + 1);
+   stream.writeLine("// Note: This is a list of behaviors, not arbitrary SimObjects as in a SimGroup or SimSet.\r\n");
+   for (SimComponent* child : mComponentList)
+      child->write(stream, depth + 1, flags);
 }
 
 // ---- script methods ------------------------------------------------------------------------------

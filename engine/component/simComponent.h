@@ -77,6 +77,8 @@ protected:
 
    /// Writes depth levels of three blanks.
    static void writeIndent(Stream& stream, U32 depth);
+   /// What the saved block holds after the fields: the child components, after a note line.
+   virtual void writeContents(Stream& stream, U32 depth, U32 flags);
 
 private:
    void publishTree(SimComponent* top);

@@ -220,8 +220,9 @@ public:
    virtual bool readObject(Stream* stream);
    virtual void buildFilterList();
    virtual void copyTo(SimObject* target);
-   /// Objects built from parts (child components, behaviours) may answer a method they lack
-   /// themselves: route -1 when the object has it, -2 when only one of its parts does.
+   /// Objects built from parts (child components, behaviours) may hand a script's method call to
+   /// their parts: route -2 when the parts run first (a method the object may even lack), -1
+   /// when the object alone answers.
    virtual bool routeMethodToComponents(const char* methodName, S32& route) { return false; }
    /// Runs a method on the object's parts ahead of its own (Con::execute, and the interpreter
    /// when only a part has the method); plain objects have no parts. False when the object was

@@ -202,30 +202,17 @@ void BehaviorComponent::addBehaviors()
    }
 }
 
-void BehaviorComponent::write(Stream& stream, U32 depth, U32 flags)
+void BehaviorComponent::writeContents(Stream& stream, U32 depth, U32 flags)
 {
-   const bool locked = mMutex->lock(false);
-   if ((flags & 1) && !isSelected())
+   char head[48];
+   for (U32 i = 0; i < mBehaviors.size(); i++)
    {
-      for (SimComponent* child : mComponentList)
-         child->write(stream, depth, flags);
+      writeIndent(stream, depth + 1);
+      const U32 length = Str::format(head, sizeof(head), "_behavior%u = \"", i);
+      stream.write(length, head);
+      static_cast<BehaviorInstance*>(mBehaviors.at(i))->writeBehavior(stream, depth + 1, flags);
+      stream.write(4, "\";\r\n");
    }
-   else
-   {
-      writeBlockStart(stream, depth);
-      char head[48];
-      for (U32 i = 0; i < mBehaviors.size(); i++)
-      {
-         writeIndent(stream, depth + 1);
-         const U32 length = Str::format(head, sizeof(head), "_behavior%u = \"", i);
-         stream.write(length, head);
-         static_cast<BehaviorInstance*>(mBehaviors.at(i))->writeBehavior(stream, depth + 1, flags);
-         stream.write(4, "\";\r\n");
-      }
-      writeBlockEnd(stream, depth);
-   }
-   if (locked)
-      mMutex->unlock();
 }
 
 // ---- calls on the behaviours ---------------------------------------------------------------------

@@ -77,11 +77,12 @@ public:
    void registerInterfaces(SimComponent* owner) override;
    bool onAdd() override;
    void onRemove() override;
-   void write(Stream& stream, U32 depth, U32 flags = 0) override;
 
    BehaviorInterface* getBehaviorInterface() { return &mBehaviorInterface; }
 
 protected:
+   /// The "_behavior<n>" lines; child components are not saved.
+   void writeContents(Stream& stream, U32 depth, U32 flags) override;
    bool hasRoutedParts() const override { return !mBehaviors.empty() || Parent::hasRoutedParts(); }
 
 private:
