@@ -461,6 +461,704 @@ void CodeBlock::buildVariableSlots()
 
 //------------------------------------------------------------------------------------------------
 
+//------------------------------------------------------------------------------------------------
+// The instructions that call out (object creation, fields, calls, declarations, breakpoints) run
+// out of line, each in a function of its own, so that the dispatch loop of `exec` stays small
+// enough for the code position and the stack tops to live in registers. They work on the
+// activation's cold registers and on the value stacks through gIntTop and gFloatTop, which the
+// loop hands over before each of them and reads back after; each answers the next code position
+// or one of the exits below.
+
+namespace
+{
+/// Exits a cold instruction may answer instead of a code position (no code block is that long).
+constexpr U32 ExitFinished = 0xFFFFFFFFu;  ///< leave the activation with the top text
+constexpr U32 ExitUnwind = 0xFFFFFFFEu;    ///< the script is stopped: restore the stacks and leave
+constexpr U32 ExitOverflow = 0xFFFFFFFDu;  ///< a value stack is full
+constexpr U32 FirstExit = ExitOverflow;
+
+/// The registers of one activation that only the out-of-line instructions use.
+struct ColdRegisters
+{
+   CodeBlock* block;
+   const char* functionName;
+   Namespace* thisNamespace;
+   bool noCalls;
+   ObjectRegister curObject;
+   ObjectRegister prevObject;
+   std::vector<PendingObject> pending;
+   const char* curField = nullptr;
+   const char* prevField = nullptr;
+   PendingDocs docs;
+};
+
+inline bool pushInt(S64 value)
+{
+   if (++gIntTop >= ValueStackSize)
+      return false;
+   gIntStack[gIntTop] = value;
+   return true;
+}
+
+inline bool pushFloat(F64 value)
+{
+   if (++gFloatTop >= ValueStackSize)
+      return false;
+   gFloatStack[gFloatTop] = value;
+   return true;
+}
+
+[[gnu::noinline]] U32 execDeclareFunction(ColdRegisters& r, U32 ip)
+{
+   CodeWord* const code = r.block->code;
+   if (!r.noCalls)
+   {
+      const char* fnName = nameOperand(code[ip]);
+      const char* fnNamespace = nameOperand(code[ip + 1]);
+      const char* fnPackage = nameOperand(code[ip + 2]);
+      const bool hasBody = U32(code[ip + 3]) != 0;
+      Namespace::suspendPackages();
+      Namespace* ns = Namespace::findOrCreate(fnNamespace, fnPackage);
+      ns->defineScriptFunction(fnName, r.block, hasBody ? ip : 0, r.docs.functionDoc);
+      if (r.docs.classDoc && r.docs.className &&
+          StringTable->insertN(r.docs.className, r.docs.classNameLength) == ns->name)
+      {
+         ns->setUsage(copyText(r.docs.classDoc));
+         ns->ownsUsage = true;
+         r.docs.classDoc = nullptr;
+         r.docs.className = nullptr;
+      }
+      Namespace::resumePackages();
+      r.docs.functionDoc = nullptr;
+   }
+   return U32(code[ip + 4]);
+}
+
+[[gnu::noinline]] U32 execCreateObject(ColdRegisters& r, U32 instrIp, U32 ip)
+{
+   CodeWord* const code = r.block->code;
+   const char* parentName = nameOperand(code[ip]);
+   const bool isDataBlock = U32(code[ip + 1]) != 0;
+   const bool isInternal = U32(code[ip + 2]) != 0;
+   const bool isMessage = U32(code[ip + 3]) != 0;
+   const U32 failJump = U32(code[ip + 4]);
+   if (r.noCalls)
+      return failJump;
+
+   S32 callArgc;
+   const char** callArgv;
+   gStringStack.getArguments(nullptr, &callArgc, &callArgv, false);
+   const char* className = callArgc > 1 ? callArgv[1] : "";
+   const char* objectName = callArgc > 2 ? callArgv[2] : "";
+   SimObject* newObject = nullptr;
+   bool failed = false;
+
+   if (isDataBlock && *objectName)
+   {
+      SimGroup* dataBlocks = Sim::getDataBlockGroup();
+      SimObject* existing = dataBlocks ? dataBlocks->findMemberByName(StringTable->insert(objectName)) : nullptr;
+      if (existing)
+      {
+         if (!sameNameNoCase(existing->getClassName(), className))
+         {
+            Con::error("Cannot re-declare data block %s with a different class.", objectName);
+            failed = true;
+         }
+         else
+            newObject = existing;
+      }
+   }
+
+   if (!newObject && !failed)
+   {
+      ConsoleObject* created = ConsoleObject::create(className);
+      if (!created)
+      {
+         Con::error("%s: Unable to instantiate non-conobject class %s.", r.block->describeIp(instrIp), className);
+         failed = true;
+      }
+      else if (isDataBlock)
+      {
+         SimDataBlock* dataBlock = dynamic_cast<SimDataBlock*>(created);
+         if (!dataBlock)
+         {
+            Con::error("%s: Unable to instantiate non-datablock class %s.", r.block->describeIp(instrIp), className);
+            delete created;
+            failed = true;
+         }
+         else if (!dataBlock->assignId())
+         {
+            delete created;
+            failed = true;
+         }
+         else
+            newObject = dataBlock;
+      }
+      else
+      {
+         newObject = dynamic_cast<SimObject*>(created);
+         if (!newObject)
+         {
+            Con::error("%s: Unable to instantiate non-SimObject class %s.", r.block->describeIp(instrIp), className);
+            delete created;
+            failed = true;
+         }
+      }
+
+      if (newObject)
+      {
+         if (!isMessage && parentName && *parentName)
+         {
+            SimObject* parent = Sim::findObject(parentName);
+            if (parent)
+               newObject->assignFieldsFrom(parent);
+            else
+               Con::error("%s: Unable to find parent object %s for %s.", r.block->describeIp(instrIp), parentName,
+                          className);
+         }
+         if (*objectName)
+         {
+            if (isMessage)
+            {
+               if (!isObjectOfClass(newObject, "Message"))
+               {
+                  Con::error("%s: Attempting to use newmsg on non-message type %s", r.block->describeIp(instrIp),
+                             className);
+                  delete newObject;
+                  newObject = nullptr;
+                  failed = true;
+               }
+               else
+               {
+                  newObject->setClassNamespace(objectName);
+                  newObject->setSuperClassNamespace(parentName);
+               }
+            }
+            else if (isInternal)
+               newObject->setInternalName(StringTable->insert(objectName));
+            else
+               newObject->assignName(objectName);
+         }
+         if (newObject && !newObject->processArguments(callArgc > 3 ? callArgc - 3 : 0, callArgv + 3))
+         {
+            delete newObject;
+            newObject = nullptr;
+            failed = true;
+         }
+         if (newObject && !isDataBlock)
+         {
+            newObject->setModStaticFields(true);
+            newObject->setModDynamicFields(true);
+         }
+      }
+   }
+
+   gStringStack.popFrame();
+   gStringStack.setText("");
+   if (failed)
+      ip = failJump;
+   else
+   {
+      // Open until its EndObject, or until a failure takes the block's exit.
+      r.pending.emplace_back();
+      r.pending.back().object = newObject;
+      r.pending.back().failJump = failJump;
+      ip += 5;
+   }
+   return gUnwinding ? ExitUnwind : ip;
+}
+
+[[gnu::noinline]] U32 execAddObject(ColdRegisters& r, U32 instrIp, U32 ip)
+{
+   CodeWord* const code = r.block->code;
+   r.docs.clear();
+   const U32 placeAtRoot = U32(code[ip++]);
+   // Only a code stream without its CreateObject gets here with no open block.
+   if (r.pending.empty())
+      return ExitFinished;
+   // Registration, preloading and placement may run script (onAdd and the like) that deletes the
+   // object: each step reads the watched pointer again.
+   PendingObject& block = r.pending.back();
+   const U32 failJump = block.failJump;
+   if (!block.object)
+   {
+      r.pending.pop_back();
+      return failJump;
+   }
+   if (!block.object->isProperlyAdded())
+   {
+      SimObject* object = block.object;
+      const char* objectName = object->getName() ? object->getName() : "";
+      const char* className = object->getClassName();
+      if (!object->registerObject())
+      {
+         Con::warnTyped(ConsoleLogEntry::General, "%s: Register object failed for object %s of class %s.",
+                        r.block->describeIp(instrIp), objectName, className);
+         if (SimObject* failed = r.pending.back().object)
+            delete failed;
+         r.pending.pop_back();
+         return gUnwinding ? ExitUnwind : failJump;
+      }
+   }
+   if (SimDataBlock* dataBlock = dynamic_cast<SimDataBlock*>(r.pending.back().object.get()))
+   {
+      char errorText[256];
+      errorText[0] = 0;
+      if (!dataBlock->preload(true, errorText))
+      {
+         errorText[sizeof(errorText) - 1] = 0;
+         if (SimObject* failed = r.pending.back().object)
+         {
+            Con::error("%s: preload failed for %s: %s.", r.block->describeIp(instrIp),
+                       failed->getName() ? failed->getName() : "", errorText);
+            failed->deleteObject();
+         }
+         r.pending.pop_back();
+         return gUnwinding ? ExitUnwind : failJump;
+      }
+   }
+   SimObject* newObject = r.pending.back().object;
+   if (!newObject)
+   {
+      // Deleted by its own onAdd (or preload): the block yields no object.
+      r.pending.pop_back();
+      return gUnwinding ? ExitUnwind : failJump;
+   }
+
+   const SimObjectId newId = newObject->getId();
+   if (!(placeAtRoot == 1 && newObject->getGroup()))
+   {
+      SimGroup* root = Sim::getRootGroup();
+      if (placeAtRoot == 0)
+      {
+         SimObject* enclosing = Sim::findObjectById(SimObjectId(gIntStack[gIntTop & ValueStackMask]));
+         if (SimGroup* group = dynamic_cast<SimGroup*>(enclosing))
+            group->addObject(newObject);
+         else if (SimSet* set = dynamic_cast<SimSet*>(enclosing))
+         {
+            if (root)
+               root->addObject(newObject);
+            if ((newObject = r.pending.back().object))
+               set->addObject(newObject);
+         }
+         else if (root)
+            root->addObject(newObject);
+      }
+      else
+      {
+         SimGroup* group = nullptr;
+         if (Sim::findObject(Con::getVariable("instantGroup"), group) && group)
+            group->addObject(newObject);
+         else if (root)
+            root->addObject(newObject);
+      }
+   }
+
+   const S64 id = S64(U64(newId));
+   if (placeAtRoot == 1)
+      gIntStack[gIntTop & ValueStackMask] = id;
+   else if (!pushInt(id))
+      return ExitOverflow;
+   return gUnwinding ? ExitUnwind : ip;
+}
+
+[[gnu::noinline]] U32 execFindInternalChild(ColdRegisters& r, U32 instrIp, U32 ip)
+{
+   const bool recursive = U32(r.block->code[ip++]) != 0;
+   S64 childId = 0;
+   if (SimObject* object = r.curObject.live(r.pending))
+   {
+      if (SimGroup* group = dynamic_cast<SimGroup*>(object))
+      {
+         SimObject* child = group->findObjectByInternalName(StringTable->insert(gStringStack.getText()), recursive);
+         childId = child ? S64(U64(child->getId())) : 0;
+      }
+      else
+         Con::errorTyped(ConsoleLogEntry::Script, "%s: Attempt to use -> on non-group %s of class %s.",
+                         r.block->describeIp(instrIp), object->getName() ? object->getName() : "",
+                         object->getClassName());
+   }
+   return pushInt(childId) ? ip : ExitOverflow;
+}
+
+[[gnu::noinline]] U32 execLoadField(ColdRegisters& r, U32 instr, U32 ip)
+{
+   const char* value;
+   if (r.curObject)
+   {
+      SimObject* object = r.curObject.live(r.pending);
+      value = object ? object->getFieldValue(r.curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr) : "";
+      if (!value)
+         value = "";
+   }
+   else
+   {
+      // A component of a vector text: %v.x is the first word of %v.
+      const char* base;
+      if (r.prevObject && r.prevField)
+      {
+         SimObject* object = r.prevObject.live(r.pending);
+         base = object ? object->getFieldValue(r.prevField, gPrevFieldIndex[0] ? gPrevFieldIndex : nullptr) : "";
+         if (!base)
+            base = "";
+      }
+      else
+         base = gStringStack.getText();
+      const S32 component = componentIndex(r.curField);
+      if (component >= 0)
+         value = readComponent(base, U32(component));
+      else
+      {
+         gComponentBuffer[0] = 0;
+         value = gComponentBuffer;
+      }
+   }
+   if (instr == LoadFieldInt)
+      return pushInt(S64(textToS32(value))) ? ip : ExitOverflow;
+   if (instr == LoadFieldFloat)
+      return pushFloat(textToF64(value)) ? ip : ExitOverflow;
+   gStringStack.setText(value);
+   return ip;
+}
+
+[[gnu::noinline]] U32 execStoreField(ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
+{
+   if (instr == StoreFieldInt)
+      gStringStack.setInt(S32(gIntStack[gIntTop & ValueStackMask]));
+   else if (instr == StoreFieldFloat)
+      gStringStack.setFloat(gFloatStack[gFloatTop & ValueStackMask]);
+   // Field code may format into a return buffer at the top of the string stack: step past the
+   // value first so that it stays intact while the field is written.
+   const U32 valueLength = gStringStack.getTextLength();
+   gStringStack.advanceChar(0);
+   const char* value = gStringStack.getText() - valueLength - 1;
+   if (r.curObject)
+   {
+      if (SimObject* object = r.curObject.live(r.pending))
+         object->setFieldValue(r.curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr, value);
+   }
+   else
+   {
+      // Writes one component of a vector text held by a field or a variable.
+      const bool toField = r.prevObject && r.prevField;
+      const char* base = "";
+      if (toField)
+      {
+         SimObject* object = r.prevObject.live(r.pending);
+         base = object ? object->getFieldValue(r.prevField, gPrevFieldIndex[0] ? gPrevFieldIndex : nullptr) : "";
+         if (!base)
+            base = "";
+      }
+      else
+         base = gEvalState.getStringVariable();
+      const S32 component = componentIndex(r.curField);
+      if (component >= 0)
+      {
+         if (writeComponent(base, U32(component), value, gComponentBuffer))
+         {
+            if (toField)
+            {
+               if (SimObject* object = r.prevObject.live(r.pending))
+                  object->setFieldValue(r.prevField, gPrevFieldIndex[0] ? gPrevFieldIndex : nullptr,
+                                        gComponentBuffer);
+            }
+            else
+               gEvalState.setStringVariable(gComponentBuffer);
+         }
+         else
+            Con::errorTyped(ConsoleLogEntry::Script,
+                            "CodeBlock::exec - %s: setting component %s would make a text longer than %u "
+                            "bytes; the value is left unchanged.",
+                            r.block->describeIp(instrIp), r.curField, ComponentTextLimit - 1);
+      }
+      r.prevObject.clear();
+   }
+   gStringStack.rewind();
+   gStringStack.setTextLength(valueLength);
+   return gUnwinding ? ExitUnwind : ip;
+}
+
+[[gnu::noinline]] U32 execTagToText(CodeBlock* block, const char* curStrings, U32 instrIp, U32 ip)
+{
+   CodeWord* const code = block->code;
+   char* text = const_cast<char*>(curStrings) + U32(code[ip]);
+   if (U32(code[instrIp]) == TagToText)
+      code[instrIp] = LoadImmediateText;
+   if (text[0] != 1)
+   {
+      const U32 id = NetStringTable::tagString(text);
+      // The compiler reserved 7 bytes for the tag: byte 1 and up to 5 digits.
+      char tagged[16];
+      const int n = std::snprintf(tagged, sizeof(tagged), "\x01%u", id);
+      if (n > 0 && n < 7)
+         std::memcpy(text, tagged, size_t(n) + 1);
+   }
+   gStringStack.setText(text);
+   return ip + 1;
+}
+
+/// The end of a call that could not be made: the arguments go, the result is the empty text.
+U32 skipCall(U32 ip)
+{
+   gStringStack.popFrame();
+   gStringStack.clearFunctionOffset();
+   gStringStack.setText("");
+   return ip + 3;
+}
+
+[[gnu::noinline]] U32 execCall(ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
+{
+   CodeWord* const code = r.block->code;
+   const char* fnName = nameOperand(code[ip]);
+   const U32 callType = U32(code[ip + 1 + 1]);
+   Namespace::Entry* entry = nullptr;
+
+   if (callType == FunctionCall &&
+       (instr == CallResolve || S32(U32(code[ip + 2] >> 32)) != Namespace::getCacheSequence()))
+   {
+      // Resolve a plain call (again, after namespaces or packages changed).
+      const char* fnNamespace;
+      if (instr == CallResolve)
+         fnNamespace = nameOperand(code[ip + 1]);
+      else
+         fnNamespace = reinterpret_cast<Namespace::Entry*>(code[ip + 1])->nameSpace->name;
+      Namespace* ns = fnNamespace ? Namespace::findOrCreate(fnNamespace, nullptr) : Namespace::global();
+      entry = ns->lookup(fnName);
+      if (!entry)
+      {
+         Con::warnTyped(ConsoleLogEntry::General, "%s: Unable to find function %s%s%s",
+                        r.block->describeIp(instrIp), fnNamespace ? fnNamespace : "", fnNamespace ? "::" : "",
+                        fnName);
+         return skipCall(ip);
+      }
+      // Patch the call site only where the entry can be found again from its own namespace's name
+      // (not inherited from a parent class), and never under a breakpoint, whose saved opcode must
+      // keep matching the operands.
+      const U32 opcodeWord = U32(code[instrIp]);
+      if (entry->nameSpace->name == fnNamespace && (opcodeWord == CallResolve || opcodeWord == Call))
+      {
+         code[instrIp] = Call;
+         code[ip + 1] = reinterpret_cast<CodeWord>(entry);
+         code[ip + 2] = CodeWord(FunctionCall) | (CodeWord(U32(Namespace::getCacheSequence())) << 32);
+      }
+   }
+   else if (callType == FunctionCall)
+      entry = reinterpret_cast<Namespace::Entry*>(code[ip + 1]);
+
+   // The innermost frame knows where it is calling from (backtrace, debugger).
+   if (VariableTable* frame = gEvalState.innermostFrame())
+   {
+      frame->code = r.block;
+      frame->ip = instrIp;
+   }
+
+   S32 callArgc;
+   const char** callArgv;
+   gStringStack.getArguments(fnName, &callArgc, &callArgv, false);
+
+   // A method call makes its receiver the current object for the call. The caller's object is kept
+   // watched (the call may delete it) and only when it differs: a call that leaves the current
+   // object as it is finds it as it was, or null if the call deleted it, because every nested call
+   // restores what it changed.
+   SimObjectPtr savedObject;
+   bool switchedObject = false;
+   SimObject* receiver = nullptr;
+   if (callType == MethodCall)
+   {
+      receiver = callArgc > 1 ? Sim::findObjectOnMainThread(callArgv[1]) : nullptr;
+      if (!receiver)
+      {
+         Con::warnTyped(ConsoleLogEntry::General, "%s: Unable to find object: '%s' attempting to call function '%s'",
+                        r.block->describeIp(instrIp), callArgc > 1 ? callArgv[1] : "", fnName);
+         return skipCall(ip);
+      }
+      if (receiver != gEvalState.currentObject.get())
+      {
+         savedObject = gEvalState.currentObject.get();
+         gEvalState.currentObject = receiver;
+         switchedObject = true;
+      }
+      Namespace* ns = receiver->getNamespace();
+      entry = ns ? ns->lookup(fnName) : nullptr;
+      // Objects built from parts (child components, behaviours) run a method their parts have on
+      // the parts first; one that only a part has is then no unknown command.
+      S32 route = 0;
+      if (!r.noCalls && receiver->routeMethodToComponents(fnName, route) && route == -2)
+      {
+         const bool receiverLives = receiver->routeCallToComponents(callArgc, callArgv);
+         if (receiverLives)
+         {
+            // The parts' calls reused the argument array: read this frame's arguments again.
+            gStringStack.getArguments(fnName, &callArgc, &callArgv, false);
+            ns = receiver->getNamespace();
+            entry = ns ? ns->lookup(fnName) : nullptr;
+         }
+         if (!receiverLives || !entry)
+         {
+            ip = skipCall(ip);
+            if (switchedObject)
+               gEvalState.currentObject = savedObject;
+            return ip;
+         }
+      }
+   }
+   else if (callType == ParentCall)
+      entry = (r.thisNamespace && r.thisNamespace->parent) ? r.thisNamespace->parent->lookup(fnName) : nullptr;
+
+   if (!entry || r.noCalls || entry->type < Namespace::Entry::ScriptFunctionType)
+   {
+      if (!r.noCalls)
+      {
+         Con::warnTyped(ConsoleLogEntry::General, "%s: Unknown command %s.", r.block->describeIp(instrIp), fnName);
+         if (receiver)
+            Con::warnTyped(ConsoleLogEntry::General, "  Object %s(%d) %s",
+                           receiver->getName() ? receiver->getName() : "", S32(receiver->getId()),
+                           namespaceChainText(receiver->getNamespace()));
+      }
+      ip = skipCall(ip);
+      if (switchedObject)
+         gEvalState.currentObject = savedObject;
+      return ip;
+   }
+
+   bool overflow = false;
+   if (entry->type == Namespace::Entry::ScriptFunctionType)
+   {
+      const char* result = "";
+      if (entry->functionOffset)
+         result = entry->code->exec(entry->functionOffset, fnName, entry->nameSpace, U32(callArgc), callArgv, false,
+                                    entry->packageName, -1);
+      gStringStack.popFrame();
+      gStringStack.setText(result);
+      ip += 3;
+   }
+   else
+   {
+      const char* nsName = entry->nameSpace && entry->nameSpace->name ? entry->nameSpace->name : "";
+      if (entry->toolsOnly)
+      {
+         Con::errorTyped(ConsoleLogEntry::Script,
+                         "%s: %s::%s - attempting to call tools only function from outside of tools.",
+                         r.block->describeIp(instrIp), nsName, fnName);
+         ip = skipCall(ip);
+      }
+      else if ((entry->minArgs && callArgc < entry->minArgs) || (entry->maxArgs && callArgc > entry->maxArgs))
+      {
+         Con::warnTyped(ConsoleLogEntry::Script, "%s: %s::%s - wrong number of arguments.",
+                        r.block->describeIp(instrIp), nsName, fnName);
+         Con::warnTyped(ConsoleLogEntry::Script, "%s: usage: %s", r.block->describeIp(instrIp),
+                        entry->usage ? entry->usage : "");
+         // The empty text, never whatever the stack held before the call.
+         ip = skipCall(ip);
+      }
+      else
+      {
+         SimObject* object = gEvalState.currentObject;
+         const U32 next = U32(code[ip + 3]);
+         switch (entry->type)
+         {
+         case Namespace::Entry::StringCallbackType:
+         {
+            const char* result = entry->callback.stringCallback(object, callArgc, callArgv);
+            gStringStack.popFrame();
+            if (!result)
+               gStringStack.setText("");
+            else if (result == gStringStack.getText())
+               gStringStack.setTextLength(U32(std::strlen(result)));
+            else
+               gStringStack.setText(result);
+            ip += 3;
+            break;
+         }
+         case Namespace::Entry::IntCallbackType:
+         case Namespace::Entry::BoolCallbackType:
+         {
+            const S32 result = entry->type == Namespace::Entry::IntCallbackType
+                                  ? entry->callback.intCallback(object, callArgc, callArgv)
+                                  : (entry->callback.boolCallback(object, callArgc, callArgv) ? 1 : 0);
+            gStringStack.popFrame();
+            ip += 3;
+            // A number the next instruction converts anyway goes straight to its stack.
+            if (next == TextToInt)
+            {
+               ip++;
+               overflow = !pushInt(S64(result));
+            }
+            else if (next == TextToFloat)
+            {
+               ip++;
+               overflow = !pushFloat(F64(result));
+            }
+            else if (next == TextToNone)
+               ip++;
+            else
+               gStringStack.setInt(result);
+            break;
+         }
+         case Namespace::Entry::FloatCallbackType:
+         {
+            const F64 result = entry->callback.floatCallback(object, callArgc, callArgv);
+            gStringStack.popFrame();
+            ip += 3;
+            if (next == TextToInt)
+            {
+               ip++;
+               overflow = !pushInt(truncateToS64(result));
+            }
+            else if (next == TextToFloat)
+            {
+               ip++;
+               overflow = !pushFloat(result);
+            }
+            else if (next == TextToNone)
+               ip++;
+            else
+               gStringStack.setFloat(result);
+            break;
+         }
+         case Namespace::Entry::VoidCallbackType:
+         default:
+         {
+            if (entry->type == Namespace::Entry::VoidCallbackType)
+               entry->callback.voidCallback(object, callArgc, callArgv);
+            gStringStack.popFrame();
+            if (next != TextToNone)
+               Con::warnTyped(ConsoleLogEntry::General, "%s: Call to %s in %s uses result of void function call.",
+                              r.block->describeIp(instrIp), fnName, r.functionName ? r.functionName : "");
+            gStringStack.setText("");
+            ip += 3;
+            break;
+         }
+         }
+      }
+   }
+   if (switchedObject)
+      gEvalState.currentObject = savedObject;
+   if (overflow)
+      return ExitOverflow;
+   return gUnwinding ? ExitUnwind : ip;
+}
+
+/// A breakpoint word: lets the remote debugger hold the script at its line, then answers the
+/// instruction it hides.
+[[gnu::noinline]] U32 execBreakpoint(CodeBlock* block, U32 instrIp)
+{
+   if (VariableTable* frame = gEvalState.innermostFrame())
+   {
+      frame->code = block;
+      frame->ip = instrIp;
+   }
+   U32 line = 0, hidden = InvalidOpcode;
+   block->lineAtIp(instrIp, line, hidden);
+   // The remote debugger may hold the script here; then the hidden instruction runs.
+   if (line && TelDebugger)
+      TelDebugger->executionStopped(block, line);
+   return hidden;
+}
+} // namespace
+
+//------------------------------------------------------------------------------------------------
+
 const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc,
                             const char** argv, bool noCalls, const char* packageName, S32 setFrame)
 {
@@ -551,13 +1249,13 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       Con::setVariable("$Con::Root", root ? root : "");
    }
 
-   // Registers of this activation.
-   ObjectRegister curObject;
-   ObjectRegister prevObject;
-   std::vector<PendingObject> pending;
-   const char* curField = nullptr;
-   const char* prevField = nullptr;
-   PendingDocs docs;
+   // The registers of this activation that the out-of-line instructions use.
+   ColdRegisters cold;
+   cold.block = this;
+   cold.functionName = functionName;
+   cold.thisNamespace = thisNamespace;
+   cold.noCalls = noCalls;
+   U32 exitCode = 0;
 
    CodeWord* const code = this->code;
    U32 iTop = gIntTop;
@@ -565,24 +1263,45 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    S64* const IS = gIntStack;
    F64* const FS = gFloatStack;
 
-   // Hands the stack tops to code that may run script; nested activations leave them as found.
+   // Hands the stack tops to code that may run script or push onto them, and takes them back.
 #define SYNC_OUT()           \
    do                        \
    {                         \
       gIntTop = iTop;        \
       gFloatTop = fTop;      \
    } while (0)
+#define SYNC_IN()            \
+   do                        \
+   {                         \
+      iTop = gIntTop;        \
+      fTop = gFloatTop;      \
+   } while (0)
+   // Runs an out-of-line instruction: the stacks go over to it and come back, and an exit it
+   // answers leaves the loop.
+#define RUN_COLD(call)                 \
+   do                                  \
+   {                                   \
+      SYNC_OUT();                      \
+      ip = (call);                     \
+      SYNC_IN();                       \
+      if (ip >= FirstExit) [[unlikely]] \
+      {                                \
+         exitCode = ip;                \
+         ip = instrIp + 1;             \
+         goto coldExit;                \
+      }                                \
+   } while (0)
 #define INT_PUSH(value)                 \
    do                                   \
    {                                    \
-      if (++iTop >= ValueStackSize)     \
+      if (++iTop >= ValueStackSize) [[unlikely]] \
          goto valueStackOverflow;       \
       IS[iTop] = (value);               \
    } while (0)
 #define FLOAT_PUSH(value)               \
    do                                   \
    {                                    \
-      if (++fTop >= ValueStackSize)     \
+      if (++fTop >= ValueStackSize) [[unlikely]] \
          goto valueStackOverflow;       \
       FS[fTop] = (value);               \
    } while (0)
@@ -612,6 +1331,15 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       fTop -= 2;                                              \
       INT_PUSH((expr) ? 1 : 0);                               \
    } while (0)
+   // A variable instruction forgets the object, field and documentation registers.
+#define FORGET_REGISTERS()          \
+   do                               \
+   {                                \
+      cold.curObject.clear();          \
+      cold.prevObject.clear();         \
+      cold.prevField = nullptr;        \
+      cold.docs.clear();               \
+   } while (0)
 
    for (;;)
    {
@@ -621,279 +1349,17 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       switch (instr)
       {
       case DeclareFunction:
-      {
-         if (!noCalls)
-         {
-            const char* fnName = nameOperand(code[ip]);
-            const char* fnNamespace = nameOperand(code[ip + 1]);
-            const char* fnPackage = nameOperand(code[ip + 2]);
-            const bool hasBody = U32(code[ip + 3]) != 0;
-            Namespace::suspendPackages();
-            Namespace* ns = Namespace::findOrCreate(fnNamespace, fnPackage);
-            ns->defineScriptFunction(fnName, this, hasBody ? ip : 0, docs.functionDoc);
-            if (docs.classDoc && docs.className &&
-                StringTable->insertN(docs.className, docs.classNameLength) == ns->name)
-            {
-               ns->setUsage(copyText(docs.classDoc));
-               ns->ownsUsage = true;
-               docs.classDoc = nullptr;
-               docs.className = nullptr;
-            }
-            Namespace::resumePackages();
-            docs.functionDoc = nullptr;
-         }
-         ip = U32(code[ip + 4]);
+         RUN_COLD(execDeclareFunction(cold, ip));
          break;
-      }
-
       case CreateObject:
-      {
-         const char* parentName = nameOperand(code[ip]);
-         const bool isDataBlock = U32(code[ip + 1]) != 0;
-         const bool isInternal = U32(code[ip + 2]) != 0;
-         const bool isMessage = U32(code[ip + 3]) != 0;
-         const U32 failJump = U32(code[ip + 4]);
-         if (noCalls)
-         {
-            ip = failJump;
-            break;
-         }
-
-         S32 callArgc;
-         const char** callArgv;
-         gStringStack.getArguments(nullptr, &callArgc, &callArgv, false);
-         const char* className = callArgc > 1 ? callArgv[1] : "";
-         const char* objectName = callArgc > 2 ? callArgv[2] : "";
-         SimObject* newObject = nullptr;
-         SYNC_OUT();
-         bool failed = false;
-
-         if (isDataBlock && *objectName)
-         {
-            SimGroup* dataBlocks = Sim::getDataBlockGroup();
-            SimObject* existing = dataBlocks ? dataBlocks->findMemberByName(StringTable->insert(objectName)) : nullptr;
-            if (existing)
-            {
-               if (!sameNameNoCase(existing->getClassName(), className))
-               {
-                  Con::error("Cannot re-declare data block %s with a different class.", objectName);
-                  failed = true;
-               }
-               else
-                  newObject = existing;
-            }
-         }
-
-         if (!newObject && !failed)
-         {
-            ConsoleObject* created = ConsoleObject::create(className);
-            if (!created)
-            {
-               Con::error("%s: Unable to instantiate non-conobject class %s.", describeIp(instrIp), className);
-               failed = true;
-            }
-            else if (isDataBlock)
-            {
-               SimDataBlock* dataBlock = dynamic_cast<SimDataBlock*>(created);
-               if (!dataBlock)
-               {
-                  Con::error("%s: Unable to instantiate non-datablock class %s.", describeIp(instrIp), className);
-                  delete created;
-                  failed = true;
-               }
-               else if (!dataBlock->assignId())
-               {
-                  delete created;
-                  failed = true;
-               }
-               else
-                  newObject = dataBlock;
-            }
-            else
-            {
-               newObject = dynamic_cast<SimObject*>(created);
-               if (!newObject)
-               {
-                  Con::error("%s: Unable to instantiate non-SimObject class %s.", describeIp(instrIp), className);
-                  delete created;
-                  failed = true;
-               }
-            }
-
-            if (newObject)
-            {
-               if (!isMessage && parentName && *parentName)
-               {
-                  SimObject* parent = Sim::findObject(parentName);
-                  if (parent)
-                     newObject->assignFieldsFrom(parent);
-                  else
-                     Con::error("%s: Unable to find parent object %s for %s.", describeIp(instrIp), parentName,
-                                className);
-               }
-               if (*objectName)
-               {
-                  if (isMessage)
-                  {
-                     if (!isObjectOfClass(newObject, "Message"))
-                     {
-                        Con::error("%s: Attempting to use newmsg on non-message type %s", describeIp(instrIp),
-                                   className);
-                        delete newObject;
-                        newObject = nullptr;
-                        failed = true;
-                     }
-                     else
-                     {
-                        newObject->setClassNamespace(objectName);
-                        newObject->setSuperClassNamespace(parentName);
-                     }
-                  }
-                  else if (isInternal)
-                     newObject->setInternalName(StringTable->insert(objectName));
-                  else
-                     newObject->assignName(objectName);
-               }
-               if (newObject && !newObject->processArguments(callArgc > 3 ? callArgc - 3 : 0, callArgv + 3))
-               {
-                  delete newObject;
-                  newObject = nullptr;
-                  failed = true;
-               }
-               if (newObject && !isDataBlock)
-               {
-                  newObject->setModStaticFields(true);
-                  newObject->setModDynamicFields(true);
-               }
-            }
-         }
-
-         gStringStack.popFrame();
-         gStringStack.setText("");
-         if (failed)
-            ip = failJump;
-         else
-         {
-            // Open until its EndObject, or until a failure takes the block's exit.
-            pending.emplace_back();
-            pending.back().object = newObject;
-            pending.back().failJump = failJump;
-            ip += 5;
-         }
-         if (gUnwinding)
-            goto unwind;
+         RUN_COLD(execCreateObject(cold, instrIp, ip));
          break;
-      }
-
       case AddObject:
-      {
-         docs.clear();
-         const U32 placeAtRoot = U32(code[ip++]);
-         // Only a code stream without its CreateObject gets here with no open block.
-         if (pending.empty())
-            goto execFinished;
-         // Registration, preloading and placement may run script (onAdd and the like) that
-         // deletes the object: each step reads the watched pointer again.
-         PendingObject& block = pending.back();
-         const U32 failJump = block.failJump;
-         if (!block.object)
-         {
-            pending.pop_back();
-            ip = failJump;
-            break;
-         }
-         SYNC_OUT();
-         if (!block.object->isProperlyAdded())
-         {
-            SimObject* object = block.object;
-            const char* objectName = object->getName() ? object->getName() : "";
-            const char* className = object->getClassName();
-            if (!object->registerObject())
-            {
-               Con::warnTyped(ConsoleLogEntry::General, "%s: Register object failed for object %s of class %s.",
-                              describeIp(instrIp), objectName, className);
-               if (SimObject* failed = pending.back().object)
-                  delete failed;
-               pending.pop_back();
-               ip = failJump;
-               if (gUnwinding)
-                  goto unwind;
-               break;
-            }
-         }
-         if (SimDataBlock* dataBlock = dynamic_cast<SimDataBlock*>(pending.back().object.get()))
-         {
-            char errorText[256];
-            errorText[0] = 0;
-            if (!dataBlock->preload(true, errorText))
-            {
-               errorText[sizeof(errorText) - 1] = 0;
-               if (SimObject* failed = pending.back().object)
-               {
-                  Con::error("%s: preload failed for %s: %s.", describeIp(instrIp),
-                             failed->getName() ? failed->getName() : "", errorText);
-                  failed->deleteObject();
-               }
-               pending.pop_back();
-               ip = failJump;
-               if (gUnwinding)
-                  goto unwind;
-               break;
-            }
-         }
-         SimObject* newObject = pending.back().object;
-         if (!newObject)
-         {
-            // Deleted by its own onAdd (or preload): the block yields no object.
-            pending.pop_back();
-            ip = failJump;
-            if (gUnwinding)
-               goto unwind;
-            break;
-         }
-
-         const SimObjectId newId = newObject->getId();
-         if (!(placeAtRoot == 1 && newObject->getGroup()))
-         {
-            SimGroup* root = Sim::getRootGroup();
-            if (placeAtRoot == 0)
-            {
-               SimObject* enclosing = Sim::findObjectById(SimObjectId(INT_AT(iTop)));
-               if (SimGroup* group = dynamic_cast<SimGroup*>(enclosing))
-                  group->addObject(newObject);
-               else if (SimSet* set = dynamic_cast<SimSet*>(enclosing))
-               {
-                  if (root)
-                     root->addObject(newObject);
-                  if ((newObject = pending.back().object))
-                     set->addObject(newObject);
-               }
-               else if (root)
-                  root->addObject(newObject);
-            }
-            else
-            {
-               SimGroup* group = nullptr;
-               if (Sim::findObject(Con::getVariable("instantGroup"), group) && group)
-                  group->addObject(newObject);
-               else if (root)
-                  root->addObject(newObject);
-            }
-         }
-
-         const S64 id = S64(U64(newId));
-         if (placeAtRoot == 1)
-            INT_AT(iTop) = id;
-         else
-            INT_PUSH(id);
-         if (gUnwinding)
-            goto unwind;
+         RUN_COLD(execAddObject(cold, instrIp, ip));
          break;
-      }
-
       case EndObject:
-         if (!pending.empty())
-            pending.pop_back();
+         if (!cold.pending.empty())
+            cold.pending.pop_back();
          if (U32(code[ip++]) != 1)
             iTop--;
          break;
@@ -1037,8 +1503,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       {
          // A variable found once is kept: locals in the frame's slots, globals in the block's
          // cache, which a removal of any global makes stale.
-         const InternedString variableName = nameOperand(code[ip++]);
          const U32 slot = slotOf[instrIp];
+         ip++;
          if (slot & GlobalSlot)
          {
             GlobalVariableCache& cached = globalCache[slot & ~GlobalSlot];
@@ -1046,7 +1512,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
                gEvalState.currentVariable = cached.variable;
             else
             {
-               selectNamedVariable(instr, variableName);
+               selectNamedVariable(instr, nameOperand(code[ip - 1]));
                cached.variable = gEvalState.currentVariable;
                cached.removals = gVariableRemovals;
             }
@@ -1058,31 +1524,58 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
                gEvalState.currentVariable = cached;
             else
             {
-               selectNamedVariable(instr, variableName);
+               selectNamedVariable(instr, nameOperand(code[ip - 1]));
                cached = gEvalState.currentVariable;
             }
          }
          else
-            selectNamedVariable(instr, variableName);
-         curObject.clear();
-         prevObject.clear();
-         prevField = nullptr;
-         docs.clear();
+            selectNamedVariable(instr, nameOperand(code[ip - 1]));
+         FORGET_REGISTERS();
+         // The read or write of the variable nearly always comes next: it runs here, without a
+         // dispatch of its own. (A breakpoint word on it never matches, so it still stops there.)
+         if (Variable* const variable = gEvalState.currentVariable) [[likely]]
+         {
+            switch (U32(code[ip]))
+            {
+            case LoadVariableFloat:
+               ip++;
+               FLOAT_PUSH(F64(variable->asFloat()));
+               break;
+            case LoadVariableInt:
+               ip++;
+               INT_PUSH(S64(variable->asInt()));
+               break;
+            case StoreVariableFloat:
+               ip++;
+               variable->assignFloat(F32(FLOAT_AT(fTop)));
+               if (U32(code[ip]) == FloatToNone)
+               {
+                  ip++;
+                  fTop--;
+               }
+               break;
+            case StoreVariableInt:
+               ip++;
+               variable->assignInt(S32(INT_AT(iTop)));
+               if (U32(code[ip]) == IntToNone)
+               {
+                  ip++;
+                  iTop--;
+               }
+               break;
+            default:
+               break;
+            }
+         }
          break;
       }
       case SelectArrayVariable:
          gEvalState.selectVariable(StringTable->insert(gStringStack.getText()));
-         curObject.clear();
-         prevObject.clear();
-         prevField = nullptr;
-         docs.clear();
+         FORGET_REGISTERS();
          break;
       case SelectArrayVariableCreate:
          gEvalState.selectOrCreateVariable(StringTable->insert(gStringStack.getText()));
-         curObject.clear();
-         prevObject.clear();
-         prevField = nullptr;
-         docs.clear();
+         FORGET_REGISTERS();
          break;
 
       case LoadVariableInt:
@@ -1118,41 +1611,23 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
       case SelectObject:
       {
-         prevObject = curObject;
+         cold.prevObject = cold.curObject;
          const char* text = gStringStack.getText();
          SimObject* found = std::strchr(text, ' ') ? nullptr : Sim::findObjectOnMainThread(text);
-         curObject.select(found, found ? found->getId() : 0);
+         cold.curObject.select(found, found ? found->getId() : 0);
          break;
       }
       case SelectNewObject:
-         curObject.select(pending.empty() ? nullptr : pending.back().object.get(), 0);
+         cold.curObject.select(cold.pending.empty() ? nullptr : cold.pending.back().object.get(), 0);
          break;
-
       case FindInternalChild:
-      {
-         const bool recursive = U32(code[ip++]) != 0;
-         S64 childId = 0;
-         if (SimObject* object = curObject.live(pending))
-         {
-            if (SimGroup* group = dynamic_cast<SimGroup*>(object))
-            {
-               SimObject* child =
-                  group->findObjectByInternalName(StringTable->insert(gStringStack.getText()), recursive);
-               childId = child ? S64(U64(child->getId())) : 0;
-            }
-            else
-               Con::errorTyped(ConsoleLogEntry::Script, "%s: Attempt to use -> on non-group %s of class %s.",
-                               describeIp(instrIp), object->getName() ? object->getName() : "",
-                               object->getClassName());
-         }
-         INT_PUSH(childId);
+         RUN_COLD(execFindInternalChild(cold, instrIp, ip));
          break;
-      }
 
       case SelectField:
-         prevField = curField;
+         cold.prevField = cold.curField;
          std::memcpy(gPrevFieldIndex, gCurFieldIndex, sizeof(gPrevFieldIndex));
-         curField = nameOperand(code[ip++]);
+         cold.curField = nameOperand(code[ip++]);
          gCurFieldIndex[0] = 0;
          break;
       case SelectFieldIndex:
@@ -1166,109 +1641,13 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       case LoadFieldInt:
       case LoadFieldFloat:
       case LoadFieldText:
-      {
-         const char* value;
-         if (curObject)
-         {
-            SYNC_OUT();
-            SimObject* object = curObject.live(pending);
-            value = object ? object->getFieldValue(curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr) : "";
-            if (!value)
-               value = "";
-         }
-         else
-         {
-            // A component of a vector text: %v.x is the first word of %v.
-            const char* base;
-            if (prevObject && prevField)
-            {
-               SYNC_OUT();
-               SimObject* object = prevObject.live(pending);
-               base = object ? object->getFieldValue(prevField, gPrevFieldIndex[0] ? gPrevFieldIndex : nullptr) : "";
-               if (!base)
-                  base = "";
-            }
-            else
-               base = gStringStack.getText();
-            const S32 component = componentIndex(curField);
-            if (component >= 0)
-               value = readComponent(base, U32(component));
-            else
-            {
-               gComponentBuffer[0] = 0;
-               value = gComponentBuffer;
-            }
-         }
-         if (instr == LoadFieldInt)
-            INT_PUSH(S64(textToS32(value)));
-         else if (instr == LoadFieldFloat)
-            FLOAT_PUSH(textToF64(value));
-         else
-            gStringStack.setText(value);
+         RUN_COLD(execLoadField(cold, instr, ip));
          break;
-      }
-
       case StoreFieldInt:
       case StoreFieldFloat:
       case StoreFieldText:
-      {
-         if (instr == StoreFieldInt)
-            gStringStack.setInt(S32(INT_AT(iTop)));
-         else if (instr == StoreFieldFloat)
-            gStringStack.setFloat(FLOAT_AT(fTop));
-         // Field code may format into a return buffer at the top of the string stack: step past
-         // the value first so that it stays intact while the field is written.
-         const U32 valueLength = gStringStack.getTextLength();
-         gStringStack.advanceChar(0);
-         const char* value = gStringStack.getText() - valueLength - 1;
-         SYNC_OUT();
-         if (curObject)
-         {
-            if (SimObject* object = curObject.live(pending))
-               object->setFieldValue(curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr, value);
-         }
-         else
-         {
-            // Writes one component of a vector text held by a field or a variable.
-            const bool toField = prevObject && prevField;
-            const char* base = "";
-            if (toField)
-            {
-               SimObject* object = prevObject.live(pending);
-               base = object ? object->getFieldValue(prevField, gPrevFieldIndex[0] ? gPrevFieldIndex : nullptr) : "";
-               if (!base)
-                  base = "";
-            }
-            else
-               base = gEvalState.getStringVariable();
-            const S32 component = componentIndex(curField);
-            if (component >= 0)
-            {
-               if (writeComponent(base, U32(component), value, gComponentBuffer))
-               {
-                  if (toField)
-                  {
-                     if (SimObject* object = prevObject.live(pending))
-                        object->setFieldValue(prevField, gPrevFieldIndex[0] ? gPrevFieldIndex : nullptr,
-                                              gComponentBuffer);
-                  }
-                  else
-                     gEvalState.setStringVariable(gComponentBuffer);
-               }
-               else
-                  Con::errorTyped(ConsoleLogEntry::Script,
-                                  "CodeBlock::exec - %s: setting component %s would make a text longer than %u "
-                                  "bytes; the value is left unchanged.",
-                                  describeIp(instrIp), curField, ComponentTextLimit - 1);
-            }
-            prevObject.clear();
-         }
-         gStringStack.rewind();
-         gStringStack.setTextLength(valueLength);
-         if (gUnwinding)
-            goto unwind;
+         RUN_COLD(execStoreField(cold, instr, instrIp, ip));
          break;
-      }
 
       case TextToInt:
          INT_PUSH(S64(textToS32(gStringStack.getText())));
@@ -1311,28 +1690,13 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          break;
 
       case TagToText:
-      {
-         char* text = const_cast<char*>(curStrings) + U32(code[ip]);
-         if (U32(code[instrIp]) == TagToText)
-            code[instrIp] = LoadImmediateText;
-         if (text[0] != 1)
-         {
-            const U32 id = NetStringTable::tagString(text);
-            // The compiler reserved 7 bytes for the tag: byte 1 and up to 5 digits.
-            char tagged[16];
-            const int n = std::snprintf(tagged, sizeof(tagged), "\x01%u", id);
-            if (n > 0 && n < 7)
-               std::memcpy(text, tagged, size_t(n) + 1);
-         }
-         gStringStack.setText(text);
-         ip++;
+         RUN_COLD(execTagToText(this, curStrings, instrIp, ip));
          break;
-      }
       case LoadImmediateText:
          gStringStack.setText(curStrings + U32(code[ip++]));
          break;
       case DocText:
-         docs.record(curStrings + U32(code[ip++]));
+         cold.docs.record(curStrings + U32(code[ip++]));
          break;
       case LoadIdentifier:
       {
@@ -1343,256 +1707,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
       case CallResolve:
       case Call:
-      {
-         const char* fnName = nameOperand(code[ip]);
-         const U32 callType = U32(code[ip + 1 + 1]);
-         Namespace::Entry* entry = nullptr;
-
-         if (callType == FunctionCall &&
-             (instr == CallResolve || S32(U32(code[ip + 2] >> 32)) != Namespace::getCacheSequence()))
-         {
-            // Resolve a plain call (again, after namespaces or packages changed).
-            const char* fnNamespace;
-            if (instr == CallResolve)
-               fnNamespace = nameOperand(code[ip + 1]);
-            else
-               fnNamespace = reinterpret_cast<Namespace::Entry*>(code[ip + 1])->nameSpace->name;
-            Namespace* ns = fnNamespace ? Namespace::findOrCreate(fnNamespace, nullptr) : Namespace::global();
-            entry = ns->lookup(fnName);
-            if (!entry)
-            {
-               Con::warnTyped(ConsoleLogEntry::General, "%s: Unable to find function %s%s%s", describeIp(instrIp),
-                              fnNamespace ? fnNamespace : "", fnNamespace ? "::" : "", fnName);
-               gStringStack.popFrame();
-               gStringStack.clearFunctionOffset();
-               gStringStack.setText("");
-               ip += 3;
-               break;
-            }
-            // Patch the call site only where the entry can be found again from its own
-            // namespace's name (not inherited from a parent class), and never under a breakpoint,
-            // whose saved opcode must keep matching the operands.
-            const U32 opcodeWord = U32(code[instrIp]);
-            if (entry->nameSpace->name == fnNamespace && (opcodeWord == CallResolve || opcodeWord == Call))
-            {
-               code[instrIp] = Call;
-               code[ip + 1] = reinterpret_cast<CodeWord>(entry);
-               code[ip + 2] = CodeWord(FunctionCall) | (CodeWord(U32(Namespace::getCacheSequence())) << 32);
-            }
-         }
-         else if (callType == FunctionCall)
-            entry = reinterpret_cast<Namespace::Entry*>(code[ip + 1]);
-
-         // The innermost frame knows where it is calling from (backtrace, debugger).
-         if (VariableTable* frame = gEvalState.innermostFrame())
-         {
-            frame->code = this;
-            frame->ip = instrIp;
-         }
-
-         S32 callArgc;
-         const char** callArgv;
-         gStringStack.getArguments(fnName, &callArgc, &callArgv, false);
-
-         // A method call makes its receiver the current object for the call. The caller's object is
-         // kept watched (the call may delete it) and only when it differs: a call that leaves the
-         // current object as it is finds it as it was, or null if the call deleted it, because
-         // every nested call restores what it changed.
-         SimObjectPtr savedObject;
-         bool switchedObject = false;
-         SimObject* receiver = nullptr;
-         if (callType == MethodCall)
-         {
-            receiver = callArgc > 1 ? Sim::findObjectOnMainThread(callArgv[1]) : nullptr;
-            if (!receiver)
-            {
-               Con::warnTyped(ConsoleLogEntry::General,
-                              "%s: Unable to find object: '%s' attempting to call function '%s'",
-                              describeIp(instrIp), callArgc > 1 ? callArgv[1] : "", fnName);
-               gStringStack.popFrame();
-               gStringStack.clearFunctionOffset();
-               gStringStack.setText("");
-               ip += 3;
-               break;
-            }
-            if (receiver != gEvalState.currentObject.get())
-            {
-               savedObject = gEvalState.currentObject.get();
-               gEvalState.currentObject = receiver;
-               switchedObject = true;
-            }
-            Namespace* ns = receiver->getNamespace();
-            entry = ns ? ns->lookup(fnName) : nullptr;
-            // Objects built from parts (child components, behaviours) run a method their parts
-            // have on the parts first; one that only a part has is then no unknown command.
-            S32 route = 0;
-            if (!noCalls && receiver->routeMethodToComponents(fnName, route) && route == -2)
-            {
-               SYNC_OUT();
-               const bool receiverLives = receiver->routeCallToComponents(callArgc, callArgv);
-               if (receiverLives)
-               {
-                  // The parts' calls reused the argument array: read this frame's arguments again.
-                  gStringStack.getArguments(fnName, &callArgc, &callArgv, false);
-                  ns = receiver->getNamespace();
-                  entry = ns ? ns->lookup(fnName) : nullptr;
-               }
-               if (!receiverLives || !entry)
-               {
-                  gStringStack.popFrame();
-                  gStringStack.clearFunctionOffset();
-                  gStringStack.setText("");
-                  if (switchedObject)
-                     gEvalState.currentObject = savedObject;
-                  ip += 3;
-                  break;
-               }
-            }
-         }
-         else if (callType == ParentCall)
-            entry = (thisNamespace && thisNamespace->parent) ? thisNamespace->parent->lookup(fnName) : nullptr;
-
-         if (!entry || noCalls || entry->type < Namespace::Entry::ScriptFunctionType)
-         {
-            if (!noCalls)
-            {
-               Con::warnTyped(ConsoleLogEntry::General, "%s: Unknown command %s.", describeIp(instrIp), fnName);
-               if (receiver)
-                  Con::warnTyped(ConsoleLogEntry::General, "  Object %s(%d) %s",
-                                 receiver->getName() ? receiver->getName() : "", S32(receiver->getId()),
-                                 namespaceChainText(receiver->getNamespace()));
-            }
-            gStringStack.popFrame();
-            gStringStack.clearFunctionOffset();
-            gStringStack.setText("");
-            if (switchedObject)
-               gEvalState.currentObject = savedObject;
-            ip += 3;
-            break;
-         }
-
-         SYNC_OUT();
-         if (entry->type == Namespace::Entry::ScriptFunctionType)
-         {
-            const char* result = "";
-            if (entry->functionOffset)
-               result = entry->code->exec(entry->functionOffset, fnName, entry->nameSpace, U32(callArgc), callArgv,
-                                          false, entry->packageName, -1);
-            gStringStack.popFrame();
-            gStringStack.setText(result);
-            ip += 3;
-         }
-         else
-         {
-            const char* nsName = entry->nameSpace && entry->nameSpace->name ? entry->nameSpace->name : "";
-            if (entry->toolsOnly)
-            {
-               Con::errorTyped(ConsoleLogEntry::Script,
-                               "%s: %s::%s - attempting to call tools only function from outside of tools.",
-                               describeIp(instrIp), nsName, fnName);
-               gStringStack.popFrame();
-               gStringStack.clearFunctionOffset();
-               gStringStack.setText("");
-               ip += 3;
-            }
-            else if ((entry->minArgs && callArgc < entry->minArgs) || (entry->maxArgs && callArgc > entry->maxArgs))
-            {
-               Con::warnTyped(ConsoleLogEntry::Script, "%s: %s::%s - wrong number of arguments.",
-                              describeIp(instrIp), nsName, fnName);
-               Con::warnTyped(ConsoleLogEntry::Script, "%s: usage: %s", describeIp(instrIp),
-                              entry->usage ? entry->usage : "");
-               gStringStack.popFrame();
-               gStringStack.clearFunctionOffset();
-               // The empty text, never whatever the stack held before the call.
-               gStringStack.setText("");
-               ip += 3;
-            }
-            else
-            {
-               SimObject* object = gEvalState.currentObject;
-               const U32 next = U32(code[ip + 3]);
-               switch (entry->type)
-               {
-               case Namespace::Entry::StringCallbackType:
-               {
-                  const char* result = entry->callback.stringCallback(object, callArgc, callArgv);
-                  gStringStack.popFrame();
-                  if (!result)
-                     gStringStack.setText("");
-                  else if (result == gStringStack.getText())
-                     gStringStack.setTextLength(U32(std::strlen(result)));
-                  else
-                     gStringStack.setText(result);
-                  ip += 3;
-                  break;
-               }
-               case Namespace::Entry::IntCallbackType:
-               case Namespace::Entry::BoolCallbackType:
-               {
-                  const S32 result = entry->type == Namespace::Entry::IntCallbackType
-                                        ? entry->callback.intCallback(object, callArgc, callArgv)
-                                        : (entry->callback.boolCallback(object, callArgc, callArgv) ? 1 : 0);
-                  gStringStack.popFrame();
-                  ip += 3;
-                  if (next == TextToInt)
-                  {
-                     ip++;
-                     INT_PUSH(S64(result));
-                  }
-                  else if (next == TextToFloat)
-                  {
-                     ip++;
-                     FLOAT_PUSH(F64(result));
-                  }
-                  else if (next == TextToNone)
-                     ip++;
-                  else
-                     gStringStack.setInt(result);
-                  break;
-               }
-               case Namespace::Entry::FloatCallbackType:
-               {
-                  const F64 result = entry->callback.floatCallback(object, callArgc, callArgv);
-                  gStringStack.popFrame();
-                  ip += 3;
-                  if (next == TextToInt)
-                  {
-                     ip++;
-                     INT_PUSH(truncateToS64(result));
-                  }
-                  else if (next == TextToFloat)
-                  {
-                     ip++;
-                     FLOAT_PUSH(result);
-                  }
-                  else if (next == TextToNone)
-                     ip++;
-                  else
-                     gStringStack.setFloat(result);
-                  break;
-               }
-               case Namespace::Entry::VoidCallbackType:
-               default:
-               {
-                  if (entry->type == Namespace::Entry::VoidCallbackType)
-                     entry->callback.voidCallback(object, callArgc, callArgv);
-                  gStringStack.popFrame();
-                  if (next != TextToNone)
-                     Con::warnTyped(ConsoleLogEntry::General, "%s: Call to %s in %s uses result of void function call.",
-                                    describeIp(instrIp), fnName, functionName ? functionName : "");
-                  gStringStack.setText("");
-                  ip += 3;
-                  break;
-               }
-               }
-            }
-         }
-         if (switchedObject)
-            gEvalState.currentObject = savedObject;
-         if (gUnwinding)
-            goto unwind;
+         RUN_COLD(execCall(cold, instr, instrIp, ip));
          break;
-      }
 
       case AdvanceText:
          gStringStack.advance();
@@ -1623,30 +1739,23 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          break;
 
       case Breakpoint:
-      {
-         if (VariableTable* frame = gEvalState.innermostFrame())
-         {
-            frame->code = this;
-            frame->ip = instrIp;
-         }
-         U32 line = 0, hidden = InvalidOpcode;
-         lineAtIp(instrIp, line, hidden);
-         // The remote debugger may hold the script here; then the hidden instruction runs.
-         if (line && TelDebugger)
-         {
-            SYNC_OUT();
-            TelDebugger->executionStopped(this, line);
-         }
-         if (hidden == Breakpoint)
+         SYNC_OUT();
+         instr = execBreakpoint(this, instrIp);
+         SYNC_IN();
+         if (instr == Breakpoint)
             goto execFinished;
-         instr = hidden;
          goto dispatch;
-      }
 
       default:
          goto execFinished;
       }
    }
+
+coldExit:
+   if (exitCode == ExitFinished)
+      goto execFinished;
+   if (exitCode == ExitUnwind)
+      goto unwind;
 
 valueStackOverflow:
    Con::errorTyped(ConsoleLogEntry::Script, "CodeBlock::exec - %s: the value stack is full; the script is stopped.",
@@ -1662,6 +1771,8 @@ unwind:
 
 execFinished:
 #undef SYNC_OUT
+#undef SYNC_IN
+#undef RUN_COLD
 #undef INT_PUSH
 #undef FLOAT_PUSH
 #undef INT_AT
@@ -1669,6 +1780,7 @@ execFinished:
 #undef INT_BINARY
 #undef FLOAT_BINARY
 #undef FLOAT_COMPARE
+#undef FORGET_REGISTERS
    // Compiled code leaves the numeric stacks balanced; restoring them also keeps a faulty code
    // stream from leaking entries into the caller.
    gIntTop = intTopAtEntry;

@@ -20,7 +20,6 @@ public:
    /// Runs the event on its destination (which is alive and not deleted).
    virtual void process(SimObject* object) = 0;
 
-   SimEvent* nextEvent = nullptr;
    U32 startTime = 0;
    U32 time = 0;       ///< due time
    U32 sequenceCount = 0;

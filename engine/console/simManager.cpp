@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace
 {
@@ -22,11 +24,23 @@ namespace
 // events are running never waits for the pass to end, and never deadlocks with it.
 
 std::recursive_mutex gEventMutex;
-SimEvent* gEventQueue = nullptr;
+/// The pending events as a binary heap: the next one due (earliest time, then earliest posted)
+/// stands at the front, so posting and running cost a logarithm of the queue's length however
+/// many events share a time.
+std::vector<SimEvent*> gEventQueue;
 U32 gCurrentTime = 0;
 U32 gRunTarget = 0;
 U32 gNextSequence = 1;
 bool gEventQueueActive = false;
+
+/// The heap's order: true when a falls due after b. Times and sequence numbers are compared
+/// relative to each other, so the order survives either of them wrapping.
+bool dueLater(const SimEvent* a, const SimEvent* b)
+{
+   if (a->time != b->time)
+      return S32(a->time - b->time) > 0;
+   return S32(a->sequenceCount - b->sequenceCount) > 0;
+}
 
 //------------------------------------------------------------------------------------------------
 // Objects
@@ -78,25 +92,20 @@ void Sim::initEventQueue()
    gCurrentTime = 0;
    gRunTarget = 0;
    gNextSequence = 1;
-   gEventQueue = nullptr;
+   gEventQueue.clear();
    gEventQueueActive = true;
 }
 
 void Sim::shutdownEventQueue()
 {
-   SimEvent* pending;
+   std::vector<SimEvent*> pending;
    {
       std::lock_guard<std::recursive_mutex> lock(gEventMutex);
-      pending = gEventQueue;
-      gEventQueue = nullptr;
+      pending.swap(gEventQueue);
       gEventQueueActive = false;
    }
-   while (pending)
-   {
-      SimEvent* next = pending->nextEvent;
-      delete pending;
-      pending = next;
-   }
+   for (SimEvent* event : pending)
+      delete event;
 }
 
 void Sim::initObjects()
@@ -292,12 +301,8 @@ U32 Sim::postEvent(SimObject* object, SimEvent* event, U32 time)
    event->startTime = gCurrentTime;
    event->sequenceCount = gNextSequence++;
 
-   // Due times are compared relative to each other, so the order survives the clock wrapping.
-   SimEvent** walk = &gEventQueue;
-   while (*walk && timeAtOrBefore((*walk)->time, time))
-      walk = &(*walk)->nextEvent;
-   event->nextEvent = *walk;
-   *walk = event;
+   gEventQueue.push_back(event);
+   std::push_heap(gEventQueue.begin(), gEventQueue.end(), dueLater);
    return event->sequenceCount;
 }
 
@@ -311,14 +316,13 @@ void Sim::cancelEvent(U32 eventId)
    SimEvent* found = nullptr;
    {
       std::lock_guard<std::recursive_mutex> lock(gEventMutex);
-      for (SimEvent** walk = &gEventQueue; *walk; walk = &(*walk)->nextEvent)
+      auto at = std::find_if(gEventQueue.begin(), gEventQueue.end(),
+                             [eventId](const SimEvent* event) { return event->sequenceCount == eventId; });
+      if (at != gEventQueue.end())
       {
-         if ((*walk)->sequenceCount == eventId)
-         {
-            found = *walk;
-            *walk = found->nextEvent;
-            break;
-         }
+         found = *at;
+         gEventQueue.erase(at);
+         std::make_heap(gEventQueue.begin(), gEventQueue.end(), dueLater);
       }
    }
    delete found;
@@ -326,39 +330,30 @@ void Sim::cancelEvent(U32 eventId)
 
 void Sim::cancelPendingEvents(SimObject* object)
 {
-   SimEvent* cancelled = nullptr;
+   std::vector<SimEvent*> cancelled;
    {
       std::lock_guard<std::recursive_mutex> lock(gEventMutex);
-      SimEvent** walk = &gEventQueue;
-      while (*walk)
+      auto kept = std::partition(gEventQueue.begin(), gEventQueue.end(),
+                                 [object](const SimEvent* event) { return event->destObject != object; });
+      if (kept != gEventQueue.end())
       {
-         SimEvent* event = *walk;
-         if (event->destObject == object)
-         {
-            *walk = event->nextEvent;
-            event->nextEvent = cancelled;
-            cancelled = event;
-         }
-         else
-            walk = &event->nextEvent;
+         cancelled.assign(kept, gEventQueue.end());
+         gEventQueue.erase(kept, gEventQueue.end());
+         std::make_heap(gEventQueue.begin(), gEventQueue.end(), dueLater);
       }
    }
    // Deleted outside the lock: a destructor may wake a thread that then posts again.
-   while (cancelled)
-   {
-      SimEvent* next = cancelled->nextEvent;
-      delete cancelled;
-      cancelled = next;
-   }
+   for (SimEvent* event : cancelled)
+      delete event;
 }
 
 namespace
 {
 SimEvent* findEvent(U32 eventId)
 {
-   for (SimEvent* walk = gEventQueue; walk; walk = walk->nextEvent)
-      if (walk->sequenceCount == eventId)
-         return walk;
+   for (SimEvent* event : gEventQueue)
+      if (event->sequenceCount == eventId)
+         return event;
    return nullptr;
 }
 } // namespace
@@ -394,11 +389,11 @@ void Sim::runEventsUntil(U32 time)
 {
    std::unique_lock<std::recursive_mutex> lock(gEventMutex);
    gRunTarget = time;
-   while (gEventQueue && timeAtOrBefore(gEventQueue->time, time))
+   while (!gEventQueue.empty() && timeAtOrBefore(gEventQueue.front()->time, time))
    {
-      SimEvent* event = gEventQueue;
-      gEventQueue = event->nextEvent;
-      event->nextEvent = nullptr;
+      std::pop_heap(gEventQueue.begin(), gEventQueue.end(), dueLater);
+      SimEvent* event = gEventQueue.back();
+      gEventQueue.pop_back();
       gCurrentTime = event->time;
       SimObject* destination = event->destObject;
 

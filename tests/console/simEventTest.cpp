@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -52,6 +53,48 @@ TEST_F(SimEventTest, EventsRunInDueOrderAndPostingOrderWithinATime)
    Sim::advanceTime(10);
    EXPECT_EQ(log, (std::vector<int>{0, 1, 2, 3}));
    EXPECT_EQ(Sim::postEvent(nullptr, new RecordingEvent(&log, 9), now), 0u);
+}
+
+TEST_F(SimEventTest, ManyEventsRunByTimeThenPostingOrderAfterCancels)
+{
+   // Thousands of events over a few due times, posted out of order, some cancelled: they must run
+   // by due time and, within a time, in the order they were posted, whatever the queue's shape.
+   std::vector<int> log;
+   const U32 now = Sim::getCurrentTime();
+   struct Posted
+   {
+      U32 time;
+      int tag;
+      U32 id;
+   };
+   std::vector<Posted> posted;
+   U32 seed = 12345;
+   for (int tag = 0; tag < 5000; ++tag)
+   {
+      seed = seed * 1103515245u + 12345u;
+      const U32 time = now + 1 + (seed >> 16) % 7;
+      posted.push_back({time, tag, Sim::postEvent(target, new RecordingEvent(&log, tag), time)});
+   }
+   std::vector<Posted> expected;
+   for (const Posted& p : posted)
+   {
+      if (p.tag % 11 == 3)
+         Sim::cancelEvent(p.id);
+      else
+         expected.push_back(p);
+   }
+   std::stable_sort(expected.begin(), expected.end(), [](const Posted& a, const Posted& b) { return a.time < b.time; });
+   Sim::advanceTime(3);
+   std::vector<int> firstPass;
+   for (const Posted& p : expected)
+      if (p.time <= now + 3)
+         firstPass.push_back(p.tag);
+   EXPECT_EQ(log, firstPass);
+   Sim::advanceTime(10);
+   std::vector<int> all;
+   for (const Posted& p : expected)
+      all.push_back(p.tag);
+   EXPECT_EQ(log, all);
 }
 
 TEST_F(SimEventTest, TimingQueriesFollowTheEvent)
