@@ -96,7 +96,6 @@ bool TSShape::importSequences(Stream& stream)
    smReadVersion = S32(version);
 
    // Names map to nodes: the n-th occurrence of a name to the shape's n-th node of that name.
-   const size_t namesBefore = names.size();
    U32 nodeCount = 0;
    if (!stream.read(&nodeCount) || nodeCount > bytesLeft(stream) / 4 || nodeCount > TSIntegerSet::MaxSize)
       return false;
@@ -130,7 +129,6 @@ bool TSShape::importSequences(Stream& stream)
       }
       nodeMap.push_back(node);
    }
-   (void)namesBefore;
 
    U32 exportedNodes = 0, exportedObjectStates = 0;
    if (!stream.read(&exportedNodes) || !stream.read(&exportedObjectStates))
