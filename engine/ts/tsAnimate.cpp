@@ -553,43 +553,42 @@ void TSShapeInstance::animateVisibility(S32 subShape)
          mMeshObjects[size_t(i)].visible = shape.objectStates[i].vis;
 }
 
+namespace
+{
+   /// Mesh frames or material frames: the key frame nearer the thread's position, else the
+   /// object's default.
+   template <typename Objects>
+   void animateObjectFrames(const TSShape& shape, const std::vector<TSThread*>& threads, S32 subShape,
+                            TSIntegerSet TSShape::Sequence::*set, S32 TSShape::ObjectState::*state,
+                            S32 TSShapeInstance::MeshObjectInstance::*frame, Objects& objects)
+   {
+      const S32 first = shape.subShapeFirstObject[subShape];
+      const S32 end = first + shape.subShapeNumObjects[subShape];
+      std::vector<bool> claimed(size_t(std::max(end - first, 0)), false);
+      for (TSThread* thread : threads)
+      {
+         const TSShape::Sequence& seq = *thread->sequence;
+         forObjectStates(seq, seq.*set, first, end, claimed, [&](S32 object, S32 r) {
+            const S32 key = thread->keyPos < 0.5f ? thread->keyNum1 : thread->keyNum2;
+            objects[size_t(object)].*frame = shape.objectStates[seq.baseObjectState + r * seq.numKeyframes + key].*state;
+         });
+      }
+      for (S32 i = first; i < end; i++)
+         if (!claimed[size_t(i - first)])
+            objects[size_t(i)].*frame = shape.objectStates[i].*state;
+   }
+}
+
 void TSShapeInstance::animateFrame(S32 subShape)
 {
-   const TSShape& shape = *mShape;
-   const S32 first = shape.subShapeFirstObject[subShape];
-   const S32 end = first + shape.subShapeNumObjects[subShape];
-   std::vector<bool> claimed(size_t(std::max(end - first, 0)), false);
-   for (TSThread* thread : mThreadList)
-   {
-      const TSShape::Sequence& seq = *thread->sequence;
-      forObjectStates(seq, seq.frameMatters, first, end, claimed, [&](S32 object, S32 r) {
-         const S32 key = thread->keyPos < 0.5f ? thread->keyNum1 : thread->keyNum2;
-         mMeshObjects[size_t(object)].frame = shape.objectStates[seq.baseObjectState + r * seq.numKeyframes + key].frameIndex;
-      });
-   }
-   for (S32 i = first; i < end; i++)
-      if (!claimed[size_t(i - first)])
-         mMeshObjects[size_t(i)].frame = shape.objectStates[i].frameIndex;
+   animateObjectFrames(*mShape, mThreadList, subShape, &TSShape::Sequence::frameMatters,
+                       &TSShape::ObjectState::frameIndex, &MeshObjectInstance::frame, mMeshObjects);
 }
 
 void TSShapeInstance::animateMatFrame(S32 subShape)
 {
-   const TSShape& shape = *mShape;
-   const S32 first = shape.subShapeFirstObject[subShape];
-   const S32 end = first + shape.subShapeNumObjects[subShape];
-   std::vector<bool> claimed(size_t(std::max(end - first, 0)), false);
-   for (TSThread* thread : mThreadList)
-   {
-      const TSShape::Sequence& seq = *thread->sequence;
-      forObjectStates(seq, seq.matFrameMatters, first, end, claimed, [&](S32 object, S32 r) {
-         const S32 key = thread->keyPos < 0.5f ? thread->keyNum1 : thread->keyNum2;
-         mMeshObjects[size_t(object)].matFrame =
-            shape.objectStates[seq.baseObjectState + r * seq.numKeyframes + key].matFrameIndex;
-      });
-   }
-   for (S32 i = first; i < end; i++)
-      if (!claimed[size_t(i - first)])
-         mMeshObjects[size_t(i)].matFrame = shape.objectStates[i].matFrameIndex;
+   animateObjectFrames(*mShape, mThreadList, subShape, &TSShape::Sequence::matFrameMatters,
+                       &TSShape::ObjectState::matFrameIndex, &MeshObjectInstance::matFrame, mMeshObjects);
 }
 
 void TSShapeInstance::animateDecals(S32 subShape)

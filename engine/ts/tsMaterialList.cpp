@@ -168,5 +168,13 @@ void TSMaterialList::remap(U32 slot, U32 frameMaterial)
    if (slot >= size() || frameMaterial >= size())
       return;
    mMaterials[slot] = mMaterials[frameMaterial];
+   if (mMaterialNames[slot] == mMaterialNames[frameMaterial])
+      return;
+   // A name the slot owns (a copied list copies every name) goes; a borrowed one is its frame's.
+   bool borrowed = false;
+   for (U32 i = 0; i < size() && !borrowed; i++)
+      borrowed = i != slot && mMaterialNames[i] == mMaterialNames[slot];
+   if (!borrowed)
+      delete[] mMaterialNames[slot];
    mMaterialNames[slot] = mMaterialNames[frameMaterial];
 }

@@ -11,33 +11,12 @@
 #include "math/mPoint3.h"
 #include "math/mPoint4.h"
 #include "platform/types.h"
+#include "ts/tsTable.h"
 
 #include <vector>
 
 class TSShapeAlloc;
 class TSMaterialList;
-
-/// An array in the shape's memory block: a pointer and a count.
-template <typename T>
-struct TSArray
-{
-   T* data = nullptr;
-   S32 count = 0;
-
-   T& operator[](S32 index) { return data[index]; }
-   const T& operator[](S32 index) const { return data[index]; }
-   S32 size() const { return count; }
-   bool empty() const { return count == 0; }
-   T* begin() { return data; }
-   T* end() { return data + count; }
-   const T* begin() const { return data; }
-   const T* end() const { return data + count; }
-   void set(void* memory, S32 n)
-   {
-      data = static_cast<T*>(memory);
-      count = n;
-   }
-};
 
 class TSMesh
 {

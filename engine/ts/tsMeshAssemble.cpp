@@ -270,6 +270,9 @@ bool TSMesh::assemble(TSShapeAlloc& alloc, S32 meshIndex)
        (S64(numFrames) * vertsPerFrame > verts.count || S64(numMatFrames) * vertsPerFrame > tverts.count ||
         norms.count < verts.count || numFrames == 0 || numMatFrames == 0))
       return false;
+   // Old files leave the bounds to the reader.
+   if (readVersion() < 19 && !alloc.sizePass())
+      computeBounds(MatrixF(true), bounds, -1, &center, &radius);
    return true;
 }
 
@@ -333,6 +336,8 @@ bool TSSkinMesh::assemble(TSShapeAlloc& alloc, S32 meshIndex)
    // A skin draws its posed vertices: one frame of them, with its texture coordinates.
    if (vertsPerFrame > initialVerts.count || S64(std::max(numMatFrames, 1)) * vertsPerFrame > tverts.count)
       return false;
+   if (readVersion() < 19 && !alloc.sizePass())
+      computeBounds(MatrixF(true), bounds, -1, &center, &radius);
    return true;
 }
 

@@ -351,7 +351,7 @@ void TSShape::readIflMaterials(const char* path)
          ifl.firstFrame = ifl.materialSlot;
          continue;
       }
-      S32 totalTime = 0;
+      S64 totalTime = 0;
       char line[513];
       while (stream->getStatus() == Stream::Ok)
       {

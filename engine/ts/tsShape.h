@@ -17,6 +17,7 @@
 #include "math/mPoint3.h"
 #include "platform/types.h"
 #include "ts/tsIntegerSet.h"
+#include "ts/tsTable.h"
 #include "ts/tsTransform.h"
 
 #include <memory>
@@ -28,27 +29,6 @@ class TSMaterialList;
 class TSShapeAlloc;
 class TSLastDetail;
 class TSShapeInstance;
-
-/// A table in the shape's memory block: a pointer and a count.
-template <typename T>
-struct TSTable
-{
-   T* data = nullptr;
-   S32 count = 0;
-
-   T& operator[](S32 index) { return data[index]; }
-   const T& operator[](S32 index) const { return data[index]; }
-   S32 size() const { return count; }
-   T* begin() { return data; }
-   T* end() { return data + count; }
-   const T* begin() const { return data; }
-   const T* end() const { return data + count; }
-   void set(void* memory, S32 n)
-   {
-      data = static_cast<T*>(memory);
-      count = n;
-   }
-};
 
 class TSShape : public ResourceInstance
 {
@@ -182,6 +162,9 @@ public:
       S32 priority = 0;
       U32 flags = 0;
       U32 dirtyFlags = 0;
+      /// Files below version 17 give a sequence's first key frame (and its end) instead of a
+      /// count: the key-frame record its data starts at.
+      S32 oldFirstKeyframe = 0;
 
       bool testFlags(U32 mask) const { return (flags & mask) != 0; }
       bool isCyclic() const { return testFlags(Cyclic); }
@@ -299,6 +282,8 @@ private:
    /// Converts a file of version 18 or below into the three buffers of the current layout (and
    /// reads its sequences and material list); false for a damaged file.
    bool readOldShape(Stream& stream, std::vector<U32>& buffer, S32& size32, S32& size16, S32& size8);
+   /// Files below version 17 keep key frames in key-frame order: move them to member order.
+   void fixupOldSequence(Sequence& sequence, const std::vector<S32>& oldKeyframes);
    /// Skins of files below version 23 become objects of their own (fill pass).
    bool convertSkins(S32 numMeshes, S32 numSkins, S32 numDetails, const std::vector<S32>& detailFirstSkin,
                      const std::vector<S32>& detailNumSkins);

@@ -59,6 +59,12 @@ bool TSShape::Sequence::read(Stream& stream, bool readNameIndex)
       ok &= stream.read(&flags);
    if (version > 16)
       ok &= stream.read(&numKeyframes);
+   else
+   {
+      S32 end = 0;
+      ok &= stream.read(&oldFirstKeyframe) && stream.read(&end);
+      numKeyframes = S32(U32(end) - U32(oldFirstKeyframe));
+   }
    ok &= stream.read(&duration);
    if (version < 22)
    {
@@ -419,8 +425,9 @@ bool TSShape::assembleShape(TSShapeAlloc& alloc)
             groundRotations.push_back(nodeRotations[size_t(first + i)]);
          }
          sequence.firstGroundFrame = start;
-         sequence.baseRotation -= numNodes;
-         sequence.baseTranslation -= numNodes;
+         // Damaged bases wrap here and are refused by the shape's checks.
+         sequence.baseRotation = S32(U32(sequence.baseRotation) - U32(numNodes));
+         sequence.baseTranslation = S32(U32(sequence.baseTranslation) - U32(numNodes));
          sequence.baseScale = 0;
       }
    }
@@ -618,7 +625,7 @@ bool TSShape::convertSkins(S32 numMeshes, S32 numSkins, S32 numDetails, const st
       states[oldObjectCount + i] = ObjectState{1.0f, 0, 0};
    objectStates.count += newObjects;
    for (Sequence& sequence : sequences)
-      sequence.baseObjectState += newObjects;
+      sequence.baseObjectState = S32(U32(sequence.baseObjectState) + U32(newObjects));
    objectVBKey.assign(size_t(objects.count), -1);
    return true;
 }

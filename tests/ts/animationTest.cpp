@@ -298,28 +298,8 @@ TEST(QuatInterpolate, KeepsTheDirectionAndNearlyUnitLength)
 
 namespace
 {
-   class AnimationFilesTest : public GameTreeTest
+   class AnimationFilesTest : public ShapeTreeTest
    {
-   protected:
-      void SetUp() override
-      {
-         GameTreeTest::SetUp();
-         if (!FrameAllocator::getBuffer())
-            FrameAllocator::init();
-         registerBitmapResourceLoaders();
-         registerShapeResourceLoader();
-         TextureManager::create();
-         gl.reset(new GLRecorder);
-      }
-      void TearDown() override
-      {
-         gl.reset();
-         TextureManager::preDestroy();
-         TextureManager::destroy();
-         Platform::setWindowSize(0, 0);
-         GameTreeTest::TearDown();
-      }
-      std::unique_ptr<GLRecorder> gl;
    };
 }
 

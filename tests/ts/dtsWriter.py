@@ -84,8 +84,9 @@ def write_set(out, members):
         out += struct.pack('<I', w)
 
 
-def write_sequence(out, seq, version, damage=None):
-    out += struct.pack('<i', seq['name'])
+def write_sequence(out, seq, version, damage=None, with_name=True):
+    if with_name:
+        out += struct.pack('<i', seq['name'])
     flags = seq.get('flags', 0)
     if version >= 22:
         out += struct.pack('<I', flags)
@@ -592,8 +593,9 @@ def skin_shape():
     }
 
 
-def converted_skins_shape():
-    """Three skins over two details (first skins 0 and 2, counts 2 and 1), beside one object."""
+def converted_skins_shape(node_states_first=False):
+    """Three skins over two details (first skins 0 and 2, counts 2 and 1), beside one object.
+    Files below version 22 count node states from the defaults (node_states_first)."""
     skin = skin_mesh()
     return {
         'names': ['root', 'child', 'box', 'd0', 'd1'],
@@ -602,7 +604,8 @@ def converted_skins_shape():
         'subshapes': [(0, 0, 0, 2, 1, 0)], 'details': [(3, 0, 0, 10.0), (4, 0, 1, 5.0)],
         'skins': [skin, skin, skin], 'detailFirstSkin': [0, 2], 'detailNumSkins': [2, 1],
         'objectStates': [(1.0, 0, 0), (0.5, 0, 0), (0.25, 0, 0)],
-        'sequences': [{'name': 2, 'keys': 2, 'vis': [0], 'baseObjectState': 1}],
+        'sequences': [{'name': 2, 'keys': 2, 'vis': [0], 'baseObjectState': 1,
+                       'baseRotation': 2 if node_states_first else 0}],
         'materials': [('rock', 3)],
     }
 
@@ -787,6 +790,280 @@ def bench_anim_shape(nodes, keys=8):
     }
 
 
+# ---- files of version 18 and below: counted arrays in one stream ------------------------------------
+
+def write_old_mesh(out, mesh, version, with_type=True):
+    kind = mesh.get('type', 0) if mesh is not None else 4
+    if with_type:
+        out += struct.pack('<I', kind)
+    if kind == 4:
+        return
+    verts = mesh.get('verts', [])
+    tverts = mesh.get('tverts', [])
+    norms = mesh.get('norms', [(0, 0, 1)] * len(verts))
+    out += struct.pack('<ii', mesh.get('numFrames', 1), mesh.get('numMatFrames', 1))
+    out += struct.pack('<I', len(verts))
+    for v in verts:
+        out += struct.pack('<3f', *v)
+    out += struct.pack('<I', len(tverts))
+    for t in tverts:
+        out += struct.pack('<2f', *t)
+    out += struct.pack('<I', len(norms))
+    for n in norms:
+        out += struct.pack('<3f', *n)
+    prims = mesh.get('primitives', [])
+    out += struct.pack('<I', len(prims))
+    for start, count, mat in prims:
+        out += struct.pack('<hhI' if version >= 18 else '<IiI', start, count, mat)
+    indices = mesh.get('indices', [])
+    out += struct.pack('<I', len(indices))
+    for i in indices:
+        out += struct.pack('<H' if version >= 18 else '<I', i)
+    out += struct.pack('<iI', mesh.get('vertsPerFrame', len(verts)), mesh.get('flags', 0))
+    if kind == 1:
+        iv = mesh.get('initialVerts', [])
+        out += struct.pack('<I', len(iv))
+        for v in iv:
+            out += struct.pack('<3f', *v)
+        inorms = mesh.get('initialNorms', [(0, 0, 1)] * len(iv))
+        out += struct.pack('<I', len(inorms))
+        for n in inorms:
+            out += struct.pack('<3f', *n)
+        transforms = mesh.get('transforms', [])
+        out += struct.pack('<I', len(transforms))
+        for t in transforms:
+            out += struct.pack('<16f', *t)
+        weights = mesh.get('weights', [])
+        out += struct.pack('<I', len(weights))
+        for v, _, _ in weights:
+            out += struct.pack('<i', v)
+        out += struct.pack('<I', len(weights))
+        for _, bone, _ in weights:
+            out += struct.pack('<i', bone)
+        nodes = mesh.get('nodeIndex', [])
+        out += struct.pack('<I', len(nodes))
+        for n in nodes:
+            out += struct.pack('<i', n)
+        out += struct.pack('<I', len(weights))
+        for _, _, w in weights:
+            out += struct.pack('<f', w)
+    elif kind == 3:
+        clusters = mesh.get('clusters', [])
+        out += struct.pack('<I', len(clusters))
+        for c in clusters:
+            out += struct.pack('<ii4fii', *c)
+        for key in ('startCluster', 'firstVerts', 'numVerts', 'firstTVerts'):
+            values = mesh.get(key, [])
+            out += struct.pack('<I', len(values))
+            for v in values:
+                out += struct.pack('<i', v)
+        out += bytes([1 if mesh.get('alwaysWriteDepth') else 0])
+
+
+def write_old_shape(shape, version, exporter=0, old_keyframes=()):
+    """A file of version 16 to 18. Node states hold the defaults, then the animated states, then
+    the ground frames; sequences give base rotations counted from the defaults (as in version 21).
+    Below version 17 each sequence names its first key-frame record (`firstKeyframe`) and the
+    records give where its node, object and decal states start (in key-frame order)."""
+    s = default_shape()
+    s.update(shape)
+    out = bytearray(struct.pack('<I', (version & 0xFF) | ((exporter & 0xFFFF) << 16)))
+    out += struct.pack('<2f3f6f', s['radius'], s['tubeRadius'], *s['center'], *s['bounds'][0], *s['bounds'][1])
+    out += struct.pack('<I', len(s['nodes']))
+    for name, parent in s['nodes']:
+        out += struct.pack('<ii', name, parent)
+        if version < 17:
+            out += b'\0'
+    out += struct.pack('<I', len(s['objects']))
+    for name, node, num, start in s['objects']:
+        out += struct.pack('<4i', name, num, start, node)
+    out += struct.pack('<I', len(s['decals']))
+    for name, num, start, obj in s['decals']:
+        out += struct.pack('<4i', name, num, start, obj)
+    out += struct.pack('<I', len(s['ifls']))
+    for name, slot in s['ifls']:
+        out += struct.pack('<2i', name, slot)
+    subs = s['subshapes']
+    out += struct.pack('<I', len(subs))
+    for column in range(3):
+        if column:
+            out += struct.pack('<I', len(subs))
+        for sub in subs:
+            out += struct.pack('<i', sub[column])
+    if version < 17:
+        out += struct.pack('<I', len(old_keyframes))
+        for record in old_keyframes:
+            out += struct.pack('<3i', *record)
+    node_count = len(s['nodes'])
+    rotations = (s['defaultRotations'] or [(0, 0, 0, 32767)] * node_count) + s['nodeRotations'] + s['groundRotations']
+    translations = ((s['defaultTranslations'] or [(0, 0, 0)] * node_count) + s['nodeTranslations'] +
+                    s['groundTranslations'])
+    out += struct.pack('<I', len(rotations))
+    for q, t in zip(rotations, translations):
+        out += struct.pack('<4h3f', *q, *t)
+    states = s['objectStates'] if s['objectStates'] is not None else [(1.0, 0, 0)] * len(s['objects'])
+    out += struct.pack('<I', len(states))
+    for vis, frame, mat in states:
+        out += struct.pack('<fii', vis, frame, mat)
+    decal_states = s['decalStates'] if s['decalStates'] is not None else [0] * len(s['decals'])
+    out += struct.pack('<I', len(decal_states))
+    for d in decal_states:
+        out += struct.pack('<i', d)
+    out += struct.pack('<I', len(s['triggers']))
+    for state, pos in s['triggers']:
+        out += struct.pack('<If', state, pos)
+    out += struct.pack('<I', len(s['details']))
+    for d in s['details']:
+        out += struct.pack('<3if', *d[:4])
+    out += struct.pack('<I', len(s['sequences']))
+    for seq in s['sequences']:
+        if version < 17:
+            body = bytearray()
+            write_sequence(body, dict(seq, keys=0), 17)
+            # The key count (at offset 4, after the name) becomes the first key frame and the end.
+            first = seq.get('firstKeyframe', 0)
+            body[4:8] = struct.pack('<ii', first, first + seq.get('keys', 1))
+            # Sets of version 16: rotation, one dropped, decal, image-file list, the object sets,
+            # another dropped.
+            head = body[:8 + 4 + 4 + 3 + 12 + 12 + 8 + 4]
+            sets = bytearray()
+            write_set(sets, seq.get('rotation', []))
+            write_set(sets, [])
+            write_set(sets, seq.get('decal', []))
+            write_set(sets, seq.get('ifl', []))
+            write_set(sets, seq.get('vis', []))
+            write_set(sets, seq.get('frame', []))
+            write_set(sets, seq.get('matFrame', []))
+            write_set(sets, [])
+            out += head + sets
+        else:
+            write_sequence(out, seq, version)
+    meshes = s['meshes']
+    out += struct.pack('<I', len(meshes))
+    for mesh in meshes:
+        write_old_mesh(out, mesh, version)
+    out += struct.pack('<I', len(s['names']))
+    for name in s['names']:
+        write_name(out, name)
+    mats = s['materials']
+    out += struct.pack('<I', 1 if mats else 0)
+    if mats:
+        out += bytes([1]) + struct.pack('<I', len(mats))
+        for m in mats:
+            name = m[0].encode()
+            out += bytes([len(name)]) + name
+        for m in mats:
+            out += struct.pack('<I', m[1])
+        for index in (2, 3, 4):
+            for m in mats:
+                out += struct.pack('<i', m[index] if len(m) > index else -1)
+        for m in mats:
+            out += struct.pack('<f', m[5] if len(m) > 5 else 1.0)
+    skins = s['skins']
+    out += struct.pack('<I', len(skins))
+    for skin in skins:
+        write_old_mesh(out, dict(skin, type=1), version, with_type=False)
+    if skins:
+        out += struct.pack('<I', len(skins))
+        for first in s['detailFirstSkin']:
+            out += struct.pack('<i', first)
+    return bytes(out)
+
+
+def old_details_shape():
+    m = cube_mesh(0)
+    return {
+        'names': ['root', 'box', 'd40', 'd20', 'dneg'],
+        'nodes': [(0, -1)], 'objects': [(1, 0, 3, 0)], 'subshapes': [(0, 0, 0, 1, 1, 0)],
+        'details': [(2, 0, 0, 40.0), (3, 0, 1, 20.0), (4, 0, 2, -1.0)],
+        'meshes': [m, m, m],
+        'materials': [('clear', 0x4), ('wrapped', 0x4 | 0x1), ('solid', 0)],
+    }
+
+
+def old_keyframe_shape():
+    """Two nodes turned by one sequence of two key frames, stored in key-frame order in version
+    16 (node 0 frame 0, node 1 frame 0, node 0 frame 1, node 1 frame 1)."""
+    q = [quat16((0, 0, 1), a) for a in (0.1, 0.2, 0.3, 0.4)]
+    shape = {
+        'names': ['root', 'arm', 'box', 'd0', 'swing'],
+        'nodes': [(0, -1), (1, 0)], 'objects': [(2, 0, 1, 0)], 'subshapes': [(0, 0, 0, 2, 1, 0)],
+        'details': [(3, 0, 0, 10.0)], 'meshes': [cube_mesh(0)], 'materials': [('rock', 3)],
+        'nodeRotations': q, 'nodeTranslations': [(0, 0, 0)] * 4,
+        'sequences': [{'name': 4, 'keys': 2, 'rotation': [0, 1], 'firstKeyframe': 0}],
+    }
+    return shape
+
+
+def write_name(out, name):
+    data = name.encode()
+    out += struct.pack('<I', len(data)) + data
+
+
+def write_sequence_file(nodes, sequences, rotations=(), translations=(), triggers=(), version=24,
+                        version_word=None):
+    """A sequence file: the node names its sets count, the key-frame data, the sequences (each
+    named by text) and the triggers."""
+    out = bytearray(struct.pack('<I', version if version_word is None else version_word))
+    out += struct.pack('<I', len(nodes))
+    for name in nodes:
+        write_name(out, name)
+    out += struct.pack('<II', len(nodes), 0)
+    out += struct.pack('<I', len(rotations))
+    for q in rotations:
+        out += struct.pack('<4h', *q)
+    out += struct.pack('<I', len(translations))
+    for t in translations:
+        out += struct.pack('<3f', *t)
+    out += struct.pack('<I', 0)  # uniform scales
+    out += struct.pack('<I', 0)  # aligned scales
+    out += struct.pack('<I', 0)  # arbitrary scales
+    out += struct.pack('<I', 0)  # ground frames
+    out += struct.pack('<II', 0, len(sequences))
+    for seq in sequences:
+        write_name(out, seq['name'])
+        write_sequence(out, seq, version, with_name=False)
+    out += struct.pack('<I', len(triggers))
+    for state, pos in triggers:
+        out += struct.pack('<If', state, pos)
+    return bytes(out)
+
+
+def run_sequence_file(nodes=('root',)):
+    """Turns the named nodes about Z over two key frames, with one trigger at the middle."""
+    z90 = quat16((0, 0, 1), math.pi / 2)
+    count = len(nodes)
+    seq = {'name': 'run', 'keys': 2, 'duration': 1.0, 'flags': 0x10 | 0x20,
+           'rotation': list(range(count)), 'translation': list(range(count)),
+           'numTriggers': 1, 'firstTrigger': 0}
+    return write_sequence_file(list(nodes), [seq], rotations=[(0, 0, 0, 32767), z90] * count,
+                               translations=[(0, 0, 0), (0, 0, 1)] * count, triggers=[(0x80000002, 0.5)])
+
+
+def two_roots_shape():
+    shape = cube()
+    shape['names'] = ['root', 'box', 'detail0', 'spin', 'arm']
+    shape['nodes'] = [(0, -1), (4, 0), (0, 1)]
+    shape['subshapes'] = [(0, 0, 0, 3, 1, 0)]
+    shape['sequences'] = []
+    shape['nodeRotations'], shape['nodeTranslations'] = [], []
+    shape['groundRotations'], shape['groundTranslations'], shape['triggers'] = [], [], []
+    return shape
+
+
+def big_index_shape():
+    """A list of 33,000 indices, then a strip of 4 that starts beyond 32,767."""
+    verts = [(0, 0, 0), (1, 0, 0), (0, 1, 0), (1, 1, 0)]
+    indices = [0, 1, 2] * 11000 + [0, 1, 2, 3]
+    mesh = {'verts': verts, 'tverts': [(0, 0)] * 4, 'primitives': [(0, 33000, 0), (33000, 4, STRIP)],
+            'indices': indices}
+    return {
+        'names': ['root', 'big', 'd0'], 'nodes': [(0, -1)], 'objects': [(1, 0, 1, 0)],
+        'subshapes': [(0, 0, 0, 1, 1, 0)], 'details': [(2, 0, 0, 10.0)], 'meshes': [mesh],
+        'materials': [('rock', 3)],
+    }
+
+
 def parent_not_yet_read():
     shape = primitives_shape()
     m0, m1, m2, m3 = shape['meshes']
@@ -809,6 +1086,7 @@ FIXTURES = {
     'primitives.dts': lambda: write_shape(primitives_shape()),
     'skin.dts': lambda: write_shape(skin_shape()),
     'skins_converted_v22.dts': lambda: write_shape(converted_skins_shape(), 22),
+    'skins_converted_v21.dts': lambda: write_shape(converted_skins_shape(True), 21),
     'sorted.dts': lambda: write_shape(sorted_shape()),
     'decal.dts': lambda: write_shape(decal_shape()),
     'names.dts': lambda: write_shape(names_shape()),
@@ -820,6 +1098,19 @@ FIXTURES = {
     'quad_additive.dts': lambda: write_shape(quad_shape(3 | 0x4 | 0x8)),
     'quad_subtractive.dts': lambda: write_shape(quad_shape(3 | 0x4 | 0x10)),
     'anim.dts': lambda: write_shape(anim_shape()),
+    'bigindex.dts': lambda: write_shape(big_index_shape()),
+    'cube_v18.dts': lambda: write_old_shape(cube(21), 18),
+    'cube_v17.dts': lambda: write_old_shape(cube(21), 17),
+    'skins_converted_v18.dts': lambda: write_old_shape(converted_skins_shape(True), 18),
+    'old_details_v18.dts': lambda: write_old_shape(old_details_shape(), 18, exporter=100),
+    'old_details_new_exporter_v18.dts': lambda: write_old_shape(old_details_shape(), 18, exporter=120),
+    'keyframes_v16.dts': lambda: write_old_shape(old_keyframe_shape(), 16, old_keyframes=[(2, 1, 0), (4, 1, 0)]),
+    'run.seq': lambda: run_sequence_file(),
+    'walk.seq': lambda: run_sequence_file(),
+    'tworoots.dts': lambda: write_shape(two_roots_shape()),
+    'tworoots.seq': lambda: run_sequence_file(('root', 'root')),
+    'ghost.seq': lambda: run_sequence_file(('root', 'ghost')),
+    'newer.seq': lambda: write_sequence_file(['root'], [], version_word=0x00010018),
     'quad_upright.dts': lambda: write_shape(quad_shape(3 | 0x4, upright=True)),
     # Damaged files the reader must refuse.
     'bad_hugeN.dts': lambda: write_shape(cube(), damage='hugeN'),

@@ -40,27 +40,8 @@ namespace
       return bytes;
    }
 
-   class MaterialListTest : public GameTreeTest
+   class MaterialListTest : public ShapeTreeTest
    {
-   protected:
-      void SetUp() override
-      {
-         GameTreeTest::SetUp();
-         if (!FrameAllocator::getBuffer())
-            FrameAllocator::init();
-         registerBitmapResourceLoaders();
-         registerShapeResourceLoader();
-         TextureManager::create();
-         gl.reset(new GLRecorder);
-      }
-      void TearDown() override
-      {
-         gl.reset();
-         TextureManager::preDestroy();
-         TextureManager::destroy();
-         GameTreeTest::TearDown();
-      }
-      std::unique_ptr<GLRecorder> gl;
    };
 }
 

@@ -54,6 +54,17 @@ TEST_F(MeshTest, PrimitivesAreRepackedOnReading)
    EXPECT_EQ(shape->meshes[3]->indices.count, 6);
 }
 
+TEST_F(MeshTest, FirstIndicesBeyondTheSignedRangeStayInPlace)
+{
+   auto shape = readShapeFixture("bigindex.dts");
+   ASSERT_TRUE(shape);
+   const TSMesh* mesh = shape->meshes[0];
+   ASSERT_EQ(mesh->primitives.count, 2);
+   EXPECT_EQ(mesh->primitives[1].start, 33000u);
+   EXPECT_EQ(mesh->indices[S32(mesh->primitives[1].start) + 3], 3);
+   EXPECT_EQ(mesh->getNumPolys(), 11000 + 2);
+}
+
 TEST_F(MeshTest, ChildMeshSharesItsParentsArrays)
 {
    auto shape = readShapeFixture("primitives.dts");

@@ -1,6 +1,10 @@
 #include "shapeFixtures.h"
 
+#include "core/frameAllocator.h"
 #include "core/memStream.h"
+#include "core/resManager.h"
+#include "dgl/gTexManager.h"
+#include "platform/platformWindow.h"
 #include "support/pythonSupport.h"
 #include "support/tempDirectory.h"
 
@@ -39,4 +43,29 @@ std::unique_ptr<TSShape> readShapeFixture(const std::string& name)
    const std::string bytes = shapeFixtureBytes(name);
    EXPECT_FALSE(bytes.empty()) << name;
    return readShapeBytes(bytes);
+}
+
+void ShapeTreeTest::SetUp()
+{
+   GameTreeTest::SetUp();
+   if (!FrameAllocator::getBuffer())
+      FrameAllocator::init();
+   registerBitmapResourceLoaders();
+   registerShapeResourceLoader();
+   mSavedState = OpenGL::gExtensionState;
+   OpenGL::gExtensionState = OpenGL::ExtensionState{};
+   OpenGL::gExtensionState.maxTextureUnits = 1;
+   TextureManager::create();
+   gl.reset(new GLRecorder);
+   ResourceManager::addPath(dir.path().c_str());
+}
+
+void ShapeTreeTest::TearDown()
+{
+   gl.reset();
+   TextureManager::preDestroy();
+   TextureManager::destroy();
+   OpenGL::gExtensionState = mSavedState;
+   Platform::setWindowSize(0, 0);
+   GameTreeTest::TearDown();
 }

@@ -2,6 +2,9 @@
 // Shape files for the tests, written by dtsWriter.py (a writer that shares no code with the
 // reader) into a temporary directory once per test program.
 
+#include "platformWin32/glFunctionTable.h"
+#include "support/gameTreeSupport.h"
+#include "support/glRecorder.h"
 #include "ts/tsShape.h"
 
 #include <memory>
@@ -14,3 +17,17 @@ std::string shapeFixtureBytes(const std::string& name);
 /// Reads a shape from bytes as the resource loader does; null when refused.
 std::unique_ptr<TSShape> readShapeBytes(const std::string& bytes);
 std::unique_ptr<TSShape> readShapeFixture(const std::string& name);
+
+/// A game tree whose files the resource manager finds, with the image and shape loaders, and the
+/// texture manager drawing on the recording GL table (no extensions offered, one texture unit).
+class ShapeTreeTest : public GameTreeTest
+{
+protected:
+   void SetUp() override;
+   void TearDown() override;
+
+   std::unique_ptr<GLRecorder> gl;
+
+private:
+   OpenGL::ExtensionState mSavedState;
+};

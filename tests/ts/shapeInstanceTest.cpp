@@ -47,31 +47,13 @@ namespace
       std::copy(gModelView, gModelView + 16, out);
    }
 
-   class ShapeInstanceTest : public GameTreeTest
+   class ShapeInstanceTest : public ShapeTreeTest
    {
    protected:
       void SetUp() override
       {
-         GameTreeTest::SetUp();
-         if (!FrameAllocator::getBuffer())
-            FrameAllocator::init();
-         registerBitmapResourceLoaders();
-         registerShapeResourceLoader();
-         savedState = OpenGL::gExtensionState;
-         OpenGL::gExtensionState = OpenGL::ExtensionState{};
-         OpenGL::gExtensionState.maxTextureUnits = 1;
-         TextureManager::create();
-         gl.reset(new GLRecorder);
+         ShapeTreeTest::SetUp();
          ZEMORA_GL_ENTRY(glColor4fv).active = colourRecorded;
-         ResourceManager::addPath(dir.path().c_str());
-      }
-      void TearDown() override
-      {
-         gl.reset();
-         TextureManager::preDestroy();
-         TextureManager::destroy();
-         OpenGL::gExtensionState = savedState;
-         GameTreeTest::TearDown();
       }
 
       /// The shape fixture written into the game tree and loaded through the resource manager.
@@ -102,8 +84,6 @@ namespace
          return values;
       }
 
-      OpenGL::ExtensionState savedState;
-      std::unique_ptr<GLRecorder> gl;
    };
 
    /// Records which detail was drawn, at which fraction and alpha, instead of drawing.
