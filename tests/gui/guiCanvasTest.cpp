@@ -768,6 +768,12 @@ TEST_F(GuiCanvasTest, ScriptMethodsActOnTheCanvasAndRefuseWhatIsNoControl)
    runScript("Canvas.setCursor(GuiDefaultProfile);");
    EXPECT_TRUE(capture.contains("GuiDefaultProfile is not a valid cursor."));
    EXPECT_EQ(canvas->size(), 0u);
+   // The canvas cannot hold itself, and odd arguments change nothing harmful.
+   runScript("Canvas.pushDialog(Canvas, \"many\"); Canvas.setContent(Canvas); Canvas.popLayer(-7);"
+             "Canvas.setCursorPos(\"not a point\"); Canvas.setDoubleClickMoveBuffer(\"x\", \"y\");");
+   EXPECT_EQ(canvas->size(), 0u);
+   EXPECT_EQ(canvas->getGroup() != canvas, true);
+   EXPECT_EQ(runScript("return Canvas.getCursorPos();"), "0 0");
 
    runScript("new TestEventCtrl(Content); new TestEventCtrl(Dialog); Canvas.setContent(Content);"
              "Canvas.pushDialog(Dialog, 3);");
