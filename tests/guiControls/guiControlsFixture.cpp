@@ -5,10 +5,13 @@
 #include "core/resManager.h"
 #include "dgl/gTexManager.h"
 #include "platformWin32/platformGL.h"
+#include "support/imageTools.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include <unistd.h>
 
 GBitmap* solidBitmap(U32 width, U32 height, const ColorI& color)
 {
@@ -215,4 +218,34 @@ void GuiControlsTest::writeImage(const std::string& name, U32 width, U32 height,
 {
    std::unique_ptr<GBitmap> bitmap(solidBitmap(width, height, color));
    writeImage(name, *bitmap);
+}
+
+int GuiControlsTest::runDisabledTestInChild(const std::string& test, const std::string& environment, std::string& output)
+{
+   char self[4096];
+   const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+   if (length <= 0)
+      return -1;
+   self[length] = 0;
+   return runCommand(environment + " " + shellQuoted(self) + " --gtest_also_run_disabled_tests --gtest_filter=" + test,
+                     &output);
+}
+
+double GuiControlsTest::soxStat(const std::string& file, const std::string& label, double start, double length,
+                                const std::string& effects)
+{
+   std::string output;
+   std::string command = "sox " + shellQuoted(file) + " -n " + effects + " trim " + std::to_string(start);
+   if (length >= 0)
+      command += " " + std::to_string(length);
+   runCommand(command + " stat 2>&1", &output);
+   const size_t at = output.find(label + ":");
+   return at == std::string::npos ? -1.0 : std::atof(output.c_str() + at + label.size() + 1);
+}
+
+std::string GuiControlsTest::waveOutputConfig(const std::string& waveFile, U32 frequency)
+{
+   dir.writeFile("alsoft.conf", "[general]\nchannels=mono\nsample-type=int16\nfrequency=" + std::to_string(frequency) +
+                                   "\n[wave]\nfile=" + waveFile + "\n");
+   return "ALSOFT_DRIVERS=wave ALSOFT_CONF=" + shellQuoted(dir / "alsoft.conf");
 }

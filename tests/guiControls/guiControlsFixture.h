@@ -34,6 +34,18 @@ protected:
    /// Writes a PNG the caller filled.
    void writeImage(const std::string& name, const GBitmap& bitmap);
 
+   /// Runs one disabled test of this program in a child process with extra environment settings
+   /// ("NAME='value' ..."); its exit status, with what it printed in output. Used where a library
+   /// reads its configuration once per process (OpenAL Soft's output).
+   static int runDisabledTestInChild(const std::string& test, const std::string& environment, std::string& output);
+   /// A value sox's "stat" reports for a stretch of a sound file ("RMS     amplitude", "Rough
+   /// frequency"); -1 when sox reports none. A negative length reads to the end. Effects given
+   /// (such as "silence 1 0.01 1%", which drops the silence before the first sound) run first.
+   static double soxStat(const std::string& file, const std::string& label, double start = 0, double length = -1,
+                         const std::string& effects = "");
+   /// The OpenAL Soft configuration that writes what plays into a wave file (mono, 16 bits).
+   std::string waveOutputConfig(const std::string& waveFile, U32 frequency);
+
    std::unique_ptr<GLRecorder> gl;
 };
 
