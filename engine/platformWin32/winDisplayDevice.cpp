@@ -1,6 +1,10 @@
 #include "platformWin32/winDisplayDevice.h"
 
+#include "console/console.h"
 #include "host/displayModes.h"
+#include "platform/platformMessageBox.h"
+
+GLWindowState gGLWindow;
 
 void WinDisplayDevice::buildResolutionList(const Vector<Resolution>& displayModes, Vector<Resolution>& list)
 {
@@ -24,4 +28,11 @@ void WinDisplayDevice::initDevice()
       if (mode.width > 0 && mode.height > 0 && mode.bitsPerPixel > 0)
          displayModes.push_back(Resolution(U32(mode.width), U32(mode.height), U32(mode.bitsPerPixel)));
    buildResolutionList(displayModes, mResolutionList);
+}
+
+void WinDisplayDevice::reportDisplayChangeFailure(const char* errorLine, bool modeOffered)
+{
+   Con::error("%s", errorLine);
+   Platform::showInfoBox("Display Change Failed", modeOffered ? "Hardware failed to switch to the specified mode."
+                                                              : "The specified mode is not supported by this device.");
 }

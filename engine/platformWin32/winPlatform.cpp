@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "core/stringFunctions.h"
 #include "game/gameSubsystems.h"
+#include "platform/platformVideo.h"
 #include "host/events.h"
 #include "host/process.h"
 #include "host/video.h"
@@ -12,6 +13,7 @@
 #include "platform/platformProcess.h"
 #include "platform/profiler.h"
 #include "platform/timeManager.h"
+#include "platformWin32/winOGLVideo.h"
 #include "platformWin32/winWindow.h"
 
 #include <cstdlib>
@@ -52,8 +54,7 @@ namespace
 
    void applyVideoPreferences()
    {
-      GameSubsystems& subsystems = GameSubsystems::get();
-      subsystems.clearCurrentVideoMode();
+      Video::clearCurrentMode();
       const bool fullScreen = Con::getBoolVariable("$pref::Video::fullScreen", false);
       U32 width = 800, height = 600, bitDepth = 16;
       parseModeText(Con::getVariable(fullScreen ? "$pref::Video::resolution" : "$pref::Video::windowedRes"), width,
@@ -61,7 +62,7 @@ namespace
       const char* devices[] = {Con::getVariable("$pref::Video::displayDevice"), "OpenGL", "D3D", "Voodoo2"};
       for (const char* device : devices)
       {
-         if (device && *device && subsystems.setVideoDevice(device, width, height, bitDepth, fullScreen))
+         if (device && *device && Video::setDevice(device, width, height, bitDepth, fullScreen))
          {
             centerWindow(false);
             return;
@@ -95,14 +96,20 @@ namespace
 
    struct DisplayDeviceProbe
    {
-      const char* name;
+      /// The device's detection: a new device, or null when it is not there.
+      DisplayDevice* (*create)();
       const char* detected;
       const char* notDetected;
    };
+   DisplayDevice* notAvailable()
+   {
+      return nullptr;
+   }
    constexpr DisplayDeviceProbe kDisplayDevices[] = {
-      {"OpenGL", "   Accelerated OpenGL display device detected.", "   Accelerated OpenGL display device not detected."},
-      {"D3D", "   Accelerated D3D device detected.", "   Accelerated D3D device not detected."},
-      {"Voodoo2", "   Voodoo 2 display device detected.", "   Voodoo 2 display device not detected."},
+      {OpenGLDevice::create, "   Accelerated OpenGL display device detected.",
+       "   Accelerated OpenGL display device not detected."},
+      {notAvailable, "   Accelerated D3D device detected.", "   Accelerated D3D device not detected."},
+      {notAvailable, "   Voodoo 2 display device detected.", "   Voodoo 2 display device not detected."},
    };
 }
 
@@ -124,7 +131,7 @@ void Platform::shutdown()
 {
    winState.initialised = false;
    setMouseLock(false);
-   GameSubsystems::get().destroyVideo();
+   Video::destroy();
    destroyMainWindow();
    Input::destroy();
    TimeManager::setBackground(false);
@@ -136,9 +143,8 @@ void Platform::process()
 {
    if (winState.reactivatePending)
    {
-      GameSubsystems& subsystems = GameSubsystems::get();
-      subsystems.reactivateVideo(false);
-      if (subsystems.canvasUsesSoftCursor())
+      Video::reactivate(false);
+      if (GameSubsystems::get().canvasUsesSoftCursor())
          setCursorVisible(false);
       Host::raiseWindow(winState.window);
       if (winState.resetKeyboardOnReturn)
@@ -170,10 +176,9 @@ void Platform::process()
 void Platform::initWindow(const Point2I& initialSize, const char* title)
 {
    Con::print("Video Init:");
-   GameSubsystems& subsystems = GameSubsystems::get();
-   subsystems.initVideo();
+   Video::init();
    for (const DisplayDeviceProbe& device : kDisplayDevices)
-      Con::print("%s", subsystems.installDisplayDevice(device.name) ? device.detected : device.notDetected);
+      Con::print("%s", Video::installDevice(device.create()) ? device.detected : device.notDetected);
    Con::print("%s", "");
 
    winState.windowCreated = true;
