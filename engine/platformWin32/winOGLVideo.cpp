@@ -149,18 +149,6 @@ namespace
    const char* const kRequires16BitText = "You must run in 16-bit color to run a Zemora game.\nPlease quit the game, set "
                                           "your desktop color depth to 16-bit\nand then restart the application.";
 
-   void textureRelease()
-   {
-      if (Game)
-         Game->textureRelease();
-   }
-
-   void textureResurrect()
-   {
-      if (Game)
-         Game->textureResurrect();
-   }
-
    const char* glText(GLenum name)
    {
       return reinterpret_cast<const char*>(glGetString(name));
@@ -286,29 +274,8 @@ bool OpenGLDevice::activate(U32 width, U32 height, U32 bpp, bool fullScreen)
 {
    Con::print("Activating the OpenGL display device...");
    bool needResurrect = false;
-   if (gGLWindow.renderingContext)
-   {
-      Con::print("Killing the texture manager...");
-      textureRelease();
-      needResurrect = true;
-      Con::print("Making the rendering context not current...");
-      if (!wglMakeCurrent(nullptr, nullptr))
-         return false;
-      Con::print("Deleting the rendering context ...");
-      if (!wglDeleteContext(gGLWindow.renderingContext))
-         return false;
-      gGLWindow.renderingContext = nullptr;
-   }
-   if (winState.window)
-   {
-      if (gGLWindow.deviceContext)
-      {
-         Con::print("Releasing the device context...");
-         gGLWindow.deviceContext = nullptr;
-      }
-      Con::print("Destroying the window...");
-      destroyMainWindow();
-   }
+   if (!GLWindowSteps::dropForActivation(needResurrect))
+      return false;
 
    if (OpenGL::isLoaded())
       OpenGL::shutdown();
@@ -321,25 +288,8 @@ bool OpenGLDevice::activate(U32 width, U32 height, U32 bpp, bool fullScreen)
    if (!setScreenMode(width, height, bpp, fullScreen || mFullScreenOnly, true, false))
       return false;
 
-   mRestoreGamma = Host::getGammaRamp(gGLWindow.deviceContext, mOriginalGamma);
-
-   const std::string vendor = glText(GL_VENDOR) ? glText(GL_VENDOR) : "";
-   const std::string renderer = glText(GL_RENDERER) ? glText(GL_RENDERER) : "";
-   Con::print("OpenGL driver information:");
-   if (glText(GL_VENDOR))
-      Con::print("  Vendor: %s", vendor.c_str());
-   if (glText(GL_RENDERER))
-      Con::print("  Renderer: %s", renderer.c_str());
-   if (const char* version = glText(GL_VERSION))
-      Con::print("  Version: %s", version);
-
-   if (needResurrect)
-   {
-      Con::print("Resurrecting the texture manager...");
-      textureResurrect();
-   }
-
-   OpenGL::initExtensions();
+   std::string vendor, renderer;
+   finishActivation(needResurrect, vendor, renderer);
    Con::setVariable("$pref::Video::displayDevice", "OpenGL");
 
    if (!Con::getBoolVariable("$DisableSystemProfiling") &&
@@ -439,33 +389,8 @@ bool OpenGLDevice::setScreenMode(U32 width, U32 height, U32 bpp, bool fullScreen
                                                safeMode))
    {
       case OpenGLDeviceSupport::ModeChange::Rebuild:
-         if (gGLWindow.renderingContext)
-         {
-            if (!Video::needsResurrect())
-            {
-               Con::print("Killing the texture manager...");
-               textureRelease();
-               releasedTextures = true;
-            }
-            Con::print("Making the rendering context not current...");
-            if (!wglMakeCurrent(nullptr, nullptr))
-               return false;
-            Con::print("Deleting the rendering context...");
-            if (Con::getBoolVariable("$pref::Video::deleteContext", true) &&
-                !wglDeleteContext(gGLWindow.renderingContext))
-               return false;
-            gGLWindow.renderingContext = nullptr;
-         }
-         if (gGLWindow.deviceContext)
-         {
-            Con::print("Releasing the device context...");
-            gGLWindow.deviceContext = nullptr;
-         }
-         if (winState.window)
-         {
-            Con::print("Destroying the window...");
-            destroyMainWindow();
-         }
+         if (!GLWindowSteps::dropForRebuild(releasedTextures, Con::getBoolVariable("$pref::Video::deleteContext", true)))
+            return false;
          break;
       case OpenGLDeviceSupport::ModeChange::ChangeStyle:
          // The style follows the full-screen switch below: the host makes a full-screen window
@@ -521,21 +446,11 @@ bool OpenGLDevice::setScreenMode(U32 width, U32 height, U32 bpp, bool fullScreen
    }
 
    if (!fullScreen)
-   {
-      Host::setWindowSize(winState.window, S32(mode.width), S32(mode.height));
-      Platform::setWindowSize(S32(mode.width), S32(mode.height));
-      centerWindow(false);
-   }
+      GLWindowSteps::placeWindowed(mode);
 
    bool newDeviceContext = false;
-   if (!gGLWindow.deviceContext)
-   {
-      Con::print("Acquiring a new device context...");
-      gGLWindow.deviceContext = Host::getWindowDrawable(winState.window);
-      if (!gGLWindow.deviceContext)
-         return false;
-      newDeviceContext = true;
-   }
+   if (!GLWindowSteps::acquireDeviceContext(newDeviceContext))
+      return false;
 
    if (newWindow)
    {
@@ -552,32 +467,15 @@ bool OpenGLDevice::setScreenMode(U32 width, U32 height, U32 bpp, bool fullScreen
                  format.stencilBits);
    }
 
-   if (!gGLWindow.renderingContext)
-   {
-      Con::print("Creating a new rendering context...");
-      gGLWindow.renderingContext = wglCreateContext(gGLWindow.deviceContext);
-      if (!gGLWindow.renderingContext)
-         return false;
-      Con::print("Making the new rendering context current...");
-      if (!wglMakeCurrent(gGLWindow.deviceContext, gGLWindow.renderingContext))
-         return false;
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      if (releasedTextures)
-      {
-         Con::print("Resurrecting the texture manager...");
-         textureResurrect();
-      }
-   }
+   // Bitmap rows have no padding: uploads read them with an alignment of 1.
+   if (!gGLWindow.renderingContext && !GLWindowSteps::createRenderingContext(releasedTextures))
+      return false;
    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
    if (newDeviceContext && OpenGL::gExtensionState.swapInterval)
       setVerticalSync(!Con::getBoolVariable("$pref::Video::disableVerticalSync"));
 
-   Video::setCurrentMode(mode, Video::isFullScreen());
-   Platform::setWindowSize(S32(mode.width), S32(mode.height));
-   char text[48];
-   std::snprintf(text, sizeof(text), "%d %d %d", S32(mode.width), S32(mode.height), S32(mode.bpp));
-   Con::setVariable(askedFullScreen ? "$pref::Video::resolution" : "$pref::Video::windowedRes", text);
+   GLWindowSteps::recordMode(mode, askedFullScreen);
 
    Host::showWindow(winState.window);
    Host::raiseWindow(winState.window);

@@ -13,7 +13,9 @@
 #include "platform/platformProcess.h"
 #include "platform/profiler.h"
 #include "platform/timeManager.h"
+#include "platformWin32/winD3DVideo.h"
 #include "platformWin32/winOGLVideo.h"
+#include "platformWin32/winV2Video.h"
 #include "platformWin32/winWindow.h"
 
 #include <cstdlib>
@@ -101,15 +103,11 @@ namespace
       const char* detected;
       const char* notDetected;
    };
-   DisplayDevice* notAvailable()
-   {
-      return nullptr;
-   }
    constexpr DisplayDeviceProbe kDisplayDevices[] = {
       {OpenGLDevice::create, "   Accelerated OpenGL display device detected.",
        "   Accelerated OpenGL display device not detected."},
-      {notAvailable, "   Accelerated D3D device detected.", "   Accelerated D3D device not detected."},
-      {notAvailable, "   Voodoo 2 display device detected.", "   Voodoo 2 display device not detected."},
+      {D3DDevice::create, "   Accelerated D3D device detected.", "   Accelerated D3D device not detected."},
+      {Voodoo2Device::create, "   Voodoo 2 display device detected.", "   Voodoo 2 display device not detected."},
    };
 }
 
