@@ -8,7 +8,6 @@
 #include "console/stringStack.h"
 #include "host/displayModes.h"
 #include "host/video.h"
-#include "platform/gameInterface.h"
 #include "platform/platformMessageBox.h"
 #include "platform/platformWindow.h"
 #include "platformWin32/cardProfiles.h"
