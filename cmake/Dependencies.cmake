@@ -5,6 +5,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+# The X server's gamma ramps (RandR): SDL keeps window gamma to itself on X11.
+pkg_check_modules(XRANDR REQUIRED IMPORTED_TARGET xrandr x11)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(GIF 5 REQUIRED)
@@ -29,4 +31,4 @@ pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theora)
 # What the engine proper links: plain data libraries whose headers any subsystem may use.
 set(ZEMORA_SYSTEM_LIBS Threads::Threads ZLIB::ZLIB PNG::PNG JPEG::JPEG GIF::GIF PkgConfig::OGGVORBIS PkgConfig::THEORA ${ZEMORA_TINYXML})
 # What only the host layer links (engine/host); nothing outside it sees these headers.
-set(ZEMORA_HOST_PRIVATE_LIBS PkgConfig::SDL2 PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
+set(ZEMORA_HOST_PRIVATE_LIBS PkgConfig::SDL2 PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::XRANDR)

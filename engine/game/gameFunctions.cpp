@@ -7,7 +7,7 @@
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
 #include "game/demoGame.h"
-#include "game/gameSubsystems.h"
+#include "game/screenShot.h"
 #include "platform/gameInterface.h"
 #include "platform/platformFile.h"
 #include "platform/platformInput.h"
@@ -20,7 +20,7 @@ CONSOLE_FUNCTION_GROUP_BEGIN(GameFunctions, "General game functionality.");
 CONSOLE_FUNCTION(screenShot, void, 3, 3,
                  "(string file, string format)Take a screenshot.\n\n@param format One of JPEG or PNG.")
 {
-   if (!GameSubsystems::get().screenShot(argv[1], argv[2]))
+   if (!writeScreenShot(argv[1], argv[2]))
       Con::error("screenShot - no display is open; nothing was captured.");
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // What the start-up, the main loop and the shutdown ask of subsystems that may not be linked in:
-// the display devices and the networking objects.
-// Each call has a "nothing there" answer here (no canvas: nothing is rendered and no input is
-// taken; no connections: nothing is sent). A subsystem that arrives later derives from this class,
+// the networking objects.
+// Each call has a "nothing there" answer here (no connections: nothing is sent). A subsystem that arrives later derives from this class,
 // overrides the calls it serves, and installs itself with GameSubsystems::install; the loop never
 // changes.
 
@@ -13,30 +12,6 @@ class GameSubsystems
 {
 public:
    virtual ~GameSubsystems() = default;
-
-   // ---- the canvas's screenshots --------------------------------------------------------------
-   /// Writes the canvas's front buffer to file as "JPEG" or PNG (any other format); false when
-   /// there is no display to read.
-   virtual bool screenShot(const char* file, const char* format) { (void)file, (void)format; return false; }
-
-   // ---- video: the display devices ------------------------------------------------------------
-   virtual void initVideo() {}
-   /// Probes the display device named "OpenGL", "D3D" or "Voodoo2" and installs it when it is
-   /// there; true when it was installed.
-   virtual bool installDisplayDevice(const char* name) { (void)name; return false; }
-   virtual void clearCurrentVideoMode() {}
-   /// Makes the named device current at the given mode (it creates the main window); false when
-   /// the device is not installed or cannot set the mode.
-   virtual bool setVideoDevice(const char* name, U32 width, U32 height, U32 bitDepth, bool fullScreen)
-   {
-      (void)name, (void)width, (void)height, (void)bitDepth, (void)fullScreen;
-      return false;
-   }
-   /// True while the device is deactivated and not in the middle of reactivating.
-   virtual bool isVideoDeactivated() { return false; }
-   virtual void deactivateVideo(bool force) { (void)force; }
-   virtual void reactivateVideo(bool force) { (void)force; }
-   virtual void destroyVideo() {}
 
    // ---- networking objects -------------------------------------------------------------------
    virtual void registerServerQueryVariables() {}

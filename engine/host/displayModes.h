@@ -18,6 +18,8 @@ namespace Host
    /// The modes of the first display in the order the system lists them (repeats included);
    /// empty while no display is open.
    std::vector<DisplayMode> listDisplayModes();
+   /// True when the first display lists a mode of exactly that size and depth.
+   bool hasDisplayMode(int width, int height, int bitsPerPixel);
 
    /// The ramps of the display a window is on (window: the window's native handle).
    bool getGammaRamp(void* window, uint16_t ramps[3][256]);

@@ -67,6 +67,15 @@ namespace Host
    /// current value again).
    bool swapIntervalAdjustable();
 
+   /// The colour, depth and stencil bits the next window made for OpenGL asks the display for
+   /// (a window's visual is chosen when it is made, so this comes before the window).
+   void requestWindowPixelFormat(int colorBits, int depthBits, int stencilBits);
+
+   /// Describes the context current on this thread as a pixel format: what the display really
+   /// gave (colour, depth and stencil bits), marked generic when it is not accelerated. False
+   /// without a current context.
+   bool describeCurrentContext(WglPixelFormat& out);
+
    /// A hidden window that can carry an OpenGL context, for finding out what the display offers
    /// before the game's window exists. It keeps SDL's video running while it lives. Null without
    /// a display.

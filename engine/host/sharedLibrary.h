@@ -1,8 +1,9 @@
 #pragma once
 // Libraries loaded by name at run time (the OpenGL and GLU libraries, the sound library, the
 // optional libraries of the display devices). The engine asks for libraries by the names it has
-// always used ("opengl32", "glu32"); the host maps the system ones to the Linux files that stand
-// for them and passes any other name (a path, or a file name the loader searches for) unchanged.
+// always used ("opengl32", "glu32", "opengl2d3d.dll", "glide2x" ...); the host maps those to the
+// Linux files that stand for them and passes any other name (a path, or a file name the loader
+// searches for) unchanged.
 
 namespace Host
 {

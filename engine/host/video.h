@@ -49,6 +49,15 @@ namespace Host
    void raiseWindow(Window* window);
    bool windowHasInputFocus(Window* window);
    bool isWindowMinimized(Window* window);
+   void showWindow(Window* window);
+
+   /// What the OpenGL context functions draw into for this window (glContext.h's drawable).
+   void* getWindowDrawable(Window* window);
+   /// Full screen takes the display over in the listed mode of that size and depth (false when
+   /// the display has no such mode or refuses it); windowed gives the display back to the desktop
+   /// and sets the client size.
+   bool setWindowFullScreen(Window* window, bool fullScreen, int32_t width, int32_t height, int32_t bitsPerPixel);
+   bool isWindowFullScreen(Window* window);
 
    /// Shows or hides the system's mouse cursor.
    void setCursorVisible(bool visible);

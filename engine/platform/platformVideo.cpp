@@ -7,6 +7,7 @@
 #include "core/stringFunctions.h"
 #include "game/demoGame.h"
 #include "platform/gameInterface.h"
+#include "platform/platformWindow.h"
 #include "host/displayModes.h"
 #include "platformWin32/platformGL.h"
 
@@ -115,7 +116,7 @@ bool DisplayDevice::nextResolution()
    return mode.bpp == current.bpp && Video::setResolution(mode.width, mode.height, mode.bpp);
 }
 
-const char* DisplayDevice::getResolutionList()
+void DisplayDevice::trimResolutionList()
 {
    // Trimming never takes the last mode: a device without modes would leave the game without a
    // display for the rest of the run (desktops offering only 32-bit modes meet only16 often).
@@ -146,7 +147,11 @@ const char* DisplayDevice::getResolutionList()
          mResolutionList.erase(U32(i));
       }
    }
+}
 
+const char* DisplayDevice::getResolutionList()
+{
+   trimResolutionList();
    if (mResolutionList.empty())
       return nullptr;
    // "65535 65535 32\t" at most per entry.
@@ -455,6 +460,7 @@ void Video::deactivate(bool force)
       DeviceCall call(smInDeviceCall);
       textureRelease();
       smCurrentDevice->shutdown();
+      Platform::minimizeWindow();
    }
    smDeviceDeactivated = true;
 }
@@ -604,6 +610,20 @@ CONSOLE_FUNCTION(setRes, bool, 3, 4,
    return Video::setResolution(U32(Str::toInt(argv[1])), U32(Str::toInt(argv[2])), bpp);
 }
 
+CONSOLE_FUNCTION(getDesktopResolution, const char*, 1, 1,
+                 "() Use the getDesktopResolution function to determine the current resolution of the desktop (not "
+                 "the application).\nTo get the current resolution of a windowed display of the zemora game engine, "
+                 "simply examine the global variable '$pref::Video::resolution'.\n@return Returns a string containing "
+                 "the current desktop resolution, including the width height and the current bits per pixel.\n@sa "
+                 "getDisplayDeviceList, getResolutionList, nextResolution, prevResolution, setDisplayDevice, setRes, "
+                 "setScreenMode, switchBitDepth")
+{
+   const Point2I desktop = Platform::getDesktopResolution();
+   char* text = gStringStack.getReturnBuffer(40);
+   std::snprintf(text, 40, "%d %d %d", desktop.x, desktop.y, Platform::getDesktopBitsPerPixel());
+   return text;
+}
+
 CONSOLE_FUNCTION(getDisplayDeviceList, const char*, 1, 1,
                  "() Use the getDisplayDeviceList function to get a list of valid display devices.\n@return Returns a "
                  "tab separated list of valid display devices.\n@sa getDesktopResolution, getResolutionList, setRes, "
@@ -670,6 +690,16 @@ CONSOLE_FUNCTION(setVerticalSync, bool, 2, 2,
                  "otherwise.")
 {
    return Video::setVerticalSync(Str::toBool(argv[1]));
+}
+
+CONSOLE_FUNCTION(minimizeWindow, void, 1, 1, "minimizeWindow() - Minimize the game window")
+{
+   Platform::minimizeWindow();
+}
+
+CONSOLE_FUNCTION(restoreWindow, void, 1, 1, "restoreWindow() - Restore the game window")
+{
+   Platform::restoreWindow();
 }
 
 CONSOLE_FUNCTION(initDisplayDeviceInfo, void, 1, 1,

@@ -53,8 +53,11 @@ public:
    /// The next smaller, or next larger, mode of the current depth (always on the current device).
    bool prevResolution();
    bool nextResolution();
-   /// Trims the list by `$pref::Video::clipHigh` and `$pref::Video::only16` (for good) and gives it
-   /// as tab-separated "w h bpp" entries in a script return buffer; null when empty.
+   /// Removes for good the modes `$pref::Video::clipHigh` (above 1152 x 864) and
+   /// `$pref::Video::only16` (32-bit) rule out, never the last one.
+   void trimResolutionList();
+   /// Trims the list and gives it as tab-separated "w h bpp" entries in a script return buffer;
+   /// null when empty.
    const char* getResolutionList();
 
    const char* getName() const { return mDeviceName; }

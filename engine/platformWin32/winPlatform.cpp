@@ -6,6 +6,7 @@
 #include "core/stringFunctions.h"
 #include "game/gameSubsystems.h"
 #include "gui/core/guiCanvas.h"
+#include "platform/platformVideo.h"
 #include "host/events.h"
 #include "host/process.h"
 #include "host/video.h"
@@ -13,6 +14,9 @@
 #include "platform/platformProcess.h"
 #include "platform/profiler.h"
 #include "platform/timeManager.h"
+#include "platformWin32/winD3DVideo.h"
+#include "platformWin32/winOGLVideo.h"
+#include "platformWin32/winV2Video.h"
 #include "platformWin32/winWindow.h"
 
 #include <cstdlib>
@@ -53,8 +57,7 @@ namespace
 
    void applyVideoPreferences()
    {
-      GameSubsystems& subsystems = GameSubsystems::get();
-      subsystems.clearCurrentVideoMode();
+      Video::clearCurrentMode();
       const bool fullScreen = Con::getBoolVariable("$pref::Video::fullScreen", false);
       U32 width = 800, height = 600, bitDepth = 16;
       parseModeText(Con::getVariable(fullScreen ? "$pref::Video::resolution" : "$pref::Video::windowedRes"), width,
@@ -62,7 +65,7 @@ namespace
       const char* devices[] = {Con::getVariable("$pref::Video::displayDevice"), "OpenGL", "D3D", "Voodoo2"};
       for (const char* device : devices)
       {
-         if (device && *device && subsystems.setVideoDevice(device, width, height, bitDepth, fullScreen))
+         if (device && *device && Video::setDevice(device, width, height, bitDepth, fullScreen))
          {
             centerWindow(false);
             return;
@@ -96,14 +99,16 @@ namespace
 
    struct DisplayDeviceProbe
    {
-      const char* name;
+      /// The device's detection: a new device, or null when it is not there.
+      DisplayDevice* (*create)();
       const char* detected;
       const char* notDetected;
    };
    constexpr DisplayDeviceProbe kDisplayDevices[] = {
-      {"OpenGL", "   Accelerated OpenGL display device detected.", "   Accelerated OpenGL display device not detected."},
-      {"D3D", "   Accelerated D3D device detected.", "   Accelerated D3D device not detected."},
-      {"Voodoo2", "   Voodoo 2 display device detected.", "   Voodoo 2 display device not detected."},
+      {OpenGLDevice::create, "   Accelerated OpenGL display device detected.",
+       "   Accelerated OpenGL display device not detected."},
+      {D3DDevice::create, "   Accelerated D3D device detected.", "   Accelerated D3D device not detected."},
+      {Voodoo2Device::create, "   Voodoo 2 display device detected.", "   Voodoo 2 display device not detected."},
    };
 }
 
@@ -126,7 +131,7 @@ void Platform::shutdown()
 {
    winState.initialised = false;
    setMouseLock(false);
-   GameSubsystems::get().destroyVideo();
+   Video::destroy();
    destroyMainWindow();
    Input::destroy();
    TimeManager::setBackground(false);
@@ -138,8 +143,7 @@ void Platform::process()
 {
    if (winState.reactivatePending)
    {
-      GameSubsystems& subsystems = GameSubsystems::get();
-      subsystems.reactivateVideo(false);
+      Video::reactivate(false);
       if (GuiCanvas::drawsSoftCursor())
          setCursorVisible(false);
       Host::raiseWindow(winState.window);
@@ -172,10 +176,9 @@ void Platform::process()
 void Platform::initWindow(const Point2I& initialSize, const char* title)
 {
    Con::print("Video Init:");
-   GameSubsystems& subsystems = GameSubsystems::get();
-   subsystems.initVideo();
+   Video::init();
    for (const DisplayDeviceProbe& device : kDisplayDevices)
-      Con::print("%s", subsystems.installDisplayDevice(device.name) ? device.detected : device.notDetected);
+      Con::print("%s", Video::installDevice(device.create()) ? device.detected : device.notDetected);
    Con::print("%s", "");
 
    winState.windowCreated = true;

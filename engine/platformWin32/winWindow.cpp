@@ -10,6 +10,7 @@
 #include "platform/gameInterface.h"
 #include "platform/platformInput.h"
 #include "platform/platformProcess.h"
+#include "platform/platformVideo.h"
 #include "platform/platformWindow.h"
 #include "platform/profiler.h"
 #include "platformWin32/winInputConverters.h"
@@ -61,18 +62,17 @@ namespace
    /// The application as a whole is left for another program, or returned to.
    void onActivateApplication(bool activating)
    {
-      GameSubsystems& subsystems = GameSubsystems::get();
       if (activating)
       {
          // The display device comes back in the next Platform::process, not in the middle of
          // the event that announced the return.
-         if (subsystems.isVideoDeactivated())
+         if (Video::isDeviceDeactivated() && !Video::isReactivating())
             winState.reactivatePending = true;
          return;
       }
       // Keys released while away never reach us: forget them on return.
       winState.resetKeyboardOnReturn = true;
-      subsystems.deactivateVideo(false);
+      Video::deactivate(false);
    }
 
    void onSize(S32 width, S32 height)

@@ -4,6 +4,7 @@
 // its own environment (OpenAL reads its library search path and configuration once per process).
 
 #include "audio/audioBuffer.h"
+#include "support/childTestRun.h"
 #include "support/gameTreeSupport.h"
 
 #include <string>
@@ -14,7 +15,3 @@ protected:
    void SetUp() override;
    void TearDown() override;
 };
-
-/// Runs one disabled test of this program with extra environment settings ("NAME='value' ...");
-/// answers the exit status and appends the output.
-int runTestInChild(const std::string& test, const std::string& environment, std::string& output);

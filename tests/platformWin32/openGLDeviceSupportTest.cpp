@@ -1,5 +1,6 @@
 // What the OpenGL device computes without a window: gamma ramps, the full-screen mode for a
-// request, and the pixel format choice over formats a stand-in library describes.
+// request, what a mode change rebuilds, and the pixel format choice over formats a stand-in library
+// describes.
 
 #include "platformWin32/winOGLVideo.h"
 
@@ -99,6 +100,46 @@ namespace
          dlclose(handle);
       }
    };
+}
+
+TEST(OpenGLDeviceModes, OnlyANewDepthOrSafeModeRebuildsTheWindowAndContext)
+{
+   using OpenGLDeviceSupport::ModeChange;
+   const Resolution small(800, 600, 32), large(1024, 768, 32), sixteen(800, 600, 16);
+   const struct
+   {
+      const char* what;
+      Resolution current;
+      bool currentFullScreen;
+      Resolution mode;
+      bool fullScreen;
+      bool safe;
+      ModeChange expected;
+   } cases[] = {
+      {"size, windowed", small, false, large, false, false, ModeChange::Keep},
+      {"size, full screen", small, true, large, true, false, ModeChange::Keep},
+      {"to full screen", small, false, small, true, false, ModeChange::ChangeStyle},
+      {"to a window", small, true, large, false, false, ModeChange::ChangeStyle},
+      {"depth", small, true, sixteen, true, false, ModeChange::Rebuild},
+      {"depth, to full screen", small, false, sixteen, true, false, ModeChange::Rebuild},
+      {"first mode (no depth yet)", Resolution(), false, small, false, false, ModeChange::Rebuild},
+      {"safe: size, windowed", small, false, large, false, true, ModeChange::Keep},
+      {"safe: size, full screen", small, true, large, true, true, ModeChange::Rebuild},
+      {"safe: to a window", small, true, small, false, true, ModeChange::Rebuild},
+      {"safe: to full screen", small, false, small, true, true, ModeChange::Rebuild},
+   };
+   for (const auto& entry : cases)
+      EXPECT_EQ(OpenGLDeviceSupport::planModeChange(entry.current, entry.currentFullScreen, entry.mode,
+                                                     entry.fullScreen, entry.safe),
+                entry.expected)
+         << entry.what;
+}
+
+TEST(OpenGLDeviceModes, AnEmptyListHasNoFullScreenMode)
+{
+   Resolution chosen(1, 2, 3);
+   EXPECT_FALSE(OpenGLDeviceSupport::closestMode(Vector<Resolution>(), Resolution(800, 600, 32), chosen));
+   EXPECT_EQ(chosen, Resolution(1, 2, 3));
 }
 
 TEST_F(PixelFormatChoice, FollowsColourThenDepthThenStencil)

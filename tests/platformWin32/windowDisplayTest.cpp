@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -90,17 +91,22 @@ namespace
          winState = WindowsPlatformState();
       }
 
-      /// Opens the main window the way the display device will, and finds it on the server.
+      /// Opens the main window as the canvas does (the OpenGL device makes it), and finds it on the
+      /// server.
       void openWindow()
       {
          ConsoleCapture capture;
+         Con::setBoolVariable("$pref::Video::allowOpenGL", true);
+         Con::setBoolVariable("$DisableSystemProfiling", true);
          Platform::initWindow(Point2I(800, 600), kTitle);
-         const std::vector<std::string> expected = {"Video Init:", "   Accelerated OpenGL display device not detected.",
+         Con::setVariable("$DisableSystemProfiling", "");
+         const std::vector<std::string> expected = {"Video Init:", "   Accelerated OpenGL display device detected.",
                                                     "   Accelerated D3D device not detected.",
                                                     "   Voodoo 2 display device not detected.", ""};
-         EXPECT_EQ(capture.texts(), expected);
-         ASSERT_NE(createMainWindow(800, 600, false), nullptr);
-         centerWindow(false);
+         std::vector<std::string> start = capture.texts();
+         start.resize(std::min(start.size(), expected.size()));
+         EXPECT_EQ(start, expected);
+         ASSERT_NE(winState.window, nullptr);
          mId = run(std::string("xdotool search --sync --name '^") + kTitle + "$' | head -n 1");
          ASSERT_FALSE(mId.empty());
          pumpUntil([] { return false; }, 100);

@@ -132,6 +132,8 @@ TEST_F(WindowEventTest, FocusChangesCallTheScriptAndFollowInput)
    push(Host::EventKind::WindowFocusGained);
    pump();
    EXPECT_EQ(focusLog(), "00 10 ");
+   // Leaving disabled input with the display; the return brings both back in the next pass.
+   pump();
    EXPECT_TRUE(Input::isActive());
    EXPECT_FALSE(winState.deactivated);
    EXPECT_FALSE(winState.windowWithoutFocus);

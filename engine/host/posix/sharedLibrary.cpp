@@ -13,10 +13,17 @@ namespace
       const char* fileName;
    };
 
-   // Mesa's libraries stand for the system OpenGL and GLU.
+   // Mesa's libraries stand for the system OpenGL and GLU. The optional libraries of the display
+   // devices (the Direct3D wrapper's pair, the 3dfx OpenGL and the Glide libraries) keep their
+   // names in Linux form and are found by the loader's usual search.
    constexpr KnownLibrary kKnownLibraries[] = {
       {"opengl32", "libGL.so.1"},
       {"glu32", "libGLU.so.1"},
+      {"opengl2d3d", "libopengl2d3d.so"},
+      {"glu2d3d", "libglu2d3d.so"},
+      {"3dfxvgl", "lib3dfxvgl.so"},
+      {"glide2x", "libglide2x.so"},
+      {"glide3x", "libglide3x.so"},
    };
 
    /// Windows names ignore case and may carry ".dll".

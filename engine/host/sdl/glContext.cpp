@@ -212,6 +212,43 @@ bool Host::swapIntervalAdjustable()
    return SDL_GL_SetSwapInterval(SDL_GL_GetSwapInterval()) == 0;
 }
 
+void Host::requestWindowPixelFormat(int colorBits, int depthBits, int stencilBits)
+{
+   const bool sixteen = colorBits <= 16;
+   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, sixteen ? 5 : 8);
+   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, sixteen ? 6 : 8);
+   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, sixteen ? 5 : 8);
+   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencilBits);
+   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+bool Host::describeCurrentContext(WglPixelFormat& out)
+{
+   if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_GL_GetCurrentContext())
+      return false;
+   int red = 0, green = 0, blue = 0, depth = 0, stencil = 0, accelerated = 1, doubleBuffer = 0;
+   SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &red);
+   SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &green);
+   SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &blue);
+   SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+   SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
+   SDL_GL_GetAttribute(SDL_GL_ACCELERATED_VISUAL, &accelerated);
+   SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &doubleBuffer);
+   std::memset(&out, 0, sizeof(out));
+   out.size = sizeof(WglPixelFormat);
+   out.version = 1;
+   out.flags = WglDrawToWindow | WglSupportOpenGL | (doubleBuffer ? WglDoubleBuffer : 0) |
+               (accelerated ? 0 : WglGenericFormat);
+   out.pixelType = WglTypeRGBA;
+   // Counted as the engine counts display depths: more than 16 bits of colour is a 32-bit pixel.
+   out.colorBits = uint8_t(red + green + blue > 16 ? 32 : 16);
+   out.redBits = uint8_t(red), out.greenBits = uint8_t(green), out.blueBits = uint8_t(blue);
+   out.depthBits = uint8_t(depth);
+   out.stencilBits = uint8_t(stencil);
+   return true;
+}
+
 WglDrawable Host::openProbeWindow(int width, int height)
 {
    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)

@@ -173,6 +173,50 @@ void Host::raiseWindow(Window* window)
       SDL_RaiseWindow(window->window);
 }
 
+void Host::showWindow(Window* window)
+{
+   if (window)
+      SDL_ShowWindow(window->window);
+}
+
+void* Host::getWindowDrawable(Window* window)
+{
+   return window ? window->window : nullptr;
+}
+
+bool Host::setWindowFullScreen(Window* window, bool fullScreen, int32_t width, int32_t height, int32_t bitsPerPixel)
+{
+   if (!window)
+      return false;
+   SDL_Window* sdlWindow = window->window;
+   if (!fullScreen)
+   {
+      if ((SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN) && SDL_SetWindowFullscreen(sdlWindow, 0) != 0)
+         return false;
+      SDL_SetWindowSize(sdlWindow, width, height);
+      return true;
+   }
+   // Only a mode the display lists: SDL would otherwise quietly take the nearest one.
+   const int count = SDL_GetNumDisplayModes(0);
+   for (int i = 0; i < count; ++i)
+   {
+      SDL_DisplayMode mode;
+      if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w != width || mode.h != height ||
+          int(SDL_BYTESPERPIXEL(mode.format)) * 8 != bitsPerPixel)
+         continue;
+      if (SDL_SetWindowDisplayMode(sdlWindow, &mode) != 0)
+         return false;
+      SDL_SetWindowSize(sdlWindow, width, height);
+      return SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN) == 0;
+   }
+   return false;
+}
+
+bool Host::isWindowFullScreen(Window* window)
+{
+   return window && (SDL_GetWindowFlags(window->window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 bool Host::windowHasInputFocus(Window* window)
 {
    return window && (SDL_GetWindowFlags(window->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
