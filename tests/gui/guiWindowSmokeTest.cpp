@@ -7,13 +7,13 @@
 #include "platform/platformWindow.h"
 #include "platformWin32/winWindow.h"
 #include "support/consoleTestSupport.h"
+#include "support/imageTools.h"
 #include "support/simTestSupport.h"
 #include "support/xvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -36,17 +36,11 @@ namespace
 {
 constexpr const char* kTitle = "Zemora Canvas Smoke Test";
 
+/// What a command printed, trailing newlines removed.
 std::string run(const std::string& command)
 {
    std::string output;
-   if (FILE* pipe = popen(command.c_str(), "r"))
-   {
-      char buffer[512];
-      size_t got;
-      while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-         output.append(buffer, got);
-      pclose(pipe);
-   }
+   runCommand(command + " 2>/dev/null", &output);
    while (!output.empty() && output.back() == '\n')
       output.pop_back();
    return output;
