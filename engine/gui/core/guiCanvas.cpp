@@ -6,6 +6,7 @@
 #include "gui/core/guiCursor.h"
 #include "gui/core/guiHost.h"
 #include "platform/event.h"
+#include "sim/actionMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,11 +46,15 @@ bool cursorClampedToWindow()
 
 bool parseAcceleratorText(const char* text, U32& keyCode, U32& modifier)
 {
-   // Key names are the input bindings' own; until their parser is linked in, no text names a key.
-   (void)text;
+   // An accelerator is written the way input bindings name their keys ("ctrl o", "escape").
+   EventDescriptor descriptor;
    keyCode = 0;
    modifier = 0;
-   return false;
+   if (!text || !text[0] || !ActionMap::parseEventDescriptor(text, &descriptor))
+      return false;
+   keyCode = descriptor.eventCode;
+   modifier = descriptor.flags;
+   return true;
 }
 
 GuiCanvas::GuiCanvas()
