@@ -470,13 +470,13 @@ TEST_F(GuiCanvasTest, AcceleratorTextsAreReadTheWayInputBindingsNameKeys)
    // "ctrl o" is the binding vocabulary's key o (code 47) with either control key; a text that
    // names no key registers nothing.
    runScript("new TestEventCtrl(Form) { extent = \"640 480\";"
-             "  new TestEventCtrl(Open) { accelerator = \"ctrl o\"; };"
+             "  new TestEventCtrl(FileOpener) { accelerator = \"ctrl o\"; };"
              "  new TestEventCtrl(Broken) { accelerator = \"ctrl nosuchkey\"; };"
              "};");
    canvas->setContent(named("Form"));
    takeLog();
    EXPECT_TRUE(key(SI_MAKE, 47, SI_RCTRL));
-   EXPECT_EQ(takeLog(), (std::vector<std::string>{"Open acc 0"}));
+   EXPECT_EQ(takeLog(), (std::vector<std::string>{"FileOpener acc 0"}));
    EXPECT_FALSE(key(SI_MAKE, 47, 0)) << "without control it is no accelerator";
    takeLog();
    U32 keyCode = 1, modifier = 1;
