@@ -17,6 +17,7 @@
 #include "dgl/gFont.h"
 #include "dgl/gTexManager.h"
 #include "game/gameSubsystems.h"
+#include "gui/core/guiCanvas.h"
 #include "game/timeStep.h"
 #include "host/process.h"
 #include "math/mMathFn.h"
@@ -228,7 +229,8 @@ void DemoGame::processInputEvent(InputEvent* event)
 {
    PROFILE_SCOPE(ProcessInputEvent);
    GameSubsystems& subsystems = GameSubsystems::get();
-   if (subsystems.canvasExists() && subsystems.canvasProcessInputEvent(event))
+   GuiCanvas* canvas = GuiCanvas::getCanvas();
+   if (canvas && canvas->processInputEvent(event))
       return;
    if (subsystems.actionMapHandleEventGlobal(event))
       return;
@@ -237,9 +239,8 @@ void DemoGame::processInputEvent(InputEvent* event)
 
 void DemoGame::processMouseMoveEvent(MouseMoveEvent* event)
 {
-   GameSubsystems& subsystems = GameSubsystems::get();
-   if (subsystems.canvasExists())
-      subsystems.canvasProcessMouseMoveEvent(event);
+   if (GuiCanvas* canvas = GuiCanvas::getCanvas())
+      canvas->processMouseMoveEvent(event);
 }
 
 void DemoGame::processPacketReceiveEvent(PacketReceiveEvent* event)
@@ -286,9 +287,8 @@ void DemoGame::textureResurrect()
 
 void DemoGame::repaintWindow()
 {
-   GameSubsystems& subsystems = GameSubsystems::get();
-   if (subsystems.canvasExists())
-      subsystems.clearUpdateRegions();
+   if (GuiCanvas* canvas = GuiCanvas::getCanvas())
+      canvas->clearUpdateRegions();
 }
 
 void reactivateGameWindow()
@@ -298,9 +298,8 @@ void reactivateGameWindow()
    if (!Input::isActive())
       Platform::activateWindow();
    getGameTimeStep().setWindowMinimised(false);
-   GameSubsystems& subsystems = GameSubsystems::get();
-   if (subsystems.canvasExists())
-      subsystems.clearUpdateRegions();
+   if (GuiCanvas* canvas = GuiCanvas::getCanvas())
+      canvas->clearUpdateRegions();
 }
 
 void deactivateGameWindow(bool minimise)

@@ -1,6 +1,6 @@
 #pragma once
 // What the start-up, the main loop and the shutdown ask of subsystems that may not be linked in:
-// the canvas, the display devices, the action maps and the networking objects.
+// the display devices, the action maps and the networking objects.
 // Each call has a "nothing there" answer here (no canvas: nothing is rendered and no input is
 // taken; no connections: nothing is sent). A subsystem that arrives later derives from this class,
 // overrides the calls it serves, and installs itself with GameSubsystems::install; the loop never
@@ -18,19 +18,10 @@ public:
    /// Registers the resource loaders of shapes (images and fonts register their own).
    virtual void registerResourceLoaders() {}
 
-   // ---- the canvas ---------------------------------------------------------------------------
-   virtual bool canvasExists() { return false; }
-   virtual void renderFrame(bool preRenderOnly, bool swapBuffers) { (void)preRenderOnly, (void)swapBuffers; }
-   virtual void clearUpdateRegions() {}
-   /// True when the canvas took the event.
-   virtual bool canvasProcessInputEvent(InputEvent* event) { (void)event; return false; }
-   virtual void canvasProcessMouseMoveEvent(MouseMoveEvent* event) { (void)event; }
+   // ---- the canvas's screenshots --------------------------------------------------------------
    /// Writes the canvas's front buffer to file as "JPEG" or PNG (any other format); false when
    /// there is no display to read.
    virtual bool screenShot(const char* file, const char* format) { (void)file, (void)format; return false; }
-
-   /// True when the canvas draws its own cursor (the system's is then hidden over the window).
-   virtual bool canvasUsesSoftCursor() { return false; }
 
    // ---- video: the display devices ------------------------------------------------------------
    virtual void initVideo() {}

@@ -6,6 +6,7 @@
 #include "console/simManager.h"
 #include "core/iTickable.h"
 #include "game/gameSubsystems.h"
+#include "gui/core/guiCanvas.h"
 #include "host/clock.h"
 #include "platform/platformTime.h"
 #include "platform/profiler.h"
@@ -103,11 +104,12 @@ void GameTimeStep::process(U32 elapsedMs)
          PROFILE_SCOPE(ClientNetProcess);
          subsystems.sendClientPackets();
       }
-      if (subsystems.canvasExists() && !mWindowMinimised)
+      GuiCanvas* canvas = GuiCanvas::getCanvas();
+      if (canvas && !mWindowMinimised)
       {
          PROFILE_SCOPE(RenderFrame);
          const bool preRenderOnly = frameSkip != 0 && frameCount % U32(frameSkip) != 0;
-         subsystems.renderFrame(preRenderOnly, true);
+         canvas->renderFrame(preRenderOnly, true);
          frameCount++;
       }
       subsystems.checkTimeouts();

@@ -41,4 +41,10 @@ namespace Platform
    void resetKeyboardState();
    void setModifierState(U32 modifiers);
    U32 getModifierState();
+
+   /// The main window exists and is not minimised (it can be drawn into).
+   bool isWindowReady();
+   bool isWindowMinimized();
+   /// Moves the system cursor to a point of the main window's client area.
+   void setCursorPosition(const Point2I& point);
 }

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "core/stringFunctions.h"
 #include "game/gameSubsystems.h"
+#include "gui/core/guiCanvas.h"
 #include "host/events.h"
 #include "host/process.h"
 #include "host/video.h"
@@ -138,7 +139,7 @@ void Platform::process()
    {
       GameSubsystems& subsystems = GameSubsystems::get();
       subsystems.reactivateVideo(false);
-      if (subsystems.canvasUsesSoftCursor())
+      if (GuiCanvas::drawsSoftCursor())
          setCursorVisible(false);
       Host::raiseWindow(winState.window);
       if (winState.resetKeyboardOnReturn)
@@ -261,6 +262,22 @@ void Platform::setModifierState(U32 modifiers)
 U32 Platform::getModifierState()
 {
    return winState.modifierState;
+}
+
+bool Platform::isWindowReady()
+{
+   return winState.window != nullptr && !winState.minimised;
+}
+
+bool Platform::isWindowMinimized()
+{
+   return winState.minimised || (winState.window && Host::isWindowMinimized(winState.window));
+}
+
+void Platform::setCursorPosition(const Point2I& point)
+{
+   if (winState.window)
+      Host::warpMouse(winState.window, point.x, point.y);
 }
 
 // ---- script functions ---------------------------------------------------------------------------

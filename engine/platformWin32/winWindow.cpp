@@ -4,6 +4,7 @@
 #include "core/stringFunctions.h"
 #include "game/demoGame.h"
 #include "game/gameSubsystems.h"
+#include "gui/core/guiCanvas.h"
 #include "host/video.h"
 #include "platform/event.h"
 #include "platform/gameInterface.h"
@@ -36,7 +37,6 @@ namespace
       winState.windowActive = active;
       if (gameIsRunning())
          callFocusChange(active);
-      GameSubsystems& subsystems = GameSubsystems::get();
       if (active)
       {
          applyCursorClipping();
@@ -44,7 +44,7 @@ namespace
          if (Game)
             Game->repaintWindow();
          Input::activate();
-         if (!winState.windowWithoutFocus && subsystems.canvasUsesSoftCursor())
+         if (!winState.windowWithoutFocus && GuiCanvas::drawsSoftCursor())
             Platform::setCursorVisible(false);
          return;
       }
@@ -113,14 +113,14 @@ namespace
 
    void onExposed()
    {
-      GameSubsystems& subsystems = GameSubsystems::get();
-      if (winState.windowWithoutFocus && subsystems.canvasExists())
-         subsystems.renderFrame(false, true);
+      GuiCanvas* canvas = GuiCanvas::getCanvas();
+      if (winState.windowWithoutFocus && canvas)
+         canvas->renderFrame(false, true);
    }
 
    void onMouseMotion(const Host::Event& event)
    {
-      if (GameSubsystems::get().canvasUsesSoftCursor())
+      if (GuiCanvas::drawsSoftCursor())
          Platform::setCursorVisible(false);
       if (winState.mouseLocked)
          return;
@@ -192,7 +192,7 @@ void applyCursorClipping()
       Platform::setCursorVisible(true);
       return;
    }
-   if (!winState.windowWithoutFocus && GameSubsystems::get().canvasUsesSoftCursor())
+   if (!winState.windowWithoutFocus && GuiCanvas::drawsSoftCursor())
       Platform::setCursorVisible(false);
    if (winState.mouseLocked && winState.window)
    {

@@ -4,6 +4,7 @@
 
 #include "console/simManager.h"
 #include "game/gameSubsystems.h"
+#include "gui/core/guiCanvas.h"
 #include "support/simTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,20 +16,26 @@
 
 namespace
 {
+   std::vector<std::string> gAsked;
+
+   /// A canvas that only says whether it took the event.
+   class TakingCanvas : public GuiCanvas
+   {
+   public:
+      bool takes = false;
+      bool processInputEvent(const InputEvent*) override
+      {
+         gAsked.push_back("canvas");
+         return takes;
+      }
+   };
+
    class InputTakers : public GameSubsystems
    {
    public:
-      bool canvas = false;
-      bool canvasTakes = false;
       bool globalTakes = false;
-      std::vector<std::string> asked;
+      std::vector<std::string>& asked = gAsked;
 
-      bool canvasExists() override { return canvas; }
-      bool canvasProcessInputEvent(InputEvent*) override
-      {
-         asked.push_back("canvas");
-         return canvasTakes;
-      }
       bool actionMapHandleEventGlobal(InputEvent*) override
       {
          asked.push_back("global");
@@ -59,6 +66,7 @@ TEST(DemoGameEvents, ConsoleLineRunsAtTheNextSimulationAdvance)
 
 TEST(DemoGameEvents, InputGoesToTheCanvasThenTheGlobalMapThenTheActiveMaps)
 {
+   startSimForTests();
    struct Case
    {
       bool canvas, canvasTakes, globalTakes;
@@ -72,16 +80,19 @@ TEST(DemoGameEvents, InputGoesToTheCanvasThenTheGlobalMapThenTheActiveMaps)
    };
    for (const Case& c : cases)
    {
+      gAsked.clear();
       InputTakers takers;
-      takers.canvas = c.canvas;
-      takers.canvasTakes = c.canvasTakes;
       takers.globalTakes = c.globalTakes;
       GameSubsystems::install(&takers);
+      TakingCanvas canvas;
+      canvas.takes = c.canvasTakes;
+      GuiCanvas::setCanvas(c.canvas ? &canvas : nullptr);
       DemoGame game;
       InputEvent key;
       game.processEvent(&key);
+      GuiCanvas::setCanvas(nullptr);
       GameSubsystems::install(nullptr);
-      EXPECT_EQ(takers.asked, c.asked);
+      EXPECT_EQ(gAsked, c.asked);
    }
 }
 

@@ -5,6 +5,7 @@
 
 #include "console/simManager.h"
 #include "game/gameSubsystems.h"
+#include "gui/core/guiCanvas.h"
 #include "platform/platformTime.h"
 #include "support/simTestSupport.h"
 
@@ -26,17 +27,20 @@ namespace
    class RecordingSubsystems : public GameSubsystems
    {
    public:
-      bool canvas = false;
       int serverSends = 0;
       int clientSends = 0;
       int timeoutChecks = 0;
-      std::vector<bool> frames; ///< the pre-render-only flag of every rendered frame
-
-      bool canvasExists() override { return canvas; }
-      void renderFrame(bool preRenderOnly, bool) override { frames.push_back(preRenderOnly); }
       void sendServerPackets() override { ++serverSends; }
       void sendClientPackets() override { ++clientSends; }
       void checkTimeouts() override { ++timeoutChecks; }
+   };
+
+   /// A canvas that records the pre-render-only flag of every frame it is asked for.
+   class FrameCountingCanvas : public GuiCanvas
+   {
+   public:
+      std::vector<bool> frames;
+      void renderFrame(bool preRenderOnly, bool) override { frames.push_back(preRenderOnly); }
    };
 
    class TimeStepTest : public ::testing::Test
@@ -144,17 +148,19 @@ TEST_F(TimeStepTest, ServerSendsAtEach32MsCrossingClientSendsEveryStep)
 TEST_F(TimeStepTest, FrameSkipDrawsEveryNthFrameFullyAndNothingWithoutCanvasOrWhenMinimised)
 {
    advance(10);
-   EXPECT_TRUE(subsystems.frames.empty()) << "no canvas: nothing rendered";
+   FrameCountingCanvas canvas;
+   EXPECT_TRUE(canvas.frames.empty()) << "no canvas: nothing rendered";
 
-   subsystems.canvas = true;
+   GuiCanvas::setCanvas(&canvas);
    step.frameSkip = 3;
    for (int i = 0; i < 6; ++i)
       advance(10);
-   EXPECT_EQ(subsystems.frames, (std::vector<bool>{ false, true, true, false, true, true }));
+   EXPECT_EQ(canvas.frames, (std::vector<bool>{ false, true, true, false, true, true }));
 
    step.setWindowMinimised(true);
    const auto simulated = advance(10).first;
-   EXPECT_EQ(subsystems.frames.size(), 6u);
+   GuiCanvas::setCanvas(nullptr);
+   EXPECT_EQ(canvas.frames.size(), 6u);
    EXPECT_EQ(simulated, 10u) << "time keeps running while minimised";
 }
 

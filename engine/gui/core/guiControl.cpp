@@ -4,7 +4,12 @@
 #include "console/console.h"
 #include "console/simManager.h"
 #include "core/stringTable.h"
+#include "dgl/dgl.h"
+#include "gui/core/guiCanvas.h"
 #include "gui/core/guiEditorHooks.h"
+#include "gui/core/guiHost.h"
+#include "gui/core/guiPainters.h"
+#include "platformWin32/platformGL.h"
 #include "i18n/lang.h"
 #include "math/mathTypes.h"
 
@@ -163,7 +168,11 @@ bool GuiControl::onAdd()
 void GuiControl::onRemove()
 {
    callbackIfDefined("onRemove");
-   clearFirstResponderChain();
+   // Ancestors that name this control or one inside it forget it now: the controls inside are
+   // unregistered after they have left the tree, so they could not do it themselves.
+   for (GuiControl* walk = getParent(); walk; walk = walk->getParent())
+      if (walk->mFirstResponder && walk->mFirstResponder->isChildOfControl(this))
+         walk->mFirstResponder = nullptr;
    Parent::onRemove();
    if (GuiControl* parent = getParent())
       parent->onChildRemoved(this);
@@ -206,8 +215,10 @@ bool GuiControl::isChildOfControl(GuiControl* control)
 
 GuiCanvas* GuiControl::getRootCanvas()
 {
-   // The canvas arrives with the window; until one exists no tree has a canvas at its root.
-   return nullptr;
+   GuiControl* root = this;
+   while (GuiControl* parent = root->getParent())
+      root = parent;
+   return dynamic_cast<GuiCanvas*>(root);
 }
 
 Point2I GuiControl::localToGlobalCoord(const Point2I& src)
@@ -228,7 +239,13 @@ Point2I GuiControl::globalToLocalCoord(const Point2I& src)
 
 bool GuiControl::cursorInControl()
 {
-   return false;
+   GuiCanvas* canvas = getRootCanvas();
+   if (!canvas)
+      return false;
+   const Point2I origin = localToGlobalCoord(Point2I(0, 0));
+   const Point2I cursor = canvas->getCursorPos();
+   return cursor.x >= origin.x && cursor.x < origin.x + mExtent.x && cursor.y >= origin.y &&
+          cursor.y < origin.y + mExtent.y;
 }
 
 void GuiControl::write(Stream& stream, U32 depth, U32 flags)
@@ -443,15 +460,90 @@ void GuiControl::setActive(bool value)
 void GuiControl::setDirty()
 {
    // The update region lives in the root canvas; a tree without one has nothing to redraw.
+   if (GuiCanvas* canvas = getRootCanvas())
+      canvas->addDirtyRect(RectI(localToGlobalCoord(Point2I(0, 0)), mExtent));
 }
 
 void GuiControl::onRender(Point2I offset, const RectI& updateRect)
 {
+   const RectI bounds(offset, mExtent);
+   if (mProfile)
+   {
+      if (mProfile->mOpaque)
+         dglFillRect(bounds, mProfile->mFillColor);
+      if (mProfile->mBorder)
+         renderBorder(bounds, mProfile);
+   }
+   renderChildren(offset, updateRect);
+}
+
+void GuiControl::renderChildren(Point2I offset, const RectI& updateRect)
+{
+   // By index: a child's onRender may run script that changes the list.
+   for (U32 i = 0; i < size(); ++i)
+   {
+      GuiControl* child = dynamic_cast<GuiControl*>(at(i));
+      if (!child || !child->mVisible)
+         continue;
+      const Point2I childPosition = offset + child->mPosition;
+      RectI childClip(childPosition, child->mExtent);
+      if (!intersectRects(childClip, updateRect))
+         continue;
+      dglSetClipRect(childClip);
+      glDisable(GL_CULL_FACE);
+      child->onRender(childPosition, childClip);
+   }
+}
+
+void GuiControl::renderJustifiedText(Point2I offset, Point2I extent, const char* text)
+{
+   if (!mProfile || !text)
+      return;
+   GFont* font = mProfile->mFont;
+   if (!font)
+      return;
+   const Point2I start =
+      justifiedTextOffset(mProfile->mAlignment, S32(font->getStrWidth(text)), S32(font->getHeight()), extent);
+   guiDrawText(font, offset + start, text, mProfile->mFontColors);
 }
 
 bool GuiControl::renderTooltip(Point2I cursorPos, const char* tipText)
 {
-   return false;
+   if (!mAwake)
+      return false;
+   const char* text = tipText && tipText[0] ? tipText : mTooltip;
+   if (!text || !text[0])
+      return false;
+   if (!getRootCanvas())
+      return false;
+   if (!mTooltipProfile)
+      setHeldProfile(&mTooltipProfile, mProfile);
+   if (!mTooltipProfile)
+      return false;
+   // The field holds a reference of its own, so the profile's font is loaded when it has one.
+   GFont* font = mTooltipProfile->mFont;
+   if (!font)
+      return false;
+
+   const S32 textWidth = S32(font->getStrWidth(text));
+   const S32 fontHeight = S32(font->getHeight());
+   const Point2I screen = GuiHost::get().getWindowSize();
+   Point2I position(cursorPos.x, cursorPos.y + 22);
+   if (screen.x < position.x + textWidth + 13)
+      position.x = screen.x - textWidth - 13;
+   if (screen.y < cursorPos.y + 22 + fontHeight + 9)
+      position.y = cursorPos.y - fontHeight - 9;
+   const RectI box(position, Point2I(textWidth + 8, fontHeight + 4));
+
+   const RectI savedClip = dglGetClipRect();
+   dglSetClipRect(box);
+   dglFillRect(box, mTooltipProfile->mFillColor);
+   dglDrawRect(box, mTooltipProfile->mBorderColor);
+   dglSetBitmapTint(mTooltipProfile->mFontColors[GuiControlProfile::FontColor].toColorF());
+   guiDrawText(font, Point2I(position.x + 4, position.y + 2), text,
+               mProfile ? mProfile->mFontColors : mTooltipProfile->mFontColors);
+   dglSetClipRect(savedClip);
+   return true;
 }
 
 // ---- hit testing ----------------------------------------------------------------------------------
@@ -522,6 +614,12 @@ bool GuiControl::onKeyUp(const GuiEvent& event)
 
 void GuiControl::getCursor(GuiCursor*& cursor, bool& showCursor, const GuiEvent& event)
 {
+   // A resize cursor pushed by a control comes off once the mouse is elsewhere.
+   if (smCursorShapePushed != -1 && !isMouseLocked())
+   {
+      GuiHost::get().popCursor();
+      smCursorShapePushed = -1;
+   }
 }
 
 // ---- focus and the tab order --------------------------------------------------------------------
@@ -639,14 +737,27 @@ void GuiControl::onLoseFirstResponder()
 
 bool GuiControl::isFirstResponder()
 {
-   return false;
+   GuiCanvas* canvas = getRootCanvas();
+   return canvas && canvas->getFirstResponder() == this;
 }
 
 // ---- accelerators, actions, messages -------------------------------------------------------------
 
+void GuiControl::addAccelerator()
+{
+   if (!mAcceleratorKey || !mAcceleratorKey[0])
+      return;
+   GuiCanvas* canvas = getRootCanvas();
+   if (!canvas)
+      return;
+   U32 keyCode = 0, modifier = 0;
+   if (parseAcceleratorText(mAcceleratorKey, keyCode, modifier))
+      canvas->addAccelerator(this, 0, keyCode, modifier);
+}
+
 void GuiControl::registerAccelerators()
 {
-   // Accelerators are kept by the root canvas; without one there is nowhere to register them.
+   addAccelerator();
    for (SimObject* object : *this)
       if (GuiControl* child = dynamic_cast<GuiControl*>(object))
          child->registerAccelerators();
@@ -709,15 +820,20 @@ void GuiControl::onDialogPop()
 
 void GuiControl::mouseLock()
 {
+   if (GuiCanvas* canvas = getRootCanvas())
+      canvas->mouseLock(this);
 }
 
 void GuiControl::mouseUnlock()
 {
+   if (GuiCanvas* canvas = getRootCanvas())
+      canvas->mouseUnlock(this);
 }
 
 bool GuiControl::isMouseLocked()
 {
-   return false;
+   GuiCanvas* canvas = getRootCanvas();
+   return canvas && canvas->getMouseLockedControl() == this;
 }
 
 // ---- the bound variable ------------------------------------------------------------------------------

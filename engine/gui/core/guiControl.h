@@ -70,8 +70,15 @@ public:
    virtual void childResized(GuiControl* child) {}
    virtual void parentResized(const Point2I& oldParentExtent, const Point2I& newParentExtent);
 
+   /// Draws the control at offset (window coordinates) inside updateRect, the clip already set:
+   /// by default the profile's fill when opaque, its border, then the children.
    virtual void onRender(Point2I offset, const RectI& updateRect);
+   /// Draws every visible child clipped to its own rectangle within updateRect, in child order
+   /// (later children on top).
+   virtual void renderChildren(Point2I offset, const RectI& updateRect);
+   /// The tooltip box at the cursor; true when it drew. Text, when given, wins over `tooltip`.
    virtual bool renderTooltip(Point2I cursorPos, const char* tipText = nullptr);
+   /// Adds the control's rectangle to the canvas's update region.
    virtual void setDirty();
 
    virtual bool onWake();
@@ -117,6 +124,9 @@ public:
    virtual void makeFirstResponder(bool value);
    virtual void onLoseFirstResponder();
 
+   /// Registers this control's own `Accelerator` with the canvas.
+   virtual void addAccelerator();
+   /// addAccelerator, then every child's registerAccelerators, depth first.
    virtual void registerAccelerators();
    virtual void onAcceleratorDown(U32 index);
    virtual void onAcceleratorUp(U32 index) {}
@@ -141,6 +151,10 @@ public:
    void awaken();
    void sleep();
    void setActive(bool value);
+   /// Draws text in the box (offset, extent) by the profile's justification, with the profile's
+   /// font and its ten font colours as the table of in-text colour codes; the caller sets the
+   /// base colour.
+   void renderJustifiedText(Point2I offset, Point2I extent, const char* text);
    void messageSiblings(S32 message);
    void clearFirstResponderChain();
    bool isFirstResponder();

@@ -234,7 +234,7 @@ void GuiControlProfile::loadResources()
    if (!mTextureHandle)
       Con::error("Failed to load profile bitmap (%s)", mBitmapName ? mBitmapName : "");
 
-   if (mBorder == -1 || mBorder == -2)
+   if (mBorder == -1 || mBorder == -2 || mBorder == -3)
       createBitmapArray();
 }
 

@@ -4,6 +4,7 @@
 #include "console/simManager.h"
 #include "console/simSet.h"
 #include "dgl/dgl.h"
+#include "gui/core/guiCanvas.h"
 #include "math/mathTypes.h"
 
 IMPLEMENT_CONOBJECT(GuiCursor);
@@ -33,6 +34,9 @@ Point2I GuiCursor::renderPosition(const Point2I& point, const Point2F& renderOff
 
 void GuiCursor::render(const Point2I& point)
 {
+   // Without the software cursor the system draws the cursor.
+   if (!GuiCanvas::isSoftCursorOn())
+      return;
    if (!mTextureHandle && mBitmapName && mBitmapName[0])
    {
       mTextureHandle = TextureHandle(mBitmapName, PlainTexture, false);
