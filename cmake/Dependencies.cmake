@@ -23,8 +23,10 @@ endif()
 
 # Sound files and videos: Ogg containers, Vorbis sound (whole-file reader included), Theora video.
 pkg_check_modules(OGGVORBIS REQUIRED IMPORTED_TARGET ogg vorbis vorbisfile)
+# The video player decodes through libtheora's classic interface (theora_decode_*).
+pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theora)
 
 # What the engine proper links: plain data libraries whose headers any subsystem may use.
-set(ZEMORA_SYSTEM_LIBS Threads::Threads ZLIB::ZLIB PNG::PNG JPEG::JPEG GIF::GIF PkgConfig::OGGVORBIS ${ZEMORA_TINYXML})
+set(ZEMORA_SYSTEM_LIBS Threads::Threads ZLIB::ZLIB PNG::PNG JPEG::JPEG GIF::GIF PkgConfig::OGGVORBIS PkgConfig::THEORA ${ZEMORA_TINYXML})
 # What only the host layer links (engine/host); nothing outside it sees these headers.
 set(ZEMORA_HOST_PRIVATE_LIBS PkgConfig::SDL2 PkgConfig::FREETYPE PkgConfig::FONTCONFIG)

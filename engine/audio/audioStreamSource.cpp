@@ -50,6 +50,7 @@ bool OggMixedStreamSource::initStream()
    if (gOpenAL.alGetError() != AL_NO_ERROR)
       return false;
    mPoolExists = true;
+   mQueueHead = mQueueCount = 0;
    gOpenAL.alSourcei(mSource, AL_LOOPING, 0);
    mInitialized = true;
    return true;
@@ -66,6 +67,7 @@ void OggMixedStreamSource::freeStream()
    gOpenAL.alGetError();
    std::memset(mBuffers, 0, sizeof(mBuffers));
    std::memset(mHandedOut, 0, sizeof(mHandedOut));
+   mQueueHead = mQueueCount = 0;
    mPoolExists = false;
 }
 
@@ -87,14 +89,39 @@ ALuint OggMixedStreamSource::getFreeBuffer()
       return 0;
    ALuint buffer = 0;
    gOpenAL.alSourceUnqueueBuffers(mSource, 1, &buffer);
-   return gOpenAL.alGetError() == AL_NO_ERROR ? buffer : 0;
+   if (gOpenAL.alGetError() != AL_NO_ERROR)
+      return 0;
+   // Buffers leave the queue in the order they joined it.
+   if (mQueueCount)
+   {
+      mQueueHead = (mQueueHead + 1) % BufferCount;
+      mQueueCount--;
+   }
+   return buffer;
 }
 
 bool OggMixedStreamSource::queueBuffer(ALuint buffer)
 {
    AudioLock lock;
    gOpenAL.alSourceQueueBuffers(mSource, 1, &buffer);
-   return gOpenAL.alGetError() == AL_NO_ERROR;
+   if (gOpenAL.alGetError() != AL_NO_ERROR)
+      return false;
+   if (mQueueCount < BufferCount)
+      mQueued[(mQueueHead + mQueueCount++) % BufferCount] = buffer;
+   return true;
+}
+
+ALuint OggMixedStreamSource::getPlayingBuffer()
+{
+   AudioLock lock;
+   ALint current = 0;
+   gOpenAL.alGetSourcei(mSource, AL_BUFFER, &current);
+   if (current != 0 || mQueueCount == 0)
+      return ALuint(current);
+   ALint processed = 0;
+   gOpenAL.alGetSourcei(mSource, AL_BUFFERS_PROCESSED, &processed);
+   const U32 index = std::min<U32>(U32(std::max<ALint>(processed, 0)), mQueueCount - 1);
+   return mQueued[(mQueueHead + index) % BufferCount];
 }
 
 // ---- file streams --------------------------------------------------------------------------------

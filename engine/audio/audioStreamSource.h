@@ -79,9 +79,18 @@ public:
    ALuint getFreeBuffer();
    /// Queues a filled buffer on the source; false when OpenAL refused it.
    bool queueBuffer(ALuint buffer);
+   /// The buffer the source plays now (the first queued one before it starts, the last one once
+   /// it has run dry); 0 when nothing is queued. OpenAL Soft 1.19 answers AL_BUFFER of a
+   /// streaming source with 0, so the answer comes from the queue's order and the count of
+   /// buffers played whenever the library gives none.
+   ALuint getPlayingBuffer();
 
 private:
    ALuint mBuffers[BufferCount] = {};
+   /// The buffers on the source's queue, oldest first (a ring).
+   ALuint mQueued[BufferCount] = {};
+   U32 mQueueHead = 0;
+   U32 mQueueCount = 0;
    bool mHandedOut[BufferCount] = {};
    bool mPoolExists = false;
 };

@@ -1423,6 +1423,31 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             }
             Namespace* ns = receiver->getNamespace();
             entry = ns ? ns->lookup(fnName) : nullptr;
+            // Objects built from parts (child components, behaviours) run a method their parts
+            // have on the parts first; one that only a part has is then no unknown command.
+            S32 route = 0;
+            if (!noCalls && receiver->routeMethodToComponents(fnName, route) && route == -2)
+            {
+               SYNC_OUT();
+               const bool receiverLives = receiver->routeCallToComponents(callArgc, callArgv);
+               if (receiverLives)
+               {
+                  // The parts' calls reused the argument array: read this frame's arguments again.
+                  gStringStack.getArguments(fnName, &callArgc, &callArgv, false);
+                  ns = receiver->getNamespace();
+                  entry = ns ? ns->lookup(fnName) : nullptr;
+               }
+               if (!receiverLives || !entry)
+               {
+                  gStringStack.popFrame();
+                  gStringStack.clearFunctionOffset();
+                  gStringStack.setText("");
+                  if (switchedObject)
+                     gEvalState.currentObject = savedObject;
+                  ip += 3;
+                  break;
+               }
+            }
          }
          else if (callType == ParentCall)
             entry = (thisNamespace && thisNamespace->parent) ? thisNamespace->parent->lookup(fnName) : nullptr;

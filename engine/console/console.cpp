@@ -334,6 +334,9 @@ const char* Con::execute(SimObject* object, S32 argc, const char** argv, bool th
 {
    if (argc < 2 || !object)
       return "";
+   // Objects built from parts (components, behaviours) run the method on their parts first.
+   if (!thisCallOnly && !object->routeCallToComponents(argc, argv))
+      return "";
 
    Namespace* ns = object->getNamespace();
    if (!ns)

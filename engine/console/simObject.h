@@ -220,7 +220,13 @@ public:
    virtual bool readObject(Stream* stream);
    virtual void buildFilterList();
    virtual void copyTo(SimObject* target);
-   virtual bool routeMethodToComponents() { return false; }
+   /// Objects built from parts (child components, behaviours) may answer a method they lack
+   /// themselves: route -1 when the object has it, -2 when only one of its parts does.
+   virtual bool routeMethodToComponents(const char* methodName, S32& route) { return false; }
+   /// Runs a method on the object's parts ahead of its own (Con::execute, and the interpreter
+   /// when only a part has the method); plain objects have no parts. False when the object was
+   /// deleted meanwhile.
+   virtual bool routeCallToComponents(S32 argc, const char** argv) { return true; }
 
    /// Prints the console dump of the script method `dump`.
    void dump();

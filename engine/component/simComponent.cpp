@@ -1,0 +1,327 @@
+#include "component/simComponent.h"
+
+#include "console/console.h"
+#include "console/consoleTypes.h"
+#include "console/simManager.h"
+#include "core/stream.h"
+#include "core/stringFunctions.h"
+
+#include <algorithm>
+#include <cstring>
+
+IMPLEMENT_CONOBJECT(SimComponent);
+
+SimComponent::SimComponent() : SimObject(LinkClassName | LinkSuperClassName), mMutex(Mutex::create())
+{
+}
+
+SimComponent::~SimComponent()
+{
+   delete mMutex;
+}
+
+void SimComponent::registerPersistentFields()
+{
+   Parent::registerPersistentFields();
+   addProtectedField("Enabled", TypeBool, Offset(mEnabled, SimComponent), &setEnabledField,
+                     &defaultProtectedGetFunction, 1, nullptr, "");
+}
+
+bool SimComponent::setEnabledField(void* object, const char* data)
+{
+   static_cast<SimComponent*>(object)->setEnabled(Str::toBool(data));
+   return false;
+}
+
+// ---- the tree ------------------------------------------------------------------------------------
+
+bool SimComponent::setOwner(SimComponent* owner)
+{
+   mOwner = owner;
+   return true;
+}
+
+void SimComponent::clearOwner()
+{
+   mOwner = nullptr;
+}
+
+const char* SimComponent::getComponentTypeName()
+{
+   return StringTable->insert(getClassName());
+}
+
+SimComponent* SimComponent::getComponent(S32 index) const
+{
+   return index >= 0 && U32(index) < mComponentList.size() ? mComponentList[U32(index)] : nullptr;
+}
+
+bool SimComponent::hasComponent(const SimComponent* component) const
+{
+   return std::find(mComponentList.begin(), mComponentList.end(), component) != mComponentList.end();
+}
+
+bool SimComponent::addComponent(SimComponent* component)
+{
+   if (!component || component == this)
+      return false;
+   if (!mMutex->lock(true))
+      return false;
+   struct Release
+   {
+      Mutex* mutex;
+      ~Release() { mutex->unlock(); }
+   } release{mMutex};
+   if (hasComponent(component))
+      return true;
+   if (!component->onComponentAdd(this))
+      return false;
+   component->mOwner = this;
+   // The parent hears of a child deleted on its own, so the list never keeps a freed child.
+   watchForDeletion(component);
+   mComponentList.push_back(component);
+   return true;
+}
+
+bool SimComponent::removeComponent(SimComponent* component)
+{
+   MutexHandle hold(*mMutex);
+   auto found = std::find(mComponentList.begin(), mComponentList.end(), component);
+   if (found == mComponentList.end())
+      return false;
+   component->onComponentRemove(this);
+   component->mOwner = nullptr;
+   // The callback may have changed the list: erase by value, keeping the others' order.
+   found = std::find(mComponentList.begin(), mComponentList.end(), component);
+   if (found != mComponentList.end())
+      mComponentList.erase(U32(found - mComponentList.begin()));
+   stopWatchingDeletion(component);
+   return true;
+}
+
+void SimComponent::dropComponentList()
+{
+   MutexHandle hold(*mMutex);
+   for (SimComponent* component : mComponentList)
+      stopWatchingDeletion(component);
+   mComponentList.clear();
+}
+
+bool SimComponent::onComponentAdd(SimComponent* parent)
+{
+   Con::executeArgs(this, 2, "onComponentAdd", parent->getIdString());
+   return true;
+}
+
+void SimComponent::onComponentRemove(SimComponent* parent)
+{
+   Con::executeArgs(this, 2, "onComponentRemove", parent->getIdString());
+}
+
+void SimComponent::onWatchedObjectDeleted(SimObject* object)
+{
+   MutexHandle hold(*mMutex);
+   auto found = std::find(mComponentList.begin(), mComponentList.end(), static_cast<SimComponent*>(object));
+   if (found != mComponentList.end())
+      mComponentList.erase(U32(found - mComponentList.begin()));
+   Parent::onWatchedObjectDeleted(object);
+}
+
+bool SimComponent::getInterfaces(ComponentInterfaceCache::InterfaceList* list, const char* type, const char* name,
+                                 SimComponent* owner, bool notOwner)
+{
+   return mInterfaceCache.enumerate(list, type, name, owner, notOwner) != 0;
+}
+
+bool SimComponent::registerCachedInterface(const char* type, const char* name, SimComponent* interfaceOwner,
+                                           ComponentInterface* interface)
+{
+   if (!mInterfaceCache.add(type, name, interfaceOwner, interface))
+      return false;
+   // Every component above learns of the interface too, so the top of a tree knows them all.
+   for (SimComponent* above = mOwner.get(); above; above = above->mOwner.get())
+   {
+      interface->setOwner(interfaceOwner);
+      if (!above->mInterfaceCache.add(type, name, interfaceOwner, interface))
+         return false;
+   }
+   interface->setOwner(interfaceOwner);
+   return true;
+}
+
+// ---- registration --------------------------------------------------------------------------------
+
+void SimComponent::publishTree(SimComponent* top)
+{
+   MutexHandle hold(*mMutex);
+   for (SimComponent* child : mComponentList)
+   {
+      child->mOwner = top;
+      child->registerInterfaces(top);
+      child->mOwner = nullptr;
+      child->publishTree(top);
+   }
+}
+
+bool SimComponent::resolveTree(SimComponent* top)
+{
+   MutexHandle hold(*mMutex);
+   for (SimComponent* child : mComponentList)
+   {
+      if (!child->setOwner(top))
+         return false;
+      if (!child->resolveTree(top))
+         return false;
+   }
+   return true;
+}
+
+void SimComponent::clearTreeOwners()
+{
+   MutexHandle hold(*mMutex);
+   for (SimComponent* child : mComponentList)
+   {
+      child->clearOwner();
+      child->clearTreeOwners();
+   }
+}
+
+bool SimComponent::processArguments(S32 argc, const char** argv)
+{
+   for (S32 i = 0; i < argc; i++)
+   {
+      SimComponent* component = dynamic_cast<SimComponent*>(Sim::findObject(argv[i]));
+      if (component)
+         addComponent(component);
+      else
+         Con::print("SimComponent::processArguments - Invalid Component Object \"%s\"", argv[i]);
+   }
+   return true;
+}
+
+bool SimComponent::onAdd()
+{
+   if (!Parent::onAdd())
+      return false;
+   registerInterfaces(this);
+   publishTree(this);
+   return resolveTree(this);
+}
+
+void SimComponent::onRemove()
+{
+   clearTreeOwners();
+   {
+      MutexHandle hold(*mMutex);
+      while (!mComponentList.empty())
+      {
+         SimComponent* child = mComponentList.front();
+         mComponentList.erase(0u);
+         stopWatchingDeletion(child);
+         if (child->isProperlyAdded())
+            child->deleteObject();
+         else if (!child->isRemoved())
+            delete child;
+      }
+   }
+   Parent::onRemove();
+}
+
+// ---- saving --------------------------------------------------------------------------------------
+
+bool SimComponent::writeField(const char* fieldName, const char* value)
+{
+   if (fieldName == StringTable->insert("owner"))
+      return false;
+   return Parent::writeField(fieldName, value);
+}
+
+void SimComponent::writeIndent(Stream& stream, U32 depth)
+{
+   for (U32 i = 0; i < depth; i++)
+      stream.write(3, "   ");
+}
+
+void SimComponent::write(Stream& stream, U32 depth, U32 flags)
+{
+   // Saving only tries the lock: a save from inside a walk of this list still writes.
+   const bool locked = mMutex->lock(false);
+   if ((flags & 1) && !isSelected())
+   {
+      for (SimComponent* child : mComponentList)
+         child->write(stream, depth, flags);
+   }
+   else
+   {
+      writeBlockStart(stream, depth);
+      if (!mComponentList.empty())
+      {
+         stream.write(2, "\r\n");
+         writeIndent(stream, depth + 1);
+         stream.writeLine("// Note: This is a list of behaviors, not arbitrary SimObjects as in a SimGroup or SimSet.\r\n");
+         for (SimComponent* child : mComponentList)
+            child->write(stream, depth + 1, flags);
+      }
+      writeBlockEnd(stream, depth);
+   }
+   if (locked)
+      mMutex->unlock();
+}
+
+// ---- script methods ------------------------------------------------------------------------------
+
+CONSOLE_METHOD(SimComponent, addComponents, bool, 3, 64, "%obj.addComponents( %compObjName, %compObjName2, ... );\n"
+                                                          "Adds additional components to current list.")
+{
+   for (S32 i = 2; i < argc; i++)
+   {
+      SimComponent* component = dynamic_cast<SimComponent*>(Sim::findObject(argv[i]));
+      if (component)
+         object->addComponent(component);
+      else
+         Con::print("SimComponent::addComponents - Invalid Component Object \"%s\"", argv[i]);
+   }
+   return true;
+}
+
+CONSOLE_METHOD(SimComponent, removeComponents, bool, 3, 64,
+               "%obj.removeComponents( %compObjName, %compObjName2, ... );\n"
+               "Removes components by name from current list.")
+{
+   for (S32 i = 2; i < argc; i++)
+   {
+      SimComponent* component = dynamic_cast<SimComponent*>(Sim::findObject(argv[i]));
+      if (component)
+         object->removeComponent(component);
+      else
+         Con::print("SimComponent::removeComponents - Invalid Component Object \"%s\"", argv[i]);
+   }
+   return true;
+}
+
+CONSOLE_METHOD(SimComponent, getComponentCount, S32, 2, 2, "() Get the current component count")
+{
+   return S32(object->getComponentCount());
+}
+
+CONSOLE_METHOD(SimComponent, getComponent, S32, 3, 3, "(idx) Get the component corresponding to the given index.")
+{
+   const S32 index = std::atoi(argv[2]);
+   SimComponent* component = object->getComponent(index);
+   if (!component)
+   {
+      Con::error("SimComponent::getComponent - Invalid index %d", index);
+      return 0;
+   }
+   return S32(component->getId());
+}
+
+CONSOLE_METHOD(SimComponent, setEnabled, void, 3, 3, "(enabled) Sets or unsets the enabled flag")
+{
+   object->setEnabled(Str::toBool(argv[2]));
+}
+
+CONSOLE_METHOD(SimComponent, isEnabled, bool, 2, 2, "() Check whether SimComponent is currently enabled")
+{
+   return object->isEnabled();
+}
