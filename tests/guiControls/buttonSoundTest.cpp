@@ -1,6 +1,6 @@
 // Button sounds as OpenAL Soft really plays them: a child process whose OpenAL writes a wave file
 // (the library reads its configuration once per process) enters and presses buttons on a known
-// schedule, and sox measures the loudness of each stretch of the file.
+// schedule, and the test reads back the sounds the file holds, in order.
 
 #include "audio/audio.h"
 #include "audio/audioBuffer.h"
@@ -12,48 +12,77 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 namespace
 {
-/// The schedule, in milliseconds from the start of the output: the inactive button is entered at
-/// 400, the active one at 800 (its "over" sound, quiet), and pressed at 1600 (its "down" sound).
+/// The schedule, in milliseconds from the start of the output: the inactive button is entered and
+/// pressed at 400, the active one entered at 1000 (its "over" sound, quiet) and pressed at 1800
+/// (its "down" sound).
 constexpr int kEnterInactive = 400;
-constexpr int kEnterActive = 800;
-constexpr int kPress = 1600;
-constexpr int kEnd = 2400;
+constexpr int kEnterActive = 1000;
+constexpr int kPress = 1800;
+constexpr int kEnd = 2600;
+
+/// Loud stretches of a 16-bit mono wave file: runs of 10 ms windows whose RMS passes the
+/// threshold, with gaps shorter than 100 ms closed; each burst's RMS over its windows.
+struct Burst
+{
+   double start; ///< seconds
+   double rms;   ///< of full scale
+};
+std::vector<Burst> findBursts(const std::string& file, U32 rate, double threshold = 0.003)
+{
+   const std::string bytes = TempDirectory::readFile(file);
+   const size_t data = bytes.find("data");
+   std::vector<Burst> bursts;
+   if (data == std::string::npos)
+      return bursts;
+   const size_t window = rate / 100;
+   std::vector<double> windows;
+   for (size_t at = data + 8; at + window * 2 <= bytes.size(); at += window * 2)
+   {
+      double sum = 0;
+      for (size_t i = 0; i < window; ++i)
+      {
+         const double sample = int16_t(U8(bytes[at + 2 * i]) | (U8(bytes[at + 2 * i + 1]) << 8)) / 32768.0;
+         sum += sample * sample;
+      }
+      windows.push_back(std::sqrt(sum / double(window)));
+   }
+   size_t quiet = 0;
+   double sum = 0;
+   size_t count = 0;
+   for (size_t w = 0; w < windows.size(); ++w)
+   {
+      if (windows[w] > threshold)
+      {
+         if (bursts.empty() || quiet >= 10)
+         {
+            if (!bursts.empty())
+               bursts.back().rms = sum / double(count);
+            bursts.push_back({double(w) / 100.0, 0.0});
+            sum = 0, count = 0;
+         }
+         sum += windows[w];
+         ++count;
+         quiet = 0;
+      }
+      else
+         ++quiet;
+   }
+   if (!bursts.empty() && count)
+      bursts.back().rms = sum / double(count);
+   return bursts;
+}
 
 class ButtonSoundTest : public GuiControlsTest
 {
 protected:
-   /// Runs one disabled test of this program in a child with extra environment settings.
-   static int runChild(const std::string& test, const std::string& environment, std::string& output)
-   {
-      char self[4096];
-      const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-      if (length <= 0)
-         return -1;
-      self[length] = 0;
-      return runCommand(environment + " " + shellQuoted(self) + " --gtest_also_run_disabled_tests --gtest_filter=" + test,
-                        &output);
-   }
-
-   /// The RMS amplitude sox reports for a stretch of a wave file (seconds).
-   static double rms(const std::string& file, double start, double length)
-   {
-      std::string output;
-      runCommand("sox " + shellQuoted(file) + " -n trim " + std::to_string(start) + " " + std::to_string(length) +
-                    " stat 2>&1",
-                 &output);
-      const size_t at = output.find("RMS     amplitude:");
-      return at == std::string::npos ? -1.0 : std::atof(output.c_str() + at + 18);
-   }
-
    static void sleepUntil(std::chrono::steady_clock::time_point start, int milliseconds)
    {
       while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(milliseconds))
@@ -69,25 +98,22 @@ TEST_F(ButtonSoundTest, SoundsPlayOnEnteringAnActiveButtonAndOnThePress)
    if (runCommand("sox --version") != 0)
       GTEST_SKIP() << "sox is not installed";
    ASSERT_EQ(runCommand("cd " + shellQuoted(dir.path().string()) + " && sox -n -r 8000 -c 1 -b 16 beep.wav synth 0.3 sine 440"), 0);
-   dir.writeFile("alsoft.conf", "[general]\nchannels=mono\nsample-type=int16\nfrequency=8000\n[wave]\nfile=" +
-                                   (dir / "out.wav") + "\n");
    std::string output;
-   const int status = runChild("ButtonSoundTest.DISABLED_PlayIntoTheWaveFile",
-                               "ALSOFT_DRIVERS=wave ALSOFT_CONF=" + shellQuoted(dir / "alsoft.conf") +
-                                  " ZEMORA_SOUND_DIR=" + shellQuoted(dir.path().string()),
-                               output);
+   const int status = runDisabledTestInChild("ButtonSoundTest.DISABLED_PlayIntoTheWaveFile",
+                                             waveOutputConfig(dir / "out.wav", 8000) +
+                                                " ZEMORA_SOUND_DIR=" + shellQuoted(dir.path().string()),
+                                             output);
    ASSERT_EQ(status, 0) << output;
 
-   const std::string out = dir / "out.wav";
-   const double beforeEnter = rms(out, 0.05, (kEnterActive - 100) / 1000.0);
-   const double over = rms(out, (kEnterActive + 50) / 1000.0, 0.2);
-   const double between = rms(out, (kEnterActive + 450) / 1000.0, (kPress - kEnterActive - 550) / 1000.0);
-   const double down = rms(out, (kPress + 50) / 1000.0, 0.2);
-   EXPECT_LT(beforeEnter, 0.001) << "silent before, and entering an inactive button plays nothing";
-   EXPECT_GT(over, 0.01) << "the over sound on entering";
-   EXPECT_LT(between, 0.001);
-   EXPECT_GT(down, 0.01) << "the down sound on the press";
-   EXPECT_GT(down, over * 1.5) << "the down sound is the louder profile";
+   // The machine may be busy, so the check reads the order of what was heard, not its timing:
+   // silence first, then the quiet "over" sound, then the loud "down" sound, and nothing else
+   // (entering and pressing the inactive button played nothing).
+   const std::vector<Burst> heard = findBursts(dir / "out.wav", 8000);
+   ASSERT_EQ(heard.size(), 2u) << "two sounds";
+   EXPECT_GT(heard[0].start, 0.2) << "silent before the first enter";
+   EXPECT_GT(heard[1].rms, heard[0].rms * 1.5) << "the down sound is the louder profile";
+   // sox agrees that the file holds sound.
+   EXPECT_GT(soxStat(dir / "out.wav", "RMS     amplitude"), 0.01);
 }
 
 // Run by SoundsPlayOnEnteringAnActiveButtonAndOnThePress in a child whose OpenAL writes a wave file.

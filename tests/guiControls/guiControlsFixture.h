@@ -6,6 +6,7 @@
 #include "dgl/gBitmap.h"
 #include "gui/core/guiControl.h"
 #include "support/gameTreeSupport.h"
+#include "support/fakeGuiHost.h"
 #include "support/glRecorder.h"
 
 #include <memory>
@@ -34,11 +35,25 @@ protected:
    /// Writes a PNG the caller filled.
    void writeImage(const std::string& name, const GBitmap& bitmap);
 
+   /// Runs one disabled test of this program in a child process with extra environment settings
+   /// ("NAME='value' ..."); its exit status, with what it printed in output. Used where a library
+   /// reads its configuration once per process (OpenAL Soft's output).
+   static int runDisabledTestInChild(const std::string& test, const std::string& environment, std::string& output);
+   /// A value sox's "stat" reports for a stretch of a sound file ("RMS     amplitude", "Rough
+   /// frequency"); -1 when sox reports none. A negative length reads to the end. Effects given
+   /// (such as "silence 1 0.01 1%", which drops the silence before the first sound) run first.
+   static double soxStat(const std::string& file, const std::string& label, double start = 0, double length = -1,
+                         const std::string& effects = "");
+   /// The OpenAL Soft configuration that writes what plays into a wave file (mono, 16 bits).
+   std::string waveOutputConfig(const std::string& waveFile, U32 frequency);
+
    std::unique_ptr<GLRecorder> gl;
+   std::unique_ptr<FakeGuiHost> host;
 };
 
-/// What the recorded GL calls drew, in order: textured quads (with their texture and texture
-/// coordinates), rectangle outlines and filled rectangles (with their colour).
+/// What the recorded GL calls drew, in order (read back by the drawing recorder of the GUI tests):
+/// textured quads with their texture coordinates, and rectangle outlines and filled rectangles
+/// with their colour, each as a rectangle of pixels.
 struct DrawnShape
 {
    enum Kind
@@ -48,12 +63,13 @@ struct DrawnShape
       Fill,
    } kind = Quad;
    RectI rect;
-   U32 texture = 0;   ///< quads: the bound GL name
    F32 u0 = 0, v0 = 0, u1 = 0, v1 = 0; ///< quads: texture coordinates of the top-left and bottom-right
    ColorI color;      ///< outlines and fills: the colour set before them
 };
 std::vector<DrawnShape> drawnShapes(const GLRecorder& recorder);
 std::vector<DrawnShape> drawnShapes(const GLRecorder& recorder, DrawnShape::Kind kind);
+/// The GL names of the textures bound while drawing, in order.
+std::vector<U32> boundTextures(const GLRecorder& recorder);
 
 /// A bitmap of one colour (RGBA).
 GBitmap* solidBitmap(U32 width, U32 height, const ColorI& color);

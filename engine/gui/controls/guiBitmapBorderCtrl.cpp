@@ -31,7 +31,7 @@ void GuiBitmapBorderCtrl::onSleep()
 
 void GuiBitmapBorderCtrl::onRender(Point2I offset, const RectI& updateRect)
 {
-   GuiControl::onRender(offset, updateRect); // PENDING renderChildren
+   renderChildren(offset, updateRect);
    dglSetClipRect(updateRect);
 
    // The profile may have been swapped for one without the pieces since the wake.
@@ -79,5 +79,5 @@ GuiBackgroundCtrl::GuiBackgroundCtrl()
 
 void GuiBackgroundCtrl::onRender(Point2I offset, const RectI& updateRect)
 {
-   GuiControl::onRender(offset, updateRect); // PENDING renderChildren
+   renderChildren(offset, updateRect);
 }

@@ -110,7 +110,7 @@ void GuiBitmapCtrl::onRender(Point2I offset, const RectI& updateRect)
    }
 
    // The children only: the image is the control's own drawing.
-   GuiControl::onRender(offset, updateRect); // PENDING renderChildren
+   renderChildren(offset, updateRect);
 }
 
 CONSOLE_METHOD(GuiBitmapCtrl, setValue, void, 4, 4, "(int xAxis, int yAxis) Moves the start of the tiling.")

@@ -101,7 +101,7 @@ void GuiChunkedBitmapCtrl::onRender(Point2I offset, const RectI& updateRect)
    else
       renderRegion(offset, mExtent);
 
-   GuiControl::onRender(offset, updateRect); // PENDING renderChildren
+   renderChildren(offset, updateRect);
 }
 
 CONSOLE_METHOD(GuiChunkedBitmapCtrl, setBitmap, void, 3, 3, "(string fileName) Shows another image.")
