@@ -1,8 +1,8 @@
-// The demo game. With a display it opens a window with a first screen of text, buttons and a
-// picture, and a button that plays a sound; Quit (or closing the window) ends it. Without a
-// display it shows the language at work instead: it builds a small world of objects in groups,
-// runs it for a while with scheduled events, saves its state to an object file in the per-user
-// folder, loads that file again, and quits.
+// The demo game. With a display it opens a window with a first screen of text, buttons, a
+// picture and a video, and a button that plays a sound; Quit (or closing the window) ends it.
+// Without a display it shows the language at work instead: it builds a small world of objects in
+// groups, runs it for a while with scheduled events, saves its state to an object file in the
+// per-user folder, loads that file again, and quits.
 
 setCompanyAndProduct("Zemora", "Demo");
 echo("Zemora demo - " @ getVersionString() @ ", started with " @ $Game::argc @ " argument(s)");

@@ -6,6 +6,7 @@
 #include "dgl/gTexManager.h"
 #include "platformWin32/platformGL.h"
 #include "support/imageTools.h"
+#include "support/drawRecorder.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -94,62 +95,39 @@ void mergeOutlineFills(std::vector<DrawnShape>& shapes)
 std::vector<DrawnShape> drawnShapes(const GLRecorder& recorder)
 {
    std::vector<DrawnShape> shapes;
-   U32 texture = 0;
-   ColorI color;
-   std::vector<Point2F> vertices;
-   std::vector<Point2F> texCoords;
-   S32 primitive = -1;
-   auto number = [](const GLCall& call, size_t index) { return F32(std::atof(call.args[index].c_str())); };
-   for (const GLCall& call : recorder.calls())
+   for (const DrawOp& op : decodeDrawing(recorder, {DrawOp::Outline, DrawOp::Fill, DrawOp::Bitmap}))
    {
-      if (call.name == "glBindTexture")
-         texture = U32(call.arg(1));
-      else if (call.name == "glColor4ub")
-         color.set(U8(call.arg(0)), U8(call.arg(1)), U8(call.arg(2)), U8(call.arg(3)));
-      else if (call.name == "glBegin")
+      DrawnShape shape;
+      shape.color = op.color;
+      switch (op.kind)
       {
-         primitive = S32(call.arg(0));
-         vertices.clear();
-         texCoords.clear();
+      case DrawOp::Bitmap:
+         shape.kind = DrawnShape::Quad;
+         shape.rect = op.rect;
+         shape.u0 = op.u0, shape.v0 = op.v0, shape.u1 = op.u1, shape.v1 = op.v1;
+         break;
+      case DrawOp::Outline:
+         shape.kind = DrawnShape::Outline;
+         shape.rect = RectI(op.a, Point2I(op.b.x - op.a.x + 1, op.b.y - op.a.y + 1));
+         break;
+      default:
+         shape.kind = DrawnShape::Fill;
+         shape.rect = RectI(op.a, Point2I(op.b.x - op.a.x, op.b.y - op.a.y));
+         break;
       }
-      else if (call.name == "glVertex2f")
-         vertices.push_back(Point2F(number(call, 0), number(call, 1)));
-      else if (call.name == "glTexCoord2f")
-         texCoords.push_back(Point2F(number(call, 0), number(call, 1)));
-      else if (call.name == "glRecti")
-      {
-         DrawnShape fill;
-         fill.kind = DrawnShape::Fill;
-         fill.rect = RectI(S32(call.arg(0)), S32(call.arg(1)), S32(call.arg(2) - call.arg(0)), S32(call.arg(3) - call.arg(1)));
-         fill.color = color;
-         shapes.push_back(fill);
-      }
-      else if (call.name == "glEnd")
-      {
-         if (primitive == GL_TRIANGLE_FAN && vertices.size() == 4 && texCoords.size() == 4)
-         {
-            // Bottom-left, bottom-right, top-right, top-left.
-            DrawnShape quad;
-            quad.rect = RectI(S32(std::lround(vertices[3].x)), S32(std::lround(vertices[3].y)),
-                              S32(std::lround(vertices[1].x - vertices[3].x)), S32(std::lround(vertices[1].y - vertices[3].y)));
-            quad.texture = texture;
-            quad.u0 = texCoords[3].x, quad.v0 = texCoords[3].y, quad.u1 = texCoords[1].x, quad.v1 = texCoords[1].y;
-            shapes.push_back(quad);
-         }
-         else if (primitive == GL_LINE_LOOP && vertices.size() == 4)
-         {
-            DrawnShape outline;
-            outline.kind = DrawnShape::Outline;
-            outline.rect = RectI(S32(vertices[0].x), S32(vertices[0].y), S32(vertices[2].x - vertices[0].x) + 1,
-                                 S32(vertices[2].y - vertices[0].y) + 1);
-            outline.color = color;
-            shapes.push_back(outline);
-         }
-         primitive = -1;
-      }
+      shapes.push_back(shape);
    }
    mergeOutlineFills(shapes);
    return shapes;
+}
+
+std::vector<U32> boundTextures(const GLRecorder& recorder)
+{
+   std::vector<U32> names;
+   for (const GLCall& call : recorder.callsNamed("glBindTexture"))
+      if (call.arg(1) != 0)
+         names.push_back(U32(call.arg(1)));
+   return names;
 }
 
 std::vector<DrawnShape> drawnShapes(const GLRecorder& recorder, DrawnShape::Kind kind)
@@ -171,6 +149,7 @@ void GuiControlsTest::SetUp()
    OpenGL::gExtensionState.edgeClamp = true;
    TextureManager::create();
    gl.reset(new GLRecorder);
+   host.reset(new FakeGuiHost);
    runScript("$GUI::fontCacheDirectory = \"" + dir.path().string() + "/fonts\";"
              "new GuiControlProfile(GuiDefaultProfile) { fontType = \"DejaVu Sans\"; fontSize = 14; };");
 }
@@ -184,6 +163,7 @@ void GuiControlsTest::TearDown()
    TextureManager::preDestroy();
    TextureManager::destroy();
    gl.reset();
+   host.reset();
    GameTreeTest::TearDown();
 }
 

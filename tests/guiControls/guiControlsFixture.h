@@ -6,6 +6,7 @@
 #include "dgl/gBitmap.h"
 #include "gui/core/guiControl.h"
 #include "support/gameTreeSupport.h"
+#include "support/fakeGuiHost.h"
 #include "support/glRecorder.h"
 
 #include <memory>
@@ -47,10 +48,12 @@ protected:
    std::string waveOutputConfig(const std::string& waveFile, U32 frequency);
 
    std::unique_ptr<GLRecorder> gl;
+   std::unique_ptr<FakeGuiHost> host;
 };
 
-/// What the recorded GL calls drew, in order: textured quads (with their texture and texture
-/// coordinates), rectangle outlines and filled rectangles (with their colour).
+/// What the recorded GL calls drew, in order (read back by the drawing recorder of the GUI tests):
+/// textured quads with their texture coordinates, and rectangle outlines and filled rectangles
+/// with their colour, each as a rectangle of pixels.
 struct DrawnShape
 {
    enum Kind
@@ -60,12 +63,13 @@ struct DrawnShape
       Fill,
    } kind = Quad;
    RectI rect;
-   U32 texture = 0;   ///< quads: the bound GL name
    F32 u0 = 0, v0 = 0, u1 = 0, v1 = 0; ///< quads: texture coordinates of the top-left and bottom-right
    ColorI color;      ///< outlines and fills: the colour set before them
 };
 std::vector<DrawnShape> drawnShapes(const GLRecorder& recorder);
 std::vector<DrawnShape> drawnShapes(const GLRecorder& recorder, DrawnShape::Kind kind);
+/// The GL names of the textures bound while drawing, in order.
+std::vector<U32> boundTextures(const GLRecorder& recorder);
 
 /// A bitmap of one colour (RGBA).
 GBitmap* solidBitmap(U32 width, U32 height, const ColorI& color);

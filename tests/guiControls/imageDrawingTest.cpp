@@ -44,9 +44,9 @@ TEST_F(ImageDrawingTest, AWrappedImageTilesFromItsOffset)
    for (const DrawnShape& quad : quads)
    {
       EXPECT_EQ(quad.rect.extent, Point2I(30, 30));
-      EXPECT_EQ(quad.texture, bitmap->getTexture().getGLName());
       corners.insert({quad.rect.point.x, quad.rect.point.y});
    }
+   EXPECT_EQ(boundTextures(*gl), std::vector<U32>(15, bitmap->getTexture().getGLName()));
    for (S32 j = 0; j < 3; ++j)
       for (S32 i = 0; i < 5; ++i)
          EXPECT_TRUE(corners.count({200 + 30 * i - 7, 100 + 30 * j - 10})) << i << " " << j;
@@ -171,21 +171,13 @@ TEST_F(ImageDrawingTest, TilingRepeatsTheImageAtItsOwnSize)
                                                      {0, 400}, {300, 400}, {600, 400}}));
 }
 
-U32 gNow = 0;
-U32 now()
-{
-   return gNow;
-}
-
 TEST_F(ImageDrawingTest, TheFadeDrawsTheBlackCoverOverThePicture)
 {
-   GuiFadeinBitmapCtrl::Clock saved = GuiFadeinBitmapCtrl::smClock;
-   GuiFadeinBitmapCtrl::smClock = &now;
-   gNow = 100;
+   host->realMs = 100;
    writeImage("splash.png", 16, 16, ColorI(255, 255, 255, 255));
    runScript("new GuiFadeinBitmapCtrl(T0) { bitmap = \"splash\"; extent = \"64 32\"; };");
    control("T0")->awaken();
-   gNow = 600;
+   host->realMs = 600;
    render("T0", Point2I(1, 2));
    std::vector<DrawnShape> shapes = drawnShapes(*gl);
    ASSERT_EQ(shapes.size(), 2u);
@@ -193,7 +185,6 @@ TEST_F(ImageDrawingTest, TheFadeDrawsTheBlackCoverOverThePicture)
    EXPECT_EQ(shapes[1].kind, DrawnShape::Fill);
    EXPECT_EQ(shapes[1].rect, RectI(1, 2, 64, 32));
    EXPECT_EQ(shapes[1].color, ColorI(0, 0, 0, 127));
-   GuiFadeinBitmapCtrl::smClock = saved;
 }
 
 TEST_F(ImageDrawingTest, BorderButtonsOutlineOnlyWhileActive)
@@ -232,11 +223,11 @@ TEST_F(ImageDrawingTest, BitmapButtonsStretchTheirStatePicture)
    std::vector<DrawnShape> quads = drawnShapes(*gl, DrawnShape::Quad);
    ASSERT_EQ(quads.size(), 1u);
    EXPECT_EQ(quads[0].rect, RectI(4, 4, 50, 25));
-   EXPECT_EQ(quads[0].texture, button->getNormalTexture().getGLName());
+   EXPECT_EQ(boundTextures(*gl), std::vector<U32>{button->getNormalTexture().getGLName()});
    button->onMouseDown(mouse());
    render("T0", Point2I(4, 4));
    quads = drawnShapes(*gl, DrawnShape::Quad);
    ASSERT_EQ(quads.size(), 1u);
-   EXPECT_EQ(quads[0].texture, button->getDepressedTexture().getGLName());
+   EXPECT_EQ(boundTextures(*gl), std::vector<U32>{button->getDepressedTexture().getGLName()});
 }
 } // namespace

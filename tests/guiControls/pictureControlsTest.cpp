@@ -233,17 +233,9 @@ TEST_F(PictureControlsTest, ChunkedImagesComeFromTheFieldOrTheVariableAtWake)
    EXPECT_TRUE(chunked->getTexture().isNull()) << "an empty name shows nothing";
 }
 
-U32 gFakeNow = 0;
-U32 fakeClock()
-{
-   return gFakeNow;
-}
-
 TEST_F(PictureControlsTest, TheFadeCoversThePictureOnTheRealClock)
 {
-   GuiFadeinBitmapCtrl::Clock saved = GuiFadeinBitmapCtrl::smClock;
-   GuiFadeinBitmapCtrl::smClock = &fakeClock;
-   gFakeNow = 5000;
+   host->realMs = 5000;
    runScript("new GuiFadeinBitmapCtrl(T0);");
    GuiFadeinBitmapCtrl* fade = control<GuiFadeinBitmapCtrl>("T0");
    fade->awaken();
@@ -284,7 +276,6 @@ TEST_F(PictureControlsTest, TheFadeCoversThePictureOnTheRealClock)
    fade->onMouseDown(mouse());
    EXPECT_TRUE(fade->onKeyDown(key(50)));
    EXPECT_EQ(runScript("return $T::clicks;"), "2");
-   GuiFadeinBitmapCtrl::smClock = saved;
 }
 
 TEST_F(PictureControlsTest, SeparatorAndVideoFlagDefaults)

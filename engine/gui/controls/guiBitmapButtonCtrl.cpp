@@ -106,7 +106,20 @@ void GuiBitmapButtonCtrl::onRender(Point2I offset, const RectI& updateRect)
 
 void GuiBitmapButtonTextCtrl::onRender(Point2I offset, const RectI& updateRect)
 {
-   Parent::onRender(offset, updateRect);
+   const TextureHandle& texture = getStateTexture();
+   if (!texture || !mProfile)
+   {
+      Parent::onRender(offset, updateRect);
+      return;
+   }
+   dglClearBitmapTint();
+   dglDrawBitmapStretched(texture, RectI(offset, mExtent));
+   dglSetBitmapTint(mProfile->mFontColors[GuiControlProfile::FontColor].toColorF());
+   Point2I textOffset = offset + mProfile->mTextOffset;
+   if (mDepressed)
+      textOffset += Point2I(1, 1);
+   renderJustifiedText(textOffset, mExtent, mButtonText);
+   renderChildren(offset, updateRect);
 }
 
 CONSOLE_METHOD(GuiBitmapButtonCtrl, setBitmap, void, 3, 3, "(string baseName) Sets the base name of the button's pictures.")

@@ -1,6 +1,8 @@
 #include "gui/controls/guiButtonCtrl.h"
 
 #include "core/stringTable.h"
+#include "dgl/dgl.h"
+#include "gui/core/guiPainters.h"
 
 IMPLEMENT_CONOBJECT(GuiButtonCtrl);
 
@@ -33,7 +35,33 @@ S32 GuiButtonCtrl::getStatePicture() const
 
 void GuiButtonCtrl::renderButton(Point2I offset, const RectI& updateRect)
 {
-   GuiControl::onRender(offset, updateRect);
+   if (!mProfile)
+   {
+      renderChildren(offset, updateRect);
+      return;
+   }
+   const RectI bounds(offset, mExtent);
+   const bool pressedOrOn = mDepressed || mStateOn;
+   if (mProfile->mBorder != 0)
+   {
+      if (mHasTheme)
+         renderBitmapArrayBorder(bounds, getStatePicture(), mProfile);
+      else if (pressedOrOn)
+         renderFilledBorder(bounds, mProfile->mBorderColorHL, mProfile->mFillColorHL);
+      else
+         renderFilledBorder(bounds, mProfile->mBorderColor, mProfile->mFillColor);
+   }
+   else if (mHasTheme)
+      renderBitmapArrayBorder(bounds, getStatePicture(), mProfile);
+
+   const S32 color = !mActive ? GuiControlProfile::FontColorNA
+                     : mMouseOver ? GuiControlProfile::FontColorHL
+                                  : GuiControlProfile::FontColor;
+   dglSetBitmapTint(mProfile->mFontColors[color].toColorF());
+   // The caption sinks by a pixel while the button is held down.
+   const Point2I textOffset = mDepressed ? offset + Point2I(1, 1) : offset;
+   renderJustifiedText(textOffset, mExtent, mButtonText);
+   renderChildren(offset, updateRect);
 }
 
 void GuiButtonCtrl::onRender(Point2I offset, const RectI& updateRect)

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "core/stringFunctions.h"
+#include "dgl/dgl.h"
 
 IMPLEMENT_CONOBJECT(GuiCheckBoxCtrl);
 IMPLEMENT_CONOBJECT(GuiRadioCtrl);
@@ -114,5 +115,29 @@ CONSOLE_METHOD(GuiCheckBoxCtrl, setStateOn, void, 3, 3, "(state) \"true\", \"fal
 
 void GuiCheckBoxCtrl::onRender(Point2I offset, const RectI& updateRect)
 {
-   GuiControl::onRender(offset, updateRect);
+   if (!mProfile)
+   {
+      renderChildren(offset, updateRect);
+      return;
+   }
+   const ColorI& fontColor = mProfile->mFontColors[mMouseOver ? GuiControlProfile::FontColorHL : GuiControlProfile::FontColor];
+   dglClearBitmapTint();
+
+   S32 textStart = 0;
+   const std::vector<RectI>& pieces = mProfile->getBitmapArrayRects();
+   if (pieces.size() >= 4 && mProfile->mTextureHandle)
+   {
+      // Pictures 0 off, 1 on, 2 off pressed (also inactive), 3 on pressed.
+      const S32 index = !mActive ? 2 : (mStateOn ? 1 : 0) + (mDepressed ? 2 : 0);
+      const Point2I at(offset.x + mIndent, offset.y + (mExtent.y - pieces[0].extent.y) / 2);
+      dglDrawBitmapRegion(mProfile->mTextureHandle, at, pieces[index]);
+      textStart = mIndent + pieces[0].extent.x + 2;
+   }
+
+   if (mButtonText && mButtonText[0])
+   {
+      dglSetBitmapTint(fontColor.toColorF());
+      renderJustifiedText(Point2I(offset.x + textStart, offset.y), Point2I(mExtent.x - mExtent.y, mExtent.y), mButtonText);
+   }
+   renderChildren(offset, updateRect);
 }

@@ -2,11 +2,9 @@
 
 #include "console/console.h"
 #include "dgl/dgl.h"
-#include "platform/platformTime.h"
+#include "gui/core/guiHost.h"
 
 IMPLEMENT_CONOBJECT(GuiFadeinBitmapCtrl);
-
-GuiFadeinBitmapCtrl::Clock GuiFadeinBitmapCtrl::smClock = &Platform::getRealMilliseconds;
 
 void GuiFadeinBitmapCtrl::registerPersistentFields()
 {
@@ -21,7 +19,7 @@ bool GuiFadeinBitmapCtrl::onWake()
 {
    if (!Parent::onWake())
       return false;
-   mStartTime = smClock();
+   mStartTime = GuiHost::get().getRealMilliseconds();
    mDone = false;
    return true;
 }
@@ -64,6 +62,6 @@ U32 GuiFadeinBitmapCtrl::coverAlpha(U32 elapsed)
 void GuiFadeinBitmapCtrl::onRender(Point2I offset, const RectI& updateRect)
 {
    Parent::onRender(offset, updateRect);
-   const U32 alpha = coverAlpha(smClock() - mStartTime);
+   const U32 alpha = coverAlpha(GuiHost::get().getRealMilliseconds() - mStartTime);
    dglFillRect(RectI(offset, mExtent), ColorI(0, 0, 0, U8(alpha)));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A splash image: the picture fades in from black, stays, and fades out to black on the real
-// clock from the moment the control wakes; a mouse press or a key raises "click".
+// clock (the GUI host's, which tests replace) from the moment the control wakes; a mouse press or
+// a key raises "click".
 
 #include "gui/controls/guiBitmapCtrl.h"
 
@@ -22,10 +23,6 @@ public:
    /// control done once the fade-out has ended.
    U32 coverAlpha(U32 elapsed);
    bool isDone() const { return mDone; }
-
-   /// The clock the fade runs on (real milliseconds); tests put a fake in its place.
-   typedef U32 (*Clock)();
-   static Clock smClock;
 
 protected:
    U32 mStartTime = 0;

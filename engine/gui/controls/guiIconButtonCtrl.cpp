@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "dgl/dgl.h"
+#include "gui/core/guiPainters.h"
 #include "math/mathTypes.h"
 #include "platform/platformFile.h"
 
@@ -80,7 +81,81 @@ void GuiIconButtonCtrl::setBitmap(const char* name)
 
 void GuiIconButtonCtrl::onRender(Point2I offset, const RectI& updateRect)
 {
-   renderButton(offset, updateRect);
+   if (!mProfile)
+   {
+      renderChildren(offset, updateRect);
+      return;
+   }
+   const RectI bounds(offset, mExtent);
+   const ColorI& fontColor = mProfile->mFontColors[mActive ? GuiControlProfile::FontColor : GuiControlProfile::FontColorNA];
+   const bool hasArray = !mProfile->getBitmapArrayRects().empty();
+   auto statePicture = [&](S32 state) {
+      if (mProfile->mBorder == -2)
+         renderBitmapArrayBorder(bounds, state, mProfile);
+      else
+         renderBitmapArrayBar(bounds, state, mProfile);
+   };
+
+   // The background.
+   if (mDepressed || mStateOn)
+   {
+      if (hasArray)
+         statePicture(3);
+      else
+         renderLoweredBox(bounds, mProfile);
+   }
+   else if (mMouseOver && mActive)
+   {
+      if (hasArray)
+         statePicture(2);
+      else
+         renderRaisedBox(bounds, mProfile);
+   }
+   else if (!hasArray)
+   {
+      dglFillRect(bounds, mProfile->mFillColorNA);
+      dglDrawRect(bounds, mProfile->mBorderColorNA);
+   }
+   else
+      statePicture(mActive ? 1 : 4);
+
+   // The icon.
+   const bool showIcon = mIconTexture && mIconLocation != IconLocNone;
+   const Point2I iconSize(S32(mIconTexture.getBitmapWidth()), S32(mIconTexture.getBitmapHeight()));
+   if (showIcon)
+   {
+      dglClearBitmapTint();
+      if (mFitBitmapToButton)
+         dglDrawBitmapStretched(mIconTexture, RectI(offset.x + mButtonMargin.x, offset.y + mButtonMargin.y,
+                                                    mExtent.x - 2 * mButtonMargin.x, mExtent.y - 2 * mButtonMargin.y));
+      else if (mIconLocation == IconLocRight)
+         dglDrawBitmap(mIconTexture, Point2I(offset.x + mExtent.x - iconSize.x - mButtonMargin.x,
+                                             offset.y + mExtent.y - iconSize.y - mButtonMargin.y));
+      else
+         dglDrawBitmap(mIconTexture, offset + mButtonMargin);
+   }
+
+   // The caption: only "Right" and "Center" place one.
+   GFont* font = mProfile->mFont;
+   if (font && mTextLocation != TextLocNone && (mTextLocation == TextLocRight || mTextLocation == TextLocCenter))
+   {
+      dglSetBitmapTint(fontColor.toColorF());
+      const S32 textWidth = S32(font->getStrWidth(reinterpret_cast<const UTF8*>(mButtonText)));
+      const S32 fontHeight = S32(font->getHeight());
+      Point2I at;
+      if (mTextLocation == TextLocRight)
+      {
+         at.x = mTextMargin + (showIcon ? iconSize.x + mButtonMargin.x : 0);
+         at.y = (mExtent.y - fontHeight) >> 1;
+      }
+      else
+      {
+         at.x = showIcon ? iconSize.x + ((mExtent.x - iconSize.x - textWidth) >> 1) : (mExtent.x - textWidth) / 2;
+         at.y = (mExtent.y - fontHeight) >> 1;
+      }
+      guiDrawText(font, offset + at, mButtonText, mProfile->mFontColors);
+   }
+   renderChildren(offset, updateRect);
 }
 
 CONSOLE_METHOD(GuiIconButtonCtrl, setBitmap, void, 3, 3, "(string fileName) Sets the icon.")

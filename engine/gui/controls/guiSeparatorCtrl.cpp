@@ -2,6 +2,7 @@
 
 #include "core/stringTable.h"
 #include "dgl/dgl.h"
+#include "gui/core/guiPainters.h"
 
 IMPLEMENT_CONOBJECT(GuiSeparatorCtrl);
 IMPLEMENT_CONOBJECT(GuiAviBitmapCtrl);
@@ -34,6 +35,31 @@ void GuiSeparatorCtrl::registerPersistentFields()
 void GuiSeparatorCtrl::onRender(Point2I offset, const RectI& updateRect)
 {
    Parent::onRender(offset, updateRect);
+   if (mInvisible || !mProfile)
+      return;
+
+   GFont* font = mProfile->mFont;
+   if (mText && mText[0] && mSeparatorType == SeparatorTypeHorizontal && font)
+   {
+      // The line runs through the middle of the caption's font.
+      S32 x = offset.x + mMargin;
+      const S32 y = offset.y + (S32(font->getHeight()) - 2) / 2;
+      if (mTextLeftMargin > 0)
+      {
+         renderSlightlyRaisedBox(RectI(x, y, mTextLeftMargin, 2), mProfile);
+         x += mTextLeftMargin;
+      }
+      dglSetBitmapTint(mProfile->mFontColors[GuiControlProfile::FontColor].toColorF());
+      guiDrawText(font, Point2I(x, offset.y), mText, mProfile->mFontColors);
+      x += S32(font->getStrWidth(mText));
+      renderSlightlyRaisedBox(RectI(x, y, offset.x + mExtent.x - x, 2), mProfile);
+   }
+   else if (mSeparatorType == SeparatorTypeHorizontal)
+      renderSlightlyRaisedBox(RectI(offset.x + mMargin, offset.y + mExtent.y / 2, mExtent.x - 2 * mMargin, 2), mProfile);
+   else
+      renderSlightlyRaisedBox(RectI(offset.x + mExtent.x / 2, offset.y + mMargin, 2, mExtent.y - 2 * mMargin), mProfile);
+
+   renderChildren(offset, updateRect);
 }
 
 void GuiAviBitmapCtrl::registerPersistentFields()

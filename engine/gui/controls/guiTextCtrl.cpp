@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
+#include "dgl/dgl.h"
 
 #include <cstring>
 
@@ -173,7 +174,12 @@ void GuiTextCtrl::onPreRender()
 
 void GuiTextCtrl::onRender(Point2I offset, const RectI& updateRect)
 {
-   Parent::onRender(offset, updateRect);
+   if (mProfile)
+   {
+      dglSetBitmapTint(mProfile->mFontColors[GuiControlProfile::FontColor].toColorF());
+      renderJustifiedText(offset, mExtent, mText);
+   }
+   renderChildren(offset, updateRect);
 }
 
 CONSOLE_METHOD(GuiTextCtrl, setText, void, 3, 3, "(string text) Shows the text.")

@@ -91,7 +91,37 @@ const TextureHandle& GuiToolboxButtonCtrl::getTexture(Picture which) const
 
 void GuiToolboxButtonCtrl::onRender(Point2I offset, const RectI& updateRect)
 {
-   renderButton(offset, updateRect);
+   const RectI bounds(offset, mExtent);
+   if (mActive)
+   {
+      dglClearBitmapTint();
+      if (mDepressed || mStateOn)
+      {
+         if (mTextureLowered)
+            dglDrawBitmapStretched(mTextureLowered, bounds);
+      }
+      else if (mMouseOver && mTextureHover)
+         dglDrawBitmapStretched(mTextureHover, bounds);
+   }
+
+   if (mTextureNormal)
+   {
+      // Centred at its own size.
+      const Point2I size(S32(mTextureNormal.getBitmapWidth()), S32(mTextureNormal.getBitmapHeight()));
+      const Point2I at(offset.x + mExtent.x / 2 - size.x / 2, offset.y + mExtent.y / 2 - size.y / 2);
+      dglDrawBitmap(mTextureNormal, at);
+      renderChildren(offset, updateRect);
+      return;
+   }
+
+   // Without an icon the caption stands in for it; children are not drawn then.
+   if (!mProfile)
+      return;
+   dglSetBitmapTint(mProfile->mFontColors[GuiControlProfile::FontColor].toColorF());
+   Point2I textOffset = offset + mProfile->mTextOffset;
+   if (mDepressed)
+      textOffset += Point2I(1, 1);
+   renderJustifiedText(textOffset, mExtent, mButtonText);
 }
 
 CONSOLE_METHOD(GuiToolboxButtonCtrl, setNormalBitmap, void, 3, 3, "(string fileName) The icon drawn centred.")
