@@ -32,6 +32,7 @@
 #include "platform/platformProcess.h"
 #include "platform/profiler.h"
 #include "platform/timeManager.h"
+#include "sim/actionMap.h"
 #include "sim/netStringTable.h"
 
 #include <cstdio>
@@ -58,6 +59,21 @@ namespace
 }
 
 // ---- start-up ---------------------------------------------------------------------------------
+
+namespace
+{
+   /// The map every input event the canvas leaves is offered to first: the first active map.
+   void createGlobalActionMap()
+   {
+      ActionMap* globalMap = new ActionMap;
+      if (!globalMap->registerObject("GlobalActionMap"))
+      {
+         delete globalMap;
+         return;
+      }
+      Sim::getActiveActionMapSet()->pushObject(globalMap);
+   }
+}
 
 bool initLibraries()
 {
@@ -102,7 +118,7 @@ bool initGame(S32 argc, const char** argv)
    Con::bindVariable("$Video::numTexelsLoaded", TypeS32, &gNumTexelsLoaded);
    subsystems.registerServerQueryVariables();
    Sim::init();
-   subsystems.createGlobalActionMap();
+   createGlobalActionMap();
    initChunkMappings();
    return runEntryScript(argc, argv);
 }
@@ -230,9 +246,9 @@ void DemoGame::processInputEvent(InputEvent* event)
    GameSubsystems& subsystems = GameSubsystems::get();
    if (subsystems.canvasExists() && subsystems.canvasProcessInputEvent(event))
       return;
-   if (subsystems.actionMapHandleEventGlobal(event))
+   if (ActionMap::handleEventGlobal(event))
       return;
-   subsystems.actionMapHandleEvent(event);
+   ActionMap::handleEvent(event);
 }
 
 void DemoGame::processMouseMoveEvent(MouseMoveEvent* event)
@@ -323,6 +339,7 @@ void shutdownGame()
    // Launched programs' waiters stop first: none may post into the queue that goes next.
    Platform::stopProgramWaiters();
    Sim::shutdown();
+   ActionMap::clearBreakTable();
 }
 
 void shutdownLibraries()

@@ -1,6 +1,6 @@
 #pragma once
 // What the start-up, the main loop and the shutdown ask of subsystems that may not be linked in:
-// the canvas, the display devices, the action maps and the networking objects.
+// the canvas, the display devices and the networking objects.
 // Each call has a "nothing there" answer here (no canvas: nothing is rendered and no input is
 // taken; no connections: nothing is sent). A subsystem that arrives later derives from this class,
 // overrides the calls it serves, and installs itself with GameSubsystems::install; the loop never
@@ -50,12 +50,6 @@ public:
    virtual void deactivateVideo(bool force) { (void)force; }
    virtual void reactivateVideo(bool force) { (void)force; }
    virtual void destroyVideo() {}
-
-   // ---- input --------------------------------------------------------------------------------
-   /// Creates the global action map; false when no action maps exist.
-   virtual bool createGlobalActionMap() { return false; }
-   virtual bool actionMapHandleEventGlobal(InputEvent* event) { (void)event; return false; }
-   virtual bool actionMapHandleEvent(InputEvent* event) { (void)event; return false; }
 
    // ---- networking objects -------------------------------------------------------------------
    virtual void registerServerQueryVariables() {}

@@ -17,6 +17,19 @@ namespace Host
    /// asked.
    bool showMessageBox(const char* title, const char* message, MessageBoxButtons buttons, bool defaultAnswer);
 
+   enum class MessageBoxIcon
+   {
+      Information,
+      Warning,
+      Error,
+   };
+
+   /// Shows a box with count buttons labelled in order and returns the index of the one pressed.
+   /// The first button is the return key's and the answer taken when no one can be asked (no
+   /// display, the automatic-answer switch, or a box that could not be shown); the last is the
+   /// escape key's.
+   int showChoiceBox(const char* title, const char* message, const char* const* labels, int count, MessageBoxIcon icon);
+
    /// True when a display is there to show a box on.
    bool hasDisplay();
 }

@@ -14,6 +14,9 @@ constexpr U16 SI_ZAXIS = 0x20D;
 
 /// A make or break of a mouse button; keeps the button state.
 void postMouseButtonEvent(U8 action, U16 button);
+/// Mouse motion as x and y axis moves of the amounts moved, while the mouse is locked in the
+/// active window or the mouse device is active; false (nothing posted) otherwise.
+bool postRelativeMouseMotion(const Host::Event& motion);
 /// A wheel move of delta (120 per notch, positive away from the user).
 void postMouseWheelEvent(S32 delta);
 /// A key pressed or released, or text typed. A key-down waits for the text it types, until

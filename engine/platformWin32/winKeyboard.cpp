@@ -111,6 +111,15 @@ namespace
       }
    }
 
+   /// The US layout's plain symbols, for when there is no layout to ask (no display).
+   U16 usPlainSymbol(U8 key)
+   {
+      static const char symbols[] = "`-=[]\\;',./";
+      if (key >= 59 && key <= 69)
+         return U16(symbols[key - 59]);
+      return 0;
+   }
+
    /// The keys the layout call does not report a character for but that type one.
    U16 fixedCharacter(U8 key)
    {
@@ -247,6 +256,9 @@ void postKeyboardEvent(const Host::Event& event)
 
 void buildCharacterTable()
 {
+   // Without a display nothing reports the layout: the US layout stands in, so key names and
+   // characters still agree (binding "minus" is the main row's key, not the numeric pad's).
+   const bool layoutKnown = Host::keyCharacter(kKeyTables.scancodeOfKey[33]) != 0;
    for (U32 key = 0; key <= LastTableKey; ++key)
    {
       gCharacters[key] = CharacterEntry();
@@ -259,6 +271,8 @@ void buildCharacterTable()
          const U32 character = Host::keyCharacter(scancode);
          plain = character <= 0xFFFF ? U16(character) : 0;
       }
+      if (!plain && !layoutKnown)
+         plain = usPlainSymbol(U8(key));
       if (!plain && key >= 33 && key <= 58)
          plain = U16('a' + (key - 33)); // no layout to ask: the US letters
       if (!plain && key >= 23 && key <= 32)

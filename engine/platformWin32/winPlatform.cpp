@@ -109,13 +109,14 @@ namespace
 void Platform::init()
 {
    Con::setVariable("$platform", "windows");
-   Input::init();
-   resetKeyboardState();
    Host::installQuitSignals();
    // Without a display this starts the display-less stand-in: scripts run the same, and no
    // display device is found when the canvas is created.
    if (!Host::startVideo())
       Con::warn("Platform::init - the video layer could not start; no window can be made.");
+   // After the video layer: the keyboard layout can only be asked once it runs.
+   Input::init();
+   resetKeyboardState();
    measureDesktop();
    winState.initialised = true;
 }

@@ -122,7 +122,7 @@ namespace
    {
       if (GameSubsystems::get().canvasUsesSoftCursor())
          Platform::setCursorVisible(false);
-      if (winState.mouseLocked)
+      if (postRelativeMouseMotion(event) || winState.mouseLocked)
          return;
       MouseMoveEvent move;
       move.xPos = event.x;

@@ -15,12 +15,11 @@
 
 namespace
 {
-   class InputTakers : public GameSubsystems
+   class CanvasStandIn : public GameSubsystems
    {
    public:
       bool canvas = false;
       bool canvasTakes = false;
-      bool globalTakes = false;
       std::vector<std::string> asked;
 
       bool canvasExists() override { return canvas; }
@@ -29,17 +28,18 @@ namespace
          asked.push_back("canvas");
          return canvasTakes;
       }
-      bool actionMapHandleEventGlobal(InputEvent*) override
-      {
-         asked.push_back("global");
-         return globalTakes;
-      }
-      bool actionMapHandleEvent(InputEvent*) override
-      {
-         asked.push_back("maps");
-         return false;
-      }
    };
+
+   InputEvent keyMake(U16 key)
+   {
+      InputEvent event;
+      event.deviceType = KeyboardDeviceType;
+      event.objType = SI_KEY;
+      event.objInst = key;
+      event.action = SI_MAKE;
+      event.fValue = 1.0f;
+      return event;
+   }
 }
 
 TEST(DemoGameEvents, ConsoleLineRunsAtTheNextSimulationAdvance)
@@ -59,30 +59,45 @@ TEST(DemoGameEvents, ConsoleLineRunsAtTheNextSimulationAdvance)
 
 TEST(DemoGameEvents, InputGoesToTheCanvasThenTheGlobalMapThenTheActiveMaps)
 {
+   startSimForTests();
+   // The global map takes A; a pushed map takes A and B: B shows the global map let it through.
+   runScript("function inputTaker(%who, %value) { $inputTakers = $inputTakers SPC %who; }"
+             "function globalTakes(%v) { inputTaker(global, %v); }"
+             "function mapTakes(%v) { inputTaker(maps, %v); }"
+             "if (!isObject(GlobalActionMap)) { new ActionMap(GlobalActionMap); ActiveActionMapSet.add(GlobalActionMap); }"
+             "GlobalActionMap.bind(keyboard, a, globalTakes);"
+             "new ActionMap(OrderMap); OrderMap.bind(keyboard, a, mapTakes); OrderMap.bind(keyboard, b, mapTakes);"
+             "OrderMap.push();");
+   constexpr U16 KeyA = 33, KeyB = 34;
    struct Case
    {
-      bool canvas, canvasTakes, globalTakes;
+      bool canvas, canvasTakes;
+      U16 key;
       std::vector<std::string> asked;
+      const char* taken;
    };
    const Case cases[] = {
-      { false, false, false, { "global", "maps" } },
-      { true, true, false, { "canvas" } },
-      { true, false, true, { "canvas", "global" } },
-      { true, false, false, { "canvas", "global", "maps" } },
+      { false, false, KeyA, {}, " global" },
+      { false, false, KeyB, {}, " maps" },
+      { true, true, KeyA, { "canvas" }, "" },
+      { true, false, KeyA, { "canvas" }, " global" },
+      { true, false, KeyB, { "canvas" }, " maps" },
    };
    for (const Case& c : cases)
    {
-      InputTakers takers;
-      takers.canvas = c.canvas;
-      takers.canvasTakes = c.canvasTakes;
-      takers.globalTakes = c.globalTakes;
-      GameSubsystems::install(&takers);
+      CanvasStandIn canvas;
+      canvas.canvas = c.canvas;
+      canvas.canvasTakes = c.canvasTakes;
+      GameSubsystems::install(&canvas);
+      Con::setVariable("$inputTakers", "");
       DemoGame game;
-      InputEvent key;
+      InputEvent key = keyMake(c.key);
       game.processEvent(&key);
       GameSubsystems::install(nullptr);
-      EXPECT_EQ(takers.asked, c.asked);
+      EXPECT_EQ(canvas.asked, c.asked);
+      EXPECT_STREQ(Con::getVariable("$inputTakers"), c.taken) << c.key;
    }
+   runScript("OrderMap.delete(); GlobalActionMap.unbind(keyboard, a);");
 }
 
 TEST(DemoGameEvents, QuitEndsTheLoopAfterThePass)

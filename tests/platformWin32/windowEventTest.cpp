@@ -119,6 +119,8 @@ TEST_F(WindowEventTest, StartUpSetsThePlatformAndRunsWithoutADisplay)
 
 TEST_F(WindowEventTest, FocusChangesCallTheScriptAndFollowInput)
 {
+   // The input devices follow the focus when the game lets them.
+   Con::setBoolVariable("$enableDirectInput", true);
    push(Host::EventKind::WindowFocusLost);
    pump();
    EXPECT_EQ(focusLog(), "00 ");
@@ -133,6 +135,7 @@ TEST_F(WindowEventTest, FocusChangesCallTheScriptAndFollowInput)
    EXPECT_TRUE(Input::isActive());
    EXPECT_FALSE(winState.deactivated);
    EXPECT_FALSE(winState.windowWithoutFocus);
+   Con::setBoolVariable("$enableDirectInput", false);
 }
 
 TEST_F(WindowEventTest, ButtonHeldWhileTheWindowLosesFocusIsReleased)

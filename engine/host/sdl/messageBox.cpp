@@ -62,3 +62,45 @@ bool Host::showMessageBox(const char* title, const char* message, MessageBoxButt
       return defaultAnswer;
    return pressed == 1;
 }
+
+int Host::showChoiceBox(const char* title, const char* message, const char* const* labels, int count,
+                        MessageBoxIcon icon)
+{
+   title = title ? title : "";
+   message = message ? message : "";
+   if (count <= 0 || Host::autoAnswer() || !hasDisplay())
+   {
+      std::fprintf(stderr, "%s\n%s\n", title, message);
+      std::fflush(stderr);
+      return 0;
+   }
+   constexpr int MaxButtons = 8;
+   if (count > MaxButtons)
+      count = MaxButtons;
+   SDL_MessageBoxButtonData buttons[MaxButtons] = {};
+   for (int i = 0; i < count; ++i)
+   {
+      buttons[i].buttonid = i;
+      buttons[i].text = labels[i] ? labels[i] : "";
+      if (i == 0)
+         buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+      if (i == count - 1)
+         buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+   }
+   SDL_MessageBoxData box{};
+   box.flags = icon == MessageBoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
+               : icon == MessageBoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
+                                                 : SDL_MESSAGEBOX_INFORMATION;
+   box.title = title;
+   box.message = message;
+   box.buttons = buttons;
+   box.numbuttons = count;
+   int pressed = -1;
+   if (SDL_ShowMessageBox(&box, &pressed) != 0)
+   {
+      std::fprintf(stderr, "%s\n%s\n(the box could not be shown: %s)\n", title, message, SDL_GetError());
+      return 0;
+   }
+   // A box closed without a button answers as its escape key would.
+   return pressed >= 0 && pressed < count ? pressed : count - 1;
+}

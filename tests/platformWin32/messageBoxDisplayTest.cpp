@@ -1,0 +1,62 @@
+// A message box on a real (virtual) display, answered from the keyboard the way a player would:
+// the box runs in a child game whose script prints the answer, and xdotool presses the key once
+// the box's window is there (its text needs the X server's core fonts, package xfonts-base). The child has a time limit, so a box nobody answers cannot hang.
+
+#include "support/tempDirectory.h"
+#include "support/xvfbDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace
+{
+   std::string run(const std::string& command)
+   {
+      std::string output;
+      if (FILE* pipe = popen(command.c_str(), "r"))
+      {
+         char buffer[512];
+         size_t got;
+         while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            output.append(buffer, got);
+         pclose(pipe);
+      }
+      return output;
+   }
+}
+
+TEST(MessageBoxDisplayTest, KeysPressTheDefaultAndTheEscapeButtons)
+{
+   ZEMORA_REQUIRE_DISPLAY();
+   struct Case
+   {
+      const char* buttons;
+      const char* key;
+      const char* answer;
+   };
+   const Case cases[] = {
+      {"SaveDontSave", "Escape", "4"},   // No, the last button
+      {"SaveDontSave", "Return", "1"},   // Yes, the first
+      {"RetryCancel", "Return", "3"},
+   };
+   for (const Case& c : cases)
+   {
+      TempDirectory dir;
+      dir.writeFile("main.cs", std::string("echo(\"answer:\" @ messageBox(\"Zemora Box Test\", \"Save?\", \"") +
+                                  c.buttons + "\", \"Question\"));\nquit();\n");
+      // The box is a bare window (no window manager here): found through the window tree.
+      std::thread presser([&] {
+         run(std::string("for i in $(seq 200); do w=$(xwininfo -root -tree | grep '\"Zemora Box Test\"' | awk '{print $1}');"
+                         " [ -n \"$w\" ] && exec xdotool windowfocus --sync $w key ") +
+             c.key + "; sleep 0.1; done");
+      });
+      const std::string output = run("cd '" + dir.path().string() + "' && ZEMORA_AUTO_ANSWER=0 timeout 30 " +
+                                     ZEMORA_EXECUTABLE + " main.cs 2>/dev/null");
+      presser.join();
+      EXPECT_NE(output.find(std::string("answer:") + c.answer), std::string::npos) << c.buttons << " " << c.key << "\n"
+                                                                                  << output;
+   }
+}
