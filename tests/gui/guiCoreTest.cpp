@@ -408,13 +408,14 @@ TEST_F(GuiCoreTest, CallbacksComeOnlyWhenDefined)
 {
    runScript("$T::log = \"\";"
              "function TestCallbacks::onAdd(%this) { $T::log = $T::log SPC \"add\"; }"
-             "function TestCallbacks::onWake(%this) { $T::log = $T::log SPC \"wake\"; }"
+             "function TestCallbacks::onWake(%this, %extra) { $T::log = $T::log SPC \"wake\" @ %extra; }"
              "function TestCallbacks::onSleep(%this) { $T::log = $T::log SPC \"sleep\" @ %this.isAwake(); }"
              "function TestCallbacks::onRemove(%this) { $T::log = $T::log SPC \"remove\"; }"
              "new GuiControlProfile(GuiDefaultProfile); new GuiControl(T0) { class = TestCallbacks; };");
    control("T0")->awaken();
    control("T0")->sleep();
    runScript("T0.delete();");
+   // The control's id is the callbacks' only argument.
    EXPECT_EQ(runScript("return $T::log;"), " add wake sleep1 remove");
 }
 

@@ -140,7 +140,7 @@ void GuiControl::registerPersistentFields()
 void GuiControl::callbackIfDefined(const char* callback)
 {
    if (isMethod(callback))
-      Con::executeArgs(this, 2, callback, getIdString());
+      Con::executeArgs(this, 1, callback);
 }
 
 // ---- registration and the tree ------------------------------------------------------------------
@@ -775,7 +775,7 @@ void GuiControl::onAction()
    if (mConsoleCommand && mConsoleCommand[0])
       evalCommand();
    else
-      Con::executeArgs(this, 2, "onAction", getIdString());
+      Con::executeArgs(this, 1, "onAction");
 }
 
 const char* GuiControl::evalCommand()
