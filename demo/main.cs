@@ -114,6 +114,15 @@ function startWindowDemo()
    echo("The demo's window is open; press Quit to end it.");
 }
 
+// The display preferences a game ships with: the engine allows no display device until the game
+// says which it may use.
+if ($pref::Video::allowOpenGL $= "")
+   $pref::Video::allowOpenGL = true;
+if ($pref::Video::displayDevice $= "")
+   $pref::Video::displayDevice = "OpenGL";
+if ($pref::Video::windowedRes $= "")
+   $pref::Video::windowedRes = "640 480 32";
+
 if (isFunction("createCanvas") && createCanvas("Zemora demo", 640, 480))
    startWindowDemo();
 else
