@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 IMPLEMENT_CONOBJECT(SimXMLDocument);
@@ -145,6 +146,36 @@ void SimXMLDocument::takeParseError(bool emptyText)
    mErrorDesc = mErrorId < count ? kErrorDescriptions[mErrorId] : mDocument->ErrorDesc();
 }
 
+std::string SimXMLDocument::repairUtf8(const char* text)
+{
+   std::string out;
+   out.reserve(std::strlen(text) + 4);
+   const auto* c = reinterpret_cast<const unsigned char*>(text);
+   while (*c)
+   {
+      const unsigned char lead = *c;
+      const int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                                                          : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+      int whole = length;
+      for (int i = 1; i < length && whole; i++)
+         if ((c[i] & 0xC0) != 0x80)
+            whole = 0;
+      if (whole)
+      {
+         out.append(reinterpret_cast<const char*>(c), size_t(whole));
+         c += whole;
+      }
+      else
+      {
+         out += char(0xC0 | (lead >> 6));
+         out += char(0x80 | (lead & 0x3F));
+         c++;
+      }
+   }
+   out.append(4, '\0');
+   return out;
+}
+
 void SimXMLDocument::parse(const char* text)
 {
    reset();
@@ -157,7 +188,12 @@ void SimXMLDocument::parse(const char* text)
       takeParseError(true);
       return;
    }
-   mDocument->Parse(text, nullptr, TIXML_ENCODING_UTF8);
+   // The XML library reads UTF-8 a whole sequence at a time and trusts the lead byte, so a broken
+   // sequence makes it step over what follows (even the terminator) and read a document that does
+   // not print back. Bytes that are no part of a whole sequence are read as the Latin-1 characters
+   // they stand for in older files; four terminators end any sequence.
+   const std::string wellFormed = SimXMLDocument::repairUtf8(text);
+   mDocument->Parse(wellFormed.c_str(), nullptr, TIXML_ENCODING_UTF8);
    decodeCData(mDocument);
    takeParseError(false);
 }

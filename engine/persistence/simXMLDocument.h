@@ -48,6 +48,9 @@ public:
    bool saveFile(const char* fileName);
    /// Replaces the document by the parsed text; errors show in getErrorDesc.
    void parse(const char* text);
+   /// The text as well-formed UTF-8 with four terminators: bytes outside a whole sequence become
+   /// the Latin-1 characters they stand for.
+   static std::string repairUtf8(const char* text);
    /// Prints every top-level node, each followed by "\r\n".
    void print(std::string& out) const;
    void printTo(Stream& stream) const;

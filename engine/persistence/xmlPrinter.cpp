@@ -72,7 +72,8 @@ namespace
 
    void printAttribute(std::string& out, const TiXmlAttribute* attribute)
    {
-      appendEscaped(out, attribute->Name());
+      // A name is written as it was read, like an element's: a character reference is no name.
+      out += attribute->Name();
       const char* value = attribute->Value();
       const char quote = std::strchr(value, '"') ? '\'' : '"';
       out += '=';

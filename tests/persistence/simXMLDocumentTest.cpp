@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -288,6 +290,57 @@ TEST_F(SimXMLDocumentTest, ErrorsAreReportedAndKept)
       EXPECT_TRUE(capture.contains("Unable to open file '" + userFile("blocked.xml") + " for writing."));
    }
    EXPECT_EQ(call("loadFile", "missing.xml"), "0");
+}
+
+TEST_F(SimXMLDocumentTest, AUtf8LeadByteAtTheEndDoesNotReadPastIt)
+{
+   // Whatever lies in memory after the text must stay unread: here an element the parser would
+   // find if it stepped over the terminator with the unfinished character.
+   const std::pair<const char*, const char*> cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"utf-8\xC2", "\" ?><beyond/>"},
+      {"<r a=\"\xC2", "\"><beyond/></r>"},
+      {"<r>\xC2", "<beyond/></r>"},
+   };
+   for (const auto& [head, after] : cases)
+   {
+      SCOPED_TRACE(head);
+      const std::string memory = std::string(head) + '\0' + after;
+      doc->parse(memory.c_str());
+      EXPECT_FALSE(doc->pushFirstChildElement("beyond"));
+      std::string printed;
+      doc->print(printed);
+      EXPECT_EQ(printed.find("beyond"), std::string::npos) << printed;
+      doc->clearError();
+   }
+}
+
+TEST_F(SimXMLDocumentTest, BytesOutsideWholeUtf8SequencesReadAsLatin1AndPrintBack)
+{
+   struct Case
+   {
+      const char* text;
+      const char* repaired;
+   };
+   const Case cases[] = {
+      {"G\xFCn", "G\xC3\xBCn"},                   // a Latin-1 letter
+      {"G\xC3\xBCn", "G\xC3\xBCn"},               // already UTF-8: unchanged
+      {"\xE2\x82", "\xC3\xA2\xC2\x82"},          // a sequence cut short
+      {"\xFE\xFF", "\xC3\xBE\xC3\xBF"},          // never a lead byte
+   };
+   for (const Case& c : cases)
+   {
+      const std::string repaired = SimXMLDocument::repairUtf8(c.text);
+      EXPECT_STREQ(repaired.c_str(), c.repaired) << c.text;
+      EXPECT_EQ(repaired.size(), std::strlen(c.repaired) + 4) << "four terminators follow";
+   }
+   // A name with such bytes prints as a document that reads back.
+   doc->parse("<r k\xFE\xFF\x7Fnd=\"orc\">G\xFCn</r>");
+   ASSERT_FALSE(doc->hasError());
+   std::string printed;
+   doc->print(printed);
+   doc->parse(printed.c_str());
+   EXPECT_FALSE(doc->hasError()) << printed;
+   EXPECT_NE(printed.find("G\xC3\xBCn"), std::string::npos) << printed;
 }
 
 TEST_F(SimXMLDocumentTest, ObjectFieldsBecomePropertyElements)
