@@ -358,7 +358,7 @@ CONSOLE_METHOD(ActionMap, bind, void, 5, 10,
 }
 
 CONSOLE_METHOD(ActionMap, bindObj, void, 6, 11,
-               "(device, action, [modifier spec, mod...], command, object) Use the bindObj method to associate a function to a keystroke or other device input.\n"
+               "(device, action, [modifier, mod...], command, object) Use the bindObj method to associate a function to a keystroke or other device input.\n"
                "The command bound via the bind function must be specified as a flat name with no elipses or semi-colon termination and will be called on make and break events (i.e. key press and release for a mapped key). Args: Warning: When a function is bound to a keystroke or other device input, and no other versions of the binding are provided, the function will be called even if a modifier key like CTRL, ALT, or SHIFT is also pressed.\n"
                "@param device Name of the device to bind the command to.\n"
                "@param action Name of the action to watch for.\n"
@@ -409,7 +409,7 @@ CONSOLE_METHOD(ActionMap, unbindObj, void, 5, 5,
 }
 
 CONSOLE_METHOD(ActionMap, save, void, 2, 4,
-               "( [ fileName ] [ , append ] ) Use the save method to save an entire action map specification to a file. If append is not specified, or specified as false, fileName will be overwritten, otherwise the action map will be appended to the file.\n"
+               "( [ fileName ] [ , append ] ) Use the save method to save an entire action map to a file. If append is not specified, or specified as false, fileName will be overwritten, otherwise the action map will be appended to the file.\n"
                "@param fileName Full path to file in which to store action map definition.\n"
                "@param append If true, do not overwrite the file, else start from scratch.\n"
                "@return No return value")
@@ -465,7 +465,7 @@ CONSOLE_METHOD(ActionMap, getCommand, const char*, 4, 4,
                "( device , action ) Use the getCommand method to get the function associated with a specific device + action pair.\n"
                "@param device Name of the device to bound to a command (see 'Device Table' below).\n"
                "@param action Name of the action to watch for (see 'Action Table' below).\n"
-               "@return Returns the function name or specification associated with the specified device + action pair, or a NULL-string meaning 'no binding found'.\n"
+               "@return Returns the function name or command associated with the specified device + action pair, or a NULL-string meaning 'no binding found'.\n"
                "@sa bind, bindCmd, getBinding")
 {
    return object->getCommand(argv[2], argv[3]);
@@ -496,7 +496,7 @@ CONSOLE_METHOD(ActionMap, getDeadZone, const char*, 4, 4,
                "( device , action ) Use the getDeadZone method to get the dead-zone associated with a specific device + action pair.\n"
                "@param device Name of the device to bound to a command (see 'Device Table' below).\n"
                "@param action Name of the action to watch for (see 'Action Table' below).\n"
-               "@return Returns a dead-zone specification, or \"0 0\" meaning that there is no dead-zone, or a NULL string meaning the mapping was not found.\n"
+               "@return Returns a dead-zone range, or \"0 0\" meaning that there is no dead-zone, or a NULL string meaning the mapping was not found.\n"
                "@sa bind, bindCmd")
 {
    return object->getDeadZone(argv[2], argv[3]);
