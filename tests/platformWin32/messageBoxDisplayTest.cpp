@@ -44,23 +44,33 @@ TEST(MessageBoxDisplayTest, KeysPressTheDefaultAndTheEscapeButtons)
    };
    for (const Case& c : cases)
    {
-      TempDirectory dir;
-      dir.writeFile("main.cs", std::string("echo(\"answer:\" @ messageBox(\"Zemora Box Test\", \"Save?\", \"") +
-                                  c.buttons + "\", \"Question\"));\nquit();\n");
-      // The box is a bare window (no window manager here): found through the window tree. Its name
-      // is set before it is mapped, and focusing a window that is not yet viewable is an X error
-      // that ends xdotool, so the presser waits until the box is viewable and tries again if the
-      // focus still fails.
-      std::thread presser([&] {
-         run(std::string("for i in $(seq 300); do w=$(xwininfo -root -tree | grep '\"Zemora Box Test\"' | awk '{print $1}' | head -n 1);"
-                         " if [ -n \"$w\" ] && xwininfo -id $w 2>/dev/null | grep -q IsViewable; then"
-                         " xdotool windowfocus --sync $w key ") +
-             c.key + " 2>/dev/null && exit 0; fi; sleep 0.1; done");
-      });
-      // The child's error output says why, should the box not have been shown at all.
-      const std::string output = run("cd '" + dir.path().string() + "' && ZEMORA_AUTO_ANSWER=0 timeout 30 " +
-                                     ZEMORA_EXECUTABLE + " main.cs 2>&1");
-      presser.join();
+      // A box the server could not show at all (the child says why) is tried once more: that is
+      // the display's trouble, not the answer's; a wrong answer fails at once.
+      std::string output;
+      for (int attempt = 0; attempt < 2; ++attempt)
+      {
+         TempDirectory dir;
+         dir.writeFile("main.cs", std::string("echo(\"answer:\" @ messageBox(\"Zemora Box Test\", \"Save?\", \"") +
+                                     c.buttons + "\", \"Question\"));\nquit();\n");
+         // The box is a bare window (no window manager here): found through the window tree. Its
+         // name is set before it is mapped, and focusing a window that is not yet viewable is an X
+         // error that ends xdotool, so the presser waits until the box is viewable and tries again
+         // if the focus still fails.
+         std::thread presser([&] {
+            run("for i in $(seq 300); do [ -e '" + dir.path().string() + "/done' ] && exit 1;"
+                " w=$(xwininfo -root -tree | grep '\"Zemora Box Test\"' | awk '{print $1}' | head -n 1);"
+                " if [ -n \"$w\" ] && xwininfo -id $w 2>/dev/null | grep -q IsViewable; then"
+                " xdotool windowfocus --sync $w key " +
+                c.key + " 2>/dev/null && exit 0; fi; sleep 0.1; done");
+         });
+         // The child's error output says why, should the box not have been shown at all.
+         output = run("cd '" + dir.path().string() + "' && ZEMORA_AUTO_ANSWER=0 timeout 30 " + ZEMORA_EXECUTABLE +
+                      " main.cs 2>&1");
+         dir.writeFile("done", "");   // a presser still looking for the box stops
+         presser.join();
+         if (output.find("the box could not be shown") == std::string::npos)
+            break;
+      }
       EXPECT_NE(output.find(std::string("answer:") + c.answer), std::string::npos) << c.buttons << " " << c.key << "\n"
                                                                                   << output;
    }
