@@ -87,6 +87,8 @@ function finishDemo()
 function onExit()
 {
    echo("Goodbye from the demo");
+   if (isFunction("OpenALShutdownDriver"))
+      OpenALShutdownDriver();
 }
 
 // ---- the window ----------------------------------------------------------------------------
@@ -100,6 +102,13 @@ function Demo::playSound()
 function DemoLoudBox::onClick(%this)
 {
    DemoStatus.setText(%this.getValue() ? "Loud." : "Quiet.");
+}
+
+// The engine calls this after the display mode changed (a new size, full screen or back).
+function resetCanvas()
+{
+   if (isObject(Canvas))
+      Canvas.repaint();
 }
 
 function startWindowDemo()

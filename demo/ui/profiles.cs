@@ -58,14 +58,20 @@ new GuiControlProfile(GuiButtonProfile : GuiDefaultProfile)
    soundButtonDown = "DemoClick";
 };
 
+// Check boxes and radio buttons draw their box from a row of four pictures (off, on, off pressed,
+// on pressed) parted by the colour of the top-left pixel.
 new GuiControlProfile(GuiCheckBoxProfile : GuiDefaultProfile)
 {
    tab = true;
    canKeyFocus = true;
    border = 0;
+   bitmap = "art/checkbox";
 };
 
-new GuiControlProfile(GuiRadioProfile : GuiCheckBoxProfile);
+new GuiControlProfile(GuiRadioProfile : GuiCheckBoxProfile)
+{
+   bitmap = "art/radio";
+};
 
 new GuiControlProfile(GuiBitmapProfile : GuiDefaultProfile)
 {

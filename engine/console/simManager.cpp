@@ -121,12 +121,24 @@ void Sim::initObjects()
    setNextObjectId(DynamicObjectIdFirst);
 }
 
+namespace
+{
+   bool gShuttingDownObjects = false;
+}
+
+bool Sim::isShuttingDownObjects()
+{
+   return gShuttingDownObjects;
+}
+
 void Sim::shutdownObjects()
 {
    if (gRootGroup)
    {
+      gShuttingDownObjects = true;
       gRootGroup->setEngineOwned(false);
       gRootGroup->deleteObject();
+      gShuttingDownObjects = false;
    }
    gRootGroup = nullptr;
    gDataBlockGroup = nullptr;

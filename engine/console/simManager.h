@@ -27,6 +27,9 @@ void initEventQueue();
 void shutdownEventQueue();
 void initObjects();
 void shutdownObjects();
+/// True while `shutdownObjects` deletes the root group and everything under it, when objects go
+/// in id order whatever still uses them.
+bool isShuttingDownObjects();
 
 // Look-up.
 SimObject* findObject(SimObjectId id);

@@ -162,3 +162,24 @@ TEST(Program, OnExitRunsBeforeTheObjectsAreDeleted)
    EXPECT_TRUE(contains(marker, "Keeper")) << run.output;
    EXPECT_TRUE(contains(marker, "kept")) << marker;
 }
+
+TEST(Program, ShutdownTakesProfilesStillInUseQuietly)
+{
+   // The profiles' group goes before "GuiGroup", which holds the canvas and closed dialogs, so at
+   // shutdown their controls still use them: expected, and no warning; a game deleting one earlier
+   // is still told.
+   TempDirectory dir;
+   dir.writeFile("main.cs",
+                 "new GuiControlProfile(GuiDefaultProfile);\n"
+                 "new GuiControlProfile(ShownProfile);\n"
+                 "new GuiControlProfile(EarlyProfile);\n"
+                 "GuiGroup.add(new GuiControl(Shown) { profile = ShownProfile; });\n"
+                 "GuiGroup.add(new GuiControl(Early) { profile = EarlyProfile; });\n"
+                 "EarlyProfile.delete();\n"
+                 "quit();\n");
+   const ProgramRun run = runZemora(dir.path().string(), {});
+   EXPECT_EQ(run.exitCode, 0) << run.output;
+   EXPECT_TRUE(contains(run.output, "\"EarlyProfile\" deleted while in use")) << run.output;
+   EXPECT_FALSE(contains(run.output, "\"ShownProfile\" deleted")) << run.output;
+   EXPECT_FALSE(contains(run.output, "\"GuiDefaultProfile\" deleted")) << run.output;
+}

@@ -146,8 +146,11 @@ void GuiControlProfile::onRemove()
       GuiControlProfile* replacement = findDefaultProfile();
       if (replacement == this)
          replacement = nullptr;
-      Con::warn("GuiControlProfile: \"%s\" deleted while in use; its users now use %s",
-                getName() ? getName() : getIdString(), replacement ? "GuiDefaultProfile" : "no profile");
+      // At shutdown the profiles' group goes before the canvas's, so every profile still has users
+      // then: that is no mistake of the game's, and not worth a warning.
+      if (!Sim::isShuttingDownObjects())
+         Con::warn("GuiControlProfile: \"%s\" deleted while in use; its users now use %s",
+                   getName() ? getName() : getIdString(), replacement ? "GuiDefaultProfile" : "no profile");
       std::vector<Holder> holders;
       holders.swap(mHolders);
       for (const Holder& holder : holders)
