@@ -16,6 +16,7 @@
 #include "platformWin32/winWindow.h"
 #include "support/consoleTestSupport.h"
 #include "support/imageTools.h"
+#include "support/screenCapture.h"
 #include "support/tempDirectory.h"
 #include "support/xvfbDisplay.h"
 
@@ -32,19 +33,10 @@ namespace
 {
    constexpr const char* kTitle = "Zemora Display Device Test";
 
-   std::string output(const std::string& command)
-   {
-      std::string text;
-      runCommand(command, &text);
-      while (!text.empty() && text.back() == '\n')
-         text.pop_back();
-      return text;
-   }
-
    /// One line of glxinfo after its label ("OpenGL vendor string: ").
    std::string glxinfoLine(const std::string& label)
    {
-      return output("glxinfo 2>/dev/null | grep -m1 '^" + label + ": ' | sed 's/^" + label + ": //'");
+      return commandOutput("glxinfo 2>/dev/null | grep -m1 '^" + label + ": ' | sed 's/^" + label + ": //'");
    }
 
    class CountingGame : public GameInterface
@@ -109,13 +101,13 @@ namespace
             printedLines += line + "\n";
          ASSERT_NE(winState.window, nullptr) << printedLines;
          ASSERT_NE(gGLWindow.renderingContext, nullptr);
-         mId = output(std::string("xdotool search --sync --name '^") + kTitle + "$' | head -n 1");
+         mId = commandOutput(std::string("xdotool search --sync --name '^") + kTitle + "$' | head -n 1");
          ASSERT_FALSE(mId.empty());
       }
 
       int windowInfo(const std::string& field)
       {
-         const std::string text = output("xwininfo -id " + mId + " | grep '" + field + ":' | sed 's/.*: *//'");
+         const std::string text = commandOutput("xwininfo -id " + mId + " | grep '" + field + ":' | sed 's/.*: *//'");
          return text.empty() ? -1 : std::stoi(text);
       }
 
@@ -203,9 +195,9 @@ TEST_F(OpenGLDeviceTest, VideoFunctionsAgreeWithTheServer)
    EXPECT_STREQ(Con::evaluate("getDisplayDeviceList();"), "OpenGL");
    // Xvfb offers one mode; xdpyinfo reports its size and the root window's depth of 24 bits in
    // 32-bit pixels.
-   const std::string dimensions = output("xdpyinfo | grep -m1 dimensions: | awk '{print $2}'");
+   const std::string dimensions = commandOutput("xdpyinfo | grep -m1 dimensions: | awk '{print $2}'");
    ASSERT_EQ(dimensions, "1280x1024");
-   EXPECT_EQ(output("xrandr | grep -c '^ '"), "1");
+   EXPECT_EQ(commandOutput("xrandr | grep -c '^ '"), "1");
    EXPECT_STREQ(Con::evaluate("getResolutionList(\"OpenGL\");"), "1280 1024 32");
    EXPECT_STREQ(Con::evaluate("getDesktopResolution();"), "1280 1024 32");
    EXPECT_FALSE(Con::evaluate("isDeviceFullScreenOnly(\"OpenGL\");")[0] == '1');
@@ -307,7 +299,7 @@ TEST_F(OpenGLDeviceTest, GammaReadsBackAndSwapIntervalIsNotOffered)
    F32 before = 0.0f;
    if (!Video::getGammaCorrection(before))
       ASSERT_TRUE(Video::setGammaCorrection(1.0f));
-   const std::string shownBefore = output("xrandr --verbose | grep -m1 Gamma: | awk '{print $2}'");
+   const std::string shownBefore = commandOutput("xrandr --verbose | grep -m1 Gamma: | awk '{print $2}'");
    ASSERT_TRUE(Video::getGammaCorrection(before));
    Con::evaluate("videoSetGammaCorrection(0.5);");
    F32 after = 0.0f;
@@ -318,7 +310,7 @@ TEST_F(OpenGLDeviceTest, GammaReadsBackAndSwapIntervalIsNotOffered)
    Con::evaluate("videoSetGammaCorrection(0);");
    ASSERT_TRUE(Video::getGammaCorrection(after));
    EXPECT_NEAR(after, before + 0.5f, 0.05f);
-   const std::string gamma = output("xrandr --verbose | grep -m1 Gamma: | awk '{print $2}'");
+   const std::string gamma = commandOutput("xrandr --verbose | grep -m1 Gamma: | awk '{print $2}'");
    ASSERT_FALSE(gamma.empty());
    EXPECT_NE(gamma, shownBefore);
 
@@ -350,10 +342,9 @@ TEST_F(OpenGLDeviceTest, ScreenshotsMatchTheServersPicture)
       EXPECT_NEAR(upperRight[2], 204, 1);
 
       const std::string captured = mDirectory / ("x" + std::to_string(width) + ".png");
-      ASSERT_EQ(runCommand("import -window " + mId + " " + shellQuoted(captured)), 0);
-      std::string differing;
-      runCommand("compare -metric AE " + shellQuoted(shot) + " " + shellQuoted(captured) + " null: 2>&1", &differing);
-      EXPECT_EQ(differing, "0");
+      std::string printed;
+      ASSERT_TRUE(captureWindow(mId, captured, &printed)) << printed;
+      EXPECT_EQ(pngDifference(shot, captured), "");
 
    }
 }

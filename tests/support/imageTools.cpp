@@ -27,6 +27,15 @@ int runCommand(const std::string& command, std::string* output)
    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string commandOutput(const std::string& command)
+{
+   std::string output;
+   runCommand(command, &output);
+   while (!output.empty() && output.back() == '\n')
+      output.pop_back();
+   return output;
+}
+
 const std::string& pythonWithPillow()
 {
    static const std::string found = [] {

@@ -13,6 +13,9 @@ const std::string& pythonWithPillow();
 /// Runs a shell command; its exit status, with what it printed (stdout and stderr) in output.
 int runCommand(const std::string& command, std::string* output = nullptr);
 
+/// What a shell command printed (stdout and stderr), its trailing newlines removed.
+std::string commandOutput(const std::string& command);
+
 /// The text quoted for a POSIX shell.
 std::string shellQuoted(const std::string& text);
 

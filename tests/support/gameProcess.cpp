@@ -1,0 +1,102 @@
+#include "support/gameProcess.h"
+
+#include "support/tempDirectory.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+GameProcess::GameProcess(const std::string& projectFolder) : mLogFile(projectFolder + "/zemora-output.log")
+{
+   std::vector<std::string> environment = {"ZEMORA_AUTO_ANSWER=1", "ALSOFT_DRIVERS=null",
+                                           "XDG_DATA_HOME=" + projectFolder + "/home"};
+   for (char** variable = environ; *variable; ++variable)
+   {
+      const char* equals = std::strchr(*variable, '=');
+      const std::string name(*variable, equals ? size_t(equals - *variable) : std::strlen(*variable));
+      if (name != "ZEMORA_AUTO_ANSWER" && name != "ALSOFT_DRIVERS" && name != "XDG_DATA_HOME")
+         environment.push_back(*variable);
+   }
+   std::vector<char*> envp;
+   for (std::string& entry : environment)
+      envp.push_back(entry.data());
+   envp.push_back(nullptr);
+
+   std::string program = ZEMORA_EXECUTABLE, projectSwitch = "-project", folder = projectFolder;
+   char* argv[] = {program.data(), projectSwitch.data(), folder.data(), nullptr};
+
+   posix_spawn_file_actions_t actions;
+   posix_spawn_file_actions_init(&actions);
+   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+   posix_spawn_file_actions_addopen(&actions, 1, mLogFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+   posix_spawn_file_actions_adddup2(&actions, 1, 2);
+   pid_t pid = -1;
+   if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) == 0)
+      mPid = pid;
+   posix_spawn_file_actions_destroy(&actions);
+}
+
+GameProcess::~GameProcess()
+{
+   if (mPid > 0)
+   {
+      kill(mPid, SIGKILL);
+      reap(true);
+   }
+}
+
+bool GameProcess::reap(bool block)
+{
+   if (mPid <= 0)
+      return true;
+   int status = 0;
+   const pid_t done = waitpid(mPid, &status, block ? 0 : WNOHANG);
+   if (done == 0)
+      return false;
+   mStatus = done == mPid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+   mPid = -1;
+   return true;
+}
+
+bool GameProcess::waitForOutput(const std::string& text, int seconds)
+{
+   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+   while (true)
+   {
+      // Read before checking for the end, so what a game printed just before quitting counts.
+      const bool ended = reap(false);
+      if (output().find(text) != std::string::npos)
+         return true;
+      if (ended || std::chrono::steady_clock::now() >= end)
+         return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+   }
+}
+
+int GameProcess::waitForExit(int seconds)
+{
+   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+   while (!reap(false))
+   {
+      if (std::chrono::steady_clock::now() >= end)
+      {
+         kill(mPid, SIGKILL);
+         reap(true);
+         return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+   }
+   return mStatus;
+}
+
+std::string GameProcess::output() const
+{
+   return TempDirectory::readFile(mLogFile);
+}
