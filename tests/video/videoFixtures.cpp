@@ -99,6 +99,18 @@ namespace VideoFixtures
       };
    }
 
+   Options flatRed(int width, int height, int frames)
+   {
+      Options options;
+      options.pictureWidth = width;
+      options.pictureHeight = height;
+      options.frames = frames;
+      options.solidY = 81;
+      options.solidCb = 90;
+      options.solidCr = 240;
+      return options;
+   }
+
    std::string encode(const Options& o)
    {
       th_info info;
@@ -164,12 +176,12 @@ namespace VideoFixtures
       {
          for (int row = 0; row < int(info.frame_height); row++)
             for (int column = 0; column < int(info.frame_width); column++)
-               y[row * info.frame_width + column] = lumaAt(column, row, frame);
+               y[row * info.frame_width + column] = o.solidY >= 0 ? uint8_t(o.solidY) : lumaAt(column, row, frame);
          for (int row = 0; row < chromaHeight; row++)
             for (int column = 0; column < chromaWidth; column++)
             {
-               cb[row * chromaWidth + column] = chromaAt(column, row, frame, 0);
-               cr[row * chromaWidth + column] = chromaAt(column, row, frame, 1);
+               cb[row * chromaWidth + column] = o.solidY >= 0 ? uint8_t(o.solidCb) : chromaAt(column, row, frame, 0);
+               cr[row * chromaWidth + column] = o.solidY >= 0 ? uint8_t(o.solidCr) : chromaAt(column, row, frame, 1);
             }
          th_ycbcr_buffer buffer;
          buffer[0] = {int(info.frame_width), int(info.frame_height), int(info.frame_width), y.data()};

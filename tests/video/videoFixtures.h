@@ -31,12 +31,17 @@ namespace VideoFixtures
       double audioTail = 0.0;
       int theoraSerial = 0x1234;
       int vorbisSerial = 0x5678;
+      /// One flat colour (Y, Cb, Cr) in every frame instead of the moving pattern; Y below 0 keeps
+      /// the pattern. (81, 90, 240) is red.
+      int solidY = -1, solidCb = 128, solidCr = 128;
       /// Changes the identification header packet before it is written (its bytes, in place).
       std::function<void(std::vector<unsigned char>&)> patchIdentification;
    };
 
    /// The whole file.
    std::string encode(const Options& options);
+   /// A flat red clip without sound, at 25 frames a second.
+   Options flatRed(int width, int height, int frames);
 
    struct Picture
    {
