@@ -25,6 +25,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 namespace
@@ -123,6 +125,16 @@ Point2I mouseAt(U64 frame)
    return Point2I(S32(frame * 7 % kWidth), S32(frame * 3 % kHeight));
 }
 
+/// Draws untimed frames first: under Mesa's software renderer the first few dozen frames of a
+/// process run up to a hundred times slower than later ones, which would land on whichever size
+/// runs first. At least 50 frames, over at least half a second.
+void warmUp(const std::function<void(U64 frame)>& frame)
+{
+   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+   for (U64 i = 0; i < 50 || std::chrono::steady_clock::now() < end; ++i)
+      frame(i);
+}
+
 void zemoraCanvas(benchmark::State& state)
 {
    if (!openContext())
@@ -132,8 +144,8 @@ void zemoraCanvas(benchmark::State& state)
    }
    GuiCanvas* canvas = buildCanvas(int(state.range(0)));
    U64 frame = 0;
-   // One frame first, so fonts and the first fit are not measured.
-   canvas->renderFrame(false, true);
+   // Fonts, the first fit and the renderer's first use are not measured.
+   warmUp([canvas](U64) { canvas->renderFrame(false, true); });
    for (auto _ : state)
    {
       MouseMoveEvent move;
@@ -169,7 +181,7 @@ void dearImGui(benchmark::State& state)
       return;
    }
    U64 frame = 0;
-   imguiFrame(int(state.range(0)), 0, 0);
+   warmUp([&state](U64) { imguiFrame(int(state.range(0)), 0, 0); });
    for (auto _ : state)
    {
       const Point2I mouse = mouseAt(frame++);
