@@ -8,6 +8,7 @@
 #include "platform/platformFile.h"
 #include "platform/platformWindow.h"
 #include "support/drawRecorder.h"
+#include "support/glTestContext.h"
 #include "support/simTestSupport.h"
 
 #include <algorithm>
@@ -21,19 +22,8 @@ void GuiPixelTest::SetUp()
    startSimForTests();
    if (!FrameAllocator::getBuffer())
       FrameAllocator::init();
-   OpenGL::shutdown();
-   ASSERT_TRUE(OpenGL::init("opengl32", "glu32"));
-   mWindow = Host::openProbeWindow(kWidth, kHeight);
-   ASSERT_NE(mWindow, nullptr);
-   WglPixelFormat request{};
-   request.colorBits = 32;
-   request.depthBits = 24;
-   const int format = wglChoosePixelFormat(mWindow, &request);
-   ASSERT_TRUE(wglSetPixelFormat(mWindow, format, &request));
-   mContext = wglCreateContext(mWindow);
-   ASSERT_NE(mContext, nullptr);
-   ASSERT_TRUE(wglMakeCurrent(mWindow, mContext));
-   OpenGL::initExtensions();
+   mGL.reset(new GLTestContext(kWidth, kHeight));
+   ASSERT_TRUE(mGL->ok()) << mGL->error();
    Platform::setWindowSize(kWidth, kHeight);
    if (!TextureManager::isCreated())
       TextureManager::create();
@@ -61,14 +51,7 @@ void GuiPixelTest::TearDown()
       TextureManager::preDestroy();
       TextureManager::destroy();
    }
-   if (mContext)
-   {
-      wglMakeCurrent(nullptr, nullptr);
-      wglDeleteContext(mContext);
-   }
-   if (mWindow)
-      Host::closeProbeWindow(mWindow);
-   OpenGL::shutdown();
+   mGL.reset();
    Platform::setWindowSize(0, 0);
 }
 
@@ -83,15 +66,7 @@ void GuiPixelTest::clear()
 
 std::vector<U8> GuiPixelTest::readBack()
 {
-   glFinish();
-   std::vector<U8> bottomUp(size_t(kWidth) * kHeight * 4);
-   glReadBuffer(GL_BACK);
-   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-   glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-   std::vector<U8> pixels(bottomUp.size());
-   for (int y = 0; y < kHeight; ++y)
-      std::copy_n(&bottomUp[size_t(kHeight - 1 - y) * kWidth * 4], kWidth * 4, &pixels[size_t(y) * kWidth * 4]);
-   return pixels;
+   return mGL->readBack(0, 0, kWidth, kHeight);
 }
 
 ColorI GuiPixelTest::pixelAt(const std::vector<U8>& pixels, int x, int y)

@@ -9,6 +9,7 @@
 #include "math/mPoint2.h"
 #include "platformWin32/platformGL.h"
 #include "support/fakeGuiHost.h"
+#include "support/glTestContext.h"
 #include "support/tempDirectory.h"
 #include "support/xvfbDisplay.h"
 
@@ -47,8 +48,7 @@ protected:
 
    TempDirectory tree;
 
-   WglDrawable mWindow = nullptr;
-   WglContext mContext = nullptr;
+   std::unique_ptr<GLTestContext> mGL;
    std::unique_ptr<FakeGuiHost> host;
    GuiControlProfile* profile = nullptr;
 
