@@ -174,6 +174,27 @@ TEST_F(KeyboardLayoutTest, CharactersAndLayoutTablesFollowTheLayoutWhileKeyCodes
    }
 }
 
+TEST_F(KeyboardLayoutTest, ALayoutSwitchedWhileRunningChangesWhatKeysCarryAndTheTablesAtTheNextStart)
+{
+   openWindowWithLayout("us");
+   if (HasFatalFailure())
+      return;
+   EXPECT_EQ(events("type z", 2), (std::vector<std::string>{"58 1 0 122", "58 2 0 122"}));
+
+   // The server tells the window of the new layout before any key typed after the switch.
+   ASSERT_TRUE(XTools::setKeyboardLayout("de"));
+   // A release carries the character its press typed, in the layout of the moment.
+   EXPECT_EQ(events("type z", 2), (std::vector<std::string>{"57 1 0 122", "57 2 0 122"}));
+   EXPECT_EQ(events("key ssharp", 2), (std::vector<std::string>{"60 1 0 223", "60 2 0 223"}));
+   // The tables are those of start-up until the next one.
+   EXPECT_EQ(Input::getKeyCode('z'), 58);
+   closeWindow();
+   openWindowWithLayout("de");
+   if (HasFatalFailure())
+      return;
+   EXPECT_EQ(Input::getKeyCode('z'), 57);
+}
+
 TEST_F(KeyboardLayoutTest, WheelClicksMoveTheZAxisByANotchEach)
 {
    openWindowWithLayout("us");
