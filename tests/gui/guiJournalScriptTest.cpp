@@ -18,7 +18,8 @@
 namespace
 {
 constexpr U16 Left = 0x100, Right = 0x101;
-constexpr U16 KeyTab = 2, KeySpace = 10, KeyA = 33, KeyB = 34, KeyLControl = 113, KeyLShift = 117, KeyRShift = 118;
+constexpr U16 KeyTab = 2, KeySpace = 10, KeyA = 33, KeyB = 34, KeyX = 56;
+constexpr U16 KeyLControl = 113, KeyLAlt = 115, KeyLShift = 117, KeyRShift = 118;
 
 /// One row of a table: the records of a step, then what the screen must have heard.
 struct Step
@@ -128,7 +129,7 @@ TEST(GuiJournalScriptTest, KeysGoToTheFocusThenTabThenAcceleratorsThenTheActionM
           j.key(SI_BREAK, KeyLControl);
           pressFocused(j);
        },
-       "ctrl tab; One"},
+       "ctrl tab NextPage; One"},
       {"right shift matches shift a, a repeat presses it again, the maps hear neither",
        [](JournalWriter& j) {
           j.key(SI_MAKE, KeyRShift);
@@ -140,6 +141,22 @@ TEST(GuiJournalScriptTest, KeysGoToTheFocusThenTabThenAcceleratorsThenTheActionM
        "shift a; shift a"},
       {"a key no control takes reaches the action map", [](JournalWriter& j) { tap(j, KeyA, 0, 'a'); },
        "map a 1; map a 0"},
+      {"an accelerator without a command raises onAction",
+       [](JournalWriter& j) {
+          j.key(SI_MAKE, KeyLAlt);
+          tap(j, KeyX, SI_LALT);
+          j.key(SI_BREAK, KeyLAlt);
+       },
+       "onAction Pick"},
+      // Unless the canvas took it, ctrl+b would reach the map's b, which answers it with any
+      // modifiers.
+      {"an inactive control's accelerator takes its key and does nothing",
+       [](JournalWriter& j) {
+          j.key(SI_MAKE, KeyLControl);
+          tap(j, KeyB, SI_LCTRL);
+          j.key(SI_BREAK, KeyLControl);
+       },
+       ""},
       // Nothing shows that the canvas took the repeat: action maps never act on repeats. The
       // step shows that it reaches nobody and leaves the keys after it as they were.
       {"a repeat with no focus and no accelerator reaches nobody",
