@@ -2,8 +2,6 @@
 // canvas marks the cursor with a red 2 x 2 square. xdotool moves the real pointer over the
 // window; the game's screenshot shows the square at the new point and nothing of it at the old.
 
-#include "core/fileStream.h"
-#include "core/frameAllocator.h"
 #include "dgl/gBitmap.h"
 #include "support/imageTools.h"
 #include "support/tempDirectory.h"
@@ -84,15 +82,12 @@ function waitForTheCursor()
 }
 )";
 
-ColorI pixel(const GBitmap& bitmap, U32 x, U32 y)
+/// The pixel's red, green and blue as text ("" outside the picture), for readable failures.
+std::string rgbAt(const GBitmap& bitmap, S32 x, S32 y)
 {
-   ColorI color;
-   EXPECT_TRUE(bitmap.getColor(x, y, color)) << x << "," << y;
-   return ColorI(color.red, color.green, color.blue, 255);
-}
-
-std::string text(const ColorI& c)
-{
+   ColorI c;
+   if (x < 0 || y < 0 || !bitmap.getColor(U32(x), U32(y), c))
+      return "";
    return std::to_string(c.red) + " " + std::to_string(c.green) + " " + std::to_string(c.blue);
 }
 } // namespace
@@ -148,20 +143,17 @@ TEST(GuiCursorScreenTest, TheRedSquareFollowsAPointerMovedByAnotherProgram)
    EXPECT_EQ(TempDirectory::readFile(exitFile), "0\n") << printed();
 
    GBitmap bitmap;
-   FileStream stream;
-   ASSERT_TRUE(stream.open(shot.c_str(), FileStream::Read));
-   if (!FrameAllocator::getBuffer())
-      FrameAllocator::init();
-   ASSERT_TRUE(readImage(bitmap, stream, ".png"));
+   ASSERT_TRUE(readImageFile(bitmap, shot));
    ASSERT_EQ(bitmap.getWidth(), 640u);
    ASSERT_EQ(bitmap.getHeight(), 480u);
 
-   const ColorI red(255, 0, 0, 255), screen(20, 30, 90, 255);
+   const char* red = "255 0 0";
+   const char* screen = "20 30 90";
    const struct
    {
       const char* where;
       S32 x, y;
-      ColorI expected;
+      const char* expected;
    } cases[] = {
       {"the cursor point", targetX, targetY, red},
       {"right of it", targetX + 1, targetY, red},
@@ -174,5 +166,5 @@ TEST(GuiCursorScreenTest, TheRedSquareFollowsAPointerMovedByAnotherProgram)
       {"where the cursor was", startX, startY, screen},
    };
    for (const auto& c : cases)
-      EXPECT_EQ(text(pixel(bitmap, U32(c.x), U32(c.y))), text(c.expected)) << c.where;
+      EXPECT_EQ(rgbAt(bitmap, c.x, c.y), c.expected) << c.where << " (" << c.x << ", " << c.y << ")";
 }

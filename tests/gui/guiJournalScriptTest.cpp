@@ -76,6 +76,15 @@ void tap(JournalWriter& journal, U16 key, U8 modifier = 0, U16 character = 0)
    journal.key(SI_BREAK, key, modifier, character);
 }
 
+/// A key tapped while a modifier key is held: the modifier's own press and release carry no
+/// modifier bits, the key's carry the modifier's bit.
+void tapWith(JournalWriter& journal, U16 modifierKey, U8 modifierBit, U16 key)
+{
+   journal.key(SI_MAKE, modifierKey);
+   tap(journal, key, modifierBit);
+   journal.key(SI_BREAK, modifierKey);
+}
+
 /// Space presses the button that has the focus: its command names it.
 void pressFocused(JournalWriter& journal)
 {
@@ -115,20 +124,10 @@ TEST(GuiJournalScriptTest, KeysGoToTheFocusThenTabThenAcceleratorsThenTheActionM
       {"Tab focuses the first button", [](JournalWriter& j) { tap(j, KeyTab); pressFocused(j); }, "One"},
       {"Tab moves on", [](JournalWriter& j) { tap(j, KeyTab); pressFocused(j); }, "Two"},
       {"Shift+Tab moves back",
-       [](JournalWriter& j) {
-          j.key(SI_MAKE, KeyLShift);
-          tap(j, KeyTab, SI_LSHIFT);
-          j.key(SI_BREAK, KeyLShift);
-          pressFocused(j);
-       },
+       [](JournalWriter& j) { tapWith(j, KeyLShift, SI_LSHIFT, KeyTab); pressFocused(j); },
        "One"},
       {"Ctrl+Tab moves nothing and reaches the accelerator ctrl tab",
-       [](JournalWriter& j) {
-          j.key(SI_MAKE, KeyLControl);
-          tap(j, KeyTab, SI_LCTRL);
-          j.key(SI_BREAK, KeyLControl);
-          pressFocused(j);
-       },
+       [](JournalWriter& j) { tapWith(j, KeyLControl, SI_LCTRL, KeyTab); pressFocused(j); },
        "ctrl tab NextPage; One"},
       {"right shift matches shift a, a repeat presses it again, the maps hear neither",
        [](JournalWriter& j) {
@@ -142,20 +141,12 @@ TEST(GuiJournalScriptTest, KeysGoToTheFocusThenTabThenAcceleratorsThenTheActionM
       {"a key no control takes reaches the action map", [](JournalWriter& j) { tap(j, KeyA, 0, 'a'); },
        "map a 1; map a 0"},
       {"an accelerator without a command raises onAction",
-       [](JournalWriter& j) {
-          j.key(SI_MAKE, KeyLAlt);
-          tap(j, KeyX, SI_LALT);
-          j.key(SI_BREAK, KeyLAlt);
-       },
+       [](JournalWriter& j) { tapWith(j, KeyLAlt, SI_LALT, KeyX); },
        "onAction Pick"},
       // Unless the canvas took it, ctrl+b would reach the map's b, which answers it with any
       // modifiers.
       {"an inactive control's accelerator takes its key and does nothing",
-       [](JournalWriter& j) {
-          j.key(SI_MAKE, KeyLControl);
-          tap(j, KeyB, SI_LCTRL);
-          j.key(SI_BREAK, KeyLControl);
-       },
+       [](JournalWriter& j) { tapWith(j, KeyLControl, SI_LCTRL, KeyB); },
        ""},
       // Nothing shows that the canvas took the repeat: action maps never act on repeats. The
       // step shows that it reaches nobody and leaves the keys after it as they were.

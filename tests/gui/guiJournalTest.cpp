@@ -2,7 +2,6 @@
 // canvas: clicks are counted on the virtual clock that the journal's own time events move, so a
 // replay gives exactly the double clicks of the recording.
 
-#include "game/demoGame.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/event.h"
 #include "support/fakeGuiHost.h"
@@ -73,14 +72,7 @@ TEST(GuiJournalTest, ClicksReplayWithTheTimingOfTheRecording)
    }
 
    JournalClickCtrl::presses.clear();
-   {
-      DemoGame game;
-      game.playJournal(path.c_str(), false);
-      ASSERT_TRUE(GameInterface::isJournalReading());
-      for (int step = 0; step < 100 && GameInterface::isJournalReading(); ++step)
-         game.playJournalStep();
-      EXPECT_FALSE(GameInterface::isJournalReading()) << "the journal ran out";
-   }
+   EXPECT_TRUE(playWholeJournal(path));
    EXPECT_EQ(JournalClickCtrl::presses, (std::vector<std::string>{"left 1", "left 2", "left 3", "left 1", "left 1",
                                                                   "right 1", "left 2", "right 3"}));
    canvas->deleteObject();

@@ -2,7 +2,6 @@
 // to the control under the cursor and still leaves the event to the action maps, so a scrolling
 // list and a zoom bound to the wheel both follow it.
 
-#include "game/demoGame.h"
 #include "gui/core/guiCanvas.h"
 #include "support/consoleTestSupport.h"
 #include "support/fakeGuiHost.h"
@@ -78,14 +77,7 @@ TEST(GuiWheelTest, AJournalsWheelReachesTheControlUnderTheCursorAndTheActionMapB
    }
 
    WheelNoteCtrl::heard.clear();
-   {
-      DemoGame game;
-      game.playJournal(path.c_str(), false);
-      ASSERT_TRUE(GameInterface::isJournalReading());
-      for (int step = 0; step < 100 && GameInterface::isJournalReading(); ++step)
-         game.playJournalStep();
-      EXPECT_FALSE(GameInterface::isJournalReading()) << "the journal ran out";
-   }
+   EXPECT_TRUE(playWholeJournal(path));
    EXPECT_EQ(WheelNoteCtrl::heard, (std::vector<std::string>{"up at 120,80", "down at 120,80", "down at 300,200"}));
    EXPECT_STREQ(Con::getVariable("$wheelMoves"), "120 -240 -120 120");
 

@@ -1,6 +1,6 @@
 #pragma once
 // Writes a journal of raw platform records, each by the size its header states, as a recording
-// would: tests play it back through the game to drive input with exact timing.
+// would: tests play it back through the game to drive input with exact timing (playWholeJournal).
 
 #include "core/fileStream.h"
 #include "platform/event.h"
@@ -94,3 +94,7 @@ private:
    FileStream mStream;
    bool mOpen = false;
 };
+
+/// Plays the journal through a game of the engine's own, record by record, to its end; false when
+/// it could not be opened or did not end within maxRecords.
+bool playWholeJournal(const std::string& path, int maxRecords = 1000);
