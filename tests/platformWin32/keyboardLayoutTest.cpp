@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,8 @@ namespace
 {
    constexpr const char* kTitle = "Zemora Keyboard Layout Test";
 
-   /// Every key event as "key action modifiers character", every wheel move as "wheel value";
-   /// pointer moves are only counted.
+   /// Every key event as "key action modifiers character", every wheel move as "wheel value
+   /// action action"; pointer moves are only counted.
    class InputRecordingGame : public GameInterface
    {
    public:
