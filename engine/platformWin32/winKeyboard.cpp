@@ -135,6 +135,46 @@ namespace
       }
    }
 
+   /// Whether the layout can be asked. Without a display nothing reports it: the US layout stands
+   /// in, so key names and characters still agree (binding "minus" is the main row's key, not the
+   /// numeric pad's).
+   bool isLayoutKnown()
+   {
+      return Host::keyCharacter(kKeyTables.scancodeOfKey[33]) != 0;
+   }
+
+   /// What the key types in the layout as it is now: plain from the layout, shifted by the rules
+   /// above.
+   CharacterEntry characterEntryOf(U8 key, bool layoutKnown)
+   {
+      CharacterEntry entry;
+      if (key < FirstTableKey || key > LastTableKey)
+         return entry;
+      U16 plain = fixedCharacter(key);
+      const U16 scancode = kKeyTables.scancodeOfKey[key];
+      if (!plain && scancode && layoutKnown)
+      {
+         const U32 character = Host::keyCharacter(scancode);
+         plain = character <= 0xFFFF ? U16(character) : 0;
+      }
+      if (!plain && !layoutKnown)
+         plain = usPlainSymbol(key);
+      if (!plain && key >= 33 && key <= 58)
+         plain = U16('a' + (key - 33)); // no layout to ask: the US letters
+      if (!plain && key >= 23 && key <= 32)
+         plain = U16('0' + (key - 23));
+      U16 shifted;
+      if (key >= 33 && key <= 58)
+         shifted = (plain >= 'a' && plain <= 'z') ? U16(plain - 'a' + 'A') : plain;
+      else
+         shifted = usShiftedSymbol(key);
+      if (!shifted && fixedCharacter(key))
+         shifted = plain;
+      entry.plain = plain;
+      entry.shifted = shifted;
+      return entry;
+   }
+
    // ---- a key-down waiting for its text --------------------------------------------------------
 
    // The display sends a key's character as text after the key-down; the two become one event.
@@ -247,8 +287,11 @@ void postKeyboardEvent(const Host::Event& event)
       gHeld = true;
       return;
    }
-   // No text comes with a release: the layout says what the key types.
-   input.ascii = Input::getCharacter(key, (winState.modifierState & SI_SHIFT) ? 1 : 0);
+   // No text comes with a release: the layout says what the key types, asked now rather than
+   // taken from the tables of start-up, so that after a layout switch a key's release carries the
+   // character its press typed.
+   const CharacterEntry now = characterEntryOf(key, isLayoutKnown());
+   input.ascii = (winState.modifierState & SI_SHIFT) ? now.shifted : now.plain;
    post(input);
 }
 
@@ -256,37 +299,9 @@ void postKeyboardEvent(const Host::Event& event)
 
 void buildCharacterTable()
 {
-   // Without a display nothing reports the layout: the US layout stands in, so key names and
-   // characters still agree (binding "minus" is the main row's key, not the numeric pad's).
-   const bool layoutKnown = Host::keyCharacter(kKeyTables.scancodeOfKey[33]) != 0;
+   const bool layoutKnown = isLayoutKnown();
    for (U32 key = 0; key <= LastTableKey; ++key)
-   {
-      gCharacters[key] = CharacterEntry();
-      if (key < FirstTableKey)
-         continue;
-      U16 plain = fixedCharacter(U8(key));
-      const U16 scancode = kKeyTables.scancodeOfKey[key];
-      if (!plain && scancode)
-      {
-         const U32 character = Host::keyCharacter(scancode);
-         plain = character <= 0xFFFF ? U16(character) : 0;
-      }
-      if (!plain && !layoutKnown)
-         plain = usPlainSymbol(U8(key));
-      if (!plain && key >= 33 && key <= 58)
-         plain = U16('a' + (key - 33)); // no layout to ask: the US letters
-      if (!plain && key >= 23 && key <= 32)
-         plain = U16('0' + (key - 23));
-      U16 shifted;
-      if (key >= 33 && key <= 58)
-         shifted = (plain >= 'a' && plain <= 'z') ? U16(plain - 'a' + 'A') : plain;
-      else
-         shifted = usShiftedSymbol(U8(key));
-      if (!shifted && fixedCharacter(U8(key)))
-         shifted = plain;
-      gCharacters[key].plain = plain;
-      gCharacters[key].shifted = shifted;
-   }
+      gCharacters[key] = key < FirstTableKey ? CharacterEntry() : characterEntryOf(U8(key), layoutKnown);
 }
 
 U16 Input::getKeyCode(U16 character)

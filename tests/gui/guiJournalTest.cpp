@@ -2,12 +2,11 @@
 // canvas: clicks are counted on the virtual clock that the journal's own time events move, so a
 // replay gives exactly the double clicks of the recording.
 
-#include "core/fileStream.h"
-#include "game/demoGame.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/event.h"
 #include "support/fakeGuiHost.h"
 #include "support/glRecorder.h"
+#include "support/journalWriter.h"
 #include "support/simTestSupport.h"
 #include "support/tempDirectory.h"
 
@@ -32,49 +31,6 @@ public:
 };
 IMPLEMENT_CONOBJECT(JournalClickCtrl);
 std::vector<std::string> JournalClickCtrl::presses;
-
-namespace
-{
-/// Writes raw records, each by the size its header states, as a recording would.
-class JournalWriter
-{
-public:
-   explicit JournalWriter(const std::string& path) { mOpen = mStream.open(path.c_str(), FileStream::Write); }
-   bool isOpen() const { return mOpen; }
-
-   void record(const PlatformEvent& event) { mStream.write(event.size, &event); }
-   void time(U32 elapsed)
-   {
-      TimeEvent event;
-      event.elapsedTime = elapsed;
-      record(event);
-   }
-   void move(S32 x, S32 y)
-   {
-      MouseMoveEvent event;
-      event.xPos = x;
-      event.yPos = y;
-      record(event);
-   }
-   void click(U16 button)
-   {
-      for (U8 action : {U8(SI_MAKE), U8(SI_BREAK)})
-      {
-         InputEvent event;
-         event.deviceType = MouseDeviceType;
-         event.objType = SI_BUTTON;
-         event.objInst = button;
-         event.action = action;
-         event.fValue = action == SI_MAKE ? 1.0f : 0.0f;
-         record(event);
-      }
-   }
-
-private:
-   FileStream mStream;
-   bool mOpen = false;
-};
-} // namespace
 
 TEST(GuiJournalTest, ClicksReplayWithTheTimingOfTheRecording)
 {
@@ -116,14 +72,7 @@ TEST(GuiJournalTest, ClicksReplayWithTheTimingOfTheRecording)
    }
 
    JournalClickCtrl::presses.clear();
-   {
-      DemoGame game;
-      game.playJournal(path.c_str(), false);
-      ASSERT_TRUE(GameInterface::isJournalReading());
-      for (int step = 0; step < 100 && GameInterface::isJournalReading(); ++step)
-         game.playJournalStep();
-      EXPECT_FALSE(GameInterface::isJournalReading()) << "the journal ran out";
-   }
+   EXPECT_TRUE(playWholeJournal(path));
    EXPECT_EQ(JournalClickCtrl::presses, (std::vector<std::string>{"left 1", "left 2", "left 3", "left 1", "left 1",
                                                                   "right 1", "left 2", "right 3"}));
    canvas->deleteObject();

@@ -1,5 +1,7 @@
 #include "support/imageTools.h"
 
+#include "core/fileStream.h"
+#include "core/frameAllocator.h"
 #include "dgl/gBitmap.h"
 
 #include <cstdio>
@@ -62,4 +64,16 @@ bool readImage(GBitmap& bitmap, Stream& stream, const std::string& extension)
    if (extension == ".bm8")
       return bitmap.readBmp8(stream);
    return bitmap.read(stream);
+}
+
+bool readImageFile(GBitmap& bitmap, const std::string& path)
+{
+   FileStream stream;
+   if (!stream.open(path.c_str(), FileStream::Read))
+      return false;
+   // The readers convert rows in the frame allocator's scratch space.
+   if (!FrameAllocator::getBuffer())
+      FrameAllocator::init();
+   const size_t dot = path.find_last_of('.');
+   return readImage(bitmap, stream, dot == std::string::npos ? std::string() : path.substr(dot));
 }

@@ -22,3 +22,7 @@ std::string shellQuoted(const std::string& text);
 /// Reads an image from a stream with the reader its extension names (".png", ".jpg", ".gif",
 /// ".bmp", ".bm8"; anything else is the ".dbm" dump).
 bool readImage(GBitmap& bitmap, Stream& stream, const std::string& extension);
+
+/// Reads an image file (a screenshot a game wrote) with the reader its extension names; false
+/// when it cannot be opened or read.
+bool readImageFile(GBitmap& bitmap, const std::string& path);

@@ -50,7 +50,10 @@ namespace
          return std::string("pipe: ") + std::strerror(errno);
 
       // Everything the child needs is ready before fork: it only calls async-signal-safe functions.
-      const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+      // -noreset: a server that starts afresh whenever its last client leaves would undo what a
+      // test set up on it (a keyboard layout) before the program under test connects.
+      const char* argv[] = {"Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "1280x1024x24",
+                            "-nolisten", "tcp", nullptr};
       const pid_t parent = getpid();
       const pid_t child = fork();
       if (child < 0)

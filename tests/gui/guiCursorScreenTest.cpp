@@ -1,0 +1,170 @@
+// The whole engine on a virtual X server with the cursor on and shown but no cursor object: the
+// canvas marks the cursor with a red 2 x 2 square. xdotool moves the real pointer over the
+// window; the game's screenshot shows the square at the new point and nothing of it at the old.
+
+#include "dgl/gBitmap.h"
+#include "support/imageTools.h"
+#include "support/tempDirectory.h"
+#include "support/xWindowTools.h"
+#include "support/xvfbDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace
+{
+constexpr const char* kTitle = "Zemora cursor test";
+
+// The game: a dark blue screen with the cursor on. It says where the cursor starts once some
+// frames are drawn, waits (up to a minute) for the cursor to reach the point the test moves the
+// pointer to, draws a few more frames and takes its screenshot.
+constexpr const char* kGame = R"(
+$pref::Video::allowOpenGL = true;
+$pref::Video::displayDevice = "OpenGL";
+$pref::Video::windowedRes = "640 480 32";
+$pref::Video::fullScreen = false;
+
+new GuiControlProfile(GuiDefaultProfile)
+{
+   opaque = true;
+   border = 0;
+   fillColor = "20 30 90 255";
+   modal = true;
+};
+
+if (!createCanvas("Zemora cursor test", 640, 480))
+{
+   echo("NO CANVAS");
+   quit();
+}
+else
+{
+   new GuiControl(Screen) { position = "0 0"; extent = "640 480"; };
+   Canvas.setContent(Screen);
+   Canvas.cursorOn();
+   Canvas.showCursor();
+   $frames = 0;
+   $waited = 0;
+   schedule(30, 0, "firstFrames");
+}
+
+function firstFrames()
+{
+   Canvas.repaint();
+   if ($frames++ < 5)
+      return schedule(30, 0, "firstFrames");
+   echo("READY AT " @ Canvas.getCursorPos());
+   schedule(50, 0, "waitForTheCursor");
+}
+
+function waitForTheCursor()
+{
+   Canvas.repaint();
+   if (Canvas.getCursorPos() $= $target)
+   {
+      if ($framesThere++ >= 3)
+      {
+         screenShot($shotFile, "PNG");
+         echo("SHOT");
+         quit();
+         return;
+      }
+   }
+   else if ($waited++ > 1200)
+   {
+      echo("THE CURSOR STAYED AT " @ Canvas.getCursorPos());
+      quit();
+      return;
+   }
+   schedule(50, 0, "waitForTheCursor");
+}
+)";
+
+/// The pixel's red, green and blue as text ("" outside the picture), for readable failures.
+std::string rgbAt(const GBitmap& bitmap, S32 x, S32 y)
+{
+   ColorI c;
+   if (x < 0 || y < 0 || !bitmap.getColor(U32(x), U32(y), c))
+      return "";
+   return std::to_string(c.red) + " " + std::to_string(c.green) + " " + std::to_string(c.blue);
+}
+} // namespace
+
+TEST(GuiCursorScreenTest, TheRedSquareFollowsAPointerMovedByAnotherProgram)
+{
+   ZEMORA_REQUIRE_DISPLAY();
+   if (XTools::output("command -v xdotool").empty())
+      GTEST_SKIP() << "xdotool is not installed";
+   TempDirectory game;
+   const std::string shot = game / "screen.png";
+   const std::string log = game / "out.log";
+   const std::string exitFile = game / "exit";
+   const S32 targetX = 200, targetY = 150;
+   game.writeFile("main.cs", "$shotFile = \"" + shot + "\";\n$target = \"" + std::to_string(targetX) + " " +
+                                std::to_string(targetY) + "\";\n" + kGame);
+
+   // The game runs in the background; its output goes to the log and its exit status to a file.
+   const std::string start = "ZEMORA_AUTO_ANSWER=1 ALSOFT_DRIVERS=null XDG_DATA_HOME=" + shellQuoted(game / "home") +
+                             " timeout 180 " + shellQuoted(ZEMORA_EXECUTABLE) + " -project " +
+                             shellQuoted(game.path().string()) + " > " + shellQuoted(log) + " 2>&1; echo $? > " +
+                             shellQuoted(exitFile);
+   ASSERT_EQ(runCommand("sh -c " + shellQuoted(start) + " > /dev/null 2>&1 &"), 0);
+   auto printed = [&] { return TempDirectory::readFile(log); };
+   auto ended = [&] { return !TempDirectory::readFile(exitFile).empty(); };
+
+   ASSERT_TRUE(XTools::waitFor([&] { return printed().find("READY AT") != std::string::npos || ended(); }, {}, 90000))
+      << printed();
+   if (printed().find("NO CANVAS") != std::string::npos)
+   {
+      if (TestSupport::displayRequired())
+         FAIL() << "no display device: " << printed();
+      GTEST_SKIP() << "the engine found no display device: " << printed();
+   }
+   S32 startX = -1, startY = -1;
+   std::istringstream(printed().substr(printed().find("READY AT") + 9)) >> startX >> startY;
+   ASSERT_FALSE(startX == targetX && startY == targetY) << "the cursor must start elsewhere";
+
+   const std::string id = XTools::waitForViewableWindow(kTitle);
+   ASSERT_FALSE(id.empty()) << "the game's window never became viewable: " << printed();
+   // The pointer moves once the window is viewable; moved again while the game has not seen it,
+   // in case the move came before the window took pointer events.
+   const std::string move = "xdotool mousemove --window " + id + " " + std::to_string(targetX) + " " +
+                            std::to_string(targetY);
+   for (int attempt = 0; attempt < 30 && !ended(); ++attempt)
+   {
+      XTools::output(move);
+      if (XTools::waitFor([&] { return printed().find("SHOT") != std::string::npos || ended(); }, {}, 3000))
+         break;
+   }
+   ASSERT_TRUE(XTools::waitFor(ended, {}, 90000)) << printed();
+   ASSERT_NE(printed().find("SHOT"), std::string::npos) << printed();
+   EXPECT_EQ(TempDirectory::readFile(exitFile), "0\n") << printed();
+
+   GBitmap bitmap;
+   ASSERT_TRUE(readImageFile(bitmap, shot));
+   ASSERT_EQ(bitmap.getWidth(), 640u);
+   ASSERT_EQ(bitmap.getHeight(), 480u);
+
+   const char* red = "255 0 0";
+   const char* screen = "20 30 90";
+   const struct
+   {
+      const char* where;
+      S32 x, y;
+      const char* expected;
+   } cases[] = {
+      {"the cursor point", targetX, targetY, red},
+      {"right of it", targetX + 1, targetY, red},
+      {"below it", targetX, targetY + 1, red},
+      {"below right", targetX + 1, targetY + 1, red},
+      {"two right: outside the square", targetX + 2, targetY, screen},
+      {"two below: outside the square", targetX, targetY + 2, screen},
+      {"left of the square", targetX - 1, targetY, screen},
+      {"above the square", targetX, targetY - 1, screen},
+      {"where the cursor was", startX, startY, screen},
+   };
+   for (const auto& c : cases)
+      EXPECT_EQ(rgbAt(bitmap, c.x, c.y), c.expected) << c.where << " (" << c.x << ", " << c.y << ")";
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Driving real windows on the tests' X server with the X command-line tools (xdotool, xwininfo,
+// setxkbmap). Everything waits for a condition with a generous limit instead of sleeping for a
+// fixed time: many display tests run at once and a loaded machine can take seconds to map a
+// window or deliver an event.
+
+#include <functional>
+#include <string>
+
+namespace XTools
+{
+   /// What a shell command printed on its standard output, trailing newlines removed (its
+   /// errors are dropped).
+   std::string output(const std::string& command);
+
+   /// Calls step, then checks done, until done answers true or the time is up (false then).
+   bool waitFor(const std::function<bool()>& done, const std::function<void()>& step, int milliseconds);
+
+   /// The id of the viewable window of exactly this title, once there is one; "" when none is
+   /// viewable within the time. step runs between the looks (a test pumping its own window).
+   std::string waitForViewableWindow(const std::string& title, const std::function<void()>& step = {},
+                                     int milliseconds = 60000);
+
+   /// Switches the server's keyboard layout ("us", "de"); false when setxkbmap failed.
+   bool setKeyboardLayout(const std::string& layout);
+}
