@@ -50,7 +50,10 @@ namespace
          return std::string("pipe: ") + std::strerror(errno);
 
       // Everything the child needs is ready before fork: it only calls async-signal-safe functions.
-      const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+      // -noreset: an X server resets itself when its last client leaves, and refuses connections
+      // meanwhile; tests that close their window and open the next one would race that reset.
+      const char* argv[] = {"Xvfb",         "-displayfd", "3",   "-screen", "0",
+                            "1280x1024x24", "-noreset",   "-nolisten", "tcp", nullptr};
       const pid_t parent = getpid();
       const pid_t child = fork();
       if (child < 0)
