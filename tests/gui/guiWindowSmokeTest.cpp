@@ -1,22 +1,13 @@
 // The canvas behind the real main window on a virtual X server: xdotool's mouse and keyboard go
 // through the window's event pump and the game's dispatch into the canvas, as a player's would.
 
-#include "game/demoGame.h"
 #include "gui/core/guiCanvas.h"
-#include "host/video.h"
-#include "platform/platformWindow.h"
-#include "platformWin32/winWindow.h"
-#include "support/consoleTestSupport.h"
-#include "support/imageTools.h"
+#include "support/mainWindowTest.h"
 #include "support/simTestSupport.h"
-#include "support/xvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 /// Notes presses with their click counts.
@@ -34,69 +25,10 @@ std::vector<int> SmokeCtrl::clickCounts;
 
 namespace
 {
-constexpr const char* kTitle = "Zemora Canvas Smoke Test";
-
-/// What a command printed, trailing newlines removed.
-std::string run(const std::string& command)
-{
-   std::string output;
-   runCommand(command + " 2>/dev/null", &output);
-   while (!output.empty() && output.back() == '\n')
-      output.pop_back();
-   return output;
-}
-
-class GuiWindowSmokeTest : public DisplayTest
+class GuiWindowSmokeTest : public MainWindowTest
 {
 protected:
-   void SetUp() override
-   {
-      DisplayTest::SetUp();
-      if (IsSkipped() || HasFatalFailure())
-         return;
-      startSimForTests();
-      Platform::init();
-      ASSERT_FALSE(Host::isVideoHeadless());
-      {
-         ConsoleCapture quiet;
-         Platform::initWindow(Point2I(640, 480), kTitle);
-      }
-      ASSERT_NE(createMainWindow(640, 480, false), nullptr);
-      mId = run(std::string("xdotool search --sync --name '^") + kTitle + "$' | head -n 1");
-      ASSERT_FALSE(mId.empty());
-      canvas = new GuiCanvas();
-      ASSERT_TRUE(canvas->registerObject());
-      GuiCanvas::setCanvas(canvas);
-      pumpUntil([] { return false; }, 100);
-   }
-
-   void TearDown() override
-   {
-      if (IsSkipped())
-         return;
-      if (GuiCanvas::getCanvas())
-         GuiCanvas::getCanvas()->deleteObject();
-      Platform::shutdown();
-      winState = WindowsPlatformState();
-   }
-
-   bool pumpUntil(const std::function<bool()>& done, int milliseconds = 5000)
-   {
-      const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-      while (std::chrono::steady_clock::now() < end)
-      {
-         Platform::process();
-         game.processEvents();
-         if (done())
-            return true;
-         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      return false;
-   }
-
-   DemoGame game;
-   GuiCanvas* canvas = nullptr;
-   std::string mId;
+   GuiWindowSmokeTest() : MainWindowTest("Zemora Canvas Smoke Test") {}
 };
 } // namespace
 
@@ -114,7 +46,7 @@ TEST_F(GuiWindowSmokeTest, ARealDoubleClickCountsTwoAndShiftTabMovesFocusBack)
    first->setActive(true);
    second->setActive(true);
 
-   run("xdotool mousemove --window " + mId + " 100 120");
+   run("xdotool mousemove --window " + windowId + " 100 120");
    ASSERT_TRUE(pumpUntil([&] { return canvas->getCursorPos() == Point2I(100, 120); }))
       << "cursor at " << canvas->getCursorPos().x << ", " << canvas->getCursorPos().y;
 
@@ -125,8 +57,8 @@ TEST_F(GuiWindowSmokeTest, ARealDoubleClickCountsTwoAndShiftTabMovesFocusBack)
 
    second->setFirstResponder();
    ASSERT_EQ(canvas->getFirstResponder(), second);
-   run("xdotool windowfocus --sync " + mId);
-   run("xdotool key --window " + mId + " shift+Tab");
+   ASSERT_TRUE(focusWindow());
+   run("xdotool key --window " + windowId + " shift+Tab");
    EXPECT_TRUE(pumpUntil([&] { return canvas->getFirstResponder() == first; }));
    runScript("SmokeProfile.delete(); SmokeTabProfile.delete();");
 }

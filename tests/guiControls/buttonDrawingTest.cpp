@@ -30,7 +30,7 @@ protected:
    {
       const F32 height = F32(profile->mTextureHandle.getHeight());
       std::set<S32> bands;
-      for (const DrawnShape& quad : drawnShapes(*gl, DrawnShape::Quad))
+      for (const DrawOp& quad : drawnShapes(*gl, DrawOp::Bitmap))
       {
          const S32 top = S32(std::floor(quad.v0 * height + 0.01f));
          bands.insert((top - 1) / S32(pieceHeight + 1));
@@ -70,7 +70,7 @@ TEST_F(ButtonDrawingTest, PushButtonStatesPickTheirSetOfTheBitmapArray)
       button->awaken();
       ASSERT_TRUE(button->hasBitmapArray());
       render(button);
-      EXPECT_EQ(drawnShapes(*gl, DrawnShape::Quad).size(), 9u) << "nine pieces";
+      EXPECT_EQ(drawnShapes(*gl, DrawOp::Bitmap).size(), 9u) << "nine pieces";
       EXPECT_EQ(bandsDrawn(profile, 4), std::set<S32>{c.normal}) << c.sets;
       button->onMouseDown(mouse());
       render(button);
@@ -100,13 +100,13 @@ TEST_F(ButtonDrawingTest, WithoutAnArrayABorderedButtonDrawsAFilledFrame)
    button->awaken();
    EXPECT_FALSE(button->hasBitmapArray());
    render(button, Point2I(5, 5));
-   std::vector<DrawnShape> shapes = drawnShapes(*gl);
+   std::vector<DrawOp> shapes = drawnShapes(*gl);
    ASSERT_EQ(shapes.size(), 2u);
-   EXPECT_EQ(shapes[0].kind, DrawnShape::Fill);
-   EXPECT_EQ(shapes[0].rect, RectI(6, 6, 58, 18));
+   EXPECT_EQ(shapes[0].kind, DrawOp::Fill);
+   EXPECT_EQ(shapes[0].area(), RectI(6, 6, 58, 18));
    EXPECT_EQ(shapes[0].color, ColorI(2, 2, 2, 255));
-   EXPECT_EQ(shapes[1].kind, DrawnShape::Outline);
-   EXPECT_EQ(shapes[1].rect, RectI(5, 5, 60, 20));
+   EXPECT_EQ(shapes[1].kind, DrawOp::Outline);
+   EXPECT_EQ(shapes[1].area(), RectI(5, 5, 60, 20));
    EXPECT_EQ(shapes[1].color, ColorI(1, 1, 1, 255));
 
    button->onMouseDown(mouse());
@@ -134,7 +134,7 @@ TEST_F(ButtonDrawingTest, CheckBoxPicturesFollowStateAndPress)
    box->awaken();
    const F32 width = F32(box->getControlProfile()->mTextureHandle.getWidth());
    auto pictureDrawn = [&]() {
-      const std::vector<DrawnShape> quads = drawnShapes(*gl, DrawnShape::Quad);
+      const std::vector<DrawOp> quads = drawnShapes(*gl, DrawOp::Bitmap);
       EXPECT_EQ(quads.size(), 1u);
       if (quads.empty())
          return -1;
@@ -144,7 +144,7 @@ TEST_F(ButtonDrawingTest, CheckBoxPicturesFollowStateAndPress)
    render(box, Point2I(10, 10));
    EXPECT_EQ(pictureDrawn(), 0);
    // Unscaled, centred vertically: (20 - 8) / 2 = 6 down.
-   EXPECT_EQ(drawnShapes(*gl, DrawnShape::Quad)[0].rect, RectI(10, 16, 6, 8));
+   EXPECT_EQ(drawnShapes(*gl, DrawOp::Bitmap)[0].area(), RectI(10, 16, 6, 8));
    box->onMouseDown(mouse());
    render(box);
    EXPECT_EQ(pictureDrawn(), 2) << "off and pressed";
@@ -163,7 +163,7 @@ TEST_F(ButtonDrawingTest, CheckBoxPicturesFollowStateAndPress)
    box->setActive(true);
    box->setBoxIndent(4);
    render(box, Point2I(10, 10));
-   EXPECT_EQ(drawnShapes(*gl, DrawnShape::Quad)[0].rect.point, Point2I(14, 16));
+   EXPECT_EQ(drawnShapes(*gl, DrawOp::Bitmap)[0].area().point, Point2I(14, 16));
 }
 
 TEST_F(ButtonDrawingTest, IconButtonsPlaceTheirIcon)
@@ -188,18 +188,18 @@ TEST_F(ButtonDrawingTest, IconButtonsPlaceTheirIcon)
    {
       runScript(std::string("T0.iconLocation = ") + c.location + "; T0.sizeIconToButton = " + (c.fit ? "1" : "0") + ";");
       render(icon, Point2I(100, 50));
-      const std::vector<DrawnShape> quads = drawnShapes(*gl, DrawnShape::Quad);
+      const std::vector<DrawOp> quads = drawnShapes(*gl, DrawOp::Bitmap);
       ASSERT_EQ(quads.size(), 1u) << c.location;
-      EXPECT_EQ(quads[0].rect, c.expected) << c.location << c.fit;
+      EXPECT_EQ(quads[0].area(), c.expected) << c.location << c.fit;
    }
    runScript("T0.iconLocation = None;");
    render(icon, Point2I(100, 50));
-   EXPECT_TRUE(drawnShapes(*gl, DrawnShape::Quad).empty());
+   EXPECT_TRUE(drawnShapes(*gl, DrawOp::Bitmap).empty());
    // Without a bitmap array the idle background is the inactive fill and frame.
-   const std::vector<DrawnShape> shapes = drawnShapes(*gl);
+   const std::vector<DrawOp> shapes = drawnShapes(*gl);
    ASSERT_EQ(shapes.size(), 2u);
-   EXPECT_EQ(shapes[0].kind, DrawnShape::Fill);
-   EXPECT_EQ(shapes[1].kind, DrawnShape::Outline);
+   EXPECT_EQ(shapes[0].kind, DrawOp::Fill);
+   EXPECT_EQ(shapes[1].kind, DrawOp::Outline);
 }
 
 TEST_F(ButtonDrawingTest, ToolboxButtonsCentreTheirIconOverTheirBackground)
@@ -210,14 +210,14 @@ TEST_F(ButtonDrawingTest, ToolboxButtonsCentreTheirIconOverTheirBackground)
    GuiToolboxButtonCtrl* tool = control<GuiToolboxButtonCtrl>("T0");
    tool->awaken();
    render(tool, Point2I(0, 0));
-   std::vector<DrawnShape> quads = drawnShapes(*gl, DrawnShape::Quad);
+   std::vector<DrawOp> quads = drawnShapes(*gl, DrawOp::Bitmap);
    ASSERT_EQ(quads.size(), 1u);
-   EXPECT_EQ(quads[0].rect, RectI(24 - 8, 24 - 6, 16, 12));
+   EXPECT_EQ(quads[0].area(), RectI(24 - 8, 24 - 6, 16, 12));
    runScript("T0.performClick();");
    render(tool, Point2I(0, 0));
-   quads = drawnShapes(*gl, DrawnShape::Quad);
+   quads = drawnShapes(*gl, DrawOp::Bitmap);
    ASSERT_EQ(quads.size(), 2u);
-   EXPECT_EQ(quads[0].rect, RectI(0, 0, 48, 48)) << "the lowered picture while on";
+   EXPECT_EQ(quads[0].area(), RectI(0, 0, 48, 48)) << "the lowered picture while on";
 }
 
 TEST_F(ButtonDrawingTest, SeparatorLines)
@@ -228,31 +228,31 @@ TEST_F(ButtonDrawingTest, SeparatorLines)
    GuiSeparatorCtrl* vertical = control<GuiSeparatorCtrl>("T0");
    vertical->awaken();
    render(vertical, Point2I(0, 0));
-   std::vector<DrawnShape> fills = drawnShapes(*gl, DrawnShape::Fill);
+   std::vector<DrawOp> fills = drawnShapes(*gl, DrawOp::Fill);
    ASSERT_EQ(fills.size(), 1u);
-   EXPECT_EQ(fills[0].rect, RectI(6, 2, 2, 31)) << "a 2 x 31 line at x 6";
+   EXPECT_EQ(fills[0].area(), RectI(6, 2, 2, 31)) << "a 2 x 31 line at x 6";
 
    GuiSeparatorCtrl* horizontal = control<GuiSeparatorCtrl>("T1");
    horizontal->awaken();
    render(horizontal, Point2I(0, 0));
-   fills = drawnShapes(*gl, DrawnShape::Fill);
+   fills = drawnShapes(*gl, DrawOp::Fill);
    ASSERT_EQ(fills.size(), 1u);
-   EXPECT_EQ(fills[0].rect, RectI(2, 10, 96, 2));
+   EXPECT_EQ(fills[0].area(), RectI(2, 10, 96, 2));
 
    // With a caption: a left piece, then the rest of the line after the caption's width.
    runScript("T1.caption = \"Options\"; T1.leftMargin = 10;");
    render(horizontal, Point2I(0, 0));
-   fills = drawnShapes(*gl, DrawnShape::Fill);
+   fills = drawnShapes(*gl, DrawOp::Fill);
    ASSERT_EQ(fills.size(), 2u);
    GFont* font = horizontal->getControlProfile()->mFont;
    ASSERT_NE(font, nullptr);
    const S32 y = (S32(font->getHeight()) - 2) / 2;
-   EXPECT_EQ(fills[0].rect, RectI(2, y, 10, 2));
+   EXPECT_EQ(fills[0].area(), RectI(2, y, 10, 2));
    const S32 after = 12 + S32(font->getStrWidth("Options"));
-   EXPECT_EQ(fills[1].rect, RectI(after, y, 100 - after, 2));
+   EXPECT_EQ(fills[1].area(), RectI(after, y, 100 - after, 2));
 
    runScript("T1.invisible = true;");
    render(horizontal, Point2I(0, 0));
-   EXPECT_TRUE(drawnShapes(*gl, DrawnShape::Fill).empty());
+   EXPECT_TRUE(drawnShapes(*gl, DrawOp::Fill).empty());
 }
 } // namespace

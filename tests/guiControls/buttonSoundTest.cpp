@@ -1,11 +1,12 @@
 // Button sounds as OpenAL Soft really plays them: a child process whose OpenAL writes a wave file
-// (the library reads its configuration once per process) enters and presses buttons on a known
-// schedule, and the test reads back the sounds the file holds, in order.
+// (the library reads its configuration once per process) enters and presses buttons, by the mouse
+// or by Return, on a known schedule, and the test reads back the sounds the file holds, in order.
 
 #include "audio/audio.h"
 #include "audio/audioBuffer.h"
 #include "core/resManager.h"
 #include "gui/controls/guiButtonCtrl.h"
+#include "gui/core/guiCanvas.h"
 #include "guiControlsFixture.h"
 #include "platform/platformFile.h"
 #include "support/imageTools.h"
@@ -80,9 +81,29 @@ std::vector<Burst> findBursts(const std::string& file, U32 rate, double threshol
    return bursts;
 }
 
+constexpr U8 KeyReturn = 3;
+constexpr U8 KeyA = 33;
+
 class ButtonSoundTest : public GuiControlsTest
 {
 protected:
+   /// In the child: the sound files' folder as the game's, and OpenAL writing the wave file.
+   static bool startWaveOutput()
+   {
+      const char* folder = std::getenv("ZEMORA_SOUND_DIR");
+      if (!folder)
+         return false;
+      Platform::setCurrentDirectory(folder);
+      AudioBuffer::registerResourceTypes();
+      ResourceManager::addPath(folder);
+      return OpenALInit();
+   }
+   /// The beep every button sound plays (0.3 s of 440 Hz), for the child to find.
+   bool writeBeep()
+   {
+      return runCommand("cd " + shellQuoted(dir.path().string()) + " && sox -n -r 8000 -c 1 -b 16 beep.wav synth 0.3 sine 440") == 0;
+   }
+
    static void sleepUntil(std::chrono::steady_clock::time_point start, int milliseconds)
    {
       while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(milliseconds))
@@ -97,7 +118,7 @@ TEST_F(ButtonSoundTest, SoundsPlayOnEnteringAnActiveButtonAndOnThePress)
 {
    if (runCommand("sox --version") != 0)
       GTEST_SKIP() << "sox is not installed";
-   ASSERT_EQ(runCommand("cd " + shellQuoted(dir.path().string()) + " && sox -n -r 8000 -c 1 -b 16 beep.wav synth 0.3 sine 440"), 0);
+   ASSERT_TRUE(writeBeep());
    std::string output;
    const int status = runDisabledTestInChild("ButtonSoundTest.DISABLED_PlayIntoTheWaveFile",
                                              waveOutputConfig(dir / "out.wav", 8000) +
@@ -119,12 +140,7 @@ TEST_F(ButtonSoundTest, SoundsPlayOnEnteringAnActiveButtonAndOnThePress)
 // Run by SoundsPlayOnEnteringAnActiveButtonAndOnThePress in a child whose OpenAL writes a wave file.
 TEST_F(ButtonSoundTest, DISABLED_PlayIntoTheWaveFile)
 {
-   const char* folder = std::getenv("ZEMORA_SOUND_DIR");
-   ASSERT_NE(folder, nullptr);
-   Platform::setCurrentDirectory(folder);
-   AudioBuffer::registerResourceTypes();
-   ResourceManager::addPath(folder);
-   ASSERT_TRUE(OpenALInit());
+   ASSERT_TRUE(startWaveOutput());
    const auto start = std::chrono::steady_clock::now();
    runScript("datablock AudioDescription(LoudSound) { volume = 1.0; };"
              "datablock AudioDescription(QuietSound) { volume = 0.3; };"
@@ -147,6 +163,71 @@ TEST_F(ButtonSoundTest, DISABLED_PlayIntoTheWaveFile)
    active->onMouseDown(mouse());
    sleepUntil(start, kEnd);
    runScript("T0.delete(); T1.delete();");
+   OpenALShutdown();
+}
+
+TEST_F(ButtonSoundTest, NothingSoundsBeforeReturnIsPressed)
+{
+   if (runCommand("sox --version") != 0)
+      GTEST_SKIP() << "sox is not installed";
+   ASSERT_TRUE(writeBeep());
+   std::string output;
+   const int status = runDisabledTestInChild("ButtonSoundTest.DISABLED_PressReturnIntoTheWaveFile",
+                                             waveOutputConfig(dir / "out.wav", 8000) +
+                                                " ZEMORA_SOUND_DIR=" + shellQuoted(dir.path().string()),
+                                             output);
+   ASSERT_EQ(status, 0) << output;
+
+   // sox measures the silence before the first sound: entering a button without an "over" sound,
+   // another key, and a held button dragged off and back in (not entered "unpressed") played
+   // nothing, so the file is silent until Return goes down at 1.2 s (less some slack for a busy
+   // machine's mixing), and sounds from there.
+   const std::string out = dir / "out.wav";
+   const std::string fromSound = "silence 1 0.01 1%";
+   const double silentLead = soxStat(out, "Length (seconds)") - soxStat(out, "Length (seconds)", 0, -1, fromSound);
+   EXPECT_GT(silentLead, 0.6) << "a sound before the press";
+   EXPECT_GT(soxStat(out, "RMS     amplitude", 0, 0.25, fromSound), 0.05) << "no sound on the press";
+   EXPECT_EQ(findBursts(out, 8000).size(), 1u) << "one sound: the release plays none";
+}
+
+// Run by NothingSoundsBeforeReturnIsPressed in a child whose OpenAL writes a wave file.
+TEST_F(ButtonSoundTest, DISABLED_PressReturnIntoTheWaveFile)
+{
+   ASSERT_TRUE(startWaveOutput());
+   const auto start = std::chrono::steady_clock::now();
+   runScript("datablock AudioDescription(LoudSound) { volume = 1.0; };"
+             "datablock AudioProfile(DownSound) { filename = \"beep.wav\"; description = LoudSound; };"
+             "new GuiControlProfile(P0) { soundButtonDown = DownSound; };"
+             "new GuiControlProfile(P1) { soundButtonOver = DownSound; };"
+             "new GuiButtonCtrl(T0) { profile = P0; };"
+             "new GuiControl(T2) { new GuiButtonCtrl(T1) { profile = P1; position = \"200 200\"; }; };");
+   GuiButtonCtrl* button = control<GuiButtonCtrl>("T0");
+   button->awaken();
+   // The held button holds the mouse through the canvas.
+   GuiCanvas* canvas = new GuiCanvas();
+   ASSERT_TRUE(canvas->registerObject());
+   GuiCanvas::setCanvas(canvas);
+   canvas->setContent(control("T2"));
+   GuiButtonCtrl* held = control<GuiButtonCtrl>("T1");
+
+   sleepUntil(start, 300);
+   button->onMouseEnter(mouse());
+   sleepUntil(start, 400);
+   button->onKeyDown(key(KeyA));
+   button->onKeyUp(key(KeyA));
+   sleepUntil(start, 500);
+   held->onMouseDown(mouse());
+   held->onMouseLeave(mouse());
+   held->onMouseEnter(mouse());
+   EXPECT_TRUE(held->isDepressed());
+   held->onMouseUp(mouse());
+   sleepUntil(start, 1200);
+   button->onKeyDown(key(KeyReturn));
+   sleepUntil(start, 1600);
+   button->onKeyUp(key(KeyReturn));
+   sleepUntil(start, 2200);
+   canvas->deleteObject();
+   runScript("T0.delete(); if (isObject(T2)) T2.delete();");
    OpenALShutdown();
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "gui/core/guiCanvas.h"
 #include "guiControlsFixture.h"
 #include "platform/event.h"
+#include "support/inputEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -47,22 +48,12 @@ protected:
    }
    bool mouseButton(U8 action)
    {
-      InputEvent event;
-      event.deviceType = MouseDeviceType;
-      event.objType = SI_BUTTON;
-      event.objInst = 0x100;
-      event.action = action;
-      event.fValue = action == SI_MAKE ? 1.0f : 0.0f;
+      InputEvent event = mouseButtonEvent(0x100, action);
       return canvas->processInputEvent(&event);
    }
    bool keyEvent(U16 keyCode, U8 action, U8 modifier = 0)
    {
-      InputEvent event;
-      event.deviceType = KeyboardDeviceType;
-      event.objType = SI_KEY;
-      event.objInst = keyCode;
-      event.action = action;
-      event.modifier = modifier;
+      InputEvent event = ::keyEvent(keyCode, action, modifier);
       return canvas->processInputEvent(&event);
    }
 

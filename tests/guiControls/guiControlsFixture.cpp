@@ -6,7 +6,6 @@
 #include "dgl/gTexManager.h"
 #include "platformWin32/platformGL.h"
 #include "support/imageTools.h"
-#include "support/drawRecorder.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -46,79 +45,14 @@ GBitmap* bitmapArrayImage(const std::vector<std::vector<ColorI>>& bands, U32 pie
    return bitmap;
 }
 
-namespace
+std::vector<DrawOp> drawnShapes(const GLRecorder& recorder)
 {
-/// An outline drawn as four one-pixel fills (top row, bottom row, left and right columns, in that
-/// order, one colour) reads back as the outline it draws.
-void mergeOutlineFills(std::vector<DrawnShape>& shapes)
-{
-   auto isFill = [&](size_t i, const ColorI& color) {
-      return i < shapes.size() && shapes[i].kind == DrawnShape::Fill && shapes[i].color == color;
-   };
-   for (size_t i = 0; i + 1 < shapes.size(); ++i)
-   {
-      const DrawnShape& top = shapes[i];
-      if (top.kind != DrawnShape::Fill || top.rect.extent.y != 1 || !isFill(i + 1, top.color))
-         continue;
-      const DrawnShape& bottom = shapes[i + 1];
-      if (bottom.rect.extent.y != 1 || bottom.rect.point.x != top.rect.point.x ||
-          bottom.rect.extent.x != top.rect.extent.x || bottom.rect.point.y <= top.rect.point.y)
-         continue;
-      const S32 height = bottom.rect.point.y - top.rect.point.y + 1;
-      const RectI frame(top.rect.point, Point2I(top.rect.extent.x, height));
-      size_t used = 2;
-      // Frames three rows or more high have their side columns too.
-      if (height > 2)
-      {
-         const RectI left(frame.point.x, frame.point.y + 1, 1, height - 2);
-         const RectI right(frame.point.x + frame.extent.x - 1, frame.point.y + 1, 1, height - 2);
-         if (!isFill(i + 2, top.color) || shapes[i + 2].rect != left)
-            continue;
-         used = 3;
-         if (frame.extent.x > 1)
-         {
-            if (!isFill(i + 3, top.color) || shapes[i + 3].rect != right)
-               continue;
-            used = 4;
-         }
-      }
-      DrawnShape outline;
-      outline.kind = DrawnShape::Outline;
-      outline.rect = frame;
-      outline.color = top.color;
-      shapes.erase(shapes.begin() + std::ptrdiff_t(i), shapes.begin() + std::ptrdiff_t(i + used));
-      shapes.insert(shapes.begin() + std::ptrdiff_t(i), outline);
-   }
+   return decodeDrawing(recorder, {DrawOp::Outline, DrawOp::Fill, DrawOp::Bitmap});
 }
-} // namespace
 
-std::vector<DrawnShape> drawnShapes(const GLRecorder& recorder)
+std::vector<DrawOp> drawnShapes(const GLRecorder& recorder, DrawOp::Kind kind)
 {
-   std::vector<DrawnShape> shapes;
-   for (const DrawOp& op : decodeDrawing(recorder, {DrawOp::Outline, DrawOp::Fill, DrawOp::Bitmap}))
-   {
-      DrawnShape shape;
-      shape.color = op.color;
-      switch (op.kind)
-      {
-      case DrawOp::Bitmap:
-         shape.kind = DrawnShape::Quad;
-         shape.rect = op.rect;
-         shape.u0 = op.u0, shape.v0 = op.v0, shape.u1 = op.u1, shape.v1 = op.v1;
-         break;
-      case DrawOp::Outline:
-         shape.kind = DrawnShape::Outline;
-         shape.rect = RectI(op.a, Point2I(op.b.x - op.a.x + 1, op.b.y - op.a.y + 1));
-         break;
-      default:
-         shape.kind = DrawnShape::Fill;
-         shape.rect = RectI(op.a, Point2I(op.b.x - op.a.x, op.b.y - op.a.y));
-         break;
-      }
-      shapes.push_back(shape);
-   }
-   mergeOutlineFills(shapes);
-   return shapes;
+   return decodeDrawing(recorder, {kind});
 }
 
 std::vector<U32> boundTextures(const GLRecorder& recorder)
@@ -128,15 +62,6 @@ std::vector<U32> boundTextures(const GLRecorder& recorder)
       if (call.arg(1) != 0)
          names.push_back(U32(call.arg(1)));
    return names;
-}
-
-std::vector<DrawnShape> drawnShapes(const GLRecorder& recorder, DrawnShape::Kind kind)
-{
-   std::vector<DrawnShape> all = drawnShapes(recorder), some;
-   for (const DrawnShape& shape : all)
-      if (shape.kind == kind)
-         some.push_back(shape);
-   return some;
 }
 
 void GuiControlsTest::SetUp()

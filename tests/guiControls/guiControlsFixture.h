@@ -5,6 +5,7 @@
 
 #include "dgl/gBitmap.h"
 #include "gui/core/guiControl.h"
+#include "support/drawRecorder.h"
 #include "support/gameTreeSupport.h"
 #include "support/fakeGuiHost.h"
 #include "support/glRecorder.h"
@@ -51,23 +52,11 @@ protected:
    std::unique_ptr<FakeGuiHost> host;
 };
 
-/// What the recorded GL calls drew, in order (read back by the drawing recorder of the GUI tests):
-/// textured quads with their texture coordinates, and rectangle outlines and filled rectangles
-/// with their colour, each as a rectangle of pixels.
-struct DrawnShape
-{
-   enum Kind
-   {
-      Quad,
-      Outline,
-      Fill,
-   } kind = Quad;
-   RectI rect;
-   F32 u0 = 0, v0 = 0, u1 = 0, v1 = 0; ///< quads: texture coordinates of the top-left and bottom-right
-   ColorI color;      ///< outlines and fills: the colour set before them
-};
-std::vector<DrawnShape> drawnShapes(const GLRecorder& recorder);
-std::vector<DrawnShape> drawnShapes(const GLRecorder& recorder, DrawnShape::Kind kind);
+/// What the recorded GL calls drew, in order: textured pieces, rectangle outlines and filled
+/// rectangles with their colours (lines and clip rectangles left out).
+std::vector<DrawOp> drawnShapes(const GLRecorder& recorder);
+/// Only the primitives of one kind.
+std::vector<DrawOp> drawnShapes(const GLRecorder& recorder, DrawOp::Kind kind);
 /// The GL names of the textures bound while drawing, in order.
 std::vector<U32> boundTextures(const GLRecorder& recorder);
 

@@ -2,9 +2,11 @@
 // (device name, event text, state), and what it leaves to others.
 
 #include "gui/controls/guiInputCtrl.h"
+#include "gui/core/guiCanvas.h"
 #include "guiControlsFixture.h"
 #include "platform/event.h"
 #include "sim/actionMap.h"
+#include "support/inputEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -36,18 +38,6 @@ protected:
       GuiControlsTest::TearDown();
    }
 
-   static InputEvent event(U16 deviceType, U32 deviceInst, U16 objType, U16 objInst, U8 action, U8 modifier = 0)
-   {
-      InputEvent e;
-      e.deviceType = deviceType;
-      e.deviceInst = deviceInst;
-      e.objType = objType;
-      e.objInst = objInst;
-      e.action = action;
-      e.modifier = modifier;
-      e.fValue = action == SI_MAKE ? 1.0f : 0.0f;
-      return e;
-   }
    std::string log() { return runScript("return trim($T::log);"); }
 
    GuiInputCtrl* input = nullptr;
@@ -62,34 +52,59 @@ TEST_F(InputCtrlTest, ItLooksForItsOwnProfileFirst)
 TEST_F(InputCtrlTest, ModifiersReportOnlyTheirReleaseAndShiftedKeysTheirPress)
 {
    const U16 keyA = KeyA;
-   EXPECT_FALSE(input->onInputEvent(event(KeyboardDeviceType, 0, SI_KEY, KeyLeftShift, SI_MAKE, SI_LSHIFT)));
+   EXPECT_FALSE(input->onInputEvent(inputEvent(KeyboardDeviceType, 0, SI_KEY, KeyLeftShift, SI_MAKE, SI_LSHIFT)));
    EXPECT_EQ(log(), "") << "Shift alone raises nothing on the press";
 
-   const InputEvent shiftA = event(KeyboardDeviceType, 0, SI_KEY, keyA, SI_MAKE, SI_LSHIFT);
+   const InputEvent shiftA = inputEvent(KeyboardDeviceType, 0, SI_KEY, keyA, SI_MAKE, SI_LSHIFT);
    EXPECT_TRUE(input->onInputEvent(shiftA));
    const std::string text = ActionMap::buildEventString(&shiftA);
    EXPECT_NE(text.find(' '), std::string::npos) << "a modifier word before the key: " << text;
    EXPECT_EQ(log(), "keyboard|" + text + "|1");
 
    runScript("$T::log = \"\";");
-   EXPECT_FALSE(input->onInputEvent(event(KeyboardDeviceType, 0, SI_KEY, keyA, SI_BREAK)))
+   EXPECT_FALSE(input->onInputEvent(inputEvent(KeyboardDeviceType, 0, SI_KEY, keyA, SI_BREAK)))
       << "the release of an ordinary key is not handled";
-   EXPECT_TRUE(input->onInputEvent(event(KeyboardDeviceType, 0, SI_KEY, KeyLeftShift, SI_BREAK)));
-   EXPECT_TRUE(input->onInputEvent(event(KeyboardDeviceType, 0, SI_KEY, KeyRightControl, SI_BREAK)));
+   EXPECT_TRUE(input->onInputEvent(inputEvent(KeyboardDeviceType, 0, SI_KEY, KeyLeftShift, SI_BREAK)));
+   EXPECT_TRUE(input->onInputEvent(inputEvent(KeyboardDeviceType, 0, SI_KEY, KeyRightControl, SI_BREAK)));
    EXPECT_EQ(log(), "keyboard|lshift|0 keyboard|rcontrol|0");
 }
 
 TEST_F(InputCtrlTest, MouseButtonsNameTheirDeviceAndMovesAndRepeatsPassBy)
 {
-   EXPECT_TRUE(input->onInputEvent(event(MouseDeviceType, 0, SI_BUTTON, 0x101, SI_MAKE)));
+   EXPECT_TRUE(input->onInputEvent(inputEvent(MouseDeviceType, 0, SI_BUTTON, 0x101, SI_MAKE)));
    EXPECT_EQ(log(), "mouse0|button1|1");
    runScript("$T::log = \"\";");
-   EXPECT_FALSE(input->onInputEvent(event(MouseDeviceType, 0, 0x20B, 0, SI_MOVE)));
-   EXPECT_FALSE(input->onInputEvent(event(KeyboardDeviceType, 0, SI_KEY, KeyB, SI_REPEAT)));
-   EXPECT_FALSE(input->onInputEvent(event(MouseDeviceType, 0, SI_BUTTON, 0x100, SI_BREAK)));
+   EXPECT_FALSE(input->onInputEvent(inputEvent(MouseDeviceType, 0, 0x20B, 0, SI_MOVE)));
+   EXPECT_FALSE(input->onInputEvent(inputEvent(KeyboardDeviceType, 0, SI_KEY, KeyB, SI_REPEAT)));
+   EXPECT_FALSE(input->onInputEvent(inputEvent(MouseDeviceType, 0, SI_BUTTON, 0x100, SI_BREAK)));
    // A device type the binding code cannot name is not handled.
    ConsoleCapture capture;
-   EXPECT_FALSE(input->onInputEvent(event(9, 0, SI_BUTTON, 0x100, SI_MAKE)));
+   EXPECT_FALSE(input->onInputEvent(inputEvent(9, 0, SI_BUTTON, 0x100, SI_MAKE)));
    EXPECT_EQ(log(), "");
+}
+
+TEST_F(InputCtrlTest, AwakeInACanvasItTakesTheMouseAndTheKeysUntilItSleeps)
+{
+   GuiCanvas* canvas = new GuiCanvas();
+   ASSERT_TRUE(canvas->registerObject());
+   GuiCanvas::setCanvas(canvas);
+   runScript("new GuiControl(T1) { extent = \"640 480\"; new GuiInputCtrl(T2) { extent = \"10 10\"; }; };"
+             "function T2::onInputEvent(%this, %device, %text, %state) {"
+             "  $T::log = $T::log @ %device @ \"|\" @ %text @ \"|\" @ %state @ \" \"; }");
+   canvas->setContent(control("T1"));
+   GuiControl* capture = control("T2");
+   EXPECT_EQ(canvas->getMouseLockedControl(), capture);
+   EXPECT_EQ(canvas->getFirstResponder(), capture);
+
+   // The canvas offers raw input to its first responder before anything else.
+   InputEvent press = keyEvent(KeyB, SI_MAKE);
+   EXPECT_TRUE(canvas->processInputEvent(&press));
+   EXPECT_EQ(log(), "keyboard|" + std::string(ActionMap::buildEventString(&press)) + "|1");
+
+   control("T1")->removeObject(capture);
+   EXPECT_EQ(canvas->getMouseLockedControl(), nullptr);
+   EXPECT_NE(canvas->getFirstResponder(), capture);
+   capture->deleteObject();
+   canvas->deleteObject();
 }
 } // namespace

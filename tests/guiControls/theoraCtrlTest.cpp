@@ -78,9 +78,9 @@ TEST_F(TheoraCtrlTest, AVideoPlaysStretchedAndEndsWithTheBackground)
    EXPECT_GE(std::strtol(pixel.substr(0, 2).c_str(), nullptr, 16), 0xE0) << pixel;
    EXPECT_LE(std::strtol(pixel.substr(2, 2).c_str(), nullptr, 16), 0x20) << pixel;
    EXPECT_LE(std::strtol(pixel.substr(4, 2).c_str(), nullptr, 16), 0x20) << pixel;
-   std::vector<DrawnShape> quads = drawnShapes(*gl, DrawnShape::Quad);
+   std::vector<DrawOp> quads = drawnShapes(*gl, DrawOp::Bitmap);
    ASSERT_EQ(quads.size(), 1u);
-   EXPECT_EQ(quads[0].rect, RectI(10, 10, 128, 96));
+   EXPECT_EQ(quads[0].area(), RectI(10, 10, 128, 96));
    EXPECT_FALSE(video->isDone());
    EXPECT_GT(video->getCurrentTime(), 0.0f);
 
@@ -93,9 +93,9 @@ TEST_F(TheoraCtrlTest, AVideoPlaysStretchedAndEndsWithTheBackground)
    EXPECT_FALSE(video->isDone()) << "set only when a frame is drawn";
    draw(video);
    EXPECT_TRUE(video->isDone());
-   std::vector<DrawnShape> fills = drawnShapes(*gl, DrawnShape::Fill);
+   std::vector<DrawOp> fills = drawnShapes(*gl, DrawOp::Fill);
    ASSERT_EQ(fills.size(), 1u);
-   EXPECT_EQ(fills[0].rect, RectI(10, 10, 128, 96));
+   EXPECT_EQ(fills[0].area(), RectI(10, 10, 128, 96));
    EXPECT_EQ(fills[0].color, ColorI(0, 0, 255, 255));
    EXPECT_EQ(runScript("return T0.done;"), "1");
 }
@@ -183,6 +183,6 @@ TEST_F(TheoraCtrlTest, AMissingFileLeavesTheBackgroundAndDoneFalse)
    EXPECT_FALSE(video->getPlayer().isLoaded());
    draw(video);
    EXPECT_FALSE(video->isDone());
-   EXPECT_EQ(drawnShapes(*gl, DrawnShape::Fill).size(), 1u);
+   EXPECT_EQ(drawnShapes(*gl, DrawOp::Fill).size(), 1u);
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platformWin32/platformGL.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +97,23 @@ DrawOp DrawOp::clip(const RectI& rect)
    op.kind = Clip;
    op.rect = rect;
    return op;
+}
+
+RectI DrawOp::area() const
+{
+   switch (kind)
+   {
+   case Bitmap:
+   case Clip:
+      return rect;
+   case Fill:
+      return RectI(a, Point2I(b.x - a.x, b.y - a.y));
+   default:
+   {
+      const S32 x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+      return RectI(x0, y0, std::max(a.x, b.x) - x0 + 1, std::max(a.y, b.y) - y0 + 1);
+   }
+   }
 }
 
 bool DrawOp::operator==(const DrawOp& other) const

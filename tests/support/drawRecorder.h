@@ -33,6 +33,9 @@ struct DrawOp
    static DrawOp fill(const RectI& rect, const ColorI& color);
    static DrawOp outline(const RectI& rect, const ColorI& color);
    static DrawOp clip(const RectI& rect);
+   /// The pixels the primitive covers, as a rectangle: a piece's or clip's rectangle, an outline's
+   /// or fill's bounds, a line's bounding box.
+   RectI area() const;
    bool operator==(const DrawOp& other) const;
    std::string describe() const;
 };

@@ -24,11 +24,12 @@ public:
       record(event);
    }
 
-   void move(S32 x, S32 y)
+   void move(S32 x, S32 y, U8 modifier = 0)
    {
       MouseMoveEvent event;
       event.xPos = x;
       event.yPos = y;
+      event.modifier = modifier;
       record(event);
    }
 

@@ -23,9 +23,9 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT
 
-# -noreset keeps what the command sets up on the server (a keyboard layout) when its last client
-# leaves.
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$numberFile" </dev/null >/dev/null 2>&1 &
+# -noreset: the server would reset when its last client leaves and refuse connections meanwhile,
+# which a command that connects, leaves and connects again (a helper, then the engine) would race.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$numberFile" </dev/null >/dev/null 2>&1 &
 server=$!
 # The number is written once the server accepts connections.
 for ((i = 0; i < 150; i++)); do

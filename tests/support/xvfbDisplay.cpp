@@ -50,8 +50,9 @@ namespace
          return std::string("pipe: ") + std::strerror(errno);
 
       // Everything the child needs is ready before fork: it only calls async-signal-safe functions.
-      // -noreset: a server that starts afresh whenever its last client leaves would undo what a
-      // test set up on it (a keyboard layout) before the program under test connects.
+      // -noreset: an X server starts afresh whenever its last client leaves, and refuses connections
+      // meanwhile; that would undo what a test set up on it (a keyboard layout) before the program
+      // under test connects, and race tests that close their window and open the next one.
       const char* argv[] = {"Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "1280x1024x24",
                             "-nolisten", "tcp", nullptr};
       const pid_t parent = getpid();
