@@ -122,6 +122,29 @@ TEST_F(ButtonDrawingTest, WithoutAnArrayABorderedButtonDrawsAFilledFrame)
    EXPECT_TRUE(drawnShapes(*gl).empty());
 }
 
+TEST_F(ButtonDrawingTest, APressedButtonsCaptionSinksByAPixel)
+{
+   runScript("new GuiButtonCtrl(T0) { extent = \"80 20\"; text = \"Go\"; };");
+   GuiButtonCtrl* button = control<GuiButtonCtrl>("T0");
+   button->awaken();
+   // Where the caption's first glyph lands.
+   auto captionAt = [&]() {
+      render(button, Point2I(10, 10));
+      EXPECT_FALSE(gl->arrayDraws().empty());
+      EXPECT_FALSE(gl->arrayDraws().empty() || gl->arrayDraws()[0].vertices.empty());
+      if (gl->arrayDraws().empty() || gl->arrayDraws()[0].vertices.empty())
+         return Point2F(0, 0);
+      return Point2F(gl->arrayDraws()[0].vertices[0].x, gl->arrayDraws()[0].vertices[0].y);
+   };
+   const Point2F normal = captionAt();
+   button->onMouseDown(mouse());
+   const Point2F pressed = captionAt();
+   EXPECT_FLOAT_EQ(pressed.x, normal.x + 1);
+   EXPECT_FLOAT_EQ(pressed.y, normal.y + 1);
+   button->onMouseUp(mouse());
+   EXPECT_FLOAT_EQ(captionAt().x, normal.x) << "back after the release";
+}
+
 TEST_F(ButtonDrawingTest, CheckBoxPicturesFollowStateAndPress)
 {
    // Four box pictures of 6 x 8 on one band.
@@ -200,6 +223,22 @@ TEST_F(ButtonDrawingTest, IconButtonsPlaceTheirIcon)
    ASSERT_EQ(shapes.size(), 2u);
    EXPECT_EQ(shapes[0].kind, DrawOp::Fill);
    EXPECT_EQ(shapes[1].kind, DrawOp::Outline);
+}
+
+TEST_F(ButtonDrawingTest, IconButtonCaptionsShowOnlyRightOrCentred)
+{
+   // The caption's glyphs are drawn from arrays; "Left", the default, and "None" place none.
+   runScript("new GuiIconButtonCtrl(T0) { extent = \"120 30\"; text = \"Caption\"; };");
+   GuiIconButtonCtrl* icon = control<GuiIconButtonCtrl>("T0");
+   icon->awaken();
+   EXPECT_EQ(runScript("return T0.textLocation;"), "Left");
+   for (const char* location : {"Left", "None", "Bottom", "Top", "Right", "Center"})
+   {
+      runScript(std::string("T0.textLocation = ") + location + ";");
+      render(icon);
+      const bool placed = std::string(location) == "Right" || std::string(location) == "Center";
+      EXPECT_EQ(gl->arrayDraws().empty(), !placed) << location;
+   }
 }
 
 TEST_F(ButtonDrawingTest, ToolboxButtonsCentreTheirIconOverTheirBackground)

@@ -259,4 +259,21 @@ TEST_F(ImageDrawingTest, BitmapButtonsStretchTheirStatePicture)
    ASSERT_EQ(quads.size(), 1u);
    EXPECT_EQ(boundTextures(*gl), std::vector<U32>{button->getDepressedTexture().getGLName()});
 }
+TEST_F(ImageDrawingTest, ABitmapButtonWithoutAPictureDrawsAsAPushButton)
+{
+   runScript("new GuiControlProfile(P0) { border = 1; borderColor = \"1 1 1 255\"; fillColor = \"2 2 2 255\"; };"
+             "new GuiBitmapButtonCtrl(T0) { profile = P0; bitmap = \"nowhere/none\"; extent = \"50 25\"; };");
+   GuiBitmapButtonCtrl* button = control<GuiBitmapButtonCtrl>("T0");
+   {
+      ConsoleCapture quiet;
+      button->awaken();
+   }
+   render("T0", Point2I(4, 4));
+   const std::vector<DrawOp> shapes = drawnShapes(*gl);
+   ASSERT_EQ(shapes.size(), 2u) << "the push button's filled frame";
+   EXPECT_EQ(shapes[0].kind, DrawOp::Fill);
+   EXPECT_EQ(shapes[0].color, ColorI(2, 2, 2, 255));
+   EXPECT_EQ(shapes[1].kind, DrawOp::Outline);
+   EXPECT_EQ(shapes[1].area(), RectI(4, 4, 50, 25));
+}
 } // namespace
