@@ -4,6 +4,7 @@
 
 #include "core/fileStream.h"
 #include "platform/event.h"
+#include "support/inputEvents.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,17 +35,7 @@ public:
    }
 
    /// A press or a release of a mouse button (0x100 left, 0x101 right, 0x102 middle).
-   void button(U16 code, U8 action, U8 modifier = 0)
-   {
-      InputEvent event;
-      event.deviceType = MouseDeviceType;
-      event.objType = SI_BUTTON;
-      event.objInst = code;
-      event.action = action;
-      event.modifier = modifier;
-      event.fValue = action == SI_MAKE ? 1.0f : 0.0f;
-      record(event);
-   }
+   void button(U16 code, U8 action, U8 modifier = 0) { record(mouseButtonEvent(code, action, modifier)); }
 
    /// A press and its release.
    void click(U16 code)
@@ -56,25 +47,16 @@ public:
    /// A move of the mouse wheel (120 a notch away from the player).
    void wheel(F32 value, U8 modifier = 0)
    {
-      InputEvent event;
-      event.deviceType = MouseDeviceType;
-      event.objType = 0x20D;
-      event.action = SI_MOVE;
-      event.modifier = modifier;
+      InputEvent event = inputEvent(MouseDeviceType, 0, 0x20D, 0, SI_MOVE, modifier);
       event.fValue = value;
       record(event);
    }
 
    void key(U8 action, U16 code, U8 modifier = 0, U16 character = 0)
    {
-      InputEvent event;
-      event.deviceType = KeyboardDeviceType;
-      event.objType = SI_KEY;
-      event.objInst = code;
-      event.action = action;
-      event.modifier = modifier;
+      InputEvent event = keyEvent(code, action, modifier);
       event.ascii = character;
-      event.fValue = action == SI_BREAK ? 0.0f : 1.0f;
+      event.fValue = action == SI_BREAK ? 0.0f : 1.0f;   // a repeat holds the key down too
       record(event);
    }
 
