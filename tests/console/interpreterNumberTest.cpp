@@ -12,6 +12,13 @@
 
 namespace
 {
+/// A script and the text it must answer.
+struct ScriptCase
+{
+   const char* script;
+   const char* expected;
+};
+
 class InterpreterNumberTest : public ::testing::Test
 {
 protected:
@@ -44,6 +51,12 @@ protected:
       return Con::evaluate(script.c_str(), false, "interpreterNumberTest.cs");
    }
 
+   template <size_t N> static void expectEach(const ScriptCase (&cases)[N], std::string (*runCase)(const std::string&))
+   {
+      for (const ScriptCase& c : cases)
+         EXPECT_EQ(runCase(c.script), c.expected) << c.script;
+   }
+
    /// Runs body as a function of %o, a new script object deleted afterwards.
    static std::string runOnNewObject(const std::string& body)
    {
@@ -55,11 +68,7 @@ protected:
 
 TEST_F(InterpreterNumberTest, ArgumentsReadAsTheirTextWouldRead)
 {
-   const struct
-   {
-      const char* script;
-      const char* expected;
-   } cases[] = {
+   const ScriptCase cases[] = {
       // Plain integers from float and integer expressions.
       { "return numArgForms(5 - 2);", "3|3|3" },
       { "return numArgForms(-7 + 0);", "-7|-7|-7" },
@@ -90,17 +99,12 @@ TEST_F(InterpreterNumberTest, ArgumentsReadAsTheirTextWouldRead)
       // Several arguments, numbers and texts mixed, each in its own place.
       { "return numArgText(1 + 1) @ numArgText(\"a\") @ numArgText(4 | 0);", "2a4" },
    };
-   for (const auto& c : cases)
-      EXPECT_EQ(run(c.script), c.expected) << c.script;
+   expectEach(cases, run);
 }
 
 TEST_F(InterpreterNumberTest, ResultsReadAsTheirTextWouldRead)
 {
-   const struct
-   {
-      const char* script;
-      const char* expected;
-   } cases[] = {
+   const ScriptCase cases[] = {
       // Read as a float, as an integer and as text by the caller.
       { "return numHalf(6) + 0;", "3" },
       { "return numHalf(3) + 0;", "1.5" },
@@ -118,17 +122,12 @@ TEST_F(InterpreterNumberTest, ResultsReadAsTheirTextWouldRead)
       // Recursion through results read as numbers.
       { "return numHalf(numHalf(numHalf(64) + 0) + 0) + 0;", "8" },
    };
-   for (const auto& c : cases)
-      EXPECT_EQ(run(c.script), c.expected) << c.script;
+   expectEach(cases, run);
 }
 
 TEST_F(InterpreterNumberTest, DynamicFieldsReadAsTheirTextWouldRead)
 {
-   const struct
-   {
-      const char* script;
-      const char* expected;
-   } cases[] = {
+   const ScriptCase cases[] = {
       // Stored as text, as a float and as an integer; read as text, integer and float.
       { "%o.n = 5 - 2; return %o.n @ \"|\" @ (%o.n | 0) @ \"|\" @ (%o.n * 1);", "3|3|3" },
       { "%o.n = 41; %o.n++; return %o.n @ \"|\" @ (%o.n | 0) @ \"|\" @ (%o.n * 1);", "42|42|42" },
@@ -153,9 +152,7 @@ TEST_F(InterpreterNumberTest, DynamicFieldsReadAsTheirTextWouldRead)
       { "for (%i = 0; %i < 3; %i++) %o.v[%i] = %i * 10; %o.v[1] += 5; return %o.v0 SPC %o.v[1] SPC %o.v2;",
         "0 15 20" },
    };
-   for (const auto& c : cases)
-      EXPECT_EQ(runOnNewObject(c.script), c.expected)
-         << c.script;
+   expectEach(cases, runOnNewObject);
 }
 
 TEST_F(InterpreterNumberTest, FieldSitesFollowTheClassAndTheObject)
