@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class AbstractClassRep;
 class Namespace;
 class Stream;
 class Variable;
@@ -57,7 +58,7 @@ public:
    /// run; see `buildVariableSlots`). Per code word: for a `SelectVariable(Create)` of a local
    /// inside a function body, and for a function's argument names, the local's slot + 1; for one
    /// of a global, `GlobalSlot` | its index in `globalVariables`; at a function's name operand the
-   /// function's number of slots; 0 elsewhere.
+   /// function's number of slots; at a `SelectField`, its index in `fieldSites` + 1; 0 elsewhere.
    std::vector<U32> variableSlots;
    static constexpr U32 GlobalSlot = 0x80000000u;
    /// A global variable found earlier, valid while `gVariableRemovals` equals `removals`.
@@ -67,6 +68,16 @@ public:
       U32 removals;
    };
    std::vector<GlobalVariableCache> globalVariables;
+   /// What a `SelectField` found the last time: whether its name is a static field of the class
+   /// of the object it was used on (class fields are fixed once the class is set up, so the
+   /// answer holds for every object of that class). `variableSlots` holds the index + 1 at the
+   /// `SelectField` word.
+   struct FieldSiteCache
+   {
+      const AbstractClassRep* classRep;
+      bool isStatic;
+   };
+   std::vector<FieldSiteCache> fieldSites;
 
    CodeBlock* nextFile = nullptr;
    /// The first directory of `name` (the empty name when none), published as `$Con::Root`.

@@ -65,6 +65,17 @@ char gPrevFieldIndex[256];
 // Component texts (x/y/z of a vector text) are built here and consumed at once.
 char gComponentBuffer[ComponentTextLimit + 1];
 
+/// The numbers beside the argument vector of the script call being made (see
+/// StringStack::getArgumentNumbers): set by the call site, taken by the callee's activation at once.
+const S64* gCallArgumentNumbers = nullptr;
+
+/// A script call whose result the caller reads as a number at once sets this for the callee's
+/// activation; an activation that then returns a plain integer (see isPlainInteger) answers it in
+/// gReturnedInteger and sets gReturnedNumber instead of formatting it, and the call site pushes it.
+bool gCallerTakesNumber = false;
+bool gReturnedNumber = false;
+S32 gReturnedInteger = 0;
+
 U32 gExecDepth = 0;
 /// Set when a script is being stopped (call depth or value stack exhausted): every activation
 /// returns at its next call site until the outermost one has left.
@@ -86,6 +97,17 @@ inline S64 truncateToS64(F64 value)
    if (value <= -9223372036854775808.0)
       return INT64_MIN;
    return static_cast<S64>(value);
+}
+
+/// Whether a float's "%g" text reads back as the same number in every form (integer, float and
+/// text): an integral value below a million, and not -0 (whose text keeps its sign). Such a value
+/// can travel as an integer instead of as its text.
+inline bool isPlainInteger(F64 value, S32& whole)
+{
+   if (!(value > -1e6 && value < 1e6))
+      return false;
+   whole = static_cast<S32>(value);
+   return static_cast<F64>(whole) == value && !(whole == 0 && std::signbit(value));
 }
 
 /// Case-insensitive compare of two names (ASCII folding).
@@ -396,6 +418,7 @@ void CodeBlock::buildVariableSlots()
 {
    variableSlots.assign(codeSize, 0);
    globalVariables.clear();
+   fieldSites.clear();
    std::unordered_map<InternedString, U32> globals;
    std::unordered_map<InternedString, U32> locals;
    auto localSlot = [&](InternedString name) { return locals.emplace(name, U32(locals.size()) + 1).first->second; };
@@ -439,6 +462,11 @@ void CodeBlock::buildVariableSlots()
          for (U32 i = 0; i < argc; i++)
             if (InternedString name = codeToName(code[ip + 7 + i]))
                variableSlots[ip + 7 + i] = localSlot(name);
+      }
+      else if (opcode == SelectField)
+      {
+         fieldSites.push_back({ nullptr, false });
+         variableSlots[ip] = U32(fieldSites.size());
       }
       else if (opcode == SelectVariable || opcode == SelectVariableCreate)
       {
@@ -489,6 +517,8 @@ struct ColdRegisters
    std::vector<PendingObject> pending;
    const char* curField = nullptr;
    const char* prevField = nullptr;
+   /// The look-up cache of the SelectField that chose curField (null when it has none).
+   CodeBlock::FieldSiteCache* curFieldSite = nullptr;
    PendingDocs docs;
 };
 
@@ -781,13 +811,43 @@ inline bool pushFloat(F64 value)
    return pushInt(childId) ? ip : ExitOverflow;
 }
 
+/// Whether the current field is a static field of the object's class, answered from the field
+/// site's cache while the object is of the class it last saw.
+bool isStaticField(ColdRegisters& r, SimObject* object)
+{
+   if (!r.curFieldSite)
+      return object->findStaticField(r.curField) != nullptr;
+   if (!object->canModStaticFields())
+      return false;
+   CodeBlock::FieldSiteCache& site = *r.curFieldSite;
+   const AbstractClassRep* rep = object->getClassRep();
+   if (site.classRep != rep)
+   {
+      site.classRep = rep;
+      site.isStatic = rep->findField(r.curField) != nullptr;
+   }
+   return site.isStatic;
+}
+
 [[gnu::noinline]] U32 execLoadField(ColdRegisters& r, U32 instr, U32 ip)
 {
    const char* value;
    if (r.curObject)
    {
       SimObject* object = r.curObject.live(r.pending);
-      value = object ? object->getFieldValue(r.curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr) : "";
+      const char* index = gCurFieldIndex[0] ? gCurFieldIndex : nullptr;
+      if (!object)
+         value = "";
+      else if (isStaticField(r, object))
+         value = object->getFieldValue(r.curField, index);
+      else
+      {
+         // A dynamic field holding an integer is read without its text.
+         S32 integer;
+         if (instr != LoadFieldText && object->getDynamicFieldInteger(r.curField, index, integer))
+            return (instr == LoadFieldInt ? pushInt(S64(integer)) : pushFloat(F64(integer))) ? ip : ExitOverflow;
+         value = object->getDynamicFieldValue(r.curField, index);
+      }
       if (!value)
          value = "";
    }
@@ -823,6 +883,22 @@ inline bool pushFloat(F64 value)
 
 [[gnu::noinline]] U32 execStoreField(ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
 {
+   if (instr != StoreFieldText && r.curObject)
+   {
+      // An integer (or a float holding one) goes into a dynamic field as a number; its text is
+      // made when something asks for it.
+      S32 integer;
+      const bool plain = instr == StoreFieldInt ? (integer = S32(gIntStack[gIntTop & ValueStackMask]), true)
+                                                : isPlainInteger(gFloatStack[gFloatTop & ValueStackMask], integer);
+      SimObject* object = plain ? r.curObject.live(r.pending) : nullptr;
+      if (object && !isStaticField(r, object) &&
+          object->setDynamicFieldInteger(r.curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr, integer))
+      {
+         // The value's text is still the top text afterwards, as after any field store.
+         gStringStack.setInt(integer);
+         return ip;
+      }
+   }
    if (instr == StoreFieldInt)
       gStringStack.setInt(S32(gIntStack[gIntTop & ValueStackMask]));
    else if (instr == StoreFieldFloat)
@@ -1025,12 +1101,29 @@ U32 skipCall(U32 ip)
    if (entry->type == Namespace::Entry::ScriptFunctionType)
    {
       const char* result = "";
+      const U32 next = U32(code[ip + 3]);
+      gCallArgumentNumbers = gStringStack.getArgumentNumbers();
+      gCallerTakesNumber = next == TextToFloat || next == TextToInt;
+      gReturnedNumber = false;
       if (entry->functionOffset)
          result = entry->code->exec(entry->functionOffset, fnName, entry->nameSpace, U32(callArgc), callArgv, false,
                                     entry->packageName, -1);
+      // A declaration without a body runs nothing: nothing else may take what was meant for it.
+      gCallArgumentNumbers = nullptr;
+      gCallerTakesNumber = false;
       gStringStack.popFrame();
-      gStringStack.setText(result);
-      ip += 3;
+      if (gReturnedNumber)
+      {
+         // The result is a number, read as the caller's conversion would read its text.
+         gReturnedNumber = false;
+         overflow = next == TextToFloat ? !pushFloat(F64(gReturnedInteger)) : !pushInt(S64(gReturnedInteger));
+         ip += 4;
+      }
+      else
+      {
+         gStringStack.setText(result);
+         ip += 3;
+      }
    }
    else
    {
@@ -1162,6 +1255,11 @@ U32 skipCall(U32 ip)
 const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc,
                             const char** argv, bool noCalls, const char* packageName, S32 setFrame)
 {
+   // Numbers pushed as arguments by a script call site; any other caller passes texts only.
+   const S64* const argumentNumbers = gCallArgumentNumbers;
+   gCallArgumentNumbers = nullptr;
+   const bool callerTakesNumber = gCallerTakesNumber;
+   gCallerTakesNumber = false;
    // A stopped script runs nothing more until its outermost activation has left.
    if (gUnwinding)
       return "";
@@ -1211,7 +1309,11 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       for (U32 i = 0; i < usedArgs; i++)
       {
          Variable* argument = frame->add(nameOperand(code[ip + 6 + i]));
-         argument->assignText(argv[i + 1]);
+         // An integer argument is stored as one; its text is the "%d" the caller pushed.
+         if (argumentNumbers && argumentNumbers[i] != StringStack::TextArgument)
+            argument->assignInt(S32(argumentNumbers[i]));
+         else
+            argument->assignText(argv[i + 1]);
          if (const U32 slot = slotOf[ip + 6 + i])
             localSlots[slot - 1] = argument;
       }
@@ -1331,6 +1433,9 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       fTop -= 2;                                              \
       INT_PUSH((expr) ? 1 : 0);                               \
    } while (0)
+   // Whether a number about to be returned may go to the caller as a number: the caller reads it
+   // as one, and no trace line shows the result's text.
+#define RETURNS_NUMBER() (callerTakesNumber && !gEvalState.tracing)
    // A variable instruction forgets the object, field and documentation registers.
 #define FORGET_REGISTERS()          \
    do                               \
@@ -1592,9 +1697,49 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          if (!variable)
             gStringStack.setText("");
          else if (variable->type == Variable::TypeInternalFloat)
-            gStringStack.setFloat(F64(variable->floatValue));
+         {
+            S32 whole;
+            if (U32(code[ip]) == PushArgument && isPlainInteger(F64(variable->floatValue), whole))
+            {
+               ip++;
+               gStringStack.pushIntArgument(whole);
+            }
+            else if (U32(code[ip]) == Return && RETURNS_NUMBER() && isPlainInteger(F64(variable->floatValue), whole))
+            {
+               gReturnedInteger = whole;
+               goto returnNumber;
+            }
+            else
+               gStringStack.setFloat(F64(variable->floatValue));
+         }
          else if (variable->type == Variable::TypeInternalInt)
-            gStringStack.setInt(variable->intValue);
+         {
+            if (U32(code[ip]) == PushArgument)
+            {
+               ip++;
+               gStringStack.pushIntArgument(variable->intValue);
+            }
+            else if (U32(code[ip]) == Return && RETURNS_NUMBER())
+            {
+               gReturnedInteger = variable->intValue;
+               goto returnNumber;
+            }
+            else if (U32(code[ip]) == SelectObject && variable->intValue > 0)
+            {
+               // An object id selects its object without going through its text; the text is
+               // still made when there is no such object (a field of a text then reads its words).
+               if (SimObject* found = Sim::findObjectByIdOnMainThread(SimObjectId(variable->intValue)))
+               {
+                  ip++;
+                  cold.prevObject = cold.curObject;
+                  cold.curObject.select(found, found->getId());
+               }
+               else
+                  gStringStack.setInt(variable->intValue);
+            }
+            else
+               gStringStack.setInt(variable->intValue);
+         }
          else
             gStringStack.setText(variable->asText());
          break;
@@ -1626,8 +1771,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
       case SelectField:
          cold.prevField = cold.curField;
-         std::memcpy(gPrevFieldIndex, gCurFieldIndex, sizeof(gPrevFieldIndex));
+         if (gCurFieldIndex[0])
+            std::memcpy(gPrevFieldIndex, gCurFieldIndex, std::strlen(gCurFieldIndex) + 1);
+         else
+            gPrevFieldIndex[0] = 0;
          cold.curField = nameOperand(code[ip++]);
+         cold.curFieldSite = slotOf[instrIp] ? &fieldSites[slotOf[instrIp] - 1] : nullptr;
          gCurFieldIndex[0] = 0;
          break;
       case SelectFieldIndex:
@@ -1664,8 +1813,24 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          break;
       }
       case FloatToText:
-         gStringStack.setFloat(FLOAT_AT(fTop--));
+      {
+         // A number passed straight on as an argument keeps being a number for a script callee.
+         const F64 v = FLOAT_AT(fTop--);
+         S32 whole;
+         if (U32(code[ip]) == PushArgument && isPlainInteger(v, whole))
+         {
+            ip++;
+            gStringStack.pushIntArgument(whole);
+         }
+         else if (U32(code[ip]) == Return && RETURNS_NUMBER() && isPlainInteger(v, whole))
+         {
+            gReturnedInteger = whole;
+            goto returnNumber;
+         }
+         else
+            gStringStack.setFloat(v);
          break;
+      }
       case FloatToNone:
          fTop--;
          break;
@@ -1676,7 +1841,18 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          break;
       }
       case IntToText:
-         gStringStack.setInt(S32(INT_AT(iTop--)));
+         if (U32(code[ip]) == PushArgument)
+         {
+            ip++;
+            gStringStack.pushIntArgument(S32(INT_AT(iTop--)));
+         }
+         else if (U32(code[ip]) == Return && RETURNS_NUMBER())
+         {
+            gReturnedInteger = S32(INT_AT(iTop--));
+            goto returnNumber;
+         }
+         else
+            gStringStack.setInt(S32(INT_AT(iTop--)));
          break;
       case IntToNone:
          iTop--;
@@ -1751,6 +1927,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       }
    }
 
+returnNumber:
+   // The result is in gReturnedInteger; the text result is empty.
+   gReturnedNumber = true;
+   gStringStack.setText(nullptr);
+   goto execFinished;
+
 coldExit:
    if (exitCode == ExitFinished)
       goto execFinished;
@@ -1781,6 +1963,7 @@ execFinished:
 #undef FLOAT_BINARY
 #undef FLOAT_COMPARE
 #undef FORGET_REGISTERS
+#undef RETURNS_NUMBER
    // Compiled code leaves the numeric stacks balanced; restoring them also keeps a faulty code
    // stream from leaking entries into the caller.
    gIntTop = intTopAtEntry;

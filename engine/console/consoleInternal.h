@@ -181,9 +181,14 @@ public:
    F32 asFloat() const { return isBound() ? boundAsFloat() : floatValue; }
    /// Text form; for numbers a formatted text valid until the next console call.
    const char* asText() const;
+   /// A text buffer up to this size stays with the variable while it holds a number, and with a
+   /// released one for its next use, so a local that changes between text and numbers (or a
+   /// reused frame) does not allocate each time.
+   static constexpr U32 KeptTextBufferSize = 256;
+
    void assignInt(S32 value)
    {
-      if (isBound() || bufferLength)
+      if (isBound() || bufferLength > KeptTextBufferSize)
          return assignIntSlow(value);
       intValue = value;
       floatValue = F32(value);
@@ -191,7 +196,7 @@ public:
    }
    void assignFloat(F32 value)
    {
-      if (isBound() || bufferLength)
+      if (isBound() || bufferLength > KeptTextBufferSize)
          return assignFloatSlow(value);
       floatValue = value;
       intValue = truncateToS32(value);

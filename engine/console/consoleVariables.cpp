@@ -28,26 +28,6 @@ namespace
    /// Texts longer than this are not read as numbers (they read as 0).
    constexpr U32 MaxNumericTextLength = 255;
 
-   /// Reads a text of the most common numeric shape, [-]digits with at most 9 digits, in one
-   /// pass. Answers false for anything else (and for "-0", whose float value keeps its sign).
-   bool readShortInteger(const char* text, U32 length, S32& value)
-   {
-      const bool negative = text[0] == '-';
-      const U32 digits = length - (negative ? 1 : 0);
-      if (digits == 0 || digits > 9)
-         return false;
-      S32 magnitude = 0;
-      for (const char* p = text + (negative ? 1 : 0); *p; p++)
-      {
-         if (*p < '0' || *p > '9')
-            return false;
-         magnitude = magnitude * 10 + (*p - '0');
-      }
-      if (negative && magnitude == 0)
-         return false;
-      value = negative ? -magnitude : magnitude;
-      return true;
-   }
 }
 
 // ---- Variable -----------------------------------------------------------------------------------
@@ -171,10 +151,6 @@ namespace
    /// needs no lock; it only grows to the most variables alive at once.
    Variable* gVariablePool = nullptr;
 
-   /// A released variable keeps a text buffer up to this size for its next use (call arguments
-   /// arrive as text, so a reused frame stores them without allocating).
-   constexpr U32 KeptTextBufferSize = 256;
-
    /// Bucket arrays bigger than this are given back when a frame is reused.
    constexpr S32 KeptBucketCount = 1023;
 
@@ -194,7 +170,7 @@ namespace
 
    void releaseVariable(Variable* v)
    {
-      if (v->bufferLength > KeptTextBufferSize || v->stringValue == gEmptyText)
+      if (v->bufferLength > Variable::KeptTextBufferSize || v->stringValue == gEmptyText)
          v->freeText();
       else
          v->stringValue[0] = 0;
@@ -268,8 +244,21 @@ void VariableTable::forgetSlots()
 void VariableTable::resetForReuse()
 {
    buckets = &ownBuckets;
-   // A frame mostly holds a few variables: the walk stops at the last of them.
    S32 left = ownBuckets.count;
+   // A function's frame mostly holds only the variables of its slots: they go from there, and
+   // the buckets are cleared at once.
+   S32 inSlots = 0;
+   for (U32 i = 0; i < slotCount; i++)
+      inSlots += slots[i] ? 1 : 0;
+   if (left > 0 && inSlots == left)
+   {
+      for (U32 i = 0; i < slotCount; i++)
+         if (slots[i])
+            releaseVariable(slots[i]);
+      std::memset(ownBuckets.data, 0, sizeof(Variable*) * size_t(ownBuckets.size));
+      left = 0;
+   }
+   // Otherwise the walk stops at the last of them.
    for (S32 i = 0; left > 0 && i < ownBuckets.size; i++)
    {
       Variable* v = ownBuckets.data[i];

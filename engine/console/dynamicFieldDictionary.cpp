@@ -1,18 +1,40 @@
 #include "console/consoleInternal.h"
 #include "console/simObject.h"
 
+#include "console/stringStack.h"
+
 #include <cstring>
 
 namespace
 {
-char* copyText(const char* text)
+/// Room for the text of any S32 ("%d") and its end.
+constexpr U32 IntegerTextSize = 12;
+
+/// Puts text into the entry's buffer, reusing it when the text fits.
+void storeText(DynamicFieldDictionary::Entry& entry, const char* text, size_t length)
 {
-   const size_t length = std::strlen(text) + 1;
-   char* copy = new char[length];
-   std::memcpy(copy, text, length);
-   return copy;
+   if (length + 1 > entry.capacity)
+   {
+      char* grown = new char[length + 1];
+      std::memcpy(grown, text, length + 1);
+      delete[] entry.text;
+      entry.text = grown;
+      entry.capacity = U32(length + 1);
+      return;
+   }
+   std::memmove(entry.text, text, length + 1);
 }
 } // namespace
+
+const char* DynamicFieldDictionary::Entry::value()
+{
+   if (textStale)
+   {
+      formatS32(text, integer);
+      textStale = false;
+   }
+   return text;
+}
 
 DynamicFieldDictionary::~DynamicFieldDictionary()
 {
@@ -21,18 +43,24 @@ DynamicFieldDictionary::~DynamicFieldDictionary()
       while (Entry* entry = head)
       {
          head = entry->next;
-         delete[] entry->value;
+         delete[] entry->text;
          delete entry;
       }
    }
 }
 
-const char* DynamicFieldDictionary::getFieldValue(const char* internedName) const
+DynamicFieldDictionary::Entry* DynamicFieldDictionary::findEntry(const char* internedName) const
 {
    for (Entry* walk = mBuckets[hashInternedPointer(internedName) % HashTableSize]; walk; walk = walk->next)
       if (walk->name == internedName)
-         return walk->value;
+         return walk;
    return nullptr;
+}
+
+const char* DynamicFieldDictionary::getFieldValue(const char* internedName) const
+{
+   Entry* entry = findEntry(internedName);
+   return entry ? entry->value() : nullptr;
 }
 
 void DynamicFieldDictionary::setFieldValue(const char* internedName, const char* value)
@@ -47,29 +75,47 @@ void DynamicFieldDictionary::setFieldValue(const char* internedName, const char*
       if (Entry* entry = *walk)
       {
          *walk = entry->next;
-         delete[] entry->value;
+         delete[] entry->text;
          delete entry;
          mChangeCount++;
       }
       return;
    }
-   if (Entry* entry = *walk)
+   Entry* entry = *walk;
+   if (!entry)
    {
-      // Scripts rewrite the same field over and over: reuse the copy when the new value fits.
-      const size_t length = std::strlen(value);
-      if (length <= std::strlen(entry->value))
-      {
-         std::memmove(entry->value, value, length + 1);
-         return;
-      }
-      char* copy = copyText(value);
-      delete[] entry->value;
-      entry->value = copy;
-      return;
+      Entry*& head = mBuckets[hashInternedPointer(internedName) % HashTableSize];
+      entry = new Entry{internedName, nullptr, head, 0, 0, false, false};
+      head = entry;
+      mChangeCount++;
    }
-   Entry*& head = mBuckets[hashInternedPointer(internedName) % HashTableSize];
-   head = new Entry{internedName, copyText(value), head};
-   mChangeCount++;
+   // Scripts rewrite the same field over and over: the buffer is reused when the new value fits.
+   const size_t length = std::strlen(value);
+   storeText(*entry, value, length);
+   // A text of an integer's shape is kept as that integer too, for reads as a number.
+   entry->holdsInteger = length < 16 && readShortInteger(value, U32(length), entry->integer);
+   entry->textStale = false;
+}
+
+void DynamicFieldDictionary::setFieldInteger(const char* internedName, S32 value)
+{
+   Entry* entry = findEntry(internedName);
+   if (!entry)
+   {
+      Entry*& head = mBuckets[hashInternedPointer(internedName) % HashTableSize];
+      entry = new Entry{internedName, nullptr, head, 0, 0, false, false};
+      head = entry;
+      mChangeCount++;
+   }
+   if (entry->capacity < IntegerTextSize)
+   {
+      delete[] entry->text;
+      entry->text = new char[IntegerTextSize];
+      entry->capacity = IntegerTextSize;
+   }
+   entry->integer = value;
+   entry->holdsInteger = true;
+   entry->textStale = true;
 }
 
 void DynamicFieldDictionary::assignFrom(const DynamicFieldDictionary& other)
@@ -79,7 +125,7 @@ void DynamicFieldDictionary::assignFrom(const DynamicFieldDictionary& other)
    mChangeCount++;
    for (Entry* bucketHead : other.mBuckets)
       for (Entry* walk = bucketHead; walk; walk = walk->next)
-         setFieldValue(walk->name, walk->value);
+         setFieldValue(walk->name, walk->value());
 }
 
 U32 DynamicFieldDictionary::getFieldCount() const

@@ -368,7 +368,12 @@ const char* SimObject::readField(const char* fieldName, const char* arrayIndex)
          return field->getFunction(this, text);
       }
    }
-   if (canModDynamicFields() && mFieldDictionary)
+   return getDynamicFieldValue(fieldName, arrayIndex);
+}
+
+const char* SimObject::getDynamicFieldValue(const char* fieldName, const char* arrayIndex)
+{
+   if (fieldName && canModDynamicFields() && mFieldDictionary)
    {
       const char* name = indexedFieldName(fieldName, arrayIndex, false);
       const char* value = name ? mFieldDictionary->getFieldValue(name) : nullptr;
@@ -421,6 +426,28 @@ void SimObject::setFieldValue(const char* fieldName, const char* arrayIndex, con
          mFieldDictionary = new DynamicFieldDictionary;
       mFieldDictionary->setFieldValue(indexedFieldName(fieldName, arrayIndex, true), value);
    }
+}
+
+bool SimObject::setDynamicFieldInteger(const char* fieldName, const char* arrayIndex, S32 value)
+{
+   if (!fieldName || !canModDynamicFields())
+      return false;
+   if (!mFieldDictionary)
+      mFieldDictionary = new DynamicFieldDictionary;
+   mFieldDictionary->setFieldInteger(indexedFieldName(fieldName, arrayIndex, true), value);
+   return true;
+}
+
+bool SimObject::getDynamicFieldInteger(const char* fieldName, const char* arrayIndex, S32& value) const
+{
+   if (!fieldName || !canModDynamicFields() || !mFieldDictionary)
+      return false;
+   const char* name = indexedFieldName(fieldName, arrayIndex, false);
+   const DynamicFieldDictionary::Entry* entry = name ? mFieldDictionary->findEntry(name) : nullptr;
+   if (!entry || !entry->holdsInteger)
+      return false;
+   value = entry->integer;
+   return true;
 }
 
 S32 SimObject::getFieldTypeId(const char* fieldName) const

@@ -29,8 +29,15 @@ public:
    struct Entry
    {
       const char* name;  ///< interned
-      char* value;       ///< owned copy
+      char* text;        ///< owned copy of the value; out of date while textStale
       Entry* next;
+      U32 capacity;      ///< bytes of text
+      S32 integer;       ///< the value, while holdsInteger
+      bool holdsInteger; ///< stored as an integer: reads as a number need no text
+      bool textStale;    ///< the integer has not been formatted into text yet
+
+      /// The value as text; an integer is formatted ("%d") the first time its text is asked for.
+      const char* value();
    };
 
    DynamicFieldDictionary() = default;
@@ -42,6 +49,10 @@ public:
    const char* getFieldValue(const char* internedName) const;
    /// A non-empty value replaces or inserts; an empty one removes the entry.
    void setFieldValue(const char* internedName, const char* value);
+   /// Stores an integer (replaces or inserts); its text is made only when asked for.
+   void setFieldInteger(const char* internedName, S32 value);
+   /// The entry of the interned name, or null.
+   Entry* findEntry(const char* internedName) const;
    /// Copies every entry of other (one change counted for the whole merge).
    void assignFrom(const DynamicFieldDictionary& other);
 
@@ -160,6 +171,19 @@ public:
    const char* getFieldValue(const char* fieldName, const char* arrayIndex = nullptr);
    void setFieldValue(const char* fieldName, const char* arrayIndex, const char* value);
    void setFieldValue(const char* fieldName, const char* value) { setFieldValue(fieldName, nullptr, value); }
+   /// The script-visible static field of that name, or null (then the name is a dynamic field).
+   const AbstractClassRep::Field* findStaticField(const char* fieldName) const
+   {
+      return canModStaticFields() ? getClassRep()->findField(fieldName) : nullptr;
+   }
+   /// For a name that is no static field (see findStaticField): stores an integer into the dynamic
+   /// field without formatting it. False when the object takes no dynamic fields.
+   bool setDynamicFieldInteger(const char* fieldName, const char* arrayIndex, S32 value);
+   /// For a name that is no static field: the dynamic field's integer when it holds one as stored
+   /// by setDynamicFieldInteger; false otherwise (then its text is the value).
+   bool getDynamicFieldInteger(const char* fieldName, const char* arrayIndex, S32& value) const;
+   /// For a name that is no static field: the dynamic field's text ("" when unset).
+   const char* getDynamicFieldValue(const char* fieldName, const char* arrayIndex);
    S32 getFieldTypeId(const char* fieldName) const;
    DynamicFieldDictionary* getFieldDictionary() const { return mFieldDictionary; }
    void assignDynamicFieldsFrom(SimObject* other);

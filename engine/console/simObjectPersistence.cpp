@@ -139,7 +139,7 @@ void SimObject::writeFields(Stream& stream, U32 depth)
    std::vector<DynamicFieldDictionary::Entry*> entries;
    for (DynamicFieldIterator it(mFieldDictionary); it; ++it)
    {
-      if (isStaticFieldName(rep, it->name) || !writeField(it->name, it->value))
+      if (isStaticFieldName(rep, it->name) || !writeField(it->name, it->value()))
          continue;
       // The name goes into the file as code: one that would not read back as a single name could
       // end the block and run anything after it when the file is executed.
@@ -156,7 +156,7 @@ void SimObject::writeFields(Stream& stream, U32 depth)
                 return noCaseLess(a->name, b->name);
              });
    for (DynamicFieldDictionary::Entry* entry : entries)
-      writeFieldLine(stream, depth + 1, entry->name, -1, entry->value);
+      writeFieldLine(stream, depth + 1, entry->name, -1, entry->value());
 }
 
 void SimObject::writeBlockStart(Stream& stream, U32 depth)
@@ -264,7 +264,7 @@ bool SimObject::writeObject(Stream* stream)
          if (isFiltered(it->name))
             continue;
          stream->writeString(it->name);
-         stream->writeString(it->value);
+         stream->writeString(it->value());
          count++;
       }
    }
@@ -385,7 +385,7 @@ void SimObject::dump()
                        });
       for (DynamicFieldDictionary::Entry* entry : entries)
       {
-         std::string line = std::string("  ") + entry->name + " = \"" + escaped(entry->value);
+         std::string line = std::string("  ") + entry->name + " = \"" + escaped(entry->value());
          Con::print("%s\"", line.c_str());
       }
    }

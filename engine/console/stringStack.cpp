@@ -65,6 +65,7 @@ StringStack::StringStack()
 
    mStartCapacity = InitialStackEntries;
    mStartStack = static_cast<U32*>(checkedRealloc(nullptr, mStartCapacity * sizeof(U32)));
+   mArgNumbers = static_cast<S64*>(checkedRealloc(nullptr, mStartCapacity * sizeof(S64)));
    mStartDepth = 0;
 
    mFrameCapacity = InitialStackEntries;
@@ -88,6 +89,7 @@ StringStack::~StringStack()
    std::free(mRetired);
    std::free(mBuffer);
    std::free(mStartStack);
+   std::free(mArgNumbers);
    std::free(mFrames);
    std::free(mArgBuffer);
 }
@@ -125,6 +127,7 @@ void StringStack::growStartStack()
 {
    mStartCapacity *= 2;
    mStartStack = static_cast<U32*>(checkedRealloc(mStartStack, mStartCapacity * sizeof(U32)));
+   mArgNumbers = static_cast<S64*>(checkedRealloc(mArgNumbers, mStartCapacity * sizeof(S64)));
 }
 
 void StringStack::setText(const char* text)
@@ -341,6 +344,25 @@ F64 textToF64(const char* text)
          return 0.0;
    }
    return std::strtod(text, nullptr);
+}
+
+bool readShortInteger(const char* text, U32 length, S32& value)
+{
+   const bool negative = text[0] == '-';
+   const U32 digits = length - (negative ? 1 : 0);
+   if (digits == 0 || digits > 9)
+      return false;
+   S32 magnitude = 0;
+   for (const char* p = text + (negative ? 1 : 0); *p; p++)
+   {
+      if (*p < '0' || *p > '9')
+         return false;
+      magnitude = magnitude * 10 + (*p - '0');
+   }
+   if (negative && magnitude == 0)
+      return false;
+   value = negative ? -magnitude : magnitude;
+   return true;
 }
 
 U32 formatS32(char* buf, S32 value)

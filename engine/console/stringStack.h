@@ -11,6 +11,7 @@
 
 #include "platform/types.h"
 
+#include <cstdint>
 #include <cstring>
 
 class StringStack
@@ -59,7 +60,19 @@ public:
       mLen = 0;
    }
    /// Pushes the top text as a call argument.
-   void pushArgument() { advanceChar(0); }
+   void pushArgument()
+   {
+      advanceChar(0);
+      mArgNumbers[mStartDepth - 1] = TextArgument;
+   }
+   /// Pushes an integer as a call argument: its "%d" text for whoever reads the argument vector,
+   /// and the number itself for a script callee, which then stores it without reading the text.
+   void pushIntArgument(S32 value)
+   {
+      setInt(value);
+      advanceChar(0);
+      mArgNumbers[mStartDepth - 1] = value;
+   }
 
    /// Back to the last kept text; the top text is again the whole joined text.
    void rewind()
@@ -89,6 +102,14 @@ public:
    /// argv[0] = name, then the texts pushed since the last frame mark (at most MaxArgs).
    /// The vector is valid until the next call of getArguments.
    void getArguments(const char* name, S32* argc, const char*** argv, bool popFrameToo);
+   /// The marker of an argument pushed as text in the numbers of getArgumentNumbers.
+   static constexpr S64 TextArgument = INT64_MIN;
+   /// Beside the argument vector of the innermost frame: entry i is the integer argv[i + 1] was
+   /// pushed as, or TextArgument. Valid while that frame is open and nothing is pushed.
+   const S64* getArgumentNumbers() const
+   {
+      return mArgNumbers + (mFrameCount ? mFrames[mFrameCount - 1] + 1 : 0);
+   }
 
    /// Room for a native result: up to ReturnBufferSpace bytes at the top, larger in the argument buffer.
    char* getReturnBuffer(U32 size);
@@ -133,6 +154,9 @@ private:
    U32 mLen;
 
    U32* mStartStack;
+   /// For each entry of the start stack that begins an argument: the integer it was pushed as,
+   /// or TextArgument (entries of other texts are never read).
+   S64* mArgNumbers;
    U32 mStartDepth;
    U32 mStartCapacity;
 
@@ -159,6 +183,11 @@ extern StringStack gStringStack;
 /// atof), used wherever the interpreter turns a text into a number.
 S32 textToS32(const char* text);
 F64 textToF64(const char* text);
+/// Reads a text of the most common numeric shape, [-]digits with at most 9 digits, in one pass.
+/// Answers false for anything else (and for "-0", whose float value keeps its sign), so a text it
+/// reads gives that integer under both conversions above and is the integer's "%d" up to leading
+/// zeros.
+bool readShortInteger(const char* text, U32 length, S32& value);
 /// "%d" and "%g" formatting into buf (at least 32 bytes); returns the length written.
 U32 formatS32(char* buf, S32 value);
 U32 formatF64(char* buf, F64 value);
