@@ -517,8 +517,9 @@ struct ColdRegisters
    std::vector<PendingObject> pending;
    const char* curField = nullptr;
    const char* prevField = nullptr;
-   /// The look-up cache of the SelectField that chose curField (null when it has none).
-   CodeBlock::FieldSiteCache* curFieldSite = nullptr;
+   /// The code position of the SelectField that chose curField + 1 (0: none); its look-up cache
+   /// is found from there out of line, so the dispatch loop keeps its registers.
+   U32 curFieldSite = 0;
    PendingDocs docs;
 };
 
@@ -815,11 +816,12 @@ inline bool pushFloat(F64 value)
 /// site's cache while the object is of the class it last saw.
 bool isStaticField(ColdRegisters& r, SimObject* object)
 {
-   if (!r.curFieldSite)
+   const U32 siteIndex = r.curFieldSite ? r.block->variableSlots[r.curFieldSite - 1] : 0;
+   if (!siteIndex)
       return object->findStaticField(r.curField) != nullptr;
    if (!object->canModStaticFields())
       return false;
-   CodeBlock::FieldSiteCache& site = *r.curFieldSite;
+   CodeBlock::FieldSiteCache& site = r.block->fieldSites[siteIndex - 1];
    const AbstractClassRep* rep = object->getClassRep();
    if (site.classRep != rep)
    {
@@ -1776,7 +1778,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          else
             gPrevFieldIndex[0] = 0;
          cold.curField = nameOperand(code[ip++]);
-         cold.curFieldSite = slotOf[instrIp] ? &fieldSites[slotOf[instrIp] - 1] : nullptr;
+         cold.curFieldSite = instrIp + 1;
          gCurFieldIndex[0] = 0;
          break;
       case SelectFieldIndex:
