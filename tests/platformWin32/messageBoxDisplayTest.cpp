@@ -2,31 +2,14 @@
 // the box runs in a child game whose script prints the answer, and xdotool presses the key once
 // the box's window is there (its text needs the X server's core fonts, package xfonts-base). The child has a time limit, so a box nobody answers cannot hang.
 
+#include "support/imageTools.h"
 #include "support/tempDirectory.h"
 #include "support/xvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <thread>
-
-namespace
-{
-   std::string run(const std::string& command)
-   {
-      std::string output;
-      if (FILE* pipe = popen(command.c_str(), "r"))
-      {
-         char buffer[512];
-         size_t got;
-         while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            output.append(buffer, got);
-         pclose(pipe);
-      }
-      return output;
-   }
-}
 
 TEST(MessageBoxDisplayTest, KeysPressTheDefaultAndTheEscapeButtons)
 {
@@ -57,14 +40,14 @@ TEST(MessageBoxDisplayTest, KeysPressTheDefaultAndTheEscapeButtons)
          // error that ends xdotool, so the presser waits until the box is viewable and tries again
          // if the focus still fails.
          std::thread presser([&] {
-            run("for i in $(seq 300); do [ -e '" + dir.path().string() + "/done' ] && exit 1;"
+            commandOutput("for i in $(seq 300); do [ -e '" + dir.path().string() + "/done' ] && exit 1;"
                 " w=$(xwininfo -root -tree | grep '\"Zemora Box Test\"' | awk '{print $1}' | head -n 1);"
                 " if [ -n \"$w\" ] && xwininfo -id $w 2>/dev/null | grep -q IsViewable; then"
                 " xdotool windowfocus --sync $w key " +
                 c.key + " 2>/dev/null && exit 0; fi; sleep 0.1; done");
          });
          // The child's error output says why, should the box not have been shown at all.
-         output = run("cd '" + dir.path().string() + "' && ZEMORA_AUTO_ANSWER=0 timeout 30 " + ZEMORA_EXECUTABLE +
+         output = commandOutput("cd '" + dir.path().string() + "' && ZEMORA_AUTO_ANSWER=0 timeout 30 " + ZEMORA_EXECUTABLE +
                       " main.cs 2>&1");
          dir.writeFile("done", "");   // a presser still looking for the box stops
          presser.join();

@@ -7,17 +7,14 @@
 #include "support/consoleTestSupport.h"
 #include "support/imageTools.h"
 #include "support/simTestSupport.h"
+#include "support/xWindowTools.h"
 
 #include <chrono>
 #include <thread>
 
 std::string MainWindowTest::run(const std::string& command)
 {
-   std::string output;
-   runCommand(command + " 2>/dev/null", &output);
-   while (!output.empty() && output.back() == '\n')
-      output.pop_back();
-   return output;
+   return XTools::output(command);
 }
 
 void MainWindowTest::SetUp()

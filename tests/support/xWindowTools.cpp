@@ -7,11 +7,7 @@
 
 std::string XTools::output(const std::string& command)
 {
-   std::string text;
-   runCommand("{ " + command + "; } 2>/dev/null", &text);
-   while (!text.empty() && text.back() == '\n')
-      text.pop_back();
-   return text;
+   return commandOutput("{ " + command + "; } 2>/dev/null");
 }
 
 bool XTools::waitFor(const std::function<bool()>& done, const std::function<void()>& step, int milliseconds)
