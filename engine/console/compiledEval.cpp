@@ -419,9 +419,15 @@ void CodeBlock::buildVariableSlots()
    variableSlots.assign(codeSize, 0);
    globalVariables.clear();
    fieldSites.clear();
+   localNames.clear();
    std::unordered_map<InternedString, U32> globals;
    std::unordered_map<InternedString, U32> locals;
-   auto localSlot = [&](InternedString name) { return locals.emplace(name, U32(locals.size()) + 1).first->second; };
+   auto localSlot = [&](InternedString name) {
+      auto found = locals.emplace(name, U32(locals.size()) + 1);
+      if (found.second)
+         localNames.push_back(name);
+      return found.first->second;
+   };
 
    U32 functionNameIp = 0;
    U32 bodyEnd = 0;
@@ -458,6 +464,7 @@ void CodeBlock::buildVariableSlots()
          functionNameIp = ip + 1;
          bodyEnd = U32(code[ip + 5]);
          locals.clear();
+         variableSlots[ip + 2] = U32(localNames.size());
          const U32 argc = U32(code[ip + 6]);
          for (U32 i = 0; i < argc; i++)
             if (InternedString name = codeToName(code[ip + 7 + i]))
@@ -505,9 +512,52 @@ constexpr U32 ExitUnwind = 0xFFFFFFFEu;    ///< the script is stopped: restore t
 constexpr U32 ExitOverflow = 0xFFFFFFFDu;  ///< a value stack is full
 constexpr U32 FirstExit = ExitOverflow;
 
+/// Where an activation finds the variables its code names (see `CodeBlock::variableSlots`).
+struct VariableRegisters
+{
+   const U32* slotOf;
+   CodeBlock::GlobalVariableCache* globalCache;
+   Variable* localSlots;     ///< the slot variables of the function's frame (null outside a function)
+   VariableTable* localFrame;
+};
+
+/// Selects the variable of the SelectVariable(Create) word at instrIp: a local from the frame's
+/// slots, a global from the block's cache of those found before (stale once any global is
+/// removed), any other by its name.
+[[gnu::always_inline]] inline void selectVariableAt(U32 instr, U32 instrIp, const CodeWord* code,
+                                                    const VariableRegisters& v)
+{
+   const U32 slot = v.slotOf[instrIp];
+   if (slot & CodeBlock::GlobalSlot)
+   {
+      CodeBlock::GlobalVariableCache& cached = v.globalCache[slot & ~CodeBlock::GlobalSlot];
+      if (cached.variable && cached.removals == gVariableRemovals)
+         gEvalState.currentVariable = cached.variable;
+      else
+      {
+         selectNamedVariable(instr, nameOperand(code[instrIp + 1]));
+         cached.variable = gEvalState.currentVariable;
+         cached.removals = gVariableRemovals;
+      }
+   }
+   else if (slot && v.localSlots)
+   {
+      Variable* const local = &v.localSlots[slot - 1];
+      if (local->name) [[likely]]
+         gEvalState.currentVariable = local;
+      else if (instr == SelectVariableCreate)
+         gEvalState.currentVariable = v.localFrame->defineSlot(slot - 1);
+      else
+         gEvalState.selectVariable(nameOperand(code[instrIp + 1]));
+   }
+   else
+      selectNamedVariable(instr, nameOperand(code[instrIp + 1]));
+}
+
 /// The registers of one activation that only the out-of-line instructions use.
 struct ColdRegisters
 {
+   VariableRegisters variables;
    CodeBlock* block;
    const char* functionName;
    Namespace* thisNamespace;
@@ -521,6 +571,15 @@ struct ColdRegisters
    /// is found from there out of line, so the dispatch loop keeps its registers.
    U32 curFieldSite = 0;
    PendingDocs docs;
+
+   /// What a variable instruction does to the object, field and documentation registers.
+   void forgetRegisters()
+   {
+      curObject.clear();
+      prevObject.clear();
+      prevField = nullptr;
+      docs.clear();
+   }
 };
 
 inline bool pushInt(S64 value)
@@ -1030,9 +1089,18 @@ U32 skipCall(U32 ip)
       frame->ip = instrIp;
    }
 
+   // The texts of integer arguments are written only when something reads them: a script
+   // function takes the numbers (and the receiver of a method call is found by its id).
    S32 callArgc;
    const char** callArgv;
-   gStringStack.getArguments(fnName, &callArgc, &callArgv, false);
+   gStringStack.getArguments(fnName, &callArgc, &callArgv, false, false);
+   const S64* const argumentNumbers = gStringStack.getArgumentNumbers();
+   bool argumentTextsWritten = false;
+   auto writeArgumentTexts = [&] {
+      if (!argumentTextsWritten)
+         gStringStack.getArguments(fnName, &callArgc, &callArgv, false);
+      argumentTextsWritten = true;
+   };
 
    // A method call makes its receiver the current object for the call. The caller's object is kept
    // watched (the call may delete it) and only when it differs: a call that leaves the current
@@ -1043,9 +1111,16 @@ U32 skipCall(U32 ip)
    SimObject* receiver = nullptr;
    if (callType == MethodCall)
    {
-      receiver = callArgc > 1 ? Sim::findObjectOnMainThread(callArgv[1]) : nullptr;
+      if (callArgc > 1 && argumentNumbers[0] != StringStack::TextArgument && argumentNumbers[0] >= 0)
+         receiver = Sim::findObjectByIdOnMainThread(SimObjectId(argumentNumbers[0]));
+      else
+      {
+         writeArgumentTexts();
+         receiver = callArgc > 1 ? Sim::findObjectOnMainThread(callArgv[1]) : nullptr;
+      }
       if (!receiver)
       {
+         writeArgumentTexts();
          Con::warnTyped(ConsoleLogEntry::General, "%s: Unable to find object: '%s' attempting to call function '%s'",
                         r.block->describeIp(instrIp), callArgc > 1 ? callArgv[1] : "", fnName);
          return skipCall(ip);
@@ -1063,6 +1138,7 @@ U32 skipCall(U32 ip)
       S32 route = 0;
       if (!r.noCalls && receiver->routeMethodToComponents(fnName, route) && route == -2)
       {
+         writeArgumentTexts();
          const bool receiverLives = receiver->routeCallToComponents(callArgc, callArgv);
          if (receiverLives)
          {
@@ -1104,8 +1180,16 @@ U32 skipCall(U32 ip)
    {
       const char* result = "";
       const U32 next = U32(code[ip + 3]);
+      // The trace line shows the arguments' texts.
+      if (gEvalState.tracing)
+         writeArgumentTexts();
       gCallArgumentNumbers = gStringStack.getArgumentNumbers();
-      gCallerTakesNumber = next == TextToFloat || next == TextToInt;
+      // A result stored straight into a variable (`%x = f();`) may come as a number too: the
+      // variable then holds the integer its text would have read as.
+      const bool storedIntoVariable = (next == SelectVariable || next == SelectVariableCreate) &&
+                                      ip + 6 < r.block->codeSize && U32(code[ip + 5]) == StoreVariableText &&
+                                      U32(code[ip + 6]) == TextToNone;
+      gCallerTakesNumber = next == TextToFloat || next == TextToInt || storedIntoVariable;
       gReturnedNumber = false;
       if (entry->functionOffset)
          result = entry->code->exec(entry->functionOffset, fnName, entry->nameSpace, U32(callArgc), callArgv, false,
@@ -1118,8 +1202,18 @@ U32 skipCall(U32 ip)
       {
          // The result is a number, read as the caller's conversion would read its text.
          gReturnedNumber = false;
-         overflow = next == TextToFloat ? !pushFloat(F64(gReturnedInteger)) : !pushInt(S64(gReturnedInteger));
-         ip += 4;
+         if (storedIntoVariable)
+         {
+            selectVariableAt(next, ip + 3, code, r.variables);
+            r.forgetRegisters();
+            gEvalState.setIntVariable(gReturnedInteger);
+            ip += 7;
+         }
+         else
+         {
+            overflow = next == TextToFloat ? !pushFloat(F64(gReturnedInteger)) : !pushInt(S64(gReturnedInteger));
+            ip += 4;
+         }
       }
       else
       {
@@ -1129,6 +1223,7 @@ U32 skipCall(U32 ip)
    }
    else
    {
+      writeArgumentTexts();
       const char* nsName = entry->nameSpace && entry->nameSpace->name ? entry->nameSpace->name : "";
       if (entry->toolsOnly)
       {
@@ -1281,7 +1376,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       buildVariableSlots();
    const U32* const slotOf = variableSlots.data();
    GlobalVariableCache* const globalCache = globalVariables.data();
-   Variable** localSlots = nullptr;
+   Variable* localSlots = nullptr;
+   VariableTable* localFrame = nullptr;
    gStringStack.clearFunctionOffset();
 
    // Where this activation found the stacks; it leaves them there.
@@ -1306,18 +1402,18 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          printTraceLine(true, packageName, thisNamespace, functionName, usedArgs, argv, nullptr);
       gEvalState.pushFrame(functionName, thisNamespace);
       pushedFrame = true;
-      VariableTable* frame = gEvalState.stack.last();
-      localSlots = frame->prepareSlots(slotOf[ip]);
+      VariableTable* frame = gEvalState.innermostFrame();
+      localFrame = frame;
+      localSlots = frame->prepareSlots(slotOf[ip], localNames.data() + slotOf[ip + 1]);
       for (U32 i = 0; i < usedArgs; i++)
       {
-         Variable* argument = frame->add(nameOperand(code[ip + 6 + i]));
+         const U32 slot = slotOf[ip + 6 + i];
+         Variable* argument = slot ? frame->defineSlot(slot - 1) : frame->add(nameOperand(code[ip + 6 + i]));
          // An integer argument is stored as one; its text is the "%d" the caller pushed.
          if (argumentNumbers && argumentNumbers[i] != StringStack::TextArgument)
             argument->assignInt(S32(argumentNumbers[i]));
          else
             argument->assignText(argv[i + 1]);
-         if (const U32 slot = slotOf[ip + 6 + i])
-            localSlots[slot - 1] = argument;
       }
       ip = ip + 6 + declaredArgs;
       curStrings = functionStrings;
@@ -1354,7 +1450,9 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    }
 
    // The registers of this activation that the out-of-line instructions use.
+   const VariableRegisters variables{ slotOf, globalCache, localSlots, localFrame };
    ColdRegisters cold;
+   cold.variables = variables;
    cold.block = this;
    cold.functionName = functionName;
    cold.thisNamespace = thisNamespace;
@@ -1439,14 +1537,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    // as one, and no trace line shows the result's text.
 #define RETURNS_NUMBER() (callerTakesNumber && !gEvalState.tracing)
    // A variable instruction forgets the object, field and documentation registers.
-#define FORGET_REGISTERS()          \
-   do                               \
-   {                                \
-      cold.curObject.clear();          \
-      cold.prevObject.clear();         \
-      cold.prevField = nullptr;        \
-      cold.docs.clear();               \
-   } while (0)
+#define FORGET_REGISTERS() cold.forgetRegisters()
 
    for (;;)
    {
@@ -1608,35 +1699,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       case SelectVariable:
       case SelectVariableCreate:
       {
-         // A variable found once is kept: locals in the frame's slots, globals in the block's
-         // cache, which a removal of any global makes stale.
-         const U32 slot = slotOf[instrIp];
+         selectVariableAt(instr, instrIp, code, variables);
          ip++;
-         if (slot & GlobalSlot)
-         {
-            GlobalVariableCache& cached = globalCache[slot & ~GlobalSlot];
-            if (cached.variable && cached.removals == gVariableRemovals)
-               gEvalState.currentVariable = cached.variable;
-            else
-            {
-               selectNamedVariable(instr, nameOperand(code[ip - 1]));
-               cached.variable = gEvalState.currentVariable;
-               cached.removals = gVariableRemovals;
-            }
-         }
-         else if (slot && localSlots)
-         {
-            Variable*& cached = localSlots[slot - 1];
-            if (cached)
-               gEvalState.currentVariable = cached;
-            else
-            {
-               selectNamedVariable(instr, nameOperand(code[ip - 1]));
-               cached = gEvalState.currentVariable;
-            }
-         }
-         else
-            selectNamedVariable(instr, nameOperand(code[ip - 1]));
          FORGET_REGISTERS();
          // The read or write of the variable nearly always comes next: it runs here, without a
          // dispatch of its own. (A breakpoint word on it never matches, so it still stops there.)

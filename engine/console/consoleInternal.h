@@ -245,10 +245,14 @@ public:
 
    Buckets* buckets;  ///< the own record, or the one of the frame this one shares
    EvalState* evalState;
-   /// The variables of a script function's frame by slot number (null until first used), so its
-   /// code finds a local without hashing its name. The slots only cache what the table holds:
-   /// every variable is still in the table under its name.
-   Variable** slots = nullptr;
+   /// The locals that a script function's code names live in its frame by slot number instead of
+   /// in the buckets, so its code reaches them without hashing a name and a call stores its
+   /// arguments without filing them. A slot whose variable has no name holds no variable yet.
+   /// Look-ups by name (names built at run time, evaluated text, the debugger) search the slot
+   /// names first: a name of a slot is never filed in the buckets.
+   Variable* slotVariables = nullptr;
+   const InternedString* slotNames = nullptr;
+   U32 slotCount = 0;
    InternedString functionName = nullptr;
    Namespace* nameSpace = nullptr;
    CodeBlock* code = nullptr;
@@ -269,17 +273,33 @@ public:
    /// Binds a global variable to native storage ('$' is prepended when missing).
    void bind(const char* name, S32 typeId, void* dataPointer);
    void clear();
-   /// Empty slots for `count` variables of the frame's function; answers the slot array.
-   Variable** prepareSlots(U32 count)
+   /// Makes room for the `count` slot variables of the frame's function, named by `names` (which
+   /// outlive the frame); answers the slot array, all of it still undefined.
+   Variable* prepareSlots(U32 count, const InternedString* names)
    {
       if (count > slotCapacity)
          growSlots(count);
       slotCount = count;
-      for (U32 i = 0; i < count; i++)
-         slots[i] = nullptr;
-      return slots;
+      slotNames = names;
+      return slotVariables;
    }
-   S32 getCount() const { return buckets->count; }
+   /// The variable of slot `index`, defined now if it is not yet.
+   Variable* defineSlot(U32 index)
+   {
+      Variable& v = slotVariables[index];
+      if (!v.name)
+      {
+         v.name = slotNames[index];
+         v.type = Variable::TypeInternalString;
+         v.intValue = 0;
+         v.floatValue = 0;
+         definedSlots++;
+      }
+      return &v;
+   }
+   /// Whether the variable lives in this frame's slots.
+   bool holdsInSlot(const Variable* v) const { return v >= slotVariables && v < slotVariables + slotCount; }
+   S32 getCount() const { return buckets->count + S32(buckets->owner->definedSlots); }
    bool sharesVariables() const { return buckets != &ownBuckets; }
 
    const char* tabComplete(const char* prevText, S32 baseLength, bool forward);
@@ -292,6 +312,10 @@ public:
       for (S32 i = 0; i < buckets->size; i++)
          for (Variable* v = buckets->data[i]; v; v = v->nextEntry)
             visit(v);
+      const VariableTable* owner = buckets->owner;
+      for (U32 i = 0; i < owner->slotCount; i++)
+         if (owner->slotVariables[i].name)
+            visit(&owner->slotVariables[i]);
    }
 
 private:
@@ -299,12 +323,22 @@ private:
    static constexpr S32 InitialSize = 15;
 
    Buckets ownBuckets;
-   U32 slotCount = 0;
    U32 slotCapacity = 0;
+   U32 definedSlots = 0;
 
-   /// Forgets every slot of the frame that owns the variables (one of them was freed).
-   void forgetSlots();
    void growSlots(U32 count);
+   /// The slot named `name` in this frame, or -1.
+   S32 slotIndexOf(InternedString name) const
+   {
+      for (U32 i = 0; i < slotCount; i++)
+         if (slotNames[i] == name)
+            return S32(i);
+      return -1;
+   }
+   /// Empties a slot (its variable is no more); the text buffer stays for the slot's next use.
+   void undefineSlot(Variable& v);
+   void undefineAllSlots();
+   Variable* lookupInBuckets(InternedString name) const;
 
    /// Empties a pooled frame for its next use: its variables go back to the pool and it owns its
    /// record again.

@@ -168,12 +168,18 @@ namespace
       return v;
    }
 
-   void releaseVariable(Variable* v)
+   /// Empties a variable's text, keeping a small buffer for its next use.
+   void emptyKeepingBuffer(Variable* v)
    {
       if (v->bufferLength > Variable::KeptTextBufferSize || v->stringValue == gEmptyText)
          v->freeText();
       else
          v->stringValue[0] = 0;
+   }
+
+   void releaseVariable(Variable* v)
+   {
+      emptyKeepingBuffer(v);
       v->nextEntry = gVariablePool;
       gVariablePool = v;
    }
@@ -224,41 +230,55 @@ VariableTable::~VariableTable()
    buckets = &ownBuckets;
    clear();
    std::free(ownBuckets.data);
-   std::free(slots);
+   for (U32 i = 0; i < slotCapacity; i++)
+      slotVariables[i].freeText();
+   delete[] slotVariables;
 }
 
 void VariableTable::growSlots(U32 count)
 {
-   std::free(slots);
+   // Only an unused frame grows (its slots are all undefined), so no variable moves under code
+   // that holds it.
+   for (U32 i = 0; i < slotCapacity; i++)
+      slotVariables[i].freeText();
+   delete[] slotVariables;
    slotCapacity = count < 8 ? 8 : count;
-   slots = static_cast<Variable**>(std::malloc(sizeof(Variable*) * slotCapacity));
+   slotVariables = new Variable[slotCapacity];
+   for (U32 i = 0; i < slotCapacity; i++)
+   {
+      Variable& v = slotVariables[i];
+      v.name = nullptr;
+      v.nextEntry = nullptr;
+      v.type = Variable::TypeInternalString;
+      v.stringValue = gEmptyText;
+      v.intValue = 0;
+      v.floatValue = 0;
+      v.bufferLength = 0;
+      v.dataPointer = nullptr;
+   }
 }
 
-void VariableTable::forgetSlots()
+void VariableTable::undefineSlot(Variable& v)
 {
-   VariableTable* owner = buckets->owner;
-   if (owner->slotCount)
-      std::memset(owner->slots, 0, sizeof(Variable*) * owner->slotCount);
+   emptyKeepingBuffer(&v);
+   v.name = nullptr;
+   v.type = Variable::TypeInternalString;
+   definedSlots--;
+}
+
+void VariableTable::undefineAllSlots()
+{
+   for (U32 i = 0; definedSlots && i < slotCount; i++)
+      if (slotVariables[i].name)
+         undefineSlot(slotVariables[i]);
 }
 
 void VariableTable::resetForReuse()
 {
    buckets = &ownBuckets;
+   undefineAllSlots();
    S32 left = ownBuckets.count;
-   // A function's frame mostly holds only the variables of its slots: they go from there, and
-   // the buckets are cleared at once.
-   S32 inSlots = 0;
-   for (U32 i = 0; i < slotCount; i++)
-      inSlots += slots[i] ? 1 : 0;
-   if (left > 0 && inSlots == left)
-   {
-      for (U32 i = 0; i < slotCount; i++)
-         if (slots[i])
-            releaseVariable(slots[i]);
-      std::memset(ownBuckets.data, 0, sizeof(Variable*) * size_t(ownBuckets.size));
-      left = 0;
-   }
-   // Otherwise the walk stops at the last of them.
+   // The walk stops at the last variable filed.
    for (S32 i = 0; left > 0 && i < ownBuckets.size; i++)
    {
       Variable* v = ownBuckets.data[i];
@@ -284,9 +304,10 @@ void VariableTable::resetForReuse()
    code = nullptr;
    ip = 0;
    slotCount = 0;
+   slotNames = nullptr;
 }
 
-Variable* VariableTable::lookup(InternedString name) const
+Variable* VariableTable::lookupInBuckets(InternedString name) const
 {
    for (Variable* v = buckets->data[bucketIndex(*buckets, name)]; v; v = v->nextEntry)
       if (v->name == name)
@@ -294,9 +315,28 @@ Variable* VariableTable::lookup(InternedString name) const
    return nullptr;
 }
 
+Variable* VariableTable::lookup(InternedString name) const
+{
+   const VariableTable* owner = buckets->owner;
+   if (owner->slotCount)
+   {
+      const S32 index = owner->slotIndexOf(name);
+      if (index >= 0)
+         return owner->slotVariables[index].name ? &owner->slotVariables[index] : nullptr;
+   }
+   return lookupInBuckets(name);
+}
+
 Variable* VariableTable::add(InternedString name)
 {
-   if (Variable* existing = lookup(name))
+   VariableTable* owner = buckets->owner;
+   if (owner->slotCount)
+   {
+      const S32 index = owner->slotIndexOf(name);
+      if (index >= 0)
+         return owner->defineSlot(U32(index));
+   }
+   if (Variable* existing = lookupInBuckets(name))
       return existing;
 
    buckets->count++;
@@ -338,6 +378,17 @@ Variable* VariableTable::add(InternedString name)
 
 void VariableTable::remove(Variable* variable)
 {
+   VariableTable* owner = buckets->owner;
+   if (owner->holdsInSlot(variable))
+   {
+      if (!variable->name)
+         return;
+      if (evalState && evalState->currentVariable == variable)
+         evalState->currentVariable = nullptr;
+      owner->undefineSlot(*variable);
+      gVariableRemovals++;
+      return;
+   }
    Variable** link = &buckets->data[bucketIndex(*buckets, variable->name)];
    while (*link && *link != variable)
       link = &(*link)->nextEntry;
@@ -347,7 +398,6 @@ void VariableTable::remove(Variable* variable)
    buckets->count--;
    if (evalState && evalState->currentVariable == variable)
       evalState->currentVariable = nullptr;
-   forgetSlots();
    gVariableRemovals++;
    releaseVariable(variable);
 }
@@ -405,7 +455,7 @@ void VariableTable::clear()
    buckets->indexMultiplier = indexMultiplierFor(InitialSize);
    buckets->count = 0;
    buckets->data = static_cast<Variable**>(std::calloc(size_t(InitialSize), sizeof(Variable*)));
-   forgetSlots();
+   buckets->owner->undefineAllSlots();
    gVariableRemovals++;
    if (evalState)
       evalState->currentVariable = nullptr;
@@ -528,7 +578,9 @@ void EvalState::popFrame()
    stack.pop_back();
    innermost = stack.empty() ? nullptr : stack.last();
    // The selected variable may live in the frame that goes.
-   if (currentVariable && !frame->sharesVariables() && frame->lookup(currentVariable->name) == currentVariable)
+   if (currentVariable && !frame->sharesVariables() &&
+       (frame->holdsInSlot(currentVariable) ||
+        (frame->ownBuckets.count && frame->lookupInBuckets(currentVariable->name) == currentVariable)))
       currentVariable = nullptr;
    frame->resetForReuse();
    framePool.push_back(frame);

@@ -198,7 +198,7 @@ void StringStack::popFrame()
    mBuffer[mStart] = 0;
 }
 
-void StringStack::getArguments(const char* name, S32* argc, const char*** argv, bool popFrameToo)
+void StringStack::getArguments(const char* name, S32* argc, const char*** argv, bool popFrameToo, bool withTexts)
 {
    U32 first = mFrameCount ? mFrames[mFrameCount - 1] + 1 : 0;
    U32 count = mStartDepth > first ? mStartDepth - first : 0;
@@ -209,8 +209,21 @@ void StringStack::getArguments(const char* name, S32* argc, const char*** argv, 
       mArgv[i + 1] = mBuffer + mStartStack[first + i];
    *argc = static_cast<S32>(count + 1);
    *argv = mArgv;
+   if (withTexts)
+      writeArgumentTexts();
    if (popFrameToo)
       popFrame();
+}
+
+void StringStack::writeArgumentTexts()
+{
+   const U32 first = mFrameCount ? mFrames[mFrameCount - 1] + 1 : 0;
+   for (U32 i = first; i < mStartDepth; i++)
+   {
+      char* text = mBuffer + mStartStack[i];
+      if (mArgNumbers[i] != TextArgument && text[0] == UnwrittenArgument)
+         formatS32(text, S32(mArgNumbers[i]));
+   }
 }
 
 char* StringStack::getReturnBuffer(U32 size)

@@ -65,13 +65,18 @@ public:
       advanceChar(0);
       mArgNumbers[mStartDepth - 1] = TextArgument;
    }
-   /// Pushes an integer as a call argument: its "%d" text for whoever reads the argument vector,
-   /// and the number itself for a script callee, which then stores it without reading the text.
+   /// Pushes an integer as a call argument: the number itself, which a script callee stores
+   /// without any text, and room for its "%d" text, written when an argument vector is asked for
+   /// with texts (see getArguments).
    void pushIntArgument(S32 value)
    {
-      setInt(value);
-      advanceChar(0);
+      pushStart(mStart);
+      ensureSize(mStart + IntArgumentRoom + 1);
+      mBuffer[mStart] = UnwrittenArgument;
       mArgNumbers[mStartDepth - 1] = value;
+      mStart += IntArgumentRoom;
+      mBuffer[mStart] = 0;
+      mLen = 0;
    }
 
    /// Back to the last kept text; the top text is again the whole joined text.
@@ -100,8 +105,12 @@ public:
    U32 getFrameCount() const { return mFrameCount; }
 
    /// argv[0] = name, then the texts pushed since the last frame mark (at most MaxArgs).
-   /// The vector is valid until the next call of getArguments.
-   void getArguments(const char* name, S32* argc, const char*** argv, bool popFrameToo);
+   /// The vector is valid until the next call of getArguments. Without `withTexts` the texts of
+   /// integer arguments may be left unwritten (a call into script that stores the numbers needs
+   /// none); writeArgumentTexts writes them later, in place.
+   void getArguments(const char* name, S32* argc, const char*** argv, bool popFrameToo, bool withTexts = true);
+   /// Writes the texts of the integer arguments of the innermost frame that are not written yet.
+   void writeArgumentTexts();
    /// The marker of an argument pushed as text in the numbers of getArgumentNumbers.
    static constexpr S64 TextArgument = INT64_MIN;
    /// Beside the argument vector of the innermost frame: entry i is the integer argv[i + 1] was
@@ -132,6 +141,12 @@ public:
    U32 getRetiredBufferCount() const { return mRetiredCount; }
 
 private:
+   /// The room an integer argument takes: the longest "%d" and its terminator.
+   static constexpr U32 IntArgumentRoom = 12;
+   /// The first byte of an integer argument whose text is not written yet (never a text's first
+   /// byte here: an integer argument's text is its "%d").
+   static constexpr char UnwrittenArgument = '\x7f';
+
    void pushStart(U32 start)
    {
       if (mStartDepth == mStartCapacity)

@@ -127,7 +127,11 @@ TEST_F(InterpreterFrameTest, VariablesFoundOnceStayTheOnesTheirNamesName)
       // A local created by evaluated text after the function has looked for it in vain.
       "function interpSlotLate() { %r = %late; eval(\"%late = 9;\"); return %r @ \"/\" @ %late; }"
       // Several frames of one function at once each keep their own.
-      "function interpSlotNest(%n) { %x = %n; if (%n > 0) %y = interpSlotNest(%n - 1); return %x @ %y; }");
+      "function interpSlotNest(%n) { %x = %n; if (%n > 0) %y = interpSlotNest(%n - 1); return %x @ %y; }"
+      // Native code sets a local by its name; the function's code reads it.
+      "function interpSlotNative(%s) { %rest = nextToken(%s, \"tok\", \" \"); return %tok @ \"/\" @ %rest; }"
+      // Evaluated text sees the arguments, and removes nothing it cannot see.
+      "function interpSlotEvalArgs(%a, %b) { return eval(\"return %a @ %b @ %c;\"); }");
    const struct
    {
       const char* script;
@@ -137,6 +141,8 @@ TEST_F(InterpreterFrameTest, VariablesFoundOnceStayTheOnesTheirNamesName)
       { "return interpSlotGlobal();", "0[]1[]2[]" },
       { "return interpSlotLate() @ interpSlotLate();", "/9/9" },
       { "return interpSlotNest(4);", "43210" },
+      { "return interpSlotNative(\"a b c\") @ interpSlotNative(\"d\");", "a/b cd/" },
+      { "return interpSlotEvalArgs(1, \"x\");", "1x" },
    };
    for (const auto& c : cases)
       EXPECT_EQ(run(c.script), c.expected) << c.script;

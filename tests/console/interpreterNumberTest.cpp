@@ -4,6 +4,7 @@
 // for floats) and reading the text again would give.
 
 #include "console/console.h"
+#include "support/consoleTestSupport.h"
 #include "support/simTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,12 @@ protected:
          // One field site used on objects of different classes: `level` is a class field of the
          // logger and a dynamic field of a script object.
          "function numReadLevel(%o) { return %o.level; }"
-         "function numBumpLevel(%o, %v) { %o.level = %v; %o.level += 0; return %o.level; }");
+         "function numBumpLevel(%o, %v) { %o.level = %v; %o.level += 0; return %o.level; }"
+         // Results stored straight into a local, a global and an element.
+         "function numStoreLocal(%a) { %y = numIntResult(%a); %y++; return %y; }"
+         "function numStoreEach(%a) { %t = numArgText(%a); $numStored = numArgText(%a); %e[1] = numArgText(%a);"
+         "  return %t @ \"|\" @ $numStored @ \"|\" @ %e1 @ \"|\" @ (%t + 0.5); }"
+         "function ScriptObject::numSum(%this, %a, %b) { return %this.getId() - %this + %a + %b; }");
    }
 
    static std::string run(const std::string& script)
@@ -123,6 +129,54 @@ TEST_F(InterpreterNumberTest, ResultsReadAsTheirTextWouldRead)
       { "return numHalf(numHalf(numHalf(64) + 0) + 0) + 0;", "8" },
    };
    expectEach(cases, run);
+}
+
+// A result stored into a variable goes there as a number when it is a plain integer; the
+// variable must then read as it would have read the result's text.
+TEST_F(InterpreterNumberTest, ResultsStoredIntoVariablesReadAsTheirTextWould)
+{
+   const ScriptCase cases[] = {
+      { "return numStoreLocal(41);", "42" },
+      { "return numStoreLocal(\"-2147483648\");", "-2.14748e+09" },
+      { "return numStoreEach(5 | 0);", "5|5|5|5.5" },
+      { "return numStoreEach(\"007\");", "007|007|007|7.5" },
+      { "return numStoreEach(2.5 + 0);", "2.5|2.5|2.5|3" },
+      { "return numStoreEach(1234567 + 0);", "1.23457e+06|1.23457e+06|1.23457e+06|1.23457e+06" },
+      { "return numStoreEach(-1 * 0);", "-0|-0|-0|0.5" },
+      { "return numStoreEach(\"\");", "|||0.5" },
+      // At the top level, into a variable that exists and into one that does not yet.
+      { "$numTop = \"old\"; $numTop = numIntResult(12); $numNew = numIntResult(13); return $numTop + $numNew;", "25" },
+   };
+   expectEach(cases, run);
+}
+
+// Integer arguments reach a script callee as numbers; whoever else reads them (a native function,
+// a method's receiver look-up, a warning, a trace line) gets their "%d" texts.
+TEST_F(InterpreterNumberTest, IntegerArgumentsShowTheirTextsWhereverTextsAreRead)
+{
+   const ScriptCase cases[] = {
+      { "%o = new ScriptObject(); %r = %o.numSum(2, -3 | 0); %o.delete(); return %r;", "-1" },
+      { "%o = new ScriptObject(); %r = %o.getId() - %o; %o.delete(); return %r;", "0" },
+      { "%a = -12; %b = 345; return strlen(%a) SPC getWordCount(%a SPC %b) SPC getSubStr(\"abcdef\", %b - 344, 2 | 0);",
+        "3 2 bc" },
+   };
+   expectEach(cases, run);
+
+   ConsoleCapture console;
+   auto printed = [&](const std::string& text) {
+      for (const std::string& line : console.texts())
+         if (line.find(text) != std::string::npos)
+            return true;
+      return false;
+   };
+   run("%missing = -5; %missing.numSum(1, 2); %gone = 999999; %gone.numSum(3, 4);");
+   EXPECT_TRUE(printed("Unable to find object: '-5' attempting to call function 'numSum'"));
+   EXPECT_TRUE(printed("Unable to find object: '999999' attempting to call function 'numSum'"));
+
+   console.clear();
+   run("trace(true); numArgText(7 | 0); numArgForms(-8 + 0); trace(false);");
+   EXPECT_TRUE(printed("Entering numArgText(7)"));
+   EXPECT_TRUE(printed("Entering numArgForms(-8)"));
 }
 
 TEST_F(InterpreterNumberTest, DynamicFieldsReadAsTheirTextWouldRead)
