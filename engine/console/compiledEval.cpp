@@ -102,7 +102,7 @@ inline S64 truncateToS64(F64 value)
 /// Whether a float's "%g" text reads back as the same number in every form (integer, float and
 /// text): an integral value below a million, and not -0 (whose text keeps its sign). Such a value
 /// can travel as an integer instead of as its text.
-inline bool isPlainInteger(F64 value, S32& whole)
+[[gnu::always_inline]] inline bool isPlainInteger(F64 value, S32& whole)
 {
    if (!(value > -1e6 && value < 1e6))
       return false;
@@ -511,6 +511,9 @@ constexpr U32 ExitFinished = 0xFFFFFFFFu;  ///< leave the activation with the to
 constexpr U32 ExitUnwind = 0xFFFFFFFEu;    ///< the script is stopped: restore the stacks and leave
 constexpr U32 ExitOverflow = 0xFFFFFFFDu;  ///< a value stack is full
 constexpr U32 FirstExit = ExitOverflow;
+/// The dispatch table's size: a power of two above the last opcode.
+constexpr U32 DispatchTableSize = 128;
+static_assert(Compiler::InvalidOpcode < DispatchTableSize);
 
 /// Where an activation finds the variables its code names (see `CodeBlock::variableSlots`).
 struct VariableRegisters
@@ -1349,6 +1352,91 @@ U32 skipCall(U32 ip)
 
 //------------------------------------------------------------------------------------------------
 
+/// Calls X(name) for every instruction, in opcode order (the dispatch table lists them all).
+#define FOR_EACH_INSTRUCTION(X) \
+   X(DeclareFunction) \
+   X(CreateObject) \
+   X(AddObject) \
+   X(EndObject) \
+   X(JumpIfFloatZero) \
+   X(JumpIfIntZero) \
+   X(JumpIfFloatNonZero) \
+   X(JumpIfIntNonZero) \
+   X(JumpIfIntZeroKeep) \
+   X(JumpIfIntNonZeroKeep) \
+   X(Jump) \
+   X(Return) \
+   X(CompareEqual) \
+   X(CompareGreater) \
+   X(CompareGreaterEqual) \
+   X(CompareLess) \
+   X(CompareLessEqual) \
+   X(CompareNotEqual) \
+   X(BitXor) \
+   X(Modulo) \
+   X(BitAnd) \
+   X(BitOr) \
+   X(LogicalNot) \
+   X(LogicalNotFloat) \
+   X(Complement) \
+   X(ShiftRight) \
+   X(ShiftLeft) \
+   X(LogicalAnd) \
+   X(LogicalOr) \
+   X(Add) \
+   X(Subtract) \
+   X(Multiply) \
+   X(Divide) \
+   X(Negate) \
+   X(SelectVariable) \
+   X(SelectVariableCreate) \
+   X(SelectArrayVariable) \
+   X(SelectArrayVariableCreate) \
+   X(LoadVariableInt) \
+   X(LoadVariableFloat) \
+   X(LoadVariableText) \
+   X(StoreVariableInt) \
+   X(StoreVariableFloat) \
+   X(StoreVariableText) \
+   X(SelectObject) \
+   X(SelectNewObject) \
+   X(FindInternalChild) \
+   X(SelectField) \
+   X(SelectFieldIndex) \
+   X(LoadFieldInt) \
+   X(LoadFieldFloat) \
+   X(LoadFieldText) \
+   X(StoreFieldInt) \
+   X(StoreFieldFloat) \
+   X(StoreFieldText) \
+   X(TextToInt) \
+   X(TextToFloat) \
+   X(TextToNone) \
+   X(FloatToInt) \
+   X(FloatToText) \
+   X(FloatToNone) \
+   X(IntToFloat) \
+   X(IntToText) \
+   X(IntToNone) \
+   X(LoadImmediateInt) \
+   X(LoadImmediateFloat) \
+   X(TagToText) \
+   X(LoadImmediateText) \
+   X(DocText) \
+   X(LoadIdentifier) \
+   X(CallResolve) \
+   X(Call) \
+   X(AdvanceText) \
+   X(AdvanceTextChar) \
+   X(AdvanceTextComma) \
+   X(AdvanceTextNul) \
+   X(RewindText) \
+   X(TerminateRewindText) \
+   X(CompareText) \
+   X(PushArgument) \
+   X(PushArgumentFrame) \
+   X(Breakpoint)
+
 const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc,
                             const char** argv, bool noCalls, const char* packageName, S32 setFrame)
 {
@@ -1539,54 +1627,73 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    // A variable instruction forgets the object, field and documentation registers.
 #define FORGET_REGISTERS() cold.forgetRegisters()
 
+   // Each instruction's code is both a case of the switch and a label of the dispatch table.
+#define INSTRUCTION(name) \
+   case name:             \
+   label_##name
+   // The table the dispatch jumps through: every instruction's label, and the default for any
+   // other word (the loader lets no other word be run; the mask only keeps a read inside the table).
+   static void* dispatchTable[DispatchTableSize];
+   if (!dispatchTable[0]) [[unlikely]]
+   {
+      for (void*& target : dispatchTable)
+         target = &&label_default;
+#define TABLE_ENTRY(name) dispatchTable[name] = &&label_##name;
+      FOR_EACH_INSTRUCTION(TABLE_ENTRY)
+#undef TABLE_ENTRY
+   }
+
    for (;;)
    {
       const U32 instrIp = ip;
       U32 instr = U32(code[ip++]);
+      // Straight to the instruction's code, without the switch's range check and offset table;
+      // jumps back into the dispatch (after a breakpoint) go through the switch.
+      goto *dispatchTable[instr & (DispatchTableSize - 1)];
    dispatch:
       switch (instr)
       {
-      case DeclareFunction:
+      INSTRUCTION(DeclareFunction):
          RUN_COLD(execDeclareFunction(cold, ip));
          break;
-      case CreateObject:
+      INSTRUCTION(CreateObject):
          RUN_COLD(execCreateObject(cold, instrIp, ip));
          break;
-      case AddObject:
+      INSTRUCTION(AddObject):
          RUN_COLD(execAddObject(cold, instrIp, ip));
          break;
-      case EndObject:
+      INSTRUCTION(EndObject):
          if (!cold.pending.empty())
             cold.pending.pop_back();
          if (U32(code[ip++]) != 1)
             iTop--;
          break;
 
-      case JumpIfFloatZero:
+      INSTRUCTION(JumpIfFloatZero):
          if (FLOAT_AT(fTop--) == 0.0)
             ip = U32(code[ip]);
          else
             ip++;
          break;
-      case JumpIfIntZero:
+      INSTRUCTION(JumpIfIntZero):
          if (INT_AT(iTop--) == 0)
             ip = U32(code[ip]);
          else
             ip++;
          break;
-      case JumpIfFloatNonZero:
+      INSTRUCTION(JumpIfFloatNonZero):
          if (FLOAT_AT(fTop--) != 0.0)
             ip = U32(code[ip]);
          else
             ip++;
          break;
-      case JumpIfIntNonZero:
+      INSTRUCTION(JumpIfIntNonZero):
          if (INT_AT(iTop--) != 0)
             ip = U32(code[ip]);
          else
             ip++;
          break;
-      case JumpIfIntZeroKeep:
+      INSTRUCTION(JumpIfIntZeroKeep):
          if (INT_AT(iTop) == 0)
             ip = U32(code[ip]);
          else
@@ -1595,7 +1702,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             ip++;
          }
          break;
-      case JumpIfIntNonZeroKeep:
+      INSTRUCTION(JumpIfIntNonZeroKeep):
          if (INT_AT(iTop) != 0)
             ip = U32(code[ip]);
          else
@@ -1604,59 +1711,59 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             ip++;
          }
          break;
-      case Jump:
+      INSTRUCTION(Jump):
          ip = U32(code[ip]);
          break;
 
-      case Return:
+      INSTRUCTION(Return):
          goto execFinished;
 
-      case CompareEqual:
+      INSTRUCTION(CompareEqual):
          FLOAT_COMPARE(l == r);
          break;
-      case CompareGreater:
+      INSTRUCTION(CompareGreater):
          FLOAT_COMPARE(l > r);
          break;
-      case CompareGreaterEqual:
+      INSTRUCTION(CompareGreaterEqual):
          FLOAT_COMPARE(l >= r);
          break;
-      case CompareLess:
+      INSTRUCTION(CompareLess):
          FLOAT_COMPARE(l < r);
          break;
-      case CompareLessEqual:
+      INSTRUCTION(CompareLessEqual):
          FLOAT_COMPARE(l <= r);
          break;
-      case CompareNotEqual:
+      INSTRUCTION(CompareNotEqual):
          FLOAT_COMPARE(l != r);
          break;
 
-      case BitXor:
+      INSTRUCTION(BitXor):
          INT_BINARY(l ^ r);
          break;
-      case Modulo:
+      INSTRUCTION(Modulo):
          // Defined for every input: x % 0 and x % -1 are 0 (the latter would trap for the most
          // negative value).
          INT_BINARY((r == 0 || r == -1) ? 0 : l % r);
          break;
-      case BitAnd:
+      INSTRUCTION(BitAnd):
          INT_BINARY(l & r);
          break;
-      case BitOr:
+      INSTRUCTION(BitOr):
          INT_BINARY(l | r);
          break;
-      case LogicalNot:
+      INSTRUCTION(LogicalNot):
          INT_AT(iTop) = INT_AT(iTop) == 0 ? 1 : 0;
          break;
-      case LogicalNotFloat:
+      INSTRUCTION(LogicalNotFloat):
       {
          const F64 v = FLOAT_AT(fTop--);
          INT_PUSH(v == 0.0 ? 1 : 0);
          break;
       }
-      case Complement:
+      INSTRUCTION(Complement):
          INT_AT(iTop) = ~INT_AT(iTop);
          break;
-      case ShiftRight:
+      INSTRUCTION(ShiftRight):
          // By the low 8 bits of the count; 64 or more fills with the sign. Shifts work on the
          // unsigned form so no count is undefined.
          INT_BINARY(([](S64 value, S64 count) -> S64 {
@@ -1667,37 +1774,37 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             return S64(value < 0 ? ~(~u >> n) : u >> n);
          })(l, r));
          break;
-      case ShiftLeft:
+      INSTRUCTION(ShiftLeft):
          INT_BINARY(([](S64 value, S64 count) -> S64 {
             const U32 n = U32(count) & 0xFF;
             return n >= 64 ? 0 : S64(U64(value) << n);
          })(l, r));
          break;
-      case LogicalAnd:
+      INSTRUCTION(LogicalAnd):
          INT_BINARY((l && r) ? 1 : 0);
          break;
-      case LogicalOr:
+      INSTRUCTION(LogicalOr):
          INT_BINARY((l || r) ? 1 : 0);
          break;
 
-      case Add:
+      INSTRUCTION(Add):
          FLOAT_BINARY(l + r);
          break;
-      case Subtract:
+      INSTRUCTION(Subtract):
          FLOAT_BINARY(l - r);
          break;
-      case Multiply:
+      INSTRUCTION(Multiply):
          FLOAT_BINARY(l * r);
          break;
-      case Divide:
+      INSTRUCTION(Divide):
          FLOAT_BINARY(l / r);
          break;
-      case Negate:
+      INSTRUCTION(Negate):
          FLOAT_AT(fTop) = -FLOAT_AT(fTop);
          break;
 
-      case SelectVariable:
-      case SelectVariableCreate:
+      INSTRUCTION(SelectVariable):
+      INSTRUCTION(SelectVariableCreate):
       {
          selectVariableAt(instr, instrIp, code, variables);
          ip++;
@@ -1740,22 +1847,22 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          }
          break;
       }
-      case SelectArrayVariable:
+      INSTRUCTION(SelectArrayVariable):
          gEvalState.selectVariable(StringTable->insert(gStringStack.getText()));
          FORGET_REGISTERS();
          break;
-      case SelectArrayVariableCreate:
+      INSTRUCTION(SelectArrayVariableCreate):
          gEvalState.selectOrCreateVariable(StringTable->insert(gStringStack.getText()));
          FORGET_REGISTERS();
          break;
 
-      case LoadVariableInt:
+      INSTRUCTION(LoadVariableInt):
          INT_PUSH(S64(gEvalState.getIntVariable()));
          break;
-      case LoadVariableFloat:
+      INSTRUCTION(LoadVariableFloat):
          FLOAT_PUSH(F64(gEvalState.getFloatVariable()));
          break;
-      case LoadVariableText:
+      INSTRUCTION(LoadVariableText):
       {
          // Numbers held by a variable are formatted straight onto the stack ("%d" / "%g", as the
          // variable's own text form would give them) instead of through a scratch buffer.
@@ -1810,17 +1917,17 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             gStringStack.setText(variable->asText());
          break;
       }
-      case StoreVariableInt:
+      INSTRUCTION(StoreVariableInt):
          gEvalState.setIntVariable(S32(INT_AT(iTop)));
          break;
-      case StoreVariableFloat:
+      INSTRUCTION(StoreVariableFloat):
          gEvalState.setFloatVariable(F32(FLOAT_AT(fTop)));
          break;
-      case StoreVariableText:
+      INSTRUCTION(StoreVariableText):
          gEvalState.setStringVariable(gStringStack.getText());
          break;
 
-      case SelectObject:
+      INSTRUCTION(SelectObject):
       {
          cold.prevObject = cold.curObject;
          const char* text = gStringStack.getText();
@@ -1828,14 +1935,14 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          cold.curObject.select(found, found ? found->getId() : 0);
          break;
       }
-      case SelectNewObject:
+      INSTRUCTION(SelectNewObject):
          cold.curObject.select(cold.pending.empty() ? nullptr : cold.pending.back().object.get(), 0);
          break;
-      case FindInternalChild:
+      INSTRUCTION(FindInternalChild):
          RUN_COLD(execFindInternalChild(cold, instrIp, ip));
          break;
 
-      case SelectField:
+      INSTRUCTION(SelectField):
          cold.prevField = cold.curField;
          if (gCurFieldIndex[0])
             std::memcpy(gPrevFieldIndex, gCurFieldIndex, std::strlen(gCurFieldIndex) + 1);
@@ -1845,7 +1952,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          cold.curFieldSite = instrIp + 1;
          gCurFieldIndex[0] = 0;
          break;
-      case SelectFieldIndex:
+      INSTRUCTION(SelectFieldIndex):
       {
          const char* text = gStringStack.getText();
          std::strncpy(gCurFieldIndex, text, sizeof(gCurFieldIndex) - 1);
@@ -1853,32 +1960,32 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          break;
       }
 
-      case LoadFieldInt:
-      case LoadFieldFloat:
-      case LoadFieldText:
+      INSTRUCTION(LoadFieldInt):
+      INSTRUCTION(LoadFieldFloat):
+      INSTRUCTION(LoadFieldText):
          RUN_COLD(execLoadField(cold, instr, ip));
          break;
-      case StoreFieldInt:
-      case StoreFieldFloat:
-      case StoreFieldText:
+      INSTRUCTION(StoreFieldInt):
+      INSTRUCTION(StoreFieldFloat):
+      INSTRUCTION(StoreFieldText):
          RUN_COLD(execStoreField(cold, instr, instrIp, ip));
          break;
 
-      case TextToInt:
+      INSTRUCTION(TextToInt):
          INT_PUSH(S64(textToS32(gStringStack.getText())));
          break;
-      case TextToFloat:
+      INSTRUCTION(TextToFloat):
          FLOAT_PUSH(textToF64(gStringStack.getText()));
          break;
-      case TextToNone:
+      INSTRUCTION(TextToNone):
          break;
-      case FloatToInt:
+      INSTRUCTION(FloatToInt):
       {
          const F64 v = FLOAT_AT(fTop--);
          INT_PUSH(truncateToS64(v));
          break;
       }
-      case FloatToText:
+      INSTRUCTION(FloatToText):
       {
          // A number passed straight on as an argument keeps being a number for a script callee.
          const F64 v = FLOAT_AT(fTop--);
@@ -1897,16 +2004,16 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             gStringStack.setFloat(v);
          break;
       }
-      case FloatToNone:
+      INSTRUCTION(FloatToNone):
          fTop--;
          break;
-      case IntToFloat:
+      INSTRUCTION(IntToFloat):
       {
          const S64 v = INT_AT(iTop--);
          FLOAT_PUSH(F64(v));
          break;
       }
-      case IntToText:
+      INSTRUCTION(IntToText):
          if (U32(code[ip]) == PushArgument)
          {
             ip++;
@@ -1920,67 +2027,67 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          else
             gStringStack.setInt(S32(INT_AT(iTop--)));
          break;
-      case IntToNone:
+      INSTRUCTION(IntToNone):
          iTop--;
          break;
 
-      case LoadImmediateInt:
+      INSTRUCTION(LoadImmediateInt):
          INT_PUSH(S64(U32(code[ip++])));
          break;
-      case LoadImmediateFloat:
+      INSTRUCTION(LoadImmediateFloat):
          FLOAT_PUSH(curFloats[U32(code[ip++])]);
          break;
 
-      case TagToText:
+      INSTRUCTION(TagToText):
          RUN_COLD(execTagToText(this, curStrings, instrIp, ip));
          break;
-      case LoadImmediateText:
+      INSTRUCTION(LoadImmediateText):
          gStringStack.setText(curStrings + U32(code[ip++]));
          break;
-      case DocText:
+      INSTRUCTION(DocText):
          cold.docs.record(curStrings + U32(code[ip++]));
          break;
-      case LoadIdentifier:
+      INSTRUCTION(LoadIdentifier):
       {
          const char* identifier = nameOperand(code[ip++]);
          gStringStack.setText(identifier ? identifier : "");
          break;
       }
 
-      case CallResolve:
-      case Call:
+      INSTRUCTION(CallResolve):
+      INSTRUCTION(Call):
          RUN_COLD(execCall(cold, instr, instrIp, ip));
          break;
 
-      case AdvanceText:
+      INSTRUCTION(AdvanceText):
          gStringStack.advance();
          break;
-      case AdvanceTextChar:
+      INSTRUCTION(AdvanceTextChar):
          gStringStack.advanceChar(char(U32(code[ip++])));
          break;
-      case AdvanceTextComma:
+      INSTRUCTION(AdvanceTextComma):
          gStringStack.advanceChar('_');
          break;
-      case AdvanceTextNul:
+      INSTRUCTION(AdvanceTextNul):
          gStringStack.advanceChar(0);
          break;
-      case RewindText:
+      INSTRUCTION(RewindText):
          gStringStack.rewind();
          break;
-      case TerminateRewindText:
+      INSTRUCTION(TerminateRewindText):
          gStringStack.rewindTerminate();
          break;
-      case CompareText:
+      INSTRUCTION(CompareText):
          INT_PUSH(gStringStack.compare() ? 1 : 0);
          break;
-      case PushArgument:
+      INSTRUCTION(PushArgument):
          gStringStack.pushArgument();
          break;
-      case PushArgumentFrame:
+      INSTRUCTION(PushArgumentFrame):
          gStringStack.pushFrame();
          break;
 
-      case Breakpoint:
+      INSTRUCTION(Breakpoint):
          SYNC_OUT();
          instr = execBreakpoint(this, instrIp);
          SYNC_IN();
@@ -1989,6 +2096,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          goto dispatch;
 
       default:
+      label_default:
          goto execFinished;
       }
    }
@@ -2029,6 +2137,8 @@ execFinished:
 #undef FLOAT_BINARY
 #undef FLOAT_COMPARE
 #undef FORGET_REGISTERS
+#undef INSTRUCTION
+#undef FOR_EACH_INSTRUCTION
 #undef RETURNS_NUMBER
    // Compiled code leaves the numeric stacks balanced; restoring them also keeps a faulty code
    // stream from leaking entries into the caller.

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,21 +21,19 @@ IMPLEMENT_CONOBJECT(SimObject);
 
 namespace
 {
-/// Notify nodes are recycled through a free list and never returned to the system. Objects live on
-/// the main thread, but a lock keeps the list sound should a watched pointer be assigned elsewhere.
-std::mutex gNotifyPoolMutex;
-SimObject::Notify* gNotifyFreeList = nullptr;
+/// Notify nodes are recycled through a free list per thread and never returned to the system.
+/// Objects live on the main thread, and every method call watches its object through one of these
+/// nodes, so taking and giving one must not cost a lock; a node freed on another thread simply
+/// joins that thread's list. (A plain pointer, so that watched pointers released while the
+/// program shuts down still find the list.)
+thread_local SimObject::Notify* gNotifyFreeList = nullptr;
 
 SimObject::Notify* allocNotify(SimObject::Notify::Type type, void* ptr)
 {
-   SimObject::Notify* node;
-   {
-      std::lock_guard<std::mutex> lock(gNotifyPoolMutex);
-      node = gNotifyFreeList;
-      if (node)
-         gNotifyFreeList = node->next;
-   }
-   if (!node)
+   SimObject::Notify* node = gNotifyFreeList;
+   if (node)
+      gNotifyFreeList = node->next;
+   else
       node = new SimObject::Notify;
    node->type = type;
    node->ptr = ptr;
@@ -50,7 +47,6 @@ void freeNotify(SimObject::Notify* node)
       return;
    node->type = SimObject::Notify::Invalid;
    node->ptr = nullptr;
-   std::lock_guard<std::mutex> lock(gNotifyPoolMutex);
    node->next = gNotifyFreeList;
    gNotifyFreeList = node;
 }
