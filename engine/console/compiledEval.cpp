@@ -2035,8 +2035,75 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          INT_PUSH(S64(U32(code[ip++])));
          break;
       INSTRUCTION(LoadImmediateFloat):
-         FLOAT_PUSH(curFloats[U32(code[ip++])]);
+      {
+         const F64 constant = curFloats[U32(code[ip++])];
+         // A constant with a local's number against it: `%i++`, `%i < n` and `%x * k` each run as
+         // one step here, when every word of the shape is the plain instruction (a breakpoint
+         // word on any of them leaves the shape to the words one by one).
+         const U32 select = U32(code[ip]);
+         if ((select == SelectVariable || select == SelectVariableCreate) && ip + 6 < codeSize &&
+             U32(code[ip + 2]) == LoadVariableFloat)
+         {
+            const U32 operation = U32(code[ip + 3]);
+            const U32 after = U32(code[ip + 4]);
+            if ((operation == Add || operation == Subtract) && after == StoreVariableFloat &&
+                U32(code[ip + 5]) == FloatToNone && select == SelectVariableCreate)
+            {
+               // constant; variable; load; add or subtract; store; drop: the variable steps.
+               selectVariableAt(select, ip, code, variables);
+               FORGET_REGISTERS();
+               if (Variable* const variable = gEvalState.currentVariable) [[likely]]
+               {
+                  const F64 value = F64(variable->asFloat());
+                  variable->assignFloat(F32(operation == Add ? value + constant : value - constant));
+               }
+               ip += 6;
+               break;
+            }
+            if (operation >= CompareEqual && operation <= CompareNotEqual &&
+                (after == JumpIfIntZero || after == JumpIfIntNonZero))
+            {
+               // constant; variable; load; compare; conditional jump: the loop test of a `for`.
+               selectVariableAt(select, ip, code, variables);
+               FORGET_REGISTERS();
+               const F64 l = gEvalState.getFloatVariable();
+               const F64 r = constant;
+               bool holds;
+               switch (operation)
+               {
+               case CompareEqual: holds = l == r; break;
+               case CompareGreater: holds = l > r; break;
+               case CompareGreaterEqual: holds = l >= r; break;
+               case CompareLess: holds = l < r; break;
+               case CompareLessEqual: holds = l <= r; break;
+               default: holds = l != r; break;
+               }
+               ip = holds == (after == JumpIfIntNonZero) ? U32(code[ip + 5]) : ip + 6;
+               break;
+            }
+            if (operation >= Add && operation <= Divide)
+            {
+               // constant; variable; load; arithmetic: the result alone goes onto the stack.
+               selectVariableAt(select, ip, code, variables);
+               FORGET_REGISTERS();
+               const F64 l = gEvalState.getFloatVariable();
+               const F64 r = constant;
+               F64 result;
+               switch (operation)
+               {
+               case Add: result = l + r; break;
+               case Subtract: result = l - r; break;
+               case Multiply: result = l * r; break;
+               default: result = l / r; break;
+               }
+               FLOAT_PUSH(result);
+               ip += 4;
+               break;
+            }
+         }
+         FLOAT_PUSH(constant);
          break;
+      }
 
       INSTRUCTION(TagToText):
          RUN_COLD(execTagToText(this, curStrings, instrIp, ip));

@@ -1,0 +1,97 @@
+// Short instruction sequences that the interpreter runs as one step (a local stepped by a
+// constant, a loop test, a local against a constant) must give exactly what the words give one by
+// one: the same float precision, the same reading of texts and unset variables, the same jumps,
+// also when a breakpoint word stands at the start of a line.
+
+#include "console/codeBlock.h"
+#include "console/console.h"
+#include "support/consoleTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+const char* const ShapeScriptName = "interpreterShapeTest.cs";
+
+class InterpreterShapeTest : public ::testing::Test
+{
+protected:
+   static void SetUpTestSuite()
+   {
+      startConsoleForTests();
+      Con::evaluate(
+         "function shStep() { %a = 5; %a++; %b = 5; %b--; %c = 1.5; %c += 2.25; %d = 10; %d -= 0.5; %u++;\n"
+         "   %t = \"abc\"; %t++; %n = \"12xy\"; %n += 1;\n"
+         "   return %a SPC %b SPC %c SPC %d SPC %u SPC %t SPC %n; }\n"
+         "function shPrecision() { %f = 16777216; %f++; %g = 2147483647; %g++; %h = -0.25; %h += 0.25;\n"
+         "   return %f SPC %g SPC %h; }\n"
+         "function shGlobal() { $shG = 3; $shG++; $shG += 0.5; $shNew = \"\"; $shNew += 2; return $shG SPC $shNew; }\n"
+         "function shLoops() { %r = \"\";\n"
+         "   for (%i = 0; %i < 3; %i++) %r = %r @ %i;\n"
+         "   for (%i = 3; %i > 0; %i--) %r = %r @ %i;\n"
+         "   for (%i = 0; %i <= 2; %i += 1) %r = %r @ %i;\n"
+         "   for (%i = 2; %i >= 0; %i -= 1) %r = %r @ %i;\n"
+         "   %i = 0; while (%i != 3) { %r = %r @ \"w\"; %i++; }\n"
+         "   %i = 0; while (%i == 0) { %r = %r @ \"e\"; %i = 1; }\n"
+         "   for (%k = 0; %k < 2.5; %k++) %r = %r @ \"k\";\n"
+         "   while (%never > 0) %r = %r @ \"n\";\n"
+         "   if (%nothing < 1) %r = %r @ \"u\";\n"
+         "   return %r; }\n"
+         "function shCompare() { %x = 0.1; %y = 16777217;\n"
+         "   %r = (%x == 0.1) @ (%x < 0.1) @ (%x != 0.1) @ (%y == 16777217) @ (%y >= 16777217) @ (%y > 16777216);\n"
+         "   %s = \"7up\"; %r = %r @ (%s > 6) @ (%s <= 7); if (%s < 8) %r = %r @ \"!\"; return %r; }\n"
+         "function shArith() { %x = 6; %s = \"12abc\"; %z = 0;\n"
+         "   return (%x * 0.5) SPC (%x / 4) SPC (%x - 10) SPC (%x + 0.25) SPC (%s - 3) SPC (%undef * 3) SPC (1 / %z); }\n",
+         false, ShapeScriptName);
+   }
+
+   static std::string run(const char* script) { return Con::evaluate(script, false, nullptr); }
+
+   static CodeBlock* shapeBlock()
+   {
+      for (CodeBlock* walk = CodeBlock::getCodeBlockList(); walk; walk = walk->nextFile)
+         if (walk->name && std::strcmp(walk->name, ShapeScriptName) == 0)
+            return walk;
+      return nullptr;
+   }
+
+   /// Each call and the answer it must give.
+   void expectAnswers()
+   {
+      const struct
+      {
+         const char* call;
+         const char* expected;
+      } cases[] = {
+         { "return shStep();", "6 4 3.75 9.5 1 1 13" },
+         // Variables keep single precision: the step is rounded as the store rounds it.
+         { "return shPrecision();", "1.67772e+07 2.14748e+09 0" },
+         { "return shGlobal();", "4.5 2" },
+         { "return shLoops();", "012321012210wwwekkku" },
+         { "return shCompare();", "00100011!" },
+         { "return shArith();", "3 1.5 -4 6.25 9 0 inf" },
+      };
+      for (const auto& c : cases)
+         EXPECT_EQ(run(c.call), c.expected) << c.call;
+   }
+};
+
+TEST_F(InterpreterShapeTest, StepsTestsAndArithmeticGiveWhatTheWordsGive)
+{
+   expectAnswers();
+}
+
+TEST_F(InterpreterShapeTest, BreakpointWordsAtLineStartsChangeNoAnswer)
+{
+   CodeBlock* block = shapeBlock();
+   ASSERT_NE(block, nullptr);
+   // No debugger holds the script: each breakpoint word runs the instruction it hides.
+   block->breakEverywhere();
+   expectAnswers();
+   block->restoreAllBreaks();
+   expectAnswers();
+}
+} // namespace
