@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # callgrindScriptBench.sh [BUILD_DIR] [PROGRAM...] : the script suite against Lua 5.4 in
 # instructions, run by hand (never by CI). On a loaded machine wall times wander; instruction
-# counts do not. Each side runs once under callgrind; the count of the empty program (start-up,
-# compiling and shutdown) is subtracted, so the figures are the work of benchRun() alone.
+# counts do not. Each side runs under callgrind (Zemora once, Lua three times); the count of the
+# empty program (start-up, compiling and shutdown) is subtracted, so the figures are the work of
+# benchRun() alone.
 # Without PROGRAM names every program of bench/scripts and bench/objects is measured.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,6 +13,11 @@ command -v valgrind >/dev/null || { echo "valgrind is missing (apt-get install v
 command -v lua5.4 >/dev/null || { echo "lua5.4 is missing (apt-get install lua5.4)" >&2; exit 1; }
 
 instructions() { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 | awk '/Collected/ { print $4 }'; }
+# Lua seeds its string hashing at random, so its count varies by a few percent from run to run:
+# it runs three times and the median counts.
+median_instructions() {
+  for run in 1 2 3; do instructions "$@"; done | sort -n | sed -n 2p
+}
 
 cd "$root/bench"
 programs=("$@")
@@ -23,11 +29,11 @@ if [ ${#programs[@]} -eq 0 ]; then
   done
 fi
 zemora_empty=$(instructions "$build/zemora" timeScript.cs emptyBench)
-lua_empty=$(instructions lua5.4 timeScript.lua emptyBench.lua)
+lua_empty=$(median_instructions lua5.4 timeScript.lua emptyBench.lua)
 printf '%-24s %14s %14s %7s\n' program zemora lua ratio
 for program in "${programs[@]}"; do
   z=$(instructions "$build/zemora" timeScript.cs "$program")
-  l=$(instructions lua5.4 timeScript.lua "$program.lua")
+  l=$(median_instructions lua5.4 timeScript.lua "$program.lua")
   awk -v p="$program" -v z="$z" -v l="$l" -v ze="$zemora_empty" -v le="$lua_empty" \
     'BEGIN { printf "%-24s %14.0f %14.0f %7.2f\n", p, z - ze, l - le, (z - ze) / (l - le) }'
 done
