@@ -31,9 +31,15 @@ fi
 zemora_empty=$(instructions "$build/zemora" timeScript.cs emptyBench)
 lua_empty=$(median_instructions lua5.4 timeScript.lua emptyBench.lua)
 printf '%-24s %14s %14s %7s\n' program zemora lua ratio
+ratios=()
 for program in "${programs[@]}"; do
   z=$(instructions "$build/zemora" timeScript.cs "$program")
   l=$(median_instructions lua5.4 timeScript.lua "$program.lua")
-  awk -v p="$program" -v z="$z" -v l="$l" -v ze="$zemora_empty" -v le="$lua_empty" \
-    'BEGIN { printf "%-24s %14.0f %14.0f %7.2f\n", p, z - ze, l - le, (z - ze) / (l - le) }'
+  ratio=$(awk -v z="$z" -v l="$l" -v ze="$zemora_empty" -v le="$lua_empty" 'BEGIN { printf "%.2f", (z - ze) / (l - le) }')
+  ratios+=("$ratio")
+  awk -v p="$program" -v z="$z" -v l="$l" -v ze="$zemora_empty" -v le="$lua_empty" -v r="$ratio" \
+    'BEGIN { printf "%-24s %14.0f %14.0f %7s\n", p, z - ze, l - le, r }'
 done
+printf '%s\n' "${ratios[@]}" | sort -g | awk '{ v[NR] = $1 } END {
+  m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+  printf "median ratio: %.2f   largest ratio: %.2f\n", m, v[NR] }'
