@@ -11,6 +11,8 @@
 #include "core/tVector.h"
 #include "platform/types.h"
 
+#include <cstdlib>
+
 class CodeBlock;
 class AbstractClassRep;
 class EvalState;
@@ -323,6 +325,7 @@ private:
    static constexpr S32 InitialSize = 15;
 
    Buckets ownBuckets;
+   VariableTable* nextInPool = nullptr;
    U32 slotCapacity = 0;
    U32 definedSlots = 0;
 
@@ -345,6 +348,37 @@ private:
    void resetForReuse();
 };
 
+/// The call frames, innermost last. Every script call pushes and pops one, so this is a plain
+/// array that only grows.
+class FrameStack
+{
+public:
+   FrameStack() = default;
+   ~FrameStack() { std::free(mFrames); }
+   FrameStack(const FrameStack&) = delete;
+   FrameStack& operator=(const FrameStack&) = delete;
+
+   U32 size() const { return mCount; }
+   bool empty() const { return mCount == 0; }
+   VariableTable* operator[](U32 index) const { return mFrames[index]; }
+   VariableTable* last() const { return mFrames[mCount - 1]; }
+   VariableTable* const* begin() const { return mFrames; }
+   VariableTable* const* end() const { return mFrames + mCount; }
+   void push_back(VariableTable* frame)
+   {
+      if (mCount == mCapacity)
+         grow();
+      mFrames[mCount++] = frame;
+   }
+   void pop_back() { mCount--; }
+
+private:
+   void grow();
+   VariableTable** mFrames = nullptr;
+   U32 mCount = 0;
+   U32 mCapacity = 0;
+};
+
 /// The evaluation state: current object, selected variable, the global variables and the call
 /// frames (innermost last).
 ///
@@ -359,7 +393,7 @@ public:
    Variable* currentVariable = nullptr;
    bool tracing = false;
    VariableTable globals;
-   Vector<VariableTable*> stack;
+   FrameStack stack;
 
    EvalState();
    ~EvalState();
@@ -397,7 +431,8 @@ public:
    }
 
 private:
-   Vector<VariableTable*> framePool;
+   /// Popped frames for reuse, linked through `VariableTable::nextInPool`.
+   VariableTable* framePool = nullptr;
    /// stack.last(), kept at hand: every local variable access starts from it.
    VariableTable* innermost = nullptr;
 

@@ -546,12 +546,21 @@ EvalState::~EvalState()
    releasePools();
 }
 
+void FrameStack::grow()
+{
+   mCapacity = mCapacity ? mCapacity * 2 : 64;
+   auto* grown = static_cast<VariableTable**>(std::realloc(mFrames, sizeof(VariableTable*) * mCapacity));
+   if (!grown)
+      std::abort();
+   mFrames = grown;
+}
+
 VariableTable* EvalState::takeFrame()
 {
-   if (framePool.empty())
+   VariableTable* frame = framePool;
+   if (!frame)
       return new VariableTable(this);
-   VariableTable* frame = framePool.last();
-   framePool.pop_back();
+   framePool = frame->nextInPool;
    return frame;
 }
 
@@ -583,14 +592,17 @@ void EvalState::popFrame()
         (frame->ownBuckets.count && frame->lookupInBuckets(currentVariable->name) == currentVariable)))
       currentVariable = nullptr;
    frame->resetForReuse();
-   framePool.push_back(frame);
+   frame->nextInPool = framePool;
+   framePool = frame;
 }
 
 void EvalState::releasePools()
 {
-   for (VariableTable* frame : framePool)
+   while (VariableTable* frame = framePool)
+   {
+      framePool = frame->nextInPool;
       delete frame;
-   framePool.clear();
+   }
    while (Variable* v = gVariablePool)
    {
       gVariablePool = v->nextEntry;
