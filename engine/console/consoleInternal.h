@@ -341,6 +341,8 @@ private:
    /// Empties a slot (its variable is no more); the text buffer stays for the slot's next use.
    void undefineSlot(Variable& v);
    void undefineAllSlots();
+   /// Gives the filed variables back to the pool (and an outsized bucket array to the system).
+   void emptyBuckets();
    Variable* lookupInBuckets(InternedString name) const;
 
    /// Empties a pooled frame for its next use: its variables go back to the pool and it owns its

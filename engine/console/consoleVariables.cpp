@@ -260,7 +260,8 @@ void VariableTable::growSlots(U32 count)
 
 void VariableTable::undefineSlot(Variable& v)
 {
-   emptyKeepingBuffer(&v);
+   if (v.stringValue != gEmptyText)
+      emptyKeepingBuffer(&v);
    v.name = nullptr;
    v.type = Variable::TypeInternalString;
    definedSlots--;
@@ -273,10 +274,8 @@ void VariableTable::undefineAllSlots()
          undefineSlot(slotVariables[i]);
 }
 
-void VariableTable::resetForReuse()
+void VariableTable::emptyBuckets()
 {
-   buckets = &ownBuckets;
-   undefineAllSlots();
    S32 left = ownBuckets.count;
    // The walk stops at the last variable filed.
    for (S32 i = 0; left > 0 && i < ownBuckets.size; i++)
@@ -299,6 +298,15 @@ void VariableTable::resetForReuse()
       std::free(ownBuckets.data);
       initBuckets(ownBuckets, this, InitialSize);
    }
+}
+
+void VariableTable::resetForReuse()
+{
+   buckets = &ownBuckets;
+   undefineAllSlots();
+   // A function's frame mostly holds only its slot variables.
+   if (ownBuckets.count || ownBuckets.size > KeptBucketCount) [[unlikely]]
+      emptyBuckets();
    functionName = nullptr;
    nameSpace = nullptr;
    code = nullptr;
