@@ -401,6 +401,19 @@ char* copyText(const char* text)
    return copy;
 }
 
+/// Whether text is exactly the "%d" text of an integer of at most nine digits (no sign but '-', no
+/// leading zero, not "-0"), and which.
+inline bool readIntegerText(const char* text, S32& value)
+{
+   const char first = text[0] == '-' ? text[1] : text[0];
+   if (first < '1' || first > '9')
+   {
+      value = 0;
+      return text[0] == '0' && text[1] == 0;
+   }
+   return readShortInteger(text, U32(std::strlen(text)), value);
+}
+
 /// Selects a variable by its name, as the instruction says (an existing one, or created).
 inline void selectNamedVariable(U32 instr, InternedString name)
 {
@@ -2109,8 +2122,20 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          RUN_COLD(execTagToText(this, curStrings, instrIp, ip));
          break;
       INSTRUCTION(LoadImmediateText):
-         gStringStack.setText(curStrings + U32(code[ip++]));
+      {
+         const char* const text = curStrings + U32(code[ip++]);
+         // A constant argument that is exactly an integer's "%d" text (a number written in a
+         // call) goes as that integer, like any other integer argument.
+         S32 integer;
+         if (U32(code[ip]) == PushArgument && readIntegerText(text, integer))
+         {
+            ip++;
+            gStringStack.pushIntArgument(integer);
+            break;
+         }
+         gStringStack.setText(text);
          break;
+      }
       INSTRUCTION(DocText):
          cold.docs.record(curStrings + U32(code[ip++]));
          break;

@@ -102,6 +102,13 @@ TEST_F(InterpreterNumberTest, ArgumentsReadAsTheirTextWouldRead)
       { "return numPassFloat(\"2e6\");", "2e+06|2|2e+06" },
       // The same values reach native functions as their texts.
       { "return strlen(1000000 + 0) SPC strlen(-1 * 0) SPC strlen(123456 + 0) SPC strlen(7 | 0);", "5 2 6 1" },
+      // Constant arguments: those that are exactly an integer's text go as numbers, the others
+      // keep their own text.
+      { "return numArgText(7) @ numArgText(\"12\") @ numArgText(0) @ numArgText(-5) @ numArgText(1234567890);",
+        "7120-51234567890" },
+      { "return numArgText(\"007\") SPC numArgText(\"-0\") SPC numArgText(\"+5\") SPC numArgText(\"5 \") @ \"|\";",
+        "007 -0 +5 5 |" },
+      { "return numArgForms(100) SPC strlen(100) SPC strlen(\"007\") SPC getSubStr(\"abcdef\", 2, 3);", "100|100|100 3 3 cde" },
       // Several arguments, numbers and texts mixed, each in its own place.
       { "return numArgText(1 + 1) @ numArgText(\"a\") @ numArgText(4 | 0);", "2a4" },
    };
