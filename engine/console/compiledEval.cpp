@@ -2045,8 +2045,37 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          break;
 
       INSTRUCTION(LoadImmediateInt):
-         INT_PUSH(S64(U32(code[ip++])));
+      {
+         const S64 constant = S64(U32(code[ip++]));
+         // An integer constant with a local's integer against it (`%i % 5`, `%f & 4`) runs as one
+         // step when the words are the plain instructions, as with float constants below.
+         const U32 select = U32(code[ip]);
+         if ((select == SelectVariable || select == SelectVariableCreate) && ip + 3 < codeSize &&
+             U32(code[ip + 2]) == LoadVariableInt)
+         {
+            const U32 operation = U32(code[ip + 3]);
+            if (operation == Modulo || operation == BitAnd || operation == BitOr || operation == BitXor)
+            {
+               selectVariableAt(select, ip, code, variables);
+               FORGET_REGISTERS();
+               const S64 l = S64(gEvalState.getIntVariable());
+               const S64 r = constant;
+               S64 result;
+               switch (operation)
+               {
+               case Modulo: result = (r == 0 || r == -1) ? 0 : l % r; break;
+               case BitAnd: result = l & r; break;
+               case BitOr: result = l | r; break;
+               default: result = l ^ r; break;
+               }
+               INT_PUSH(result);
+               ip += 4;
+               break;
+            }
+         }
+         INT_PUSH(constant);
          break;
+      }
       INSTRUCTION(LoadImmediateFloat):
       {
          const F64 constant = curFloats[U32(code[ip++])];

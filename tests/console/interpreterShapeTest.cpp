@@ -43,6 +43,8 @@ protected:
          "function shCompare() { %x = 0.1; %y = 16777217;\n"
          "   %r = (%x == 0.1) @ (%x < 0.1) @ (%x != 0.1) @ (%y == 16777217) @ (%y >= 16777217) @ (%y > 16777216);\n"
          "   %s = \"7up\"; %r = %r @ (%s > 6) @ (%s <= 7); if (%s < 8) %r = %r @ \"!\"; return %r; }\n"
+         "function shIntegers() { %i = 17; %s = \"7abc\"; %f = 9.75; %n = -7;\n"
+         "   return (%i % 5) SPC (%n % 3) SPC (%i % 0) SPC (%u % 3) SPC (%s & 6) SPC (%f | 16) SPC (%i ^ 3) SPC (%n & 255); }\n"
          "function shArith() { %x = 6; %s = \"12abc\"; %z = 0;\n"
          "   return (%x * 0.5) SPC (%x / 4) SPC (%x - 10) SPC (%x + 0.25) SPC (%s - 3) SPC (%undef * 3) SPC (1 / %z); }\n",
          false, ShapeScriptName);
@@ -73,6 +75,7 @@ protected:
          { "return shLoops();", "012321012210wwwekkku" },
          { "return shCompare();", "00100011!" },
          { "return shArith();", "3 1.5 -4 6.25 9 0 inf" },
+         { "return shIntegers();", "2 -1 0 0 6 25 18 249" },
       };
       for (const auto& c : cases)
          EXPECT_EQ(run(c.call), c.expected) << c.call;
