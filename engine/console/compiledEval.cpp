@@ -2225,7 +2225,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 returnNumber:
    // The result is in gReturnedInteger; the text result is empty.
    gReturnedNumber = true;
-   gStringStack.setText(nullptr);
+   gStringStack.setEmptyText();
    goto execFinished;
 
 coldExit:

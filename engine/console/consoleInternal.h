@@ -402,7 +402,14 @@ public:
    EvalState(const EvalState&) = delete;
    EvalState& operator=(const EvalState&) = delete;
 
-   void pushFrame(InternedString functionName, Namespace* nameSpace);
+   void pushFrame(InternedString functionName, Namespace* nameSpace)
+   {
+      VariableTable* frame = takeFrame();
+      frame->functionName = functionName;
+      frame->nameSpace = nameSpace;
+      stack.push_back(frame);
+      innermost = frame;
+   }
    /// A frame that shares the variables of frame stackIndex (0 = outermost).
    void pushSharedFrame(U32 stackIndex);
    void popFrame();
@@ -438,7 +445,15 @@ private:
    /// stack.last(), kept at hand: every local variable access starts from it.
    VariableTable* innermost = nullptr;
 
-   VariableTable* takeFrame();
+   VariableTable* takeFrame()
+   {
+      VariableTable* frame = framePool;
+      if (!frame) [[unlikely]]
+         return newFrame();
+      framePool = frame->nextInPool;
+      return frame;
+   }
+   VariableTable* newFrame();
    /// Frees the pooled frames and variables.
    void releasePools();
 };

@@ -563,23 +563,11 @@ void FrameStack::grow()
    mFrames = grown;
 }
 
-VariableTable* EvalState::takeFrame()
+VariableTable* EvalState::newFrame()
 {
-   VariableTable* frame = framePool;
-   if (!frame)
-      return new VariableTable(this);
-   framePool = frame->nextInPool;
-   return frame;
+   return new VariableTable(this);
 }
 
-void EvalState::pushFrame(InternedString functionName, Namespace* nameSpace)
-{
-   VariableTable* frame = takeFrame();
-   frame->functionName = functionName;
-   frame->nameSpace = nameSpace;
-   stack.push_back(frame);
-   innermost = frame;
-}
 
 void EvalState::pushSharedFrame(U32 stackIndex)
 {

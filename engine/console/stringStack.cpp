@@ -198,23 +198,6 @@ void StringStack::popFrame()
    mBuffer[mStart] = 0;
 }
 
-void StringStack::getArguments(const char* name, S32* argc, const char*** argv, bool popFrameToo, bool withTexts)
-{
-   U32 first = mFrameCount ? mFrames[mFrameCount - 1] + 1 : 0;
-   U32 count = mStartDepth > first ? mStartDepth - first : 0;
-   if (count > MaxArgs)
-      count = MaxArgs;
-   mArgv[0] = name;
-   for (U32 i = 0; i < count; i++)
-      mArgv[i + 1] = mBuffer + mStartStack[first + i];
-   *argc = static_cast<S32>(count + 1);
-   *argv = mArgv;
-   if (withTexts)
-      writeArgumentTexts();
-   if (popFrameToo)
-      popFrame();
-}
-
 void StringStack::writeArgumentTexts()
 {
    const U32 first = mFrameCount ? mFrames[mFrameCount - 1] + 1 : 0;

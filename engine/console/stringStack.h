@@ -31,6 +31,12 @@ public:
    const char* getText() const { return mBuffer + mStart; }
    U32 getTextLength() const { return mLen; }
 
+   /// The top text becomes empty.
+   void setEmptyText()
+   {
+      mBuffer[mStart] = 0;
+      mLen = 0;
+   }
    /// Copies text to the top (null gives the empty text). The text may lie inside the stack.
    void setText(const char* text);
    void setText(const char* text, U32 len);
@@ -68,7 +74,7 @@ public:
    /// Pushes an integer as a call argument: the number itself, which a script callee stores
    /// without any text, and room for its "%d" text, written when an argument vector is asked for
    /// with texts (see getArguments).
-   void pushIntArgument(S32 value)
+   [[gnu::always_inline]] void pushIntArgument(S32 value)
    {
       pushStart(mStart);
       ensureSize(mStart + IntArgumentRoom + 1);
@@ -108,7 +114,22 @@ public:
    /// The vector is valid until the next call of getArguments. Without `withTexts` the texts of
    /// integer arguments may be left unwritten (a call into script that stores the numbers needs
    /// none); writeArgumentTexts writes them later, in place.
-   void getArguments(const char* name, S32* argc, const char*** argv, bool popFrameToo, bool withTexts = true);
+   void getArguments(const char* name, S32* argc, const char*** argv, bool popFrameToo, bool withTexts = true)
+   {
+      const U32 first = mFrameCount ? mFrames[mFrameCount - 1] + 1 : 0;
+      U32 count = mStartDepth > first ? mStartDepth - first : 0;
+      if (count > MaxArgs)
+         count = MaxArgs;
+      mArgv[0] = name;
+      for (U32 i = 0; i < count; i++)
+         mArgv[i + 1] = mBuffer + mStartStack[first + i];
+      *argc = static_cast<S32>(count + 1);
+      *argv = mArgv;
+      if (withTexts)
+         writeArgumentTexts();
+      if (popFrameToo)
+         popFrame();
+   }
    /// Writes the texts of the integer arguments of the innermost frame that are not written yet.
    void writeArgumentTexts();
    /// The marker of an argument pushed as text in the numbers of getArgumentNumbers.
