@@ -74,7 +74,7 @@ public:
    /// Pushes an integer as a call argument: the number itself, which a script callee stores
    /// without any text, and room for its "%d" text, written when an argument vector is asked for
    /// with texts (see getArguments).
-   [[gnu::always_inline]] void pushIntArgument(S32 value)
+   void pushIntArgument(S32 value)
    {
       pushStart(mStart);
       ensureSize(mStart + IntArgumentRoom + 1);
