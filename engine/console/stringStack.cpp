@@ -1,5 +1,7 @@
 #include "console/stringStack.h"
 
+#include "core/stringFunctions.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -15,27 +17,6 @@ constexpr U32 InitialBufferSize = 8192;
 constexpr U32 InitialArgBufferSize = 2048;
 constexpr U32 GrowthSlack = 2048;
 constexpr U32 InitialStackEntries = 1024;
-
-// Case-insensitive equality of two C texts, ASCII folding only (the "C" locale's rule).
-bool equalNoCase(const char* a, const char* b)
-{
-   for (;; ++a, ++b)
-   {
-      unsigned char ca = static_cast<unsigned char>(*a);
-      unsigned char cb = static_cast<unsigned char>(*b);
-      if (ca != cb)
-      {
-         if (ca >= 'A' && ca <= 'Z')
-            ca += 'a' - 'A';
-         if (cb >= 'A' && cb <= 'Z')
-            cb += 'a' - 'A';
-         if (ca != cb)
-            return false;
-      }
-      if (ca == 0)
-         return true;
-   }
-}
 
 void* checkedRealloc(void* p, size_t size)
 {
@@ -166,7 +147,16 @@ bool StringStack::compare()
 {
    U32 right = mStart;
    mStart = mStartStack[--mStartDepth];
-   bool equal = equalNoCase(mBuffer + mStart, mBuffer + right);
+   bool equal = Str::equalNoCase(mBuffer + mStart, mBuffer + right);
+   mLen = 0;
+   mBuffer[mStart] = 0;
+   return equal;
+}
+
+bool StringStack::compareKeptWith(const char* right)
+{
+   mStart = mStartStack[--mStartDepth];
+   bool equal = Str::equalNoCase(mBuffer + mStart, right);
    mLen = 0;
    mBuffer[mStart] = 0;
    return equal;
