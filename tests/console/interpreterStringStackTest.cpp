@@ -48,12 +48,14 @@ TEST(InterpreterNumberText, ConversionsMatchTheCLibrary)
       std::snprintf(reference, sizeof(reference), "%g", value);
       EXPECT_STREQ(fast, reference) << value;
    }
-   const S32 ints[] = { 0, 1, -1, 2147483647, -2147483647 - 1, 1000, 9, 10, -99, 100, 12345, -100000, 1000000007 };
+   const S32 ints[] = { 0,  1,   -1,  2147483647, -2147483647 - 1, 1000, 9,     10,      -99,       100,
+                        12345, -100000, 1000000007, -9, 99, -10, 101, 999, -1000, 1000000000, -999999999 };
    for (S32 value : ints)
    {
       char fast[32];
-      formatS32(fast, value);
+      const U32 length = formatS32(fast, value);
       EXPECT_EQ(std::string(fast), std::to_string(value));
+      EXPECT_EQ(length, std::to_string(value).size()) << value;
    }
 }
 
