@@ -108,7 +108,7 @@ namespace
 
    TEST(StringTable, EveryLengthFindsItsCaseVariantsAndOnlyThem)
    {
-      // The bucket hash reads a name eight bytes at a time (the short ones in pieces) with case
+      // The bucket hash reads a name eight bytes at a time (a short one a few bytes at once) with case
       // folded by setting bit 0x20 of each byte; names of every length must meet their case
       // variants, and texts that fold alike but differ ("@" and "`", "[" and "{", a longer or a
       // shorter name) must stay apart.
