@@ -24,6 +24,7 @@
 #include "console/simBase.h"
 #include "console/stringStack.h"
 #include "console/telnetDebugger.h"
+#include "core/stringFunctions.h"
 #include "core/stringTable.h"
 
 #include "sim/netStringTable.h"
@@ -412,6 +413,26 @@ inline bool readIntegerText(const char* text, S32& value)
       return text[0] == '0' && text[1] == 0;
    }
    return readShortInteger(text, U32(std::strlen(text)), value);
+}
+
+/// A variable's text loaded to be compared at once: `LoadVariableText; CompareText` (the other
+/// text is kept on the stack) or `LoadVariableText; AdvanceTextNul; LoadImmediateText; CompareText`
+/// (a constant), where ip is the word after the load. Runs the comparison without copying either
+/// text and leaves the string stack as CompareText would; answers the number of words it ran
+/// times two, plus 1 when the texts are equal. Answers 0, running nothing, when the next words are
+/// anything else (a breakpoint word among them too). It stays out of line and takes the code
+/// position by value, so that the dispatch loop keeps its registers.
+[[gnu::noinline]] U32 compareLoadedText(const char* text, const CodeWord* code, U32 ip, const char* curStrings)
+{
+   const U32 next = U32(code[ip]);
+   if (next == CompareText)
+      return 2 | (gStringStack.compareKeptWith(text) ? 1 : 0);
+   if (next == AdvanceTextNul && U32(code[ip + 1]) == LoadImmediateText && U32(code[ip + 3]) == CompareText)
+   {
+      gStringStack.clearText();
+      return 8 | (Str::equalNoCase(text, curStrings + U32(code[ip + 2])) ? 1 : 0);
+   }
+   return 0;
 }
 
 /// Selects a variable by its name, as the instruction says (an existing one, or created).
@@ -1882,6 +1903,18 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          const Variable* variable = gEvalState.currentVariable;
          if (!variable)
             gStringStack.setText("");
+         else if (variable->type == Variable::TypeInternalString)
+         {
+            // A text compared right away (`$=`, switch$) is compared where it lies: in the
+            // variable, and against a constant in the block's own table.
+            if (const U32 compared = compareLoadedText(variable->stringValue, code, ip, curStrings))
+            {
+               ip += compared >> 1;
+               INT_PUSH(compared & 1);
+            }
+            else
+               gStringStack.setText(variable->stringValue);
+         }
          else if (variable->type == Variable::TypeInternalFloat)
          {
             S32 whole;
@@ -1937,7 +1970,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          gEvalState.setFloatVariable(F32(FLOAT_AT(fTop)));
          break;
       INSTRUCTION(StoreVariableText):
-         gEvalState.setStringVariable(gStringStack.getText());
+         if (Variable* const variable = gEvalState.currentVariable)
+            variable->assignText(gStringStack.getText(), gStringStack.getTextLength());
          break;
 
       INSTRUCTION(SelectObject):
@@ -2225,7 +2259,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 returnNumber:
    // The result is in gReturnedInteger; the text result is empty.
    gReturnedNumber = true;
-   gStringStack.setEmptyText();
+   gStringStack.clearText();
    goto execFinished;
 
 coldExit:

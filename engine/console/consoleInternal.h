@@ -205,6 +205,8 @@ public:
       type = TypeInternalFloat;
    }
    void assignText(const char* text);
+   /// The same for a text whose length is known (the string stack's top).
+   void assignText(const char* text, U32 length);
 
    /// Frees the text buffer (back to the shared empty string).
    void freeText();

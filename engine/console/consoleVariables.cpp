@@ -44,17 +44,27 @@ void Variable::assignText(const char* text)
 {
    if (!text)
       text = "";
+   assignText(text, U32(std::strlen(text)));
+}
+
+void Variable::assignText(const char* text, U32 length)
+{
    if (isBound())
    {
       Con::setData(type, dataPointer, 0, 1, &text);
       return;
    }
 
-   U32 length = U32(std::strlen(text));
+   // Most texts stored are words or short integers: a word gives 0 under both conversions
+   // without scanning it, an integer is read once for both.
    S32 shortInteger;
-   if (readShortInteger(text, length, shortInteger))
+   if (!canBeginNumber(text[0]))
    {
-      // Call arguments are mostly such texts; the full conversions below give the same values.
+      intValue = 0;
+      floatValue = 0;
+   }
+   else if (readShortInteger(text, length, shortInteger))
+   {
       intValue = shortInteger;
       floatValue = F32(shortInteger);
    }
@@ -78,7 +88,8 @@ void Variable::assignText(const char* text)
    else if (bufferLength < needed)
       stringValue = static_cast<char*>(std::realloc(stringValue, needed));
    bufferLength = needed;
-   std::memmove(stringValue, text, length + 1);
+   std::memmove(stringValue, text, length);
+   stringValue[length] = 0;
 }
 
 void Variable::assignBoundFrom(S32 sourceType, void* value)

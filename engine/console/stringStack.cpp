@@ -1,5 +1,7 @@
 #include "console/stringStack.h"
 
+#include "core/stringFunctions.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -15,27 +17,6 @@ constexpr U32 InitialBufferSize = 8192;
 constexpr U32 InitialArgBufferSize = 2048;
 constexpr U32 GrowthSlack = 2048;
 constexpr U32 InitialStackEntries = 1024;
-
-// Case-insensitive equality of two C texts, ASCII folding only (the "C" locale's rule).
-bool equalNoCase(const char* a, const char* b)
-{
-   for (;; ++a, ++b)
-   {
-      unsigned char ca = static_cast<unsigned char>(*a);
-      unsigned char cb = static_cast<unsigned char>(*b);
-      if (ca != cb)
-      {
-         if (ca >= 'A' && ca <= 'Z')
-            ca += 'a' - 'A';
-         if (cb >= 'A' && cb <= 'Z')
-            cb += 'a' - 'A';
-         if (ca != cb)
-            return false;
-      }
-      if (ca == 0)
-         return true;
-   }
-}
 
 void* checkedRealloc(void* p, size_t size)
 {
@@ -166,7 +147,16 @@ bool StringStack::compare()
 {
    U32 right = mStart;
    mStart = mStartStack[--mStartDepth];
-   bool equal = equalNoCase(mBuffer + mStart, mBuffer + right);
+   bool equal = Str::equalNoCase(mBuffer + mStart, mBuffer + right);
+   mLen = 0;
+   mBuffer[mStart] = 0;
+   return equal;
+}
+
+bool StringStack::compareKeptWith(const char* right)
+{
+   mStart = mStartStack[--mStartDepth];
+   bool equal = Str::equalNoCase(mBuffer + mStart, right);
    mLen = 0;
    mBuffer[mStart] = 0;
    return equal;
@@ -205,7 +195,13 @@ void StringStack::writeArgumentTexts()
    {
       char* text = mBuffer + mStartStack[i];
       if (mArgNumbers[i] != TextArgument && text[0] == UnwrittenArgument)
-         formatS32(text, S32(mArgNumbers[i]));
+      {
+         // formatS32 may write past the digits (it wants 32 bytes); the argument's room is only
+         // as long as the longest "%d".
+         char digits[32];
+         const U32 length = formatS32(digits, S32(mArgNumbers[i]));
+         std::memcpy(text, digits, length + 1);
+      }
    }
 }
 
@@ -363,14 +359,32 @@ bool readShortInteger(const char* text, U32 length, S32& value)
 
 U32 formatS32(char* buf, S32 value)
 {
-   // Two digits per step: every argument and every number read as text goes through here.
+   // Two digits per step: every argument and every number read as text goes through here. Small
+   // numbers (indexes, counters) are written straight; longer ones are built backwards and then
+   // copied as a fixed block, which needs no call to a copy of variable length.
    static constexpr char digitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                         "8081828384858687888990919293949596979899";
-   char tmp[16];
-   char* const end = tmp + sizeof(tmp);
-   char* first = end;
+   char* out = buf;
+   if (value < 0)
+      *out++ = '-';
    U32 magnitude = value < 0 ? 0u - static_cast<U32>(value) : static_cast<U32>(value);
+   if (magnitude < 10)
+   {
+      out[0] = static_cast<char>('0' + magnitude);
+      out[1] = 0;
+      return U32(out - buf) + 1;
+   }
+   if (magnitude < 100)
+   {
+      std::memcpy(out, digitPairs + magnitude * 2, 2);
+      out[2] = 0;
+      return U32(out - buf) + 2;
+   }
+   // At most ten digits end at end; the block copied from the first of them stays inside tmp.
+   char tmp[32];
+   char* const end = tmp + 16;
+   char* first = end;
    while (magnitude >= 100)
    {
       const U32 pair = magnitude % 100;
@@ -385,14 +399,10 @@ U32 formatS32(char* buf, S32 value)
    }
    else
       *--first = static_cast<char>('0' + magnitude);
-   U32 len = 0;
-   if (value < 0)
-      buf[len++] = '-';
    const U32 digits = U32(end - first);
-   std::memcpy(buf + len, first, digits);
-   len += digits;
-   buf[len] = 0;
-   return len;
+   std::memcpy(out, first, 16);
+   out[digits] = 0;
+   return U32(out - buf) + digits;
 }
 
 U32 formatF64(char* buf, F64 value)

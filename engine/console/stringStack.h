@@ -31,15 +31,15 @@ public:
    const char* getText() const { return mBuffer + mStart; }
    U32 getTextLength() const { return mLen; }
 
+   /// Copies text to the top (null gives the empty text). The text may lie inside the stack.
+   void setText(const char* text);
+   void setText(const char* text, U32 len);
    /// The top text becomes empty.
-   void setEmptyText()
+   void clearText()
    {
       mBuffer[mStart] = 0;
       mLen = 0;
    }
-   /// Copies text to the top (null gives the empty text). The text may lie inside the stack.
-   void setText(const char* text);
-   void setText(const char* text, U32 len);
    /// The top text becomes "%d" of value.
    void setInt(S32 value);
    /// The top text becomes "%g" of value.
@@ -102,6 +102,8 @@ public:
    }
    /// Compares the last kept text with the top text without case; both go, the top becomes empty.
    bool compare();
+   /// The same with right as the top text, compared where it lies instead of copied here first.
+   bool compareKeptWith(const char* right);
 
    /// Opens the argument frame of a call.
    void pushFrame();
@@ -224,6 +226,26 @@ F64 textToF64(const char* text);
 /// reads gives that integer under both conversions above and is the integer's "%d" up to leading
 /// zeros.
 bool readShortInteger(const char* text, U32 length, S32& value);
+/// Whether a text beginning with c can read as anything but 0 under the conversions above: a
+/// digit, a sign, a point, a blank, or the first letter of "inf" or "nan". Any other text is 0
+/// under both, which spares scanning it.
+inline bool canBeginNumber(char c)
+{
+   struct Table
+   {
+      bool entries[256] = {};
+      constexpr Table()
+      {
+         for (int d = '0'; d <= '9'; d++)
+            entries[d] = true;
+         const char* others = "-+. \t\n\v\f\riInN";
+         for (const char* p = others; *p; p++)
+            entries[static_cast<unsigned char>(*p)] = true;
+      }
+   };
+   static constexpr Table table;
+   return table.entries[static_cast<unsigned char>(c)];
+}
 /// "%d" and "%g" formatting into buf (at least 32 bytes); returns the length written.
 U32 formatS32(char* buf, S32 value);
 U32 formatF64(char* buf, F64 value);

@@ -34,6 +34,27 @@ namespace Str
    S32 compareN(const char* a, const char* b, U32 n);
    S32 compareNoCase(const char* a, const char* b);
    S32 compareNNoCase(const char* a, const char* b, U32 n);
+   /// Whether two texts are equal but for ASCII case (the script's `$=` and switch$ rule).
+   inline bool equalNoCase(const char* a, const char* b)
+   {
+      // Bytes that match exactly need no folding; scripts mostly compare texts written alike.
+      for (;; ++a, ++b)
+      {
+         U8 ca = U8(*a);
+         U8 cb = U8(*b);
+         if (ca != cb)
+         {
+            if (ca >= 'A' && ca <= 'Z')
+               ca = U8(ca + ('a' - 'A'));
+            if (cb >= 'A' && cb <= 'Z')
+               cb = U8(cb + ('a' - 'A'));
+            if (ca != cb)
+               return false;
+         }
+         if (ca == 0)
+            return true;
+      }
+   }
    S32 compareWide(const UTF16* a, const UTF16* b);
 
    /// In place; returns string.

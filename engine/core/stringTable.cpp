@@ -33,12 +33,79 @@ namespace
       return end ? U32(static_cast<const char*>(end) - string) : limit;
    }
 
-   inline bool sameText(const char* entry, const char* text, U32 length, bool caseSensitive)
+   /// Eight bytes from p that lie in a text of at least eight bytes.
+   inline U64 loadWord(const char* p)
    {
-      // The entry may be shorter than the text: find its end without reading past it.
-      if (::strnlen(entry, length + 1) != length)
+      U64 word;
+      std::memcpy(&word, p, sizeof(word));
+      return word;
+   }
+
+   /// 1 to 7 bytes from p gathered into one word: the first, middle and last bytes, or two
+   /// overlapping halves, so that no byte past the text is read.
+   inline U64 loadShort(const char* p, U32 length)
+   {
+      if (length >= 4)
+      {
+         U32 first, last;
+         std::memcpy(&first, p, 4);
+         std::memcpy(&last, p + length - 4, 4);
+         return (U64(first) << 32) | last;
+      }
+      const U8* b = reinterpret_cast<const U8*>(p);
+      return (U64(b[0]) << 16) | (U64(b[length >> 1]) << 8) | b[length - 1];
+   }
+
+   inline U64 mix(U64 hash, U64 word)
+   {
+      hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+      return hash ^ (hash >> 29);
+   }
+
+   /// The bucket hash (see _StringTable::bucketHash), inline for the table's own searches.
+   inline U32 hashFolded(const char* string, U32 length)
+   {
+      // Eight bytes a step: interning a name built at run time (an array element's "$a" + index)
+      // hashes it every time. Setting bit 0x20 of every byte folds ASCII case (it also pairs a few
+      // punctuation bytes, which only shares a bucket; the comparison tells them apart). The last
+      // step reads the final eight bytes again, overlapping, so no byte past the text is touched.
+      constexpr U64 fold = 0x2020202020202020ull;
+      U64 hash = 0xCBF29CE484222325ull ^ length;
+      if (length >= 8)
+      {
+         const char* p = string;
+         for (U32 left = length; left > 8; left -= 8, p += 8)
+            hash = mix(hash, loadWord(p) | fold);
+         hash = mix(hash, loadWord(string + length - 8) | fold);
+      }
+      else if (length)
+         hash = mix(hash, loadShort(string, length) | fold);
+      hash *= 0xFF51AFD7ED558CCDull;
+      return U32(hash ^ (hash >> 32));
+   }
+
+   /// Whether length bytes at a and b are the same; short names without a library call.
+   inline bool sameBytes(const char* a, const char* b, U32 length)
+   {
+      if (length > 16)
+         return std::memcmp(a, b, length) == 0;
+      if (length >= 8)
+         return loadWord(a) == loadWord(b) && loadWord(a + length - 8) == loadWord(b + length - 8);
+      if (length >= 4)
+         return loadShort(a, length) == loadShort(b, length);
+      // Up to three bytes: the first, middle and last are all of them.
+      return length == 0 || (a[0] == b[0] && a[length >> 1] == b[length >> 1] && a[length - 1] == b[length - 1]);
+   }
+
+   /// Whether an entry of this length holds the text: the exact bytes first (the usual case, as
+   /// names are mostly written the same way each time), then without case unless asked for case.
+   inline bool sameText(const char* entry, U32 entryLength, const char* text, U32 length, bool caseSensitive)
+   {
+      if (entryLength != length)
          return false;
-      return caseSensitive ? std::memcmp(entry, text, length) == 0 : Str::compareNNoCase(entry, text, length) == 0;
+      if (sameBytes(entry, text, length))
+         return true;
+      return !caseSensitive && Str::compareNNoCase(entry, text, length) == 0;
    }
 }
 
@@ -72,14 +139,7 @@ U32 _StringTable::hashStringN(const char* string, U32 length)
 
 U32 _StringTable::bucketHash(const char* string, U32 length)
 {
-   // 64-bit FNV-1a over the case-folded bytes, its halves folded together at the end.
-   U64 hash = 0xcbf29ce484222325ull;
-   for (const U8* p = reinterpret_cast<const U8*>(string); length; ++p, --length)
-   {
-      const U8 c = (*p >= 'A' && *p <= 'Z') ? U8(*p + ('a' - 'A')) : *p;
-      hash = (hash ^ c) * 0x100000001b3ull;
-   }
-   return U32(hash ^ (hash >> 32));
+   return hashFolded(string, length);
 }
 
 U32 _StringTable::getLongestChain() const
@@ -119,7 +179,7 @@ char* _StringTable::allocate(U32 bytes)
 _StringTable::Node* _StringTable::find(const char* string, U32 length, U32 hash, bool caseSensitive) const
 {
    for (Node* node = mBuckets[hash % mNumBuckets]; node; node = node->next)
-      if (node->hash == hash && sameText(node->value, string, length, caseSensitive))
+      if (node->hash == hash && sameText(node->value, node->length, string, length, caseSensitive))
          return node;
    return nullptr;
 }
@@ -134,6 +194,7 @@ InternedString _StringTable::add(const char* string, U32 length, U32 hash)
    node->value = copy;
    node->next = nullptr;
    node->hash = hash;
+   node->length = length;
 
    Node** link = &mBuckets[hash % mNumBuckets];
    while (*link)
@@ -180,7 +241,7 @@ void _StringTable::resize(U32 newBucketCount)
 InternedString _StringTable::insert(const char* string, bool caseSensitive)
 {
    const U32 length = U32(std::strlen(string));
-   const U32 hash = bucketHash(string, length);
+   const U32 hash = hashFolded(string, length);
    if (Node* node = find(string, length, hash, caseSensitive))
       return node->value;
    return add(string, length, hash);
@@ -189,7 +250,7 @@ InternedString _StringTable::insert(const char* string, bool caseSensitive)
 InternedString _StringTable::insertN(const char* string, U32 length, bool caseSensitive)
 {
    length = boundedLength(string, length);
-   const U32 hash = bucketHash(string, length);
+   const U32 hash = hashFolded(string, length);
    if (Node* node = find(string, length, hash, caseSensitive))
       return node->value;
    return add(string, length, hash);
@@ -198,14 +259,14 @@ InternedString _StringTable::insertN(const char* string, U32 length, bool caseSe
 InternedString _StringTable::lookup(const char* string, bool caseSensitive)
 {
    const U32 length = U32(std::strlen(string));
-   Node* node = find(string, length, bucketHash(string, length), caseSensitive);
+   Node* node = find(string, length, hashFolded(string, length), caseSensitive);
    return node ? node->value : nullptr;
 }
 
 InternedString _StringTable::lookupN(const char* string, U32 length, bool caseSensitive)
 {
    length = boundedLength(string, length);
-   Node* node = find(string, length, bucketHash(string, length), caseSensitive);
+   Node* node = find(string, length, hashFolded(string, length), caseSensitive);
    return node ? node->value : nullptr;
 }
 

@@ -44,6 +44,7 @@ public:
    /// The same over at most length bytes, stopping early at the terminator.
    static U32 hashStringN(const char* string, U32 length);
    /// The hash that picks a string's bucket: every byte, case folded, spread over all 32 bits.
+   /// Texts equal but for ASCII case hash alike.
    static U32 bucketHash(const char* string, U32 length);
 
    /// The interned copy equal to string, adding one when none matches.
@@ -71,6 +72,7 @@ private:
       const char* value;
       Node* next;
       U32 hash;
+      U32 length;  ///< of value, so a search compares lengths before any byte
    };
 
    Node* find(const char* string, U32 length, U32 hash, bool caseSensitive) const;

@@ -68,7 +68,10 @@ TEST_F(InterpreterFrameTest, ReusedFramesStartEmpty)
 TEST_F(InterpreterFrameTest, StoredTextsReadAsTheGeneralConversionsDo)
 {
    const char* texts[] = { "0",   "-0",  "7",    "-7",         "007",        "123456789", "-123456789", "1234567890",
-                           "-",   "5-",  "1.5",  "-2147483648", "2147483647", "99999999999", " 3", "3 ", "+3", "0x10" };
+                           "-",   "5-",  "1.5",  "-2147483648", "2147483647", "99999999999", " 3", "3 ", "+3", "0x10",
+                           // Words are not read (0 under both); these begin numbers all the same.
+                           "apple", "", "x12", "e5", ".5", "-.5", "\t4", "\n5", "inf", "-INF", "Infinity", "nan",
+                           "NaN", "nine" };
    gEvalState.pushFrame(StringTable->insert("numbers"), nullptr);
    Variable* v = gEvalState.stack.last()->add(StringTable->insert("%interpFrameNumber"));
    for (const char* text : texts)
@@ -76,7 +79,10 @@ TEST_F(InterpreterFrameTest, StoredTextsReadAsTheGeneralConversionsDo)
       v->assignText(text);
       EXPECT_EQ(v->asInt(), textToS32(text)) << '"' << text << '"';
       const F32 expected = F32(textToF64(text));
-      EXPECT_EQ(v->asFloat(), expected) << '"' << text << '"';
+      if (std::isnan(expected))
+         EXPECT_TRUE(std::isnan(v->asFloat())) << '"' << text << '"';
+      else
+         EXPECT_EQ(v->asFloat(), expected) << '"' << text << '"';
       EXPECT_EQ(std::signbit(v->asFloat()), std::signbit(expected)) << '"' << text << '"';
       EXPECT_STREQ(v->asText(), text);
    }

@@ -48,12 +48,14 @@ TEST(InterpreterNumberText, ConversionsMatchTheCLibrary)
       std::snprintf(reference, sizeof(reference), "%g", value);
       EXPECT_STREQ(fast, reference) << value;
    }
-   const S32 ints[] = { 0, 1, -1, 2147483647, -2147483647 - 1, 1000, 9, 10, -99, 100, 12345, -100000, 1000000007 };
+   const S32 ints[] = { 0,  1,   -1,  2147483647, -2147483647 - 1, 1000, 9,     10,      -99,       100,
+                        12345, -100000, 1000000007, -9, 99, -10, 101, 999, -1000, 1000000000, -999999999 };
    for (S32 value : ints)
    {
       char fast[32];
-      formatS32(fast, value);
+      const U32 length = formatS32(fast, value);
       EXPECT_EQ(std::string(fast), std::to_string(value));
+      EXPECT_EQ(length, std::to_string(value).size()) << value;
    }
 }
 
@@ -75,6 +77,35 @@ TEST(InterpreterStringStack, ArgumentsOfAFrame)
    EXPECT_STREQ(argv[1], "0");
    EXPECT_STREQ(argv[20], "19");
    EXPECT_EQ(stack.getFrameCount(), 0u);
+}
+
+// Integer arguments get their texts only when an argument vector is asked for with texts; each is
+// written in its own room, whatever its length, without touching the argument after it.
+TEST(InterpreterStringStack, IntegerArgumentTextsAreWrittenWhenAskedFor)
+{
+   StringStack stack;
+   stack.pushFrame();
+   const S32 numbers[] = { -2147483647 - 1, 7, 2147483647, -12, 123456789 };
+   for (S32 number : numbers)
+   {
+      stack.pushIntArgument(number);
+      stack.setText("t");
+      stack.pushArgument();
+   }
+   S32 argc = 0;
+   const char** argv = nullptr;
+   stack.getArguments("fn", &argc, &argv, false, false);
+   ASSERT_EQ(argc, 11);
+   const S64* pushed = stack.getArgumentNumbers();
+   for (U32 i = 0; i < 5; i++)
+   {
+      EXPECT_EQ(pushed[i * 2], numbers[i]);
+      EXPECT_EQ(pushed[i * 2 + 1], StringStack::TextArgument);
+   }
+   stack.getArguments("fn", &argc, &argv, true);
+   const char* expected[] = { "-2147483648", "t", "7", "t", "2147483647", "t", "-12", "t", "123456789", "t" };
+   for (U32 i = 0; i < 10; i++)
+      EXPECT_STREQ(argv[i + 1], expected[i]) << i;
 }
 
 TEST(InterpreterStringStack, JoinCompareAndCut)

@@ -106,6 +106,46 @@ namespace
       EXPECT_EQ(table.lookup("CAF\xC3\x89"), nullptr); // only ASCII letters fold
    }
 
+   TEST(StringTable, EveryLengthFindsItsCaseVariantsAndOnlyThem)
+   {
+      // The bucket hash reads a name eight bytes at a time (a short one a few bytes at once) with case
+      // folded by setting bit 0x20 of each byte; names of every length must meet their case
+      // variants, and texts that fold alike but differ ("@" and "`", "[" and "{", a longer or a
+      // shorter name) must stay apart.
+      _StringTable table;
+      for (U32 length = 1; length <= 40; ++length)
+      {
+         std::string lower, upper;
+         for (U32 i = 0; i < length; ++i)
+         {
+            lower += char('a' + i % 26);
+            upper += char('A' + i % 26);
+         }
+         const char* interned = table.insert(lower.c_str());
+         EXPECT_EQ(table.insert(upper.c_str()), interned) << length;
+         EXPECT_EQ(table.lookupN((upper + "tail").c_str(), length), interned) << length;
+         EXPECT_EQ(table.lookup((lower + "z").c_str()), nullptr) << length;
+         // The name one shorter was interned the step before: a text of its own.
+         if (length > 1)
+            EXPECT_STREQ(table.lookup(lower.substr(0, length - 1).c_str()), lower.substr(0, length - 1).c_str());
+         // '@' and '`' fold alike in the hash; the comparison still tells them apart.
+         std::string at = lower, grave = lower;
+         at[length - 1] = '@';
+         grave[length - 1] = '`';
+         const char* atInterned = table.insert(at.c_str());
+         EXPECT_EQ(table.lookup(grave.c_str()), nullptr) << length;
+         EXPECT_NE(table.insert(grave.c_str()), atInterned) << length;
+      }
+      const char* at = table.insert("x@y");
+      const char* grave = table.insert("x`y");
+      EXPECT_NE(at, grave);
+      EXPECT_EQ(table.lookup("X@Y"), at);
+      EXPECT_EQ(table.lookup("X`Y"), grave);
+      const char* bracket = table.insert("cell[1]");
+      EXPECT_NE(table.insert("cell{1}"), bracket);
+      EXPECT_EQ(table.lookup("CELL[1]"), bracket);
+   }
+
    TEST(StringTable, NumberedNamesSpreadOverTheBuckets)
    {
       // Games number the objects they spawn; names that differ only in their digits must not
