@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -565,6 +566,27 @@ inline bool pushFloat(F64 value)
    return U32(code[ip + 4]);
 }
 
+/// dynamic_cast for the object kinds `new` asks about, answered from the last dynamic type seen:
+/// a script that makes objects makes many of one class, and the full cast walks the class
+/// hierarchy each time. The interpreter runs on the main thread only.
+template <class Target, class Source>
+Target* castLikeLast(Source* object)
+{
+   static const std::type_info* lastType = nullptr;
+   static bool lastMatched = false;
+   if (!object)
+      return nullptr;
+   const std::type_info* type = &typeid(*object);
+   if (type != lastType)
+   {
+      lastMatched = dynamic_cast<Target*>(object) != nullptr;
+      lastType = type;
+   }
+   return lastMatched ? static_cast<Target*>(object) : nullptr;
+}
+
+CachedInternedName gInstantGroupName("$instantGroup");
+
 [[gnu::noinline]] U32 execCreateObject(ColdRegisters& r, U32 instrIp, U32 ip)
 {
    CodeWord* const code = r.block->code;
@@ -627,7 +649,7 @@ inline bool pushFloat(F64 value)
       }
       else
       {
-         newObject = dynamic_cast<SimObject*>(created);
+         newObject = castLikeLast<SimObject>(created);
          if (!newObject)
          {
             Con::error("%s: Unable to instantiate non-SimObject class %s.", r.block->describeIp(instrIp), className);
@@ -731,7 +753,7 @@ inline bool pushFloat(F64 value)
          return gUnwinding ? ExitUnwind : failJump;
       }
    }
-   if (SimDataBlock* dataBlock = dynamic_cast<SimDataBlock*>(r.pending.back().object.get()))
+   if (SimDataBlock* dataBlock = castLikeLast<SimDataBlock>(r.pending.back().object.get()))
    {
       char errorText[256];
       errorText[0] = 0;
@@ -778,7 +800,7 @@ inline bool pushFloat(F64 value)
       else
       {
          SimGroup* group = nullptr;
-         if (Sim::findObject(Con::getVariable("instantGroup"), group) && group)
+         if (Sim::findObject(gEvalState.globals.getVariable(gInstantGroupName.get()), group) && group)
             group->addObject(newObject);
          else if (root)
             root->addObject(newObject);
@@ -905,6 +927,18 @@ bool isStaticField(ColdRegisters& r, SimObject* object)
       gStringStack.setInt(S32(gIntStack[gIntTop & ValueStackMask]));
    else if (instr == StoreFieldFloat)
       gStringStack.setFloat(gFloatStack[gFloatTop & ValueStackMask]);
+   if (r.curObject)
+   {
+      // A dynamic field takes the text as it stands: no class field list to search, no field code
+      // that could write over the top text.
+      SimObject* object = r.curObject.live(r.pending);
+      if (object && !isStaticField(r, object))
+      {
+         object->setDynamicFieldValue(r.curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr,
+                                      gStringStack.getText(), gStringStack.getTextLength());
+         return ip;
+      }
+   }
    // Field code may format into a return buffer at the top of the string stack: step past the
    // value first so that it stays intact while the field is written.
    const U32 valueLength = gStringStack.getTextLength();
