@@ -466,7 +466,7 @@ void CodeBlock::buildVariableSlots()
       }
       else if (opcode == SelectField)
       {
-         fieldSites.push_back({ nullptr, false });
+         fieldSites.push_back({ nullptr, nullptr });
          variableSlots[ip] = U32(fieldSites.size());
       }
       else if (opcode == SelectVariable || opcode == SelectVariableCreate)
@@ -834,23 +834,23 @@ CachedInternedName gInstantGroupName("$instantGroup");
    return pushInt(childId) ? ip : ExitOverflow;
 }
 
-/// Whether the current field is a static field of the object's class, answered from the field
-/// site's cache while the object is of the class it last saw.
-bool isStaticField(ColdRegisters& r, SimObject* object)
+/// The class field that the current field names in the object's class, or null for a dynamic
+/// field, answered from the field site's cache while the object is of the class it last saw.
+const AbstractClassRep::Field* staticFieldOf(ColdRegisters& r, SimObject* object)
 {
    const U32 siteIndex = r.curFieldSite ? r.block->variableSlots[r.curFieldSite - 1] : 0;
    if (!siteIndex)
-      return object->findStaticField(r.curField) != nullptr;
+      return object->findStaticField(r.curField);
    if (!object->canModStaticFields())
-      return false;
+      return nullptr;
    CodeBlock::FieldSiteCache& site = r.block->fieldSites[siteIndex - 1];
    const AbstractClassRep* rep = object->getClassRep();
    if (site.classRep != rep)
    {
       site.classRep = rep;
-      site.isStatic = rep->findField(r.curField) != nullptr;
+      site.field = rep->findField(r.curField);
    }
-   return site.isStatic;
+   return site.field;
 }
 
 [[gnu::noinline]] U32 execLoadField(ColdRegisters& r, U32 instr, U32 ip)
@@ -862,8 +862,15 @@ bool isStaticField(ColdRegisters& r, SimObject* object)
       const char* index = gCurFieldIndex[0] ? gCurFieldIndex : nullptr;
       if (!object)
          value = "";
-      else if (isStaticField(r, object))
-         value = object->getFieldValue(r.curField, index);
+      else if (const AbstractClassRep::Field* field = staticFieldOf(r, object))
+      {
+         // An integer or bool class field read as a number is read as itself, not through the
+         // text its type would make.
+         S32 integer;
+         if (instr != LoadFieldText && !index && object->readStaticFieldInteger(field, integer))
+            return (instr == LoadFieldInt ? pushInt(S64(integer)) : pushFloat(F64(integer))) ? ip : ExitOverflow;
+         value = object->readStaticField(field, index);
+      }
       else
       {
          // A dynamic field holding an integer is read without its text.
@@ -915,7 +922,7 @@ bool isStaticField(ColdRegisters& r, SimObject* object)
       const bool plain = instr == StoreFieldInt ? (integer = S32(gIntStack[gIntTop & ValueStackMask]), true)
                                                 : isPlainInteger(gFloatStack[gFloatTop & ValueStackMask], integer);
       SimObject* object = plain ? r.curObject.live(r.pending) : nullptr;
-      if (object && !isStaticField(r, object) &&
+      if (object && !staticFieldOf(r, object) &&
           object->setDynamicFieldInteger(r.curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr, integer))
       {
          // The value's text is still the top text afterwards, as after any field store.
@@ -932,7 +939,7 @@ bool isStaticField(ColdRegisters& r, SimObject* object)
       // A dynamic field takes the text as it stands: no class field list to search, no field code
       // that could write over the top text.
       SimObject* object = r.curObject.live(r.pending);
-      if (object && !isStaticField(r, object))
+      if (object && !staticFieldOf(r, object))
       {
          object->setDynamicFieldValue(r.curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr,
                                       gStringStack.getText(), gStringStack.getTextLength());

@@ -347,27 +347,41 @@ const char* SimObject::readField(const char* fieldName, const char* arrayIndex)
 {
    if (!fieldName)
       return nullptr;
-   if (canModStaticFields())
-   {
-      if (const AbstractClassRep::Field* field = getClassRep()->findField(fieldName))
-      {
-         if (!field->isRealField())
-            return "";
-         S32 index = arrayIndex ? std::atoi(arrayIndex) : -1;
-         if (!arrayIndex)
-         {
-            if (field->elementCount != 1)
-               return "";
-            index = 0;
-         }
-         if (index < 0 || index >= field->elementCount)
-            return "";
-         const char* text = Con::getData(field->type, reinterpret_cast<char*>(this) + field->offset, index,
-                                         field->enumTable, field->flag);
-         return field->getFunction(this, text);
-      }
-   }
+   if (const AbstractClassRep::Field* field = findStaticField(fieldName))
+      return readStaticField(field, arrayIndex);
    return getDynamicFieldValue(fieldName, arrayIndex);
+}
+
+const char* SimObject::readStaticField(const AbstractClassRep::Field* field, const char* arrayIndex)
+{
+   if (!field->isRealField())
+      return "";
+   S32 index = arrayIndex ? std::atoi(arrayIndex) : -1;
+   if (!arrayIndex)
+   {
+      if (field->elementCount != 1)
+         return "";
+      index = 0;
+   }
+   if (index < 0 || index >= field->elementCount)
+      return "";
+   const char* text = Con::getData(field->type, reinterpret_cast<char*>(this) + field->offset, index,
+                                   field->enumTable, field->flag);
+   return field->getFunction(this, text);
+}
+
+bool SimObject::readStaticFieldInteger(const AbstractClassRep::Field* field, S32& value) const
+{
+   if (field->elementCount != 1 || field->getFunction != &defaultProtectedGetFunction)
+      return false;
+   const char* data = reinterpret_cast<const char*>(this) + field->offset;
+   if (field->type == TypeS32)
+      std::memcpy(&value, data, sizeof(S32));
+   else if (field->type == TypeBool)
+      value = *reinterpret_cast<const bool*>(data) ? 1 : 0;
+   else
+      return false;
+   return true;
 }
 
 const char* SimObject::getDynamicFieldValue(const char* fieldName, const char* arrayIndex)

@@ -178,6 +178,12 @@ public:
    {
       return canModStaticFields() ? getClassRep()->findField(fieldName) : nullptr;
    }
+   /// The text of element arrayIndex (null: the only element) of one of the class's fields, as
+   /// getFieldValue gives it; null when the field's type has no text.
+   const char* readStaticField(const AbstractClassRep::Field* field, const char* arrayIndex);
+   /// The value of a single-element integer or bool class field without a read filter, which
+   /// its text would read back as exactly; false for any other field.
+   bool readStaticFieldInteger(const AbstractClassRep::Field* field, S32& value) const;
    /// For a name that is no static field (see findStaticField): stores an integer into the dynamic
    /// field without formatting it. False when the object takes no dynamic fields.
    bool setDynamicFieldInteger(const char* fieldName, const char* arrayIndex, S32 value);

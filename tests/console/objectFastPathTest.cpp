@@ -14,7 +14,8 @@
 #include <vector>
 
 /// A class with a class field `count` (a dynamic field of script objects), a field whose writes
-/// are refused, and a record of the class-field writes it is told of.
+/// are refused, one whose reads are filtered, fields of other types and of two elements, and a
+/// record of the class-field writes it is told of.
 class FastPathFieldProbe : public SimObject
 {
    typedef SimObject Parent;
@@ -26,15 +27,25 @@ public:
       Parent::registerPersistentFields();
       addField("count", TypeS32, Offset(count, FastPathFieldProbe));
       addProtectedField("sealed", TypeS32, Offset(sealed, FastPathFieldProbe), &refuse);
+      addProtectedField("shown", TypeS32, Offset(shown, FastPathFieldProbe), &defaultProtectedSetFunction,
+                        &showFiltered);
+      addField("pair", TypeS32, Offset(pair, FastPathFieldProbe), 2);
+      addField("flag", TypeBool, Offset(flag, FastPathFieldProbe));
+      addField("ratio", TypeF32, Offset(ratio, FastPathFieldProbe));
    }
    void onStaticModified(const char* fieldName, const char* value) override
    {
       modified.push_back(std::string(fieldName) + "=" + value);
    }
    static bool refuse(void*, const char*) { return false; }
+   static const char* showFiltered(void*, const char*) { return "-3"; }
 
    S32 count = 0;
    S32 sealed = 7;
+   S32 shown = 4;
+   S32 pair[2] = {};
+   bool flag = false;
+   F32 ratio = 0;
    std::vector<std::string> modified;
 };
 IMPLEMENT_CONOBJECT(FastPathFieldProbe);
@@ -132,6 +143,37 @@ TEST_F(ObjectFastPathTest, TextWritesKeepTheirTextAndTheFieldsKind)
    runScript("$fpObject.delete(); $fpProbe.delete();");
    // A deleted object takes no write and reads as empty.
    EXPECT_EQ(runScript("return \"[\" @ fpStore($fpObject, 3) @ fpBump($fpObject) @ \"]\";"), "[]");
+}
+
+TEST_F(ObjectFastPathTest, ClassFieldsReadAsNumbersAsTheirTextWouldRead)
+{
+   // One site reads a class field of the probe and a dynamic field of a script object in turns,
+   // as a number and as text.
+   runScript("function fpNumber(%o, %f) { return %o.getFieldValue(%f) @ \"|\" @ (%o.count + 0) @ \"|\" @ (%o.count | 0); }"
+             "function fpRead(%o) { return (%o.shown + 0) SPC (%o.pair + 0) SPC (%o.flag * 2) SPC (%o.ratio * 1)"
+             "   SPC (%o.pair[1] | 0) SPC %o.shown; }");
+   runScript("$fpProbe2 = new FastPathFieldProbe(); $fpObject2 = new ScriptObject();");
+   struct Case
+   {
+      const char* script;
+      const char* expected;
+   };
+   const Case cases[] = {
+      { "$fpProbe2.count = 2147483647; return fpNumber($fpProbe2, count);", "2147483647|2.14748e+09|2147483647" },
+      { "$fpProbe2.count = -5; return fpNumber($fpProbe2, count);", "-5|-5|-5" },
+      { "$fpObject2.count = \"12abc\"; return fpNumber($fpObject2, count);", "12abc|12|12" },
+      { "$fpProbe2.count = \"12abc\"; return fpNumber($fpProbe2, count);", "12|12|12" },
+      // A read filter decides the value; a field of two elements has no value of its own.
+      { "$fpProbe2.pair[1] = 9; $fpProbe2.flag = true; $fpProbe2.ratio = 0.1; return fpRead($fpProbe2);",
+        "-3 0 2 0.1 9 -3" },
+      { "$fpObject2.shown = 5; $fpObject2.pair = 6; $fpObject2.flag = 7; $fpObject2.ratio = 8;"
+        "return fpRead($fpObject2);",
+        "5 6 14 8 0 5" },
+      { "$fpProbe2.flag = false; $fpProbe2.pair[1] = 4; return fpRead($fpProbe2);", "-3 0 0 0.1 4 -3" },
+   };
+   for (const Case& c : cases)
+      EXPECT_EQ(runScript(c.script), c.expected) << c.script;
+   runScript("$fpProbe2.delete(); $fpObject2.delete();");
 }
 
 TEST_F(ObjectFastPathTest, CreationCallbacksRunWhereverTheyAreDefined)
