@@ -14,7 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <atomic>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -24,14 +25,29 @@ namespace
 {
 /// Notify nodes are recycled through a free list and never returned to the system. Objects live on
 /// the main thread, but a lock keeps the list sound should a watched pointer be assigned elsewhere.
-std::mutex gNotifyPoolMutex;
+/// Every script method call watches its object, so the lock is a bare flag: nobody holds it for
+/// more than a few instructions, and a full mutex cost more than the list operation it guarded.
+std::atomic<bool> gNotifyPoolBusy{false};
 SimObject::Notify* gNotifyFreeList = nullptr;
+
+class NotifyPoolLock
+{
+public:
+   NotifyPoolLock()
+   {
+      while (gNotifyPoolBusy.exchange(true, std::memory_order_acquire))
+         std::this_thread::yield();
+   }
+   ~NotifyPoolLock() { gNotifyPoolBusy.store(false, std::memory_order_release); }
+   NotifyPoolLock(const NotifyPoolLock&) = delete;
+   NotifyPoolLock& operator=(const NotifyPoolLock&) = delete;
+};
 
 SimObject::Notify* allocNotify(SimObject::Notify::Type type, void* ptr)
 {
    SimObject::Notify* node;
    {
-      std::lock_guard<std::mutex> lock(gNotifyPoolMutex);
+      NotifyPoolLock lock;
       node = gNotifyFreeList;
       if (node)
          gNotifyFreeList = node->next;
@@ -50,7 +66,7 @@ void freeNotify(SimObject::Notify* node)
       return;
    node->type = SimObject::Notify::Invalid;
    node->ptr = nullptr;
-   std::lock_guard<std::mutex> lock(gNotifyPoolMutex);
+   NotifyPoolLock lock;
    node->next = gNotifyFreeList;
    gNotifyFreeList = node;
 }
