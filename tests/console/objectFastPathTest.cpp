@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,12 +82,16 @@ protected:
                 "function fpMake(%class) { return new (%class)(); }");
    }
 
-   static bool printed(const ConsoleCapture& capture, const std::string& text)
+   /// A script and the text it must answer.
+   struct Case
    {
-      for (const std::string& line : capture.texts())
-         if (line.find(text) != std::string::npos)
-            return true;
-      return false;
+      const char* script;
+      const char* expected;
+   };
+   template <size_t N> static void expectEach(const Case (&cases)[N])
+   {
+      for (const Case& c : cases)
+         EXPECT_EQ(runScript(c.script), c.expected) << c.script;
    }
 };
 
@@ -96,11 +101,6 @@ TEST_F(ObjectFastPathTest, TextWritesKeepTheirTextAndTheFieldsKind)
    auto* probe = dynamic_cast<FastPathFieldProbe*>(scriptObject("$fpProbe"));
    ASSERT_NE(probe, nullptr);
 
-   struct Case
-   {
-      const char* script;
-      const char* expected;
-   };
    const Case cases[] = {
       // A dynamic field keeps the text byte for byte, whatever number it may also read as.
       { "return fpStore($fpObject, \"007\") SPC ($fpObject.count + 1);", "007 8" },
@@ -134,8 +134,7 @@ TEST_F(ObjectFastPathTest, TextWritesKeepTheirTextAndTheFieldsKind)
       // A component of a vector text held by a field.
       { "$fpObject.pos = \"4 5 6\"; $fpObject.pos.z = 9; return $fpObject.pos;", "4 5 9" },
    };
-   for (const Case& c : cases)
-      EXPECT_EQ(runScript(c.script), c.expected) << c.script;
+   expectEach(cases);
 
    // Class-field writes are still announced to the object, with the text as written.
    ASSERT_FALSE(probe->modified.empty());
@@ -153,11 +152,6 @@ TEST_F(ObjectFastPathTest, ClassFieldsReadAsNumbersAsTheirTextWouldRead)
              "function fpRead(%o) { return (%o.shown + 0) SPC (%o.pair + 0) SPC (%o.flag * 2) SPC (%o.ratio * 1)"
              "   SPC (%o.pair[1] | 0) SPC %o.shown; }");
    runScript("$fpProbe2 = new FastPathFieldProbe(); $fpObject2 = new ScriptObject();");
-   struct Case
-   {
-      const char* script;
-      const char* expected;
-   };
    const Case cases[] = {
       { "$fpProbe2.count = 2147483647; return fpNumber($fpProbe2, count);", "2147483647|2.14748e+09|2147483647" },
       { "$fpProbe2.count = -5; return fpNumber($fpProbe2, count);", "-5|-5|-5" },
@@ -171,8 +165,7 @@ TEST_F(ObjectFastPathTest, ClassFieldsReadAsNumbersAsTheirTextWouldRead)
         "5 6 14 8 0 5" },
       { "$fpProbe2.flag = false; $fpProbe2.pair[1] = 4; return fpRead($fpProbe2);", "-3 0 0 0.1 4 -3" },
    };
-   for (const Case& c : cases)
-      EXPECT_EQ(runScript(c.script), c.expected) << c.script;
+   expectEach(cases);
    runScript("$fpProbe2.delete(); $fpObject2.delete();");
 }
 
@@ -221,7 +214,10 @@ TEST_F(ObjectFastPathTest, NewTakesEachClassForWhatItIs)
    EXPECT_EQ(FastPathPreloadProbe::preloads, 2);
 
    EXPECT_EQ(runScript("return fpMake(\"scriptOBJECT\") + 0;"), "0");
-   EXPECT_TRUE(printed(capture, "Unable to instantiate non-conobject class scriptOBJECT."));
+   const std::vector<std::string> texts = capture.texts();
+   EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
+      return text.find("Unable to instantiate non-conobject class scriptOBJECT.") != std::string::npos;
+   }));
 }
 
 TEST_F(ObjectFastPathTest, InstantGroupIsReadAtEachCreation)
