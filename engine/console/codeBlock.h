@@ -15,6 +15,7 @@
 
 #include "platform/types.h"
 #include "console/compiler.h"
+#include "console/consoleObject.h"
 
 #include <string>
 #include <vector>
@@ -78,7 +79,7 @@ public:
    struct FieldSiteCache
    {
       const AbstractClassRep* classRep;
-      bool isStatic;
+      const AbstractClassRep::Field* field; ///< the class field of that name, or null (dynamic)
    };
    std::vector<FieldSiteCache> fieldSites;
 

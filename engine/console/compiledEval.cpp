@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -506,7 +507,7 @@ void CodeBlock::buildVariableSlots()
       }
       else if (opcode == SelectField)
       {
-         fieldSites.push_back({ nullptr, false });
+         fieldSites.push_back({ nullptr, nullptr });
          variableSlots[ip] = U32(fieldSites.size());
       }
       else if (opcode == SelectVariable || opcode == SelectVariableCreate)
@@ -661,6 +662,27 @@ inline bool pushFloat(F64 value)
    return U32(code[ip + 4]);
 }
 
+/// dynamic_cast for the object kinds `new` asks about, answered from the last dynamic type seen:
+/// a script that makes objects makes many of one class, and the full cast walks the class
+/// hierarchy each time. The interpreter runs on the main thread only.
+template <class Target, class Source>
+Target* castLikeLast(Source* object)
+{
+   static const std::type_info* lastType = nullptr;
+   static bool lastMatched = false;
+   if (!object)
+      return nullptr;
+   const std::type_info* type = &typeid(*object);
+   if (type != lastType)
+   {
+      lastMatched = dynamic_cast<Target*>(object) != nullptr;
+      lastType = type;
+   }
+   return lastMatched ? static_cast<Target*>(object) : nullptr;
+}
+
+CachedInternedName gInstantGroupName("$instantGroup");
+
 [[gnu::noinline]] U32 execCreateObject(ColdRegisters& r, U32 instrIp, U32 ip)
 {
    CodeWord* const code = r.block->code;
@@ -723,7 +745,7 @@ inline bool pushFloat(F64 value)
       }
       else
       {
-         newObject = dynamic_cast<SimObject*>(created);
+         newObject = castLikeLast<SimObject>(created);
          if (!newObject)
          {
             Con::error("%s: Unable to instantiate non-SimObject class %s.", r.block->describeIp(instrIp), className);
@@ -827,7 +849,7 @@ inline bool pushFloat(F64 value)
          return gUnwinding ? ExitUnwind : failJump;
       }
    }
-   if (SimDataBlock* dataBlock = dynamic_cast<SimDataBlock*>(r.pending.back().object.get()))
+   if (SimDataBlock* dataBlock = castLikeLast<SimDataBlock>(r.pending.back().object.get()))
    {
       char errorText[256];
       errorText[0] = 0;
@@ -874,7 +896,7 @@ inline bool pushFloat(F64 value)
       else
       {
          SimGroup* group = nullptr;
-         if (Sim::findObject(Con::getVariable("instantGroup"), group) && group)
+         if (Sim::findObject(gEvalState.globals.getVariable(gInstantGroupName.get()), group) && group)
             group->addObject(newObject);
          else if (root)
             root->addObject(newObject);
@@ -908,23 +930,23 @@ inline bool pushFloat(F64 value)
    return pushInt(childId) ? ip : ExitOverflow;
 }
 
-/// Whether the current field is a static field of the object's class, answered from the field
-/// site's cache while the object is of the class it last saw.
-bool isStaticField(ColdRegisters& r, SimObject* object)
+/// The class field that the current field names in the object's class, or null for a dynamic
+/// field, answered from the field site's cache while the object is of the class it last saw.
+const AbstractClassRep::Field* staticFieldOf(ColdRegisters& r, SimObject* object)
 {
    const U32 siteIndex = r.curFieldSite ? r.block->variableSlots[r.curFieldSite - 1] : 0;
    if (!siteIndex)
-      return object->findStaticField(r.curField) != nullptr;
+      return object->findStaticField(r.curField);
    if (!object->canModStaticFields())
-      return false;
+      return nullptr;
    CodeBlock::FieldSiteCache& site = r.block->fieldSites[siteIndex - 1];
    const AbstractClassRep* rep = object->getClassRep();
    if (site.classRep != rep)
    {
       site.classRep = rep;
-      site.isStatic = rep->findField(r.curField) != nullptr;
+      site.field = rep->findField(r.curField);
    }
-   return site.isStatic;
+   return site.field;
 }
 
 [[gnu::noinline]] U32 execLoadField(ColdRegisters& r, U32 instr, U32 ip)
@@ -936,8 +958,15 @@ bool isStaticField(ColdRegisters& r, SimObject* object)
       const char* index = gCurFieldIndex[0] ? gCurFieldIndex : nullptr;
       if (!object)
          value = "";
-      else if (isStaticField(r, object))
-         value = object->getFieldValue(r.curField, index);
+      else if (const AbstractClassRep::Field* field = staticFieldOf(r, object))
+      {
+         // An integer or bool class field read as a number is read as itself, not through the
+         // text its type would make.
+         S32 integer;
+         if (instr != LoadFieldText && !index && object->readStaticFieldInteger(field, integer))
+            return (instr == LoadFieldInt ? pushInt(S64(integer)) : pushFloat(F64(integer))) ? ip : ExitOverflow;
+         value = object->readStaticField(field, index);
+      }
       else
       {
          // A dynamic field holding an integer is read without its text.
@@ -989,7 +1018,7 @@ bool isStaticField(ColdRegisters& r, SimObject* object)
       const bool plain = instr == StoreFieldInt ? (integer = S32(gIntStack[gIntTop & ValueStackMask]), true)
                                                 : isPlainInteger(gFloatStack[gFloatTop & ValueStackMask], integer);
       SimObject* object = plain ? r.curObject.live(r.pending) : nullptr;
-      if (object && !isStaticField(r, object) &&
+      if (object && !staticFieldOf(r, object) &&
           object->setDynamicFieldInteger(r.curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr, integer))
       {
          // The value's text is still the top text afterwards, as after any field store.
@@ -1001,6 +1030,18 @@ bool isStaticField(ColdRegisters& r, SimObject* object)
       gStringStack.setInt(S32(gIntStack[gIntTop & ValueStackMask]));
    else if (instr == StoreFieldFloat)
       gStringStack.setFloat(gFloatStack[gFloatTop & ValueStackMask]);
+   if (r.curObject)
+   {
+      // A dynamic field takes the text as it stands: no class field list to search, no field code
+      // that could write over the top text.
+      SimObject* object = r.curObject.live(r.pending);
+      if (object && !staticFieldOf(r, object))
+      {
+         object->setDynamicFieldValue(r.curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr,
+                                      gStringStack.getText(), gStringStack.getTextLength());
+         return ip;
+      }
+   }
    // Field code may format into a return buffer at the top of the string stack: step past the
    // value first so that it stays intact while the field is written.
    const U32 valueLength = gStringStack.getTextLength();

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 AbstractClassRep* AbstractClassRep::classLinkList = nullptr;
 bool AbstractClassRep::initialized = false;
@@ -42,6 +44,23 @@ U32 idBitSize(U32 count)
    return bits;
 }
 
+/// Class records by exact name, for `new` and the other look-ups by name: a walk of the whole
+/// list compared every registered name on each object a script made. Rebuilt when records were
+/// added since (they register themselves during static start-up, tests add their own later).
+U32 gRegisteredClassCount = 0;
+
+struct ClassNameIndex
+{
+   std::unordered_map<std::string_view, AbstractClassRep*> byName;
+   U32 builtForCount = ~0u;
+};
+
+ClassNameIndex& classNameIndex()
+{
+   static ClassNameIndex index;
+   return index;
+}
+
 const char* intern(const char* text)
 {
    return text ? StringTable->insert(text) : nullptr;
@@ -70,16 +89,25 @@ void AbstractClassRep::registerClassRep(AbstractClassRep* rep)
 {
    rep->mNextClass = classLinkList;
    classLinkList = rep;
+   gRegisteredClassCount++;
 }
 
 AbstractClassRep* AbstractClassRep::findClassRep(const char* className)
 {
    if (!className)
       return nullptr;
-   for (AbstractClassRep* rep = classLinkList; rep; rep = rep->mNextClass)
-      if (std::strcmp(rep->mClassName, className) == 0)
-         return rep;
-   return nullptr;
+   ClassNameIndex& index = classNameIndex();
+   if (index.builtForCount != gRegisteredClassCount)
+   {
+      // The list holds the latest record first; emplace keeps the first of equal names, as the
+      // walk of the list did.
+      index.byName.clear();
+      for (AbstractClassRep* rep = classLinkList; rep; rep = rep->mNextClass)
+         index.byName.emplace(std::string_view(rep->mClassName), rep);
+      index.builtForCount = gRegisteredClassCount;
+   }
+   auto found = index.byName.find(std::string_view(className));
+   return found != index.byName.end() ? found->second : nullptr;
 }
 
 bool AbstractClassRep::isSubclassOf(const AbstractClassRep* rep, const AbstractClassRep* ancestor)

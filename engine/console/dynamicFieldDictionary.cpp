@@ -16,13 +16,14 @@ void storeText(DynamicFieldDictionary::Entry& entry, const char* text, size_t le
    if (length + 1 > entry.capacity)
    {
       char* grown = new char[length + 1];
-      std::memcpy(grown, text, length + 1);
+      std::memcpy(grown, text, length);
       delete[] entry.text;
       entry.text = grown;
       entry.capacity = U32(length + 1);
-      return;
    }
-   std::memmove(entry.text, text, length + 1);
+   else
+      std::memmove(entry.text, text, length);
+   entry.text[length] = 0;
 }
 } // namespace
 
@@ -65,12 +66,17 @@ const char* DynamicFieldDictionary::getFieldValue(const char* internedName) cons
 
 void DynamicFieldDictionary::setFieldValue(const char* internedName, const char* value)
 {
+   setFieldValue(internedName, value, value ? U32(std::strlen(value)) : 0);
+}
+
+void DynamicFieldDictionary::setFieldValue(const char* internedName, const char* value, U32 length)
+{
    Entry** walk = &mBuckets[hashInternedPointer(internedName) % HashTableSize];
    for (; *walk; walk = &(*walk)->next)
       if ((*walk)->name == internedName)
          break;
 
-   if (!value || !*value)
+   if (!value || length == 0)
    {
       if (Entry* entry = *walk)
       {
@@ -90,10 +96,9 @@ void DynamicFieldDictionary::setFieldValue(const char* internedName, const char*
       mChangeCount++;
    }
    // Scripts rewrite the same field over and over: the buffer is reused when the new value fits.
-   const size_t length = std::strlen(value);
    storeText(*entry, value, length);
    // A text of an integer's shape is kept as that integer too, for reads as a number.
-   entry->holdsInteger = length < 16 && readShortInteger(value, U32(length), entry->integer);
+   entry->holdsInteger = length < 16 && readShortInteger(value, length, entry->integer);
    entry->textStale = false;
 }
 

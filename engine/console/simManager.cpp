@@ -263,7 +263,8 @@ SimObject* Sim::findObject(SimObjectId id)
 
 SimObject* Sim::findObject(const char* text)
 {
-   if (!text || !gIdDictionary)
+   // No object is filed under the empty name (an empty $instantGroup, say, names no group).
+   if (!text || !text[0] || !gIdDictionary)
       return nullptr;
    if (text[0] == '/')
       return gRootGroup ? gRootGroup->findObject(text + 1) : nullptr;

@@ -122,8 +122,9 @@ bool SimObject::setClassField(void* object, const char* data)
 
 const char* SimObject::getIdString() const
 {
-   thread_local char buffer[64];
-   std::snprintf(buffer, sizeof(buffer), "%d", S32(mId));
+   // Every script callback on an object passes this text: format it without the printf machinery.
+   thread_local char buffer[16];
+   formatS32(buffer, S32(mId));
    return buffer;
 }
 
@@ -330,10 +331,8 @@ void SimObject::notifyDelete()
 //------------------------------------------------------------------------------------------------
 // Fields
 
-const char* SimObject::indexedFieldName(const char* fieldName, const char* arrayIndex, bool insert)
+const char* SimObject::joinedFieldName(const char* fieldName, const char* arrayIndex, bool insert)
 {
-   if (!arrayIndex)
-      return fieldName;
    // Sized to its contents: a long index is neither cut nor allowed to overflow anything.
    std::string name(fieldName);
    name += arrayIndex;
@@ -344,27 +343,41 @@ const char* SimObject::readField(const char* fieldName, const char* arrayIndex)
 {
    if (!fieldName)
       return nullptr;
-   if (canModStaticFields())
-   {
-      if (const AbstractClassRep::Field* field = getClassRep()->findField(fieldName))
-      {
-         if (!field->isRealField())
-            return "";
-         S32 index = arrayIndex ? std::atoi(arrayIndex) : -1;
-         if (!arrayIndex)
-         {
-            if (field->elementCount != 1)
-               return "";
-            index = 0;
-         }
-         if (index < 0 || index >= field->elementCount)
-            return "";
-         const char* text = Con::getData(field->type, reinterpret_cast<char*>(this) + field->offset, index,
-                                         field->enumTable, field->flag);
-         return field->getFunction(this, text);
-      }
-   }
+   if (const AbstractClassRep::Field* field = findStaticField(fieldName))
+      return readStaticField(field, arrayIndex);
    return getDynamicFieldValue(fieldName, arrayIndex);
+}
+
+const char* SimObject::readStaticField(const AbstractClassRep::Field* field, const char* arrayIndex)
+{
+   if (!field->isRealField())
+      return "";
+   S32 index = arrayIndex ? std::atoi(arrayIndex) : -1;
+   if (!arrayIndex)
+   {
+      if (field->elementCount != 1)
+         return "";
+      index = 0;
+   }
+   if (index < 0 || index >= field->elementCount)
+      return "";
+   const char* text = Con::getData(field->type, reinterpret_cast<char*>(this) + field->offset, index,
+                                   field->enumTable, field->flag);
+   return field->getFunction(this, text);
+}
+
+bool SimObject::readStaticFieldInteger(const AbstractClassRep::Field* field, S32& value) const
+{
+   if (field->elementCount != 1 || field->getFunction != &defaultProtectedGetFunction)
+      return false;
+   const char* data = reinterpret_cast<const char*>(this) + field->offset;
+   if (field->type == TypeS32)
+      std::memcpy(&value, data, sizeof(S32));
+   else if (field->type == TypeBool)
+      value = *reinterpret_cast<const bool*>(data) ? 1 : 0;
+   else
+      return false;
+   return true;
 }
 
 const char* SimObject::getDynamicFieldValue(const char* fieldName, const char* arrayIndex)
@@ -422,6 +435,15 @@ void SimObject::setFieldValue(const char* fieldName, const char* arrayIndex, con
          mFieldDictionary = new DynamicFieldDictionary;
       mFieldDictionary->setFieldValue(indexedFieldName(fieldName, arrayIndex, true), value);
    }
+}
+
+void SimObject::setDynamicFieldValue(const char* fieldName, const char* arrayIndex, const char* value, U32 length)
+{
+   if (!fieldName || !canModDynamicFields())
+      return;
+   if (!mFieldDictionary)
+      mFieldDictionary = new DynamicFieldDictionary;
+   mFieldDictionary->setFieldValue(indexedFieldName(fieldName, arrayIndex, true), value, length);
 }
 
 bool SimObject::setDynamicFieldInteger(const char* fieldName, const char* arrayIndex, S32 value)
@@ -592,18 +614,23 @@ void SimObject::linkNamespace()
    if (mLinkedCount)
       unlinkNamespace();
 
-   const char* current = StringTable->insert(getClassName());
+   // The names kept here are all interned already (the class record's namespace carries the
+   // interned class name), so the namespaces are found by pointer without interning them again.
+   Namespace* classNamespace = getClassRep()->getNameSpace();
+   Namespace* currentNamespace = classNamespace ? classNamespace : Con::findNamespace(getClassName());
+   const char* current = currentNamespace->name;
    mLinkedNames[0] = current;
    mLinkedCount = 1;
 
    // A link of a namespace under itself would make its parent chain a loop.
-   auto linkUnder = [&](const char* child) {
-      const char* interned = StringTable->insert(child);
+   auto linkUnder = [&](const char* interned) {
       if (interned == current)
          return false;
-      if (!Con::linkNamespace(current, interned))
+      Namespace* child = Namespace::findOrCreate(interned);
+      if (!child->classLinkTo(currentNamespace))
          return false;
       current = interned;
+      currentNamespace = child;
       mLinkedNames[mLinkedCount++] = interned;
       return true;
    };
@@ -617,13 +644,13 @@ void SimObject::linkNamespace()
    if (mObjectName && *mObjectName)
       linkUnder(mObjectName);
 
-   mNamespace = Con::findNamespace(current);
+   mNamespace = currentNamespace;
 }
 
 void SimObject::unlinkNamespace()
 {
    for (S32 i = mLinkedCount - 1; i >= 1; i--)
-      Con::unlinkNamespace(mLinkedNames[i - 1], mLinkedNames[i]);
+      Namespace::findOrCreate(mLinkedNames[i])->unlinkClass(Namespace::findOrCreate(mLinkedNames[i - 1]));
    mLinkedCount = 0;
    mNamespace = nullptr;
 }

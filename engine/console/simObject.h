@@ -49,6 +49,8 @@ public:
    const char* getFieldValue(const char* internedName) const;
    /// A non-empty value replaces or inserts; an empty one removes the entry.
    void setFieldValue(const char* internedName, const char* value);
+   /// The same for a value whose length is known.
+   void setFieldValue(const char* internedName, const char* value, U32 length);
    /// Stores an integer (replaces or inserts); its text is made only when asked for.
    void setFieldInteger(const char* internedName, S32 value);
    /// The entry of the interned name, or null.
@@ -176,6 +178,12 @@ public:
    {
       return canModStaticFields() ? getClassRep()->findField(fieldName) : nullptr;
    }
+   /// The text of element arrayIndex (null: the only element) of one of the class's fields, as
+   /// getFieldValue gives it; null when the field's type has no text.
+   const char* readStaticField(const AbstractClassRep::Field* field, const char* arrayIndex);
+   /// The value of a single-element integer or bool class field without a read filter, which
+   /// its text would read back as exactly; false for any other field.
+   bool readStaticFieldInteger(const AbstractClassRep::Field* field, S32& value) const;
    /// For a name that is no static field (see findStaticField): stores an integer into the dynamic
    /// field without formatting it. False when the object takes no dynamic fields.
    bool setDynamicFieldInteger(const char* fieldName, const char* arrayIndex, S32 value);
@@ -184,6 +192,9 @@ public:
    bool getDynamicFieldInteger(const char* fieldName, const char* arrayIndex, S32& value) const;
    /// For a name that is no static field: the dynamic field's text ("" when unset).
    const char* getDynamicFieldValue(const char* fieldName, const char* arrayIndex);
+   /// For a name that is no static field: stores the text of that length (an empty one removes
+   /// the field), as setFieldValue does, without looking for a static field first.
+   void setDynamicFieldValue(const char* fieldName, const char* arrayIndex, const char* value, U32 length);
    S32 getFieldTypeId(const char* fieldName) const;
    DynamicFieldDictionary* getFieldDictionary() const { return mFieldDictionary; }
    void assignDynamicFieldsFrom(SimObject* other);
@@ -256,7 +267,10 @@ public:
    /// Prints the console dump of the script method `dump`.
    void dump();
    /// The field-name text of element arrayIndex of a dynamic field (name followed by the index).
-   static const char* indexedFieldName(const char* fieldName, const char* arrayIndex, bool insert);
+   static const char* indexedFieldName(const char* fieldName, const char* arrayIndex, bool insert)
+   {
+      return arrayIndex ? joinedFieldName(fieldName, arrayIndex, insert) : fieldName;
+   }
 
    /// Writes one field line ("name = "value";" at depth levels of three blanks).
    static void writeFieldLine(Stream& stream, U32 depth, const char* fieldName, S32 elementIndex,
@@ -295,6 +309,7 @@ protected:
    U32 mNamespaceLinkMask;
 
 private:
+   static const char* joinedFieldName(const char* fieldName, const char* arrayIndex, bool insert);
    Notify* removeNotify(void* ptr, Notify::Type type);
    void notifyDelete();
    /// The namespace names the last link step chained (class record first), so unlinking undoes

@@ -7,6 +7,7 @@
 #include <cstring>
 
 _StringTable* StringTable = nullptr;
+U32 _StringTable::sGeneration = 0;
 
 namespace
 {
@@ -112,7 +113,10 @@ namespace
 void _StringTable::create()
 {
    if (!StringTable)
+   {
       StringTable = new _StringTable;
+      sGeneration++;
+   }
 }
 
 void _StringTable::destroy()

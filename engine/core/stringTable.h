@@ -56,6 +56,10 @@ public:
    /// The entry whose whole text equals the first length bytes of string, or null.
    InternedString lookupN(const char* string, U32 length, bool caseSensitive = false);
 
+   /// Counts the tables made so far: an interned pointer kept across calls is good only while the
+   /// table that gave it is the current one (tests tear the console down and build it again).
+   static U32 generation() { return sGeneration; }
+
    U32 getBucketCount() const { return mNumBuckets; }
    U32 getItemCount() const { return mItemCount; }
    /// The most entries that share one bucket (a measure of how well names spread).
@@ -79,6 +83,8 @@ private:
    InternedString add(const char* string, U32 length, U32 hash);
    void resize(U32 newBucketCount);
    char* allocate(U32 bytes);
+
+   static U32 sGeneration;
 
    Node** mBuckets = nullptr;
    U32 mNumBuckets = 0;
@@ -121,6 +127,27 @@ inline InternedString StringTable::lookupN(const char* string, U32 length, bool 
 {
    return ::StringTable->lookupN(string, length, caseSensitive);
 }
+
+/// A fixed name that a hot path interns once per table instead of on every use.
+class CachedInternedName
+{
+public:
+   explicit constexpr CachedInternedName(const char* text) : mText(text) {}
+   InternedString get()
+   {
+      if (mGeneration != _StringTable::generation())
+      {
+         mName = ::StringTable->insert(mText);
+         mGeneration = _StringTable::generation();
+      }
+      return mName;
+   }
+
+private:
+   const char* mText;
+   InternedString mName = nullptr;
+   U32 mGeneration = 0;
+};
 
 /// The prime sizes that growing hash tables step through.
 class TagDictionary

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -263,4 +264,35 @@ TEST_F(SimObjectTest, DatablocksTakeTheirOwnIdRange)
    delete extra;
    runScript("deleteDataBlocks();");
    EXPECT_TRUE(Sim::getDataBlockGroup()->empty());
+}
+
+// The watch records come from one pool shared by every thread: watched pointers assigned on several
+// threads at once must neither lose records nor hand one record to two watchers.
+TEST(SimObjectWatchPool, PointersWatchedOnSeveralThreadsAtOnceStaySound)
+{
+   constexpr int Threads = 4;
+   constexpr int Rounds = 20000;
+   std::vector<SimObject*> targets;
+   for (int i = 0; i < Threads; i++)
+      targets.push_back(new SimObject);
+   std::vector<std::thread> workers;
+   for (int i = 0; i < Threads; i++)
+      workers.emplace_back([target = targets[i]] {
+         for (int round = 0; round < Rounds; round++)
+         {
+            SimObjectPtr first = target;
+            SimObjectPtr second = target;
+            first = nullptr;
+         }
+      });
+   for (std::thread& worker : workers)
+      worker.join();
+
+   // Each object's list is whole: one more watcher is cleared when it goes.
+   for (SimObject* target : targets)
+   {
+      SimObjectPtr last = target;
+      delete target;
+      EXPECT_TRUE(last.isNull());
+   }
 }

@@ -206,4 +206,27 @@ namespace
          EXPECT_EQ(StringTable, nullptr);
       }
    }
+
+   TEST(StringTable, CachedNameIsInternedAgainInANewTable)
+   {
+      // A console torn down and started again has a new table: a name kept from the old one would
+      // point into freed memory and never equal the new table's copy.
+      _StringTable* outer = StringTable;
+      StringTable = nullptr;
+      CachedInternedName name("$cachedTestName");
+      _StringTable::create();
+      const InternedString first = name.get();
+      EXPECT_STREQ(first, "$cachedTestName");
+      EXPECT_EQ(first, StringTable->insert("$CACHEDtestNAME"));
+      EXPECT_EQ(name.get(), first);
+      _StringTable::destroy();
+
+      _StringTable::create();
+      StringTable->insert("padding so the copy lands elsewhere");
+      const InternedString second = name.get();
+      EXPECT_EQ(second, StringTable->lookup("$cachedTestName"));
+      EXPECT_STREQ(second, "$cachedTestName");
+      _StringTable::destroy();
+      StringTable = outer;
+   }
 }
