@@ -609,6 +609,10 @@ struct ColdRegisters
    /// is found from there out of line, so the dispatch loop keeps its registers.
    U32 curFieldSite = 0;
    PendingDocs docs;
+   /// The code position of a StoreFieldText whose value text a FloatToText has just made from
+   /// integerStoreValue, with only plain words between them (0: none); see FloatToText.
+   U32 integerStoreIp = 0;
+   S32 integerStoreValue = 0;
 
    /// What a variable instruction does to the object, field and documentation registers.
    void forgetRegisters()
@@ -1010,6 +1014,18 @@ const AbstractClassRep::Field* staticFieldOf(ColdRegisters& r, SimObject* object
 
 [[gnu::noinline]] U32 execStoreField(ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
 {
+   const bool valueIsIntegerText = instr == StoreFieldText && r.integerStoreIp == instrIp;
+   r.integerStoreIp = 0;
+   if (valueIsIntegerText && r.curObject)
+   {
+      // The top text is the "%d" of an integer formatted by the FloatToText before: the field
+      // takes the integer without reading the text back, and the text stays the top text.
+      SimObject* object = r.curObject.live(r.pending);
+      if (object && !staticFieldOf(r, object) &&
+          object->setDynamicFieldInteger(r.curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr,
+                                         r.integerStoreValue))
+         return ip;
+   }
    if (instr != StoreFieldText && r.curObject)
    {
       // An integer (or a float holding one) goes into a dynamic field as a number; its text is
@@ -2089,7 +2105,20 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             goto returnNumber;
          }
          else
+         {
             gStringStack.setFloat(v);
+            // `%o.f = <integer expression>;` keeps the value text, selects the object and the
+            // field, and stores the text. When only those plain words follow, the store is told
+            // which integer the text is, so it need not read the text back.
+            if (U32(code[ip]) == AdvanceText && ip + 8 < codeSize && U32(code[ip + 1]) == SelectVariable &&
+                U32(code[ip + 3]) == LoadVariableText && U32(code[ip + 4]) == SelectObject &&
+                U32(code[ip + 5]) == SelectField && U32(code[ip + 7]) == TerminateRewindText &&
+                U32(code[ip + 8]) == StoreFieldText && isPlainInteger(v, whole))
+            {
+               cold.integerStoreIp = ip + 8;
+               cold.integerStoreValue = whole;
+            }
+         }
          break;
       }
       INSTRUCTION(FloatToNone):

@@ -209,6 +209,15 @@ TEST_F(InterpreterNumberTest, DynamicFieldsReadAsTheirTextWouldRead)
       { "%o.n = 41; %o.n++; %o.n = \"text\"; return %o.n + 1;", "1" },
       // Emptied, the field is gone whichever way it was stored.
       { "%o.n = 41; %o.n++; %o.n = \"\"; return %o.getDynamicFieldCount() @ \"|\" @ %o.n @ \"|\";", "0||" },
+      // An integer expression stored back into a field (the value's text is made, and the store
+      // is told its integer): read as text, number, native argument, and as the statement's value.
+      { "%o.n = 41; %o.n = %o.n + 1; return %o.n @ \"|\" @ (%o.n | 0) @ \"|\" @ %o.getFieldValue(n) @ \"|\" @ strlen(%o.n);",
+        "42|42|42|2" },
+      { "%o.n = 999999; %o.n = %o.n + 1; return %o.n @ \"|\" @ (%o.n | 0);", "1e+06|1" },
+      { "%o.n = 5; %x = (%o.n = %o.n * 3); return %x SPC %o.n;", "15 15" },
+      { "%o.n = 1; %o.n = %o.n - 1; return %o.n @ \"|\" @ %o.getDynamicFieldCount();", "0|1" },
+      { "%o.canSaveDynamicFields = %o.canSaveDynamicFields + 1; return %o.canSaveDynamicFields SPC %o.getDynamicFieldCount();",
+        "1 0" },
       // Indexed fields.
       { "for (%i = 0; %i < 3; %i++) %o.v[%i] = %i * 10; %o.v[1] += 5; return %o.v0 SPC %o.v[1] SPC %o.v2;",
         "0 15 20" },
