@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/scriptLexer.h"
 #include "console/scriptParser.h"
+#include "core/stringFunctions.h"
 #include "support/consoleTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -140,8 +141,11 @@ TEST_F(LexerTest, IsIdentifierAcceptsOnlyWhatScansAsOneName)
    for (const auto& c : cases)
    {
       EXPECT_EQ(Script::isIdentifier(c.text), c.expected) << '"' << c.text << '"';
+      // Identifiers are interned, and the string table keeps the spelling a name was first
+      // interned with, in any case (another test may have interned "A" first).
       if (c.expected)
-         EXPECT_EQ(tokens(c.text), std::string("Identifier<") + c.text + ">");
+         EXPECT_EQ(Str::compareNoCase(tokens(c.text).c_str(), (std::string("Identifier<") + c.text + ">").c_str()), 0)
+            << tokens(c.text);
    }
 }
 
