@@ -2275,6 +2275,39 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       INSTRUCTION(LoadIdentifier):
       {
          const char* identifier = nameOperand(code[ip++]);
+         // `$a[%i]`: the array's name, the index variable's text joined to it, and the element
+         // selected. When the words are exactly those plain instructions, the index variable is
+         // selected first (as its word would); if it holds an integer the element's name is
+         // written at the top in one go, as the join would leave it, and the element selected.
+         if (identifier && U32(code[ip]) == AdvanceText && ip + 6 < codeSize && U32(code[ip + 1]) == SelectVariable &&
+             U32(code[ip + 3]) == LoadVariableText && U32(code[ip + 4]) == RewindText &&
+             (U32(code[ip + 5]) == SelectArrayVariable || U32(code[ip + 5]) == SelectArrayVariableCreate))
+         {
+            selectVariableAt(SelectVariable, ip + 1, code, variables);
+            FORGET_REGISTERS();
+            const Variable* const index = gEvalState.currentVariable;
+            const U32 baseLength = U32(std::strlen(identifier));
+            S32 whole;
+            if (index && baseLength + 32 <= StringStack::ReturnBufferSpace &&
+                (index->type == Variable::TypeInternalInt ? (whole = index->intValue, true)
+                 : index->type == Variable::TypeInternalFloat && isPlainInteger(F64(index->floatValue), whole)))
+            {
+               char* const name = gStringStack.getReturnBuffer(baseLength + 32);
+               std::memcpy(name, identifier, baseLength);
+               gStringStack.setTextLength(baseLength + formatS32(name + baseLength, whole));
+               if (U32(code[ip + 5]) == SelectArrayVariableCreate)
+                  gEvalState.selectOrCreateVariable(StringTable->insert(name));
+               else
+                  gEvalState.selectVariable(StringTable->insert(name));
+               ip += 6;
+               break;
+            }
+            // Any other index: the words from its load on run one by one.
+            gStringStack.setText(identifier);
+            gStringStack.advance();
+            ip += 3;
+            break;
+         }
          gStringStack.setText(identifier ? identifier : "");
          break;
       }

@@ -45,6 +45,20 @@ protected:
          "   %s = \"7up\"; %r = %r @ (%s > 6) @ (%s <= 7); if (%s < 8) %r = %r @ \"!\"; return %r; }\n"
          "function shIntegers() { %i = 17; %s = \"7abc\"; %f = 9.75; %n = -7;\n"
          "   return (%i % 5) SPC (%n % 3) SPC (%i % 0) SPC (%u % 3) SPC (%s & 6) SPC (%f | 16) SPC (%i ^ 3) SPC (%n & 255); }\n"
+         // Element names built from index variables of every kind, and the name a function without
+         // `return` answers (the top text).
+         "function shArrays() {\n"
+         "   for (%i = 0; %i < 3; %i++) $shA[%i] = %i * 7;\n"
+         "   %r = $shA[1] @ \"|\" @ $shA0 @ \"|\" @ $shA2;\n"
+         "   %f = 1.5; $shA[%f] = \"half\"; %r = %r SPC $shA[%f] SPC $shA[\"1.5\"];\n"
+         "   %t = \"x\"; $shA[%t] = \"ex\"; %r = %r SPC $shAx SPC $shA[%t];\n"
+         "   %n = -4; $shA[%n] = \"neg\"; %r = %r SPC $shA[%n] SPC $shA[\"-4\"];\n"
+         "   %z = -1 * 0; %z = %z * 1; $shA[%z] = \"mz\"; %r = %r SPC $shA[%z] SPC $shA0 SPC $shA[\"-0\"];\n"
+         "   %r = %r SPC \"[\" @ $shA[%undefinedIndex] @ \"]\" SPC \"[\" @ $shA[99] @ \"]\";\n"
+         "   %k = 1000000; $shA[%k] = \"big\"; %r = %r SPC $shA[%k] SPC $shA1000000;\n"
+         "   %l[2] = \"local\"; %j = 2; %r = %r SPC %l[%j] SPC %l2; %m = 3; %l[%m] = %m; %r = %r SPC %l3;\n"
+         "   return %r; }\n"
+         "function shElementTopText(%i) { $shB[%i] = 5; }\n"
          "function shArith() { %x = 6; %s = \"12abc\"; %z = 0;\n"
          "   return (%x * 0.5) SPC (%x / 4) SPC (%x - 10) SPC (%x + 0.25) SPC (%s - 3) SPC (%undef * 3) SPC (1 / %z); }\n",
          false, ShapeScriptName);
@@ -76,6 +90,8 @@ protected:
          { "return shCompare();", "00100011!" },
          { "return shArith();", "3 1.5 -4 6.25 9 0 inf" },
          { "return shIntegers();", "2 -1 0 0 6 25 18 249" },
+         { "return shArrays();", "7|0|14 half half ex ex neg neg mz 0 mz [] [] big big local local 3" },
+         { "return shElementTopText(4) SPC shElementTopText(4.5) SPC shElementTopText(\"k\");", "$shB4 $shB4.5 $shBk" },
       };
       for (const auto& c : cases)
          EXPECT_EQ(run(c.call), c.expected) << c.call;
