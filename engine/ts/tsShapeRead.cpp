@@ -501,6 +501,9 @@ bool TSShape::assembleShape(TSShapeAlloc& alloc)
    {
       const S32 left = alloc.left8();
       const U8* start = alloc.skip8(0);
+      // A read that failed before (a guard word out of place) leaves no 8-bit part to scan.
+      if (!start)
+         return false;
       S32 length = 0;
       while (length < left && start[length])
          length++;
