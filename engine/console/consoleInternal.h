@@ -332,6 +332,8 @@ private:
    U32 definedSlots = 0;
 
    void growSlots(U32 count);
+   /// Frees the slot array and the texts its variables kept.
+   void releaseSlotVariables();
    /// The slot named `name` in this frame, or -1.
    S32 slotIndexOf(InternedString name) const
    {

@@ -182,7 +182,9 @@ namespace
    /// Empties a variable's text, keeping a small buffer for its next use.
    void emptyKeepingBuffer(Variable* v)
    {
-      if (v->bufferLength > Variable::KeptTextBufferSize || v->stringValue == gEmptyText)
+      if (v->stringValue == gEmptyText)
+         return;
+      if (v->bufferLength > Variable::KeptTextBufferSize)
          v->freeText();
       else
          v->stringValue[0] = 0;
@@ -241,18 +243,22 @@ VariableTable::~VariableTable()
    buckets = &ownBuckets;
    clear();
    std::free(ownBuckets.data);
+   releaseSlotVariables();
+}
+
+void VariableTable::releaseSlotVariables()
+{
    for (U32 i = 0; i < slotCapacity; i++)
       slotVariables[i].freeText();
    delete[] slotVariables;
+   slotVariables = nullptr;
 }
 
 void VariableTable::growSlots(U32 count)
 {
    // Only an unused frame grows (its slots are all undefined), so no variable moves under code
    // that holds it.
-   for (U32 i = 0; i < slotCapacity; i++)
-      slotVariables[i].freeText();
-   delete[] slotVariables;
+   releaseSlotVariables();
    slotCapacity = count < 8 ? 8 : count;
    slotVariables = new Variable[slotCapacity];
    for (U32 i = 0; i < slotCapacity; i++)
@@ -271,8 +277,7 @@ void VariableTable::growSlots(U32 count)
 
 void VariableTable::undefineSlot(Variable& v)
 {
-   if (v.stringValue != gEmptyText)
-      emptyKeepingBuffer(&v);
+   emptyKeepingBuffer(&v);
    v.name = nullptr;
    v.type = Variable::TypeInternalString;
    definedSlots--;

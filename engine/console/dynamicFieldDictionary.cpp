@@ -87,31 +87,27 @@ void DynamicFieldDictionary::setFieldValue(const char* internedName, const char*
       }
       return;
    }
-   Entry* entry = *walk;
-   if (!entry)
-   {
-      Entry*& head = mBuckets[hashInternedPointer(internedName) % HashTableSize];
-      entry = new Entry{internedName, nullptr, head, 0, 0, false, false};
-      head = entry;
-      mChangeCount++;
-   }
+   Entry* entry = *walk ? *walk : addEntry(internedName);
    // Scripts rewrite the same field over and over: the buffer is reused when the new value fits.
    storeText(*entry, value, length);
    // A text of an integer's shape is kept as that integer too, for reads as a number.
-   entry->holdsInteger = length < 16 && readShortInteger(value, length, entry->integer);
+   entry->holdsInteger = readShortInteger(value, length, entry->integer);
    entry->textStale = false;
+}
+
+DynamicFieldDictionary::Entry* DynamicFieldDictionary::addEntry(const char* internedName)
+{
+   Entry*& head = mBuckets[hashInternedPointer(internedName) % HashTableSize];
+   head = new Entry{internedName, nullptr, head, 0, 0, false, false};
+   mChangeCount++;
+   return head;
 }
 
 void DynamicFieldDictionary::setFieldInteger(const char* internedName, S32 value)
 {
    Entry* entry = findEntry(internedName);
    if (!entry)
-   {
-      Entry*& head = mBuckets[hashInternedPointer(internedName) % HashTableSize];
-      entry = new Entry{internedName, nullptr, head, 0, 0, false, false};
-      head = entry;
-      mChangeCount++;
-   }
+      entry = addEntry(internedName);
    if (entry->capacity < IntegerTextSize)
    {
       delete[] entry->text;

@@ -63,6 +63,9 @@ public:
    Entry* bucket(U32 index) const { return mBuckets[index]; }
 
 private:
+   /// A new, empty entry for a name that has none, at the head of its bucket.
+   Entry* addEntry(const char* internedName);
+
    Entry* mBuckets[HashTableSize] = {};
    U32 mChangeCount = 0;
 };
