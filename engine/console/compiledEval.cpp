@@ -592,6 +592,43 @@ struct VariableRegisters
       selectNamedVariable(instr, nameOperand(code[instrIp + 1]));
 }
 
+/// Global array elements found before, by the array's name and integer index. `$a[%i]` in a loop
+/// would otherwise build, intern and look up the element's name on every pass. An entry stays
+/// valid while no variable has been removed (`gVariableRemovals`); global variables do not move
+/// while they exist, and a lost entry is only a slower look-up.
+struct ArrayElementCache
+{
+   struct Entry
+   {
+      const char* arrayName;
+      Variable* variable;
+      S32 index;
+      U32 removals;
+      U32 arrayNameLength;
+   };
+   static constexpr U32 Size = 4096;
+   Entry entries[Size];
+
+   static U32 slotOf(const char* arrayName, S32 index)
+   {
+      // Consecutive indices of one array take consecutive entries.
+      const U32 base = U32(reinterpret_cast<uintptr_t>(arrayName) >> 4) * 0x9E3779B1u;
+      return (base + U32(index)) & (Size - 1);
+   }
+   const Entry* find(const char* arrayName, S32 index) const
+   {
+      const Entry& entry = entries[slotOf(arrayName, index)];
+      return entry.arrayName == arrayName && entry.index == index && entry.removals == gVariableRemovals
+                ? &entry
+                : nullptr;
+   }
+   void remember(const char* arrayName, U32 arrayNameLength, S32 index, Variable* variable)
+   {
+      entries[slotOf(arrayName, index)] = {arrayName, variable, index, gVariableRemovals, arrayNameLength};
+   }
+};
+ArrayElementCache gArrayElements;
+
 /// The registers of one activation that only the out-of-line instructions use.
 struct ColdRegisters
 {
@@ -2286,11 +2323,26 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             selectVariableAt(SelectVariable, ip + 1, code, variables);
             FORGET_REGISTERS();
             const Variable* const index = gEvalState.currentVariable;
-            const U32 baseLength = U32(std::strlen(identifier));
             S32 whole;
-            if (index && baseLength + 32 <= StringStack::ReturnBufferSpace &&
-                (index->type == Variable::TypeInternalInt ? (whole = index->intValue, true)
-                 : index->type == Variable::TypeInternalFloat && isPlainInteger(F64(index->floatValue), whole)))
+            const bool integerIndex =
+               index && (index->type == Variable::TypeInternalInt ? (whole = index->intValue, true)
+                         : index->type == Variable::TypeInternalFloat && isPlainInteger(F64(index->floatValue), whole));
+            // A global element found before is selected without interning or looking up its
+            // name; the name is still left at the top, as the join would leave it.
+            const bool global = identifier[0] == '$';
+            if (integerIndex && global)
+               if (const ArrayElementCache::Entry* const element = gArrayElements.find(identifier, whole))
+               {
+                  const U32 baseLength = element->arrayNameLength;
+                  char* const name = gStringStack.getReturnBuffer(baseLength + 32);
+                  std::memcpy(name, identifier, baseLength);
+                  gStringStack.setTextLength(baseLength + formatS32(name + baseLength, whole));
+                  gEvalState.currentVariable = element->variable;
+                  ip += 6;
+                  break;
+               }
+            const U32 baseLength = integerIndex ? U32(std::strlen(identifier)) : 0;
+            if (integerIndex && baseLength + 32 <= StringStack::ReturnBufferSpace)
             {
                char* const name = gStringStack.getReturnBuffer(baseLength + 32);
                std::memcpy(name, identifier, baseLength);
@@ -2299,6 +2351,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
                   gEvalState.selectOrCreateVariable(StringTable->insert(name));
                else
                   gEvalState.selectVariable(StringTable->insert(name));
+               if (global && gEvalState.currentVariable)
+                  gArrayElements.remember(identifier, baseLength, whole, gEvalState.currentVariable);
                ip += 6;
                break;
             }

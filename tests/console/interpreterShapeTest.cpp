@@ -59,6 +59,13 @@ protected:
          "   %l[2] = \"local\"; %j = 2; %r = %r SPC %l[%j] SPC %l2; %m = 3; %l[%m] = %m; %r = %r SPC %l3;\n"
          "   return %r; }\n"
          "function shElementTopText(%i) { $shB[%i] = 5; }\n"
+         // Elements found before: gone once deleted, found again once made again, whatever the
+         // case of the name they were made with.
+         "function shElementsAgain() {\n"
+         "   for (%i = 0; %i < 3; %i++) $shC[%i] = %i + 1;\n"
+         "   %j = 1; %r = $shC[%j] @ $shC[%j]; deleteVariables(\"$shC*\"); %r = %r SPC \"[\" @ $shC[%j] @ \"]\";\n"
+         "   $shC1 = \"again\"; %r = %r SPC $shC[%j]; $SHD1 = \"upper\"; %r = %r SPC $shD[%j] SPC $shD[%j];\n"
+         "   return %r; }\n"
          "function shArith() { %x = 6; %s = \"12abc\"; %z = 0;\n"
          "   return (%x * 0.5) SPC (%x / 4) SPC (%x - 10) SPC (%x + 0.25) SPC (%s - 3) SPC (%undef * 3) SPC (1 / %z); }\n",
          false, ShapeScriptName);
@@ -92,6 +99,8 @@ protected:
          { "return shIntegers();", "2 -1 0 0 6 25 18 249" },
          { "return shArrays();", "7|0|14 half half ex ex neg neg mz 0 mz [] [] big big local local 3" },
          { "return shElementTopText(4) SPC shElementTopText(4.5) SPC shElementTopText(\"k\");", "$shB4 $shB4.5 $shBk" },
+         { "$SHB7 = 1; return shElementTopText(7) SPC shElementTopText(7) SPC shElementTopText(7.0);", "$shB7 $shB7 $shB7" },
+         { "return shElementsAgain();", "22 [] again upper upper" },
       };
       for (const auto& c : cases)
          EXPECT_EQ(run(c.call), c.expected) << c.call;
