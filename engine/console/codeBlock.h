@@ -16,6 +16,7 @@
 #include "platform/types.h"
 #include "console/compiler.h"
 #include "console/consoleObject.h"
+#include "console/simObject.h"
 
 #include <string>
 #include <vector>
@@ -80,6 +81,12 @@ public:
    {
       const AbstractClassRep* classRep;
       const AbstractClassRep::Field* field; ///< the class field of that name, or null (dynamic)
+      /// The dynamic field's entry found last, in the dictionary of the object it was found on;
+      /// good while `DynamicFieldDictionary::getEntryRemovals()` equals entryRemovals (a deleted
+      /// object's dictionary is deleted too, so an equal dictionary is the same object's).
+      const DynamicFieldDictionary* dictionary;
+      DynamicFieldDictionary::Entry* entry;
+      U32 entryRemovals;
    };
    std::vector<FieldSiteCache> fieldSites;
 

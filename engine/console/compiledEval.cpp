@@ -22,6 +22,7 @@
 #include "console/consoleInternal.h"
 #include "console/consoleObject.h"
 #include "console/simBase.h"
+#include "console/simDictionary.h"
 #include "console/stringStack.h"
 #include "console/telnetDebugger.h"
 #include "core/stringFunctions.h"
@@ -376,11 +377,14 @@ struct ObjectRegister
 {
    SimObject* object = nullptr;
    SimObjectId id = 0;
+   /// SimObjectIdDictionary::getRemovals() when the object was selected.
+   U32 removals = 0;
 
    void select(SimObject* selected, SimObjectId selectedId)
    {
       object = selected;
       id = selectedId;
+      removals = SimObjectIdDictionary::getRemovals();
    }
    void clear() { object = nullptr; }
    explicit operator bool() const { return object != nullptr; }
@@ -390,7 +394,9 @@ struct ObjectRegister
       if (!object)
          return nullptr;
       if (id)
-         return Sim::findObjectByIdOnMainThread(id) == object ? object : nullptr;
+         return removals == SimObjectIdDictionary::getRemovals() || Sim::findObjectByIdOnMainThread(id) == object
+                   ? object
+                   : nullptr;
       return !pending.empty() && pending.back().object.get() == object ? object : nullptr;
    }
 };
@@ -507,7 +513,7 @@ void CodeBlock::buildVariableSlots()
       }
       else if (opcode == SelectField)
       {
-         fieldSites.push_back({ nullptr, nullptr });
+         fieldSites.push_back({ nullptr, nullptr, nullptr, nullptr, 0 });
          variableSlots[ip] = U32(fieldSites.size());
       }
       else if (opcode == SelectVariable || opcode == SelectVariableCreate)
@@ -628,6 +634,17 @@ struct ArrayElementCache
    }
 };
 ArrayElementCache gArrayElements;
+
+/// The local that the SelectVariable word at instrIp names when it is one of the frame's defined
+/// slots, found without selecting it; null for any other variable.
+[[gnu::always_inline]] inline Variable* definedLocalAt(U32 instrIp, const VariableRegisters& v)
+{
+   const U32 slot = v.slotOf[instrIp];
+   if (!slot || (slot & CodeBlock::GlobalSlot) || !v.localSlots)
+      return nullptr;
+   Variable* const local = &v.localSlots[slot - 1];
+   return local->name ? local : nullptr;
+}
 
 /// The registers of one activation that only the out-of-line instructions use.
 struct ColdRegisters
@@ -990,6 +1007,38 @@ const AbstractClassRep::Field* staticFieldOf(ColdRegisters& r, SimObject* object
    return site.field;
 }
 
+/// The cache of the current field's site when the field is named in the code without an index
+/// (the only fields whose dynamic entry it keeps); null otherwise.
+CodeBlock::FieldSiteCache* plainFieldSite(ColdRegisters& r)
+{
+   if (!r.curFieldSite || gCurFieldIndex[0])
+      return nullptr;
+   const U32 siteIndex = r.block->variableSlots[r.curFieldSite - 1];
+   return siteIndex ? &r.block->fieldSites[siteIndex - 1] : nullptr;
+}
+
+/// The dynamic field entry that the site found on this object before, while it still exists. An
+/// entry is only remembered for a field that is not a class field, and the dictionary is the
+/// object's own, so the answer stands without asking the class again.
+DynamicFieldDictionary::Entry* rememberedEntry(const CodeBlock::FieldSiteCache* site, const SimObject* object)
+{
+   return site && site->entry && site->dictionary == object->getFieldDictionary() &&
+                site->entryRemovals == DynamicFieldDictionary::getEntryRemovals() && object->canModDynamicFields()
+             ? site->entry
+             : nullptr;
+}
+
+/// Remembers the entry of the site's dynamic field on object (after a read or a write of it).
+void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, const char* name)
+{
+   if (!site)
+      return;
+   const DynamicFieldDictionary* dictionary = object->getFieldDictionary();
+   site->dictionary = dictionary;
+   site->entry = dictionary ? dictionary->findEntry(name) : nullptr;
+   site->entryRemovals = DynamicFieldDictionary::getEntryRemovals();
+}
+
 [[gnu::noinline]] U32 execLoadField(ColdRegisters& r, U32 instr, U32 ip)
 {
    const char* value;
@@ -997,8 +1046,16 @@ const AbstractClassRep::Field* staticFieldOf(ColdRegisters& r, SimObject* object
    {
       SimObject* object = r.curObject.live(r.pending);
       const char* index = gCurFieldIndex[0] ? gCurFieldIndex : nullptr;
+      CodeBlock::FieldSiteCache* const site = object ? plainFieldSite(r) : nullptr;
       if (!object)
          value = "";
+      else if (DynamicFieldDictionary::Entry* const entry = rememberedEntry(site, object))
+      {
+         if (instr != LoadFieldText && entry->holdsInteger)
+            return (instr == LoadFieldInt ? pushInt(S64(entry->integer)) : pushFloat(F64(entry->integer))) ? ip
+                                                                                                           : ExitOverflow;
+         value = entry->value();
+      }
       else if (const AbstractClassRep::Field* field = staticFieldOf(r, object))
       {
          // An integer or bool class field read as a number is read as itself, not through the
@@ -1011,6 +1068,7 @@ const AbstractClassRep::Field* staticFieldOf(ColdRegisters& r, SimObject* object
       else
       {
          // A dynamic field holding an integer is read without its text.
+         rememberEntry(site, object, r.curField);
          S32 integer;
          if (instr != LoadFieldText && object->getDynamicFieldInteger(r.curField, index, integer))
             return (instr == LoadFieldInt ? pushInt(S64(integer)) : pushFloat(F64(integer))) ? ip : ExitOverflow;
@@ -1058,10 +1116,19 @@ const AbstractClassRep::Field* staticFieldOf(ColdRegisters& r, SimObject* object
       // The top text is the "%d" of an integer formatted by the FloatToText before: the field
       // takes the integer without reading the text back, and the text stays the top text.
       SimObject* object = r.curObject.live(r.pending);
+      CodeBlock::FieldSiteCache* const site = object ? plainFieldSite(r) : nullptr;
+      if (DynamicFieldDictionary::Entry* const entry = rememberedEntry(site, object))
+      {
+         DynamicFieldDictionary::setEntryInteger(*entry, r.integerStoreValue);
+         return ip;
+      }
       if (object && !staticFieldOf(r, object) &&
           object->setDynamicFieldInteger(r.curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr,
                                          r.integerStoreValue))
+      {
+         rememberEntry(site, object, r.curField);
          return ip;
+      }
    }
    if (instr != StoreFieldText && r.curObject)
    {
@@ -2154,6 +2221,24 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             {
                cold.integerStoreIp = ip + 8;
                cold.integerStoreValue = whole;
+               // `%o.f = %o.f + 1;`: when the local names the object whose field was just read,
+               // and the field is that one, the object is not looked up again. The registers are
+               // left as the skipped words would leave them, and the store itself is the word's.
+               Variable* const holder = definedLocalAt(ip + 1, variables);
+               const SimObjectId id = cold.curObject.id;
+               if (holder && id && holder->type == Variable::TypeInternalInt && holder->intValue == S32(id) &&
+                   cold.curField == nameOperand(code[ip + 6]) && !gCurFieldIndex[0])
+                  if (SimObject* const object = cold.curObject.live(cold.pending))
+                  {
+                     gEvalState.currentVariable = holder;
+                     FORGET_REGISTERS();
+                     cold.curObject.select(object, id);
+                     cold.prevField = cold.curField;
+                     cold.curFieldSite = ip + 6;
+                     gPrevFieldIndex[0] = 0;
+                     const U32 storeIp = ip + 8;
+                     RUN_COLD(execStoreField(cold, StoreFieldText, storeIp, storeIp + 1));
+                  }
             }
          }
          break;

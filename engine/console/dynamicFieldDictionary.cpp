@@ -39,6 +39,7 @@ const char* DynamicFieldDictionary::Entry::value()
 
 DynamicFieldDictionary::~DynamicFieldDictionary()
 {
+   smEntryRemovals++;
    for (Entry*& head : mBuckets)
    {
       while (Entry* entry = head)
@@ -84,6 +85,7 @@ void DynamicFieldDictionary::setFieldValue(const char* internedName, const char*
          delete[] entry->text;
          delete entry;
          mChangeCount++;
+         smEntryRemovals++;
       }
       return;
    }
@@ -106,17 +108,20 @@ DynamicFieldDictionary::Entry* DynamicFieldDictionary::addEntry(const char* inte
 void DynamicFieldDictionary::setFieldInteger(const char* internedName, S32 value)
 {
    Entry* entry = findEntry(internedName);
-   if (!entry)
-      entry = addEntry(internedName);
-   if (entry->capacity < IntegerTextSize)
+   setEntryInteger(entry ? *entry : *addEntry(internedName), value);
+}
+
+void DynamicFieldDictionary::setEntryInteger(Entry& entry, S32 value)
+{
+   if (entry.capacity < IntegerTextSize)
    {
-      delete[] entry->text;
-      entry->text = new char[IntegerTextSize];
-      entry->capacity = IntegerTextSize;
+      delete[] entry.text;
+      entry.text = new char[IntegerTextSize];
+      entry.capacity = IntegerTextSize;
    }
-   entry->integer = value;
-   entry->holdsInteger = true;
-   entry->textStale = true;
+   entry.integer = value;
+   entry.holdsInteger = true;
+   entry.textStale = true;
 }
 
 void DynamicFieldDictionary::assignFrom(const DynamicFieldDictionary& other)

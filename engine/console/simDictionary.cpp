@@ -23,6 +23,7 @@ void SimObjectIdDictionary::remove(SimObject* object)
       {
          *walk = object->nextIdObject;
          object->nextIdObject = nullptr;
+         smRemovals++;
          return;
       }
    }

@@ -18,6 +18,9 @@ public:
    void insert(SimObject* object);
    void remove(SimObject* object);
    SimObject* find(SimObjectId id);
+   /// How many objects have left the id dictionary so far (main thread only, like every insert
+   /// and remove): an object found by id is still filed under it while the count is unchanged.
+   static U32 getRemovals() { return smRemovals; }
    /// The same without the lock: only for the main thread, the one thread that inserts and
    /// removes, whose own reads cannot race with its writes (the interpreter's look-ups).
    SimObject* findOnMainThread(SimObjectId id) const
@@ -31,6 +34,7 @@ public:
 private:
    std::mutex mMutex;
    std::vector<SimObject*> mTable;
+   static inline U32 smRemovals = 0;
 };
 
 /// Objects by interned name, chained through one link member of SimObject. The table starts with

@@ -57,6 +57,11 @@ public:
    Entry* findEntry(const char* internedName) const;
    /// Copies every entry of other (one change counted for the whole merge).
    void assignFrom(const DynamicFieldDictionary& other);
+   /// Stores an integer into an entry of this dictionary, as setFieldInteger does.
+   static void setEntryInteger(Entry& entry, S32 value);
+   /// How many entries of any dictionary have been deleted so far (a dictionary's end deletes
+   /// its entries): an entry found while the count stays the same still exists.
+   static U32 getEntryRemovals() { return smEntryRemovals; }
 
    U32 getChangeCount() const { return mChangeCount; }
    U32 getFieldCount() const;
@@ -68,6 +73,7 @@ private:
 
    Entry* mBuckets[HashTableSize] = {};
    U32 mChangeCount = 0;
+   static inline U32 smEntryRemovals = 0;
 };
 
 /// Visits the dynamic fields bucket by bucket from bucket 0, each chain from its head.

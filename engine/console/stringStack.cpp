@@ -360,8 +360,7 @@ bool readShortInteger(const char* text, U32 length, S32& value)
 U32 formatS32(char* buf, S32 value)
 {
    // Two digits per step: every argument and every number read as text goes through here. Small
-   // numbers (indexes, counters) are written straight; longer ones are built backwards and then
-   // copied as a fixed block, which needs no call to a copy of variable length.
+   // numbers (indexes, counters) are written straight.
    static constexpr char digitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                         "8081828384858687888990919293949596979899";
@@ -381,10 +380,14 @@ U32 formatS32(char* buf, S32 value)
       out[2] = 0;
       return U32(out - buf) + 2;
    }
-   // At most ten digits end at end; the block copied from the first of them stays inside tmp.
-   char tmp[32];
-   char* const end = tmp + 16;
-   char* first = end;
+   // Longer numbers are written backwards straight into place once their length is known:
+   // building them aside and copying the block made the copy wait on the small stores before it.
+   const U32 digits = magnitude < 10000 ? (magnitude < 1000 ? 3 : 4)
+                      : magnitude < 1000000 ? (magnitude < 100000 ? 5 : 6)
+                      : magnitude < 100000000 ? (magnitude < 10000000 ? 7 : 8)
+                      : magnitude < 1000000000 ? 9 : 10;
+   char* first = out + digits;
+   *first = 0;
    while (magnitude >= 100)
    {
       const U32 pair = magnitude % 100;
@@ -393,15 +396,9 @@ U32 formatS32(char* buf, S32 value)
       std::memcpy(first, digitPairs + pair * 2, 2);
    }
    if (magnitude >= 10)
-   {
-      first -= 2;
-      std::memcpy(first, digitPairs + magnitude * 2, 2);
-   }
+      std::memcpy(first - 2, digitPairs + magnitude * 2, 2);
    else
-      *--first = static_cast<char>('0' + magnitude);
-   const U32 digits = U32(end - first);
-   std::memcpy(out, first, 16);
-   out[digits] = 0;
+      first[-1] = static_cast<char>('0' + magnitude);
    return U32(out - buf) + digits;
 }
 

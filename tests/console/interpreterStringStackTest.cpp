@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -50,7 +51,12 @@ TEST(InterpreterNumberText, ConversionsMatchTheCLibrary)
    }
    const S32 ints[] = { 0,  1,   -1,  2147483647, -2147483647 - 1, 1000, 9,     10,      -99,       100,
                         12345, -100000, 1000000007, -9, 99, -10, 101, 999, -1000, 1000000000, -999999999 };
-   for (S32 value : ints)
+   std::vector<S32> checked(std::begin(ints), std::end(ints));
+   // Every length: each power of ten and the number below it, of either sign.
+   for (S64 power = 10; power <= 1000000000; power *= 10)
+      for (S64 value : { power - 1, power, -(power - 1), -power })
+         checked.push_back(S32(value));
+   for (S32 value : checked)
    {
       char fast[32];
       const U32 length = formatS32(fast, value);

@@ -169,6 +169,32 @@ TEST_F(ObjectFastPathTest, ClassFieldsReadAsNumbersAsTheirTextWouldRead)
    runScript("$fpProbe2.delete(); $fpObject2.delete();");
 }
 
+TEST_F(ObjectFastPathTest, RememberedFieldsGoWithTheirObject)
+{
+   // A site remembers the field it found on the last object: another object, an emptied field, a
+   // deleted object (whose memory the next may take) and one deleted mid-statement all change it.
+   runScript("function fpPeek(%o) { return %o.count; }"
+             "function fpKill(%o) { %o.delete(); return 1; }"
+             "function fpBumpKill(%o) { %o.count = %o.count + fpKill(%o); return isObject(%o) @ \"|\" @ %o.count; }");
+   const Case cases[] = {
+      { "%a = new ScriptObject(); %b = new ScriptObject(); fpStore(%a, 1); fpStore(%b, 2);"
+        "%r = fpBump(%a) SPC fpBump(%b) SPC fpBump(%a) SPC fpPeek(%b) SPC fpPeek(%a); %a.delete(); %b.delete(); return %r;",
+        "2 3 3 3 3" },
+      { "%a = new ScriptObject(); fpStore(%a, 5); fpBump(%a); %a.count = \"\";"
+        "%r = \"[\" @ fpPeek(%a) @ \"]\" SPC fpBump(%a) SPC %a.getDynamicFieldCount(); %a.delete(); return %r;",
+        "[] 1 1" },
+      { "%p = new FastPathFieldProbe(); %a = new ScriptObject(); fpStore(%a, 8);"
+        "%r = fpBump(%a) SPC fpBump(%p) SPC fpBump(%a) SPC %p.getDynamicFieldCount(); %a.delete(); %p.delete(); return %r;",
+        "9 1 10 0" },
+      { "for (%i = 0; %i < 20; %i++) { %a = new ScriptObject(); %r = fpStore(%a, %i) SPC fpPeek(%a) SPC fpBump(%a);"
+        "   %a.delete(); %c = new ScriptObject(); %c.other = 1; %r = %r SPC \"[\" @ fpPeek(%c) @ fpBump(%c) @ \"]\";"
+        "   %c.delete(); } return %r;",
+        "19 19 20 [1]" },
+      { "%a = new ScriptObject(); fpStore(%a, 3); return fpBumpKill(%a);", "0|" },
+   };
+   expectEach(cases);
+}
+
 TEST_F(ObjectFastPathTest, CreationCallbacksRunWhereverTheyAreDefined)
 {
    runScript("$fpLog = \"\"; $fpFirst = new ScriptObject() { class = FpLater; };");
