@@ -194,14 +194,9 @@ void StringStack::writeArgumentTexts()
    for (U32 i = first; i < mStartDepth; i++)
    {
       char* text = mBuffer + mStartStack[i];
+      // The argument's room holds the longest "%d" and its end.
       if (mArgNumbers[i] != TextArgument && text[0] == UnwrittenArgument)
-      {
-         // formatS32 may write past the digits (it wants 32 bytes); the argument's room is only
-         // as long as the longest "%d".
-         char digits[32];
-         const U32 length = formatS32(digits, S32(mArgNumbers[i]));
-         std::memcpy(text, digits, length + 1);
-      }
+         formatS32(text, S32(mArgNumbers[i]));
    }
 }
 

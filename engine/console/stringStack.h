@@ -246,7 +246,7 @@ inline bool canBeginNumber(char c)
    static constexpr Table table;
    return table.entries[static_cast<unsigned char>(c)];
 }
-/// "%d" and "%g" formatting into buf (at least 32 bytes); returns the length written.
+/// "%d" and "%g" formatting into buf (12 bytes hold any "%d", 32 any "%g"); returns the length written.
 U32 formatS32(char* buf, S32 value);
 U32 formatF64(char* buf, F64 value);
 

@@ -113,6 +113,9 @@ TEST_F(ObjectFastPathTest, TextWritesKeepTheirTextAndTheFieldsKind)
       { "fpStore($fpObject, 41); return fpBump($fpObject) SPC fpBump($fpObject) SPC ($fpObject.count | 0);",
         "42 43 43" },
       { "fpStore($fpObject, 999999); return fpBump($fpObject) SPC ($fpObject.count | 0);", "1e+06 1" },
+      // The text of a stored integer is made in the field's own small buffer, at every length.
+      { "fpStore($fpObject, 12344); return fpBump($fpObject) @ \"|\" @ $fpObject.count;", "12345|12345" },
+      { "fpStore($fpObject, -999998); return fpBump($fpObject) @ \"|\" @ $fpObject.count;", "-999997|-999997" },
       { "fpStore($fpObject, \"1.5\"); return fpBump($fpObject) SPC ($fpObject.count | 0);", "2.5 2" },
       // A long text, then a short one in the same field.
       { "%t = \"\"; for (%i = 0; %i < 40; %i++) %t = %t @ \"abcdefghij\";"
