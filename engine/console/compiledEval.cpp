@@ -2226,7 +2226,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
                // left as the skipped words would leave them, and the store itself is the word's.
                Variable* const holder = definedLocalAt(ip + 1, variables);
                const SimObjectId id = cold.curObject.id;
-               if (holder && id && holder->type == Variable::TypeInternalInt && holder->intValue == S32(id) &&
+               if (holder && id && holder->type == Variable::TypeInternalInt && holder->intValue > 0 &&
+                   SimObjectId(holder->intValue) == id &&
                    cold.curField == nameOperand(code[ip + 6]) && !gCurFieldIndex[0])
                   if (SimObject* const object = cold.curObject.live(cold.pending))
                   {
