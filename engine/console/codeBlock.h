@@ -61,7 +61,8 @@ public:
    /// inside a function body, and for a function's argument names, the local's slot + 1; for one
    /// of a global, `GlobalSlot` | its index in `globalVariables`; at a function's name operand the
    /// function's number of slots and at its namespace operand where its slot names begin in
-   /// `localNames`; at a `SelectField`, its index in `fieldSites` + 1; 0 elsewhere.
+   /// `localNames`; at a `SelectField`, its index in `fieldSites` + 1; at a `LoadIdentifier` of a
+   /// name, the name's length + 1; 0 elsewhere.
    std::vector<U32> variableSlots;
    /// The names of the slots of every function body, one body after the other.
    std::vector<const char*> localNames;

@@ -511,6 +511,11 @@ void CodeBlock::buildVariableSlots()
             if (InternedString name = codeToName(code[ip + 7 + i]))
                variableSlots[ip + 7 + i] = localSlot(name);
       }
+      else if (opcode == LoadIdentifier)
+      {
+         if (InternedString name = codeToName(code[ip + 1]))
+            variableSlots[ip] = U32(std::strlen(name)) + 1;
+      }
       else if (opcode == SelectField)
       {
          fieldSites.push_back({ nullptr, nullptr, nullptr, nullptr, 0 });
@@ -598,16 +603,19 @@ struct VariableRegisters
       selectNamedVariable(instr, nameOperand(code[instrIp + 1]));
 }
 
-/// Global array elements found before, by the array's name and integer index. `$a[%i]` in a loop
-/// would otherwise build, intern and look up the element's name on every pass. An entry stays
-/// valid while no variable has been removed (`gVariableRemovals`); global variables do not move
-/// while they exist, and a lost entry is only a slower look-up.
+/// Array elements found before, by the array's name, the activation whose variables hold it
+/// (0 for a global array; see `VariableTable::getActivation`) and the integer index. `$a[%i]` in
+/// a loop would otherwise build, intern and look up the element's name on every pass. An entry
+/// stays valid while no variable has been removed (`gVariableRemovals`): variables do not move
+/// while they exist, a returning call's frame goes with its activation, and a lost entry is only
+/// a slower look-up.
 struct ArrayElementCache
 {
    struct Entry
    {
       const char* arrayName;
       Variable* variable;
+      U64 activation;
       S32 index;
       U32 removals;
       U32 arrayNameLength;
@@ -621,19 +629,36 @@ struct ArrayElementCache
       const U32 base = U32(reinterpret_cast<uintptr_t>(arrayName) >> 4) * 0x9E3779B1u;
       return (base + U32(index)) & (Size - 1);
    }
-   const Entry* find(const char* arrayName, S32 index) const
+   const Entry* find(const char* arrayName, U64 activation, S32 index) const
    {
       const Entry& entry = entries[slotOf(arrayName, index)];
-      return entry.arrayName == arrayName && entry.index == index && entry.removals == gVariableRemovals
+      return entry.arrayName == arrayName && entry.index == index && entry.activation == activation &&
+                   entry.removals == gVariableRemovals
                 ? &entry
                 : nullptr;
    }
-   void remember(const char* arrayName, U32 arrayNameLength, S32 index, Variable* variable)
+   void remember(const char* arrayName, U32 arrayNameLength, U64 activation, S32 index, Variable* variable)
    {
-      entries[slotOf(arrayName, index)] = {arrayName, variable, index, gVariableRemovals, arrayNameLength};
+      entries[slotOf(arrayName, index)] = {arrayName, variable, activation, index, gVariableRemovals, arrayNameLength};
    }
 };
 ArrayElementCache gArrayElements;
+
+/// The activation whose variables hold the array's elements: the globals for a '$' name, the
+/// innermost frame's for any other; false at the top level, where a local has no frame.
+inline bool arrayActivation(const char* arrayName, U64& activation)
+{
+   if (arrayName[0] == '$')
+   {
+      activation = 0;
+      return true;
+   }
+   const VariableTable* frame = gEvalState.innermostFrame();
+   if (!frame)
+      return false;
+   activation = frame->getActivation();
+   return true;
+}
 
 /// The local that the SelectVariable word at instrIp names when it is one of the frame's defined
 /// slots, found without selecting it; null for any other variable.
@@ -658,6 +683,9 @@ struct ColdRegisters
    ObjectRegister prevObject;
    std::vector<PendingObject> pending;
    const char* curField = nullptr;
+   /// The identifier of the last LoadIdentifier: the name of the array whose element an index
+   /// expression may select next (see selectElementAfterIndex).
+   const char* arrayName = nullptr;
    const char* prevField = nullptr;
    /// The code position of the SelectField that chose curField + 1 (0: none); its look-up cache
    /// is found from there out of line, so the dispatch loop keeps its registers.
@@ -1037,6 +1065,40 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
    site->dictionary = dictionary;
    site->entry = dictionary ? dictionary->findEntry(name) : nullptr;
    site->entryRemovals = DynamicFieldDictionary::getEntryRemovals();
+}
+
+/// `%a[<integer expression>]` ends with `IntToText; RewindText; SelectArrayVariable(Create)`: this
+/// does those words, the index's text joined to the kept text and the element selected by that
+/// name. When the kept text is exactly the array name the last LoadIdentifier wrote, the element
+/// is first looked for among those found before, without interning its name.
+[[gnu::noinline]] void selectElementAfterIndex(ColdRegisters& r, S32 index, bool create)
+{
+   const char* const arrayName = r.arrayName;
+   r.arrayName = nullptr;
+   const U32 keptLength = gStringStack.getKeptLength();
+   gStringStack.setInt(index);
+   gStringStack.rewind();
+   // The kept text is the array name when their bytes and lengths agree (a name is short: the
+   // bytes are compared here, and the name is never read past its end).
+   const char* const kept = gStringStack.getText();
+   U32 same = 0;
+   while (same < keptLength && arrayName[same] && arrayName[same] == kept[same])
+      same++;
+   U64 activation;
+   const bool named = same == keptLength && !arrayName[same] && arrayActivation(arrayName, activation);
+   if (named)
+      if (const ArrayElementCache::Entry* const element = gArrayElements.find(arrayName, activation, index))
+      {
+         gEvalState.currentVariable = element->variable;
+         return;
+      }
+   const InternedString name = StringTable->insert(gStringStack.getText());
+   if (create)
+      gEvalState.selectOrCreateVariable(name);
+   else
+      gEvalState.selectVariable(name);
+   if (named && gEvalState.currentVariable)
+      gArrayElements.remember(arrayName, keptLength, activation, index, gEvalState.currentVariable);
 }
 
 [[gnu::noinline]] U32 execLoadField(ColdRegisters& r, U32 instr, U32 ip)
@@ -2208,6 +2270,16 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             gReturnedInteger = whole;
             goto returnNumber;
          }
+         else if (U32(code[ip]) == RewindText && cold.arrayName && ip + 1 < codeSize &&
+                  (U32(code[ip + 1]) == SelectArrayVariable || U32(code[ip + 1]) == SelectArrayVariableCreate) &&
+                  isPlainInteger(v, whole))
+         {
+            // An array element named by an integer-valued expression (`%a[%i + 1]`): the integer's
+            // text is the float's.
+            selectElementAfterIndex(cold, whole, U32(code[ip + 1]) == SelectArrayVariableCreate);
+            FORGET_REGISTERS();
+            ip += 2;
+         }
          else
          {
             gStringStack.setFloat(v);
@@ -2263,6 +2335,14 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          {
             gReturnedInteger = S32(INT_AT(iTop--));
             goto returnNumber;
+         }
+         else if (U32(code[ip]) == RewindText && cold.arrayName && ip + 1 < codeSize &&
+                  (U32(code[ip + 1]) == SelectArrayVariable || U32(code[ip + 1]) == SelectArrayVariableCreate))
+         {
+            // An array element named by an integer expression (`%a[%i % 5]`).
+            selectElementAfterIndex(cold, S32(INT_AT(iTop--)), U32(code[ip + 1]) == SelectArrayVariableCreate);
+            FORGET_REGISTERS();
+            ip += 2;
          }
          else
             gStringStack.setInt(S32(INT_AT(iTop--)));
@@ -2413,11 +2493,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             const bool integerIndex =
                index && (index->type == Variable::TypeInternalInt ? (whole = index->intValue, true)
                          : index->type == Variable::TypeInternalFloat && isPlainInteger(F64(index->floatValue), whole));
-            // A global element found before is selected without interning or looking up its
-            // name; the name is still left at the top, as the join would leave it.
-            const bool global = identifier[0] == '$';
-            if (integerIndex && global)
-               if (const ArrayElementCache::Entry* const element = gArrayElements.find(identifier, whole))
+            // An element found before is selected without interning or looking up its name; the
+            // name is still left at the top, as the join would leave it.
+            U64 activation;
+            const bool remembered = integerIndex && arrayActivation(identifier, activation);
+            if (remembered)
+               if (const ArrayElementCache::Entry* const element = gArrayElements.find(identifier, activation, whole))
                {
                   const U32 baseLength = element->arrayNameLength;
                   char* const name = gStringStack.getReturnBuffer(baseLength + 32);
@@ -2437,8 +2518,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
                   gEvalState.selectOrCreateVariable(StringTable->insert(name));
                else
                   gEvalState.selectVariable(StringTable->insert(name));
-               if (global && gEvalState.currentVariable)
-                  gArrayElements.remember(identifier, baseLength, whole, gEvalState.currentVariable);
+               if (remembered && gEvalState.currentVariable)
+                  gArrayElements.remember(identifier, baseLength, activation, whole, gEvalState.currentVariable);
                ip += 6;
                break;
             }
@@ -2448,7 +2529,11 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             ip += 3;
             break;
          }
-         gStringStack.setText(identifier ? identifier : "");
+         if (const U32 known = variables.slotOf[instrIp])
+            gStringStack.setText(identifier, known - 1);
+         else
+            gStringStack.setText(identifier ? identifier : "");
+         cold.arrayName = identifier;
          break;
       }
 

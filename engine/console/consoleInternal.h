@@ -305,6 +305,9 @@ public:
    bool holdsInSlot(const Variable* v) const { return v >= slotVariables && v < slotVariables + slotCount; }
    S32 getCount() const { return buckets->count + S32(buckets->owner->definedSlots); }
    bool sharesVariables() const { return buckets != &ownBuckets; }
+   /// The activation whose variables this frame holds: a number no other call of any function
+   /// has had (a frame sharing another's variables answers that one's).
+   U64 getActivation() const { return buckets->owner->activation; }
 
    const char* tabComplete(const char* prevText, S32 baseLength, bool forward);
    void exportMatching(const char* pattern, const char* fileName, bool append);
@@ -328,6 +331,8 @@ private:
 
    Buckets ownBuckets;
    VariableTable* nextInPool = nullptr;
+   /// Set by `EvalState::pushFrame`: pooled frames serve many calls, this tells them apart.
+   U64 activation = 0;
    U32 slotCapacity = 0;
    U32 definedSlots = 0;
 
@@ -411,6 +416,7 @@ public:
       VariableTable* frame = takeFrame();
       frame->functionName = functionName;
       frame->nameSpace = nameSpace;
+      frame->activation = ++activations;
       stack.push_back(frame);
       innermost = frame;
    }
@@ -448,6 +454,8 @@ private:
    VariableTable* framePool = nullptr;
    /// stack.last(), kept at hand: every local variable access starts from it.
    VariableTable* innermost = nullptr;
+   /// Calls so far (the globals are activation 0).
+   U64 activations = 0;
 
    VariableTable* takeFrame()
    {

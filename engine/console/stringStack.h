@@ -85,6 +85,8 @@ public:
       mLen = 0;
    }
 
+   /// The length of the last kept text (the one rewind joins the top text to).
+   U32 getKeptLength() const { return mStartDepth ? mStart - mStartStack[mStartDepth - 1] : 0; }
    /// Back to the last kept text; the top text is again the whole joined text.
    void rewind()
    {

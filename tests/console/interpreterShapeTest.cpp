@@ -59,6 +59,29 @@ protected:
          "   %l[2] = \"local\"; %j = 2; %r = %r SPC %l[%j] SPC %l2; %m = 3; %l[%m] = %m; %r = %r SPC %l3;\n"
          "   return %r; }\n"
          "function shElementTopText(%i) { $shB[%i] = 5; }\n"
+         // Elements named by integer expressions: each call of a function has its own locals
+         // (a recursive call makes the same names), evaluated text shares the caller's, and
+         // deleted globals are gone.
+         "function shIntIndexes(%depth) {\n"
+         "   for (%i = 0; %i < 4; %i++) %a[%i | 8] = %depth @ \":\" @ %i;\n"
+         "   %r = %a[9 % 16] SPC %a[%i % 3 | 8];\n"
+         "   if (%depth > 0) %r = %r SPC \"(\" @ shIntIndexes(%depth - 1) @ \")\";\n"
+         "   %r = %r SPC %a[10 & 15] SPC \"[\" @ %a[%i % 4] @ \"]\";\n"
+         "   $shE[%depth % 4] = %depth; %r = %r SPC $shE[%depth % 4] SPC $shE[%depth & 3];\n"
+         "   eval(\"%r = %r SPC %a[11 % 16];\");\n"
+         "   %m[%depth % 2, %i % 3] = \"m\"; %r = %r SPC %m[%depth % 2, 1] SPC %m[%depth % 2, %i % 3];\n"
+         "   return %r; }\n"
+         "function shIndexTopText(%i) { %b[%i % 7] = 5; }\n"
+         "function shFloatIndexes(%n) {\n"
+         "   for (%i = 0; %i < 3; %i++) %f[%i + 1] = %i;\n"
+         "   %f[0.5 * 3] = \"h\"; $shH = %f[\"1.5\"]; %z = 0; %f[%z * -1] = \"mz\"; $shG[%n * 2 - 1] = %n;\n"
+         "   return %f[1 + 0] @ %f[2 * 1] @ %f[6 / 2] SPC %f[3 / 2] SPC $shH SPC %f[%z * -1] SPC %f0 SPC %f[\"-0\"]\n"
+         "      SPC %f[1e6 * 1] SPC $shG[%n * 2 - 1] SPC $shG[%n + %n - 1]; }\n"
+         "function shFloatTopText(%i) { %b[%i + 1] = 5; }\n"
+         "function shElementsGone() {\n"
+         "   for (%i = 0; %i < 3; %i++) $shF[%i % 3] = %i;\n"
+         "   %r = $shF[1 % 3]; deleteVariables(\"$shF*\"); %r = %r SPC \"[\" @ $shF[1 % 3] @ \"]\";\n"
+         "   $SHF1 = \"up\"; return %r SPC $shF[1 % 3] SPC $shF[4 % 3]; }\n"
          // Elements found before: gone once deleted, found again once made again, whatever the
          // case of the name they were made with.
          "function shElementsAgain() {\n"
@@ -101,6 +124,13 @@ protected:
          { "return shElementTopText(4) SPC shElementTopText(4.5) SPC shElementTopText(\"k\");", "$shB4 $shB4.5 $shBk" },
          { "$SHB7 = 1; return shElementTopText(7) SPC shElementTopText(7) SPC shElementTopText(7.0);", "$shB7 $shB7 $shB7" },
          { "return shElementsAgain();", "22 [] again upper upper" },
+         { "return shIntIndexes(0);", "0:1 0:1 0:2 [] 0 0 0:3 m m" },
+         { "return shIntIndexes(2);",
+           "2:1 2:1 (1:1 1:1 (0:1 0:1 0:2 [] 0 0 0:3 m m) 1:2 [] 1 1 1:3 m m) 2:2 [] 2 2 2:3 m m" },
+         { "return shIndexTopText(9) SPC shIndexTopText(9) SPC shIndexTopText(-3);", "%b2 %b2 %b-3" },
+         { "return shElementsGone() SPC shElementsGone();", "1 [] up up 1 [] up up" },
+         { "return shFloatIndexes(3) SPC shFloatIndexes(-2);", "012 h h mz  mz  3 3 012 h h mz  mz  -2 -2" },
+         { "return shFloatTopText(9) SPC shFloatTopText(9) SPC shFloatTopText(0.5);", "%b10 %b10 %b1.5" },
       };
       for (const auto& c : cases)
          EXPECT_EQ(run(c.call), c.expected) << c.call;
