@@ -9,6 +9,10 @@
 # same result, then the median and the largest ratio. Last comes the memory of 100,000 script
 # objects with three dynamic fields next to as many Lua tables with three fields (peak memory of
 # a run with them minus one without, per object).
+#
+# PIN_CPU=N runs both sides on CPU N only (taskset). On a machine whose CPUs run at different
+# speeds (a shared virtual machine often does) each run otherwise lands on any of them, and the
+# medians of the two sides may come from CPUs of different speed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -23,8 +27,13 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]
 
 # One run of each side: prints "milliseconds result" from the "BENCH ms result" line.
 # The engine finds script files below the folder it starts in, so it starts in bench/.
-run_zemora() { (cd "$root/bench" && "$zemora" timeScript.cs "$1") 2>&1 | awk '$1 == "BENCH" { print $2, $3 }'; }
-run_lua() { lua5.4 "$root/bench/timeScript.lua" "$root/bench/$1.lua" | awk '$1 == "BENCH" { print $2, $3 }'; }
+pin=()
+if [ -n "${PIN_CPU:-}" ]; then
+  command -v taskset >/dev/null || { echo "taskset is missing (apt-get install util-linux)" >&2; exit 1; }
+  pin=(taskset -c "$PIN_CPU")
+fi
+run_zemora() { (cd "$root/bench" && "${pin[@]}" "$zemora" timeScript.cs "$1") 2>&1 | awk '$1 == "BENCH" { print $2, $3 }'; }
+run_lua() { "${pin[@]}" lua5.4 "$root/bench/timeScript.lua" "$root/bench/$1.lua" | awk '$1 == "BENCH" { print $2, $3 }'; }
 
 printf '%-20s %10s %10s %7s  %s\n' program "zemora ms" "lua ms" ratio result
 ratios=()
