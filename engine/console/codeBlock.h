@@ -62,11 +62,14 @@ public:
    /// of a global, `GlobalSlot` | its index in `globalVariables`; at a function's name operand the
    /// function's number of slots and at its namespace operand where its slot names begin in
    /// `localNames`; at a `SelectField`, its index in `fieldSites` + 1; at a `LoadIdentifier` of a
-   /// name, the name's length + 1; 0 elsewhere.
+   /// name, the name's length + 1; at a `LoadImmediateText` of an integer's "%d" text that a
+   /// `PushArgument` follows, the integer + `IntegerArgumentBias`; 0 elsewhere.
    std::vector<U32> variableSlots;
    /// The names of the slots of every function body, one body after the other.
    std::vector<const char*> localNames;
    static constexpr U32 GlobalSlot = 0x80000000u;
+   /// Added to a constant integer argument (at most nine digits, so above -2^30) to keep it from 0.
+   static constexpr U32 IntegerArgumentBias = 0x40000000u;
    /// A global variable found earlier, valid while `gVariableRemovals` equals `removals`.
    struct GlobalVariableCache
    {

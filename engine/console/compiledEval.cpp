@@ -511,6 +511,17 @@ void CodeBlock::buildVariableSlots()
             if (InternedString name = codeToName(code[ip + 7 + i]))
                variableSlots[ip + 7 + i] = localSlot(name);
       }
+      else if (opcode == LoadImmediateText && ip + 2 < codeSize && U32(code[ip + 2]) == PushArgument)
+      {
+         // A constant argument that is an integer's "%d" text: its number, read once here.
+         const bool inBody = inFunction && ip < bodyEnd;
+         const char* const strings = inBody ? functionStrings : globalStrings;
+         const U32 offset = U32(code[ip + 1]);
+         S32 value;
+         if (strings && offset < (inBody ? functionStringsSize : globalStringsSize) &&
+             readIntegerText(strings + offset, value))
+            variableSlots[ip] = U32(value) + IntegerArgumentBias;
+      }
       else if (opcode == LoadIdentifier)
       {
          if (InternedString name = codeToName(code[ip + 1]))
@@ -2461,14 +2472,15 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       {
          const char* const text = curStrings + U32(code[ip++]);
          // A constant argument that is exactly an integer's "%d" text (a number written in a
-         // call) goes as that integer, like any other integer argument.
-         S32 integer;
-         if (U32(code[ip]) == PushArgument && readIntegerText(text, integer))
-         {
-            ip++;
-            gStringStack.pushIntArgument(integer);
-            break;
-         }
+         // call) goes as that integer, like any other integer argument; the number was read when
+         // the block first ran.
+         if (U32(code[ip]) == PushArgument)
+            if (const U32 known = variables.slotOf[instrIp])
+            {
+               ip++;
+               gStringStack.pushIntArgument(S32(known - IntegerArgumentBias));
+               break;
+            }
          gStringStack.setText(text);
          break;
       }

@@ -30,6 +30,10 @@ protected:
          // The argument as text, as an integer and as a float, each read in the callee.
          "function numArgForms(%a) { return %a @ \"|\" @ (%a | 0) @ \"|\" @ (%a * 1); }"
          "function numArgText(%a) { return %a; }"
+         // The same constants inside a function body (whose texts live in the function's table).
+         "function numConstantArgs() { return numArgText(7) @ numArgText(\"12\") @ numArgText(0) @ numArgText(-5)"
+         "   @ numArgText(1234567890) SPC numArgText(\"007\") SPC numArgText(\"-0\") SPC numArgForms(\"-123456789\")"
+         "   SPC strlen(100) SPC getSubStr(\"abcdef\", 2, 3); }"
          // Arguments handed on from a local, an integer expression and a float expression.
          "function numPassLocal(%a) { return numArgForms(%a); }"
          "function numPassInt(%a) { return numArgForms(%a | 0); }"
@@ -109,6 +113,7 @@ TEST_F(InterpreterNumberTest, ArgumentsReadAsTheirTextWouldRead)
       { "return numArgText(\"007\") SPC numArgText(\"-0\") SPC numArgText(\"+5\") SPC numArgText(\"5 \") @ \"|\";",
         "007 -0 +5 5 |" },
       { "return numArgForms(100) SPC strlen(100) SPC strlen(\"007\") SPC getSubStr(\"abcdef\", 2, 3);", "100|100|100 3 3 cde" },
+      { "return numConstantArgs();", "7120-51234567890 007 -0 -123456789|-123456789|-1.23457e+08 3 cde" },
       // Several arguments, numbers and texts mixed, each in its own place.
       { "return numArgText(1 + 1) @ numArgText(\"a\") @ numArgText(4 | 0);", "2a4" },
    };
