@@ -4,10 +4,10 @@
 // called the same way. The counter "ns_per_event" is the processor time per event.
 
 #include "console/console.h"
-#include "console/simBase.h"
-#include "console/simSet.h"
+#include "sim/simBase.h"
+#include "sim/simSet.h"
 #include "core/stringTable.h"
-#include "sim/actionMap.h"
+#include "input/actionMap.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "component/behaviors/behaviorComponent.h"
 #include "component/behaviors/behaviorTemplate.h"
 #include "console/console.h"
-#include "console/simBase.h"
+#include "sim/simBase.h"
 #include "core/frameAllocator.h"
 #include "core/stringTable.h"
 

@@ -14,7 +14,7 @@
 #include "dgl/gTexManager.h"
 #include "platform/platformFont.h"
 #include "platform/platformWindow.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 #include "support/glRecorder.h"
 #include "support/glTestContext.h"
 

@@ -11,8 +11,8 @@
 #include "dgl/gFont.h"
 #include "dgl/gTexManager.h"
 #include "platform/platformFont.h"
-#include "platformWin32/platformGL.h"
-#include "platformWin32/winBitmapRoutines.h"
+#include "gl/platformGL.h"
+#include "platformSDL/fastBitmapRoutines.h"
 #include "support/glTestContext.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // trivial entry: the driver only stores the colour. Needs a display (run it under xvfb-run).
 
 #include "host/glContext.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // The engine's side reports its GL calls and clip changes per frame as counters.
 
 #include "console/console.h"
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "core/frameAllocator.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
@@ -16,7 +16,7 @@
 #include "host/glContext.h"
 #include "platform/event.h"
 #include "platform/platformWindow.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 #include "guiFrame/glCallCounter.h"
 
 #ifdef ZEMORA_BENCH_IMGUI

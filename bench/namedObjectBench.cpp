@@ -5,8 +5,8 @@
 // the first and the last 10,000 cycles of the run, and their ratio.
 
 #include "console/console.h"
-#include "console/scriptObject.h"
-#include "console/simBase.h"
+#include "sim/scriptObject.h"
+#include "sim/simBase.h"
 #include "core/stringTable.h"
 
 #include <benchmark/benchmark.h>

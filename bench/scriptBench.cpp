@@ -10,7 +10,7 @@
 // folder that holds scripts/ and objects/).
 
 #include "console/console.h"
-#include "console/simBase.h"
+#include "sim/simBase.h"
 #include "core/stringTable.h"
 
 #include <benchmark/benchmark.h>

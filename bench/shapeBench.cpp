@@ -10,7 +10,7 @@
 #include "dgl/dgl.h"
 #include "host/glContext.h"
 #include "math/mRandom.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 #include "ts/tsMesh.h"
 #include "ts/tsRenderState.h"
 #include "ts/tsShapeInstance.h"

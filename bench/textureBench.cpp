@@ -14,7 +14,7 @@
 #include "dgl/gBitmap.h"
 #include "dgl/gTexManager.h"
 #include "platform/platformFile.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 #include "support/glTestContext.h"
 
 #include <benchmark/benchmark.h>

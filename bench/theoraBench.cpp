@@ -3,7 +3,7 @@
 // decoding plus converting the whole clip (the counter is frames per second of the decode
 // thread, without the waits for frame times). Run by hand; CI never runs benchmarks.
 
-#include "core/theoraPlayerYuv.h"
+#include "video/theoraPlayerYuv.h"
 #include "dgl/gBitmap.h"
 #include "video/videoFixtures.h"
 

@@ -7,7 +7,7 @@
 #include "platform/gameInterface.h"
 #include "platform/memoryManager.h"
 #include "platform/platformWindow.h"
-#include "platformWin32/winWindow.h"
+#include "platformSDL/window.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

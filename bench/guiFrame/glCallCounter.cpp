@@ -1,6 +1,6 @@
 #include "guiFrame/glCallCounter.h"
 
-#include "platformWin32/glFunctionTable.h"
+#include "gl/glFunctionTable.h"
 
 namespace
 {
@@ -16,7 +16,7 @@ U64 gViewports = 0;
    }
 #define ZEMORA_GL_EXTENSION(result, name, parameters, arguments, groupBit) ZEMORA_GL_CORE(result, name, parameters, arguments)
 #define ZEMORA_GLU(result, name, parameters, arguments) ZEMORA_GL_CORE(result, name, parameters, arguments)
-#include "platformWin32/glFunctionList.h"
+#include "gl/glFunctionList.h"
 
 void APIENTRY viewportCounted(GLint x, GLint y, GLsizei width, GLsizei height)
 {
@@ -33,7 +33,7 @@ GLCallCounter::GLCallCounter()
 #define ZEMORA_GL_CORE(result, name, parameters, arguments) OpenGL::gFunctionTable.name##Entry.active = name##Counted;
 #define ZEMORA_GL_EXTENSION(result, name, parameters, arguments, groupBit) ZEMORA_GL_CORE(result, name, parameters, arguments)
 #define ZEMORA_GLU(result, name, parameters, arguments) ZEMORA_GL_CORE(result, name, parameters, arguments)
-#include "platformWin32/glFunctionList.h"
+#include "gl/glFunctionList.h"
    OpenGL::gFunctionTable.glViewportEntry.active = viewportCounted;
 }
 

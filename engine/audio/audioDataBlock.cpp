@@ -2,10 +2,10 @@
 
 #include "audio/openALBinding.h"
 #include "console/console.h"
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "core/bitStream.h"
 #include "math/mathTypes.h"
-#include "sim/missingFileCollection.h"
+#include "net/missingFileCollection.h"
 
 #include <algorithm>
 #include <cmath>

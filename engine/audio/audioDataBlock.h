@@ -7,7 +7,7 @@
 
 #include "audio/audioBuffer.h"
 #include "console/consoleTypes.h"
-#include "console/simDataBlock.h"
+#include "sim/simDataBlock.h"
 #include "math/mPoint3.h"
 
 DECLARE_CONSOLE_TYPE(TypeAudioEnvironmentPtr)

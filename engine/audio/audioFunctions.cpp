@@ -7,7 +7,7 @@
 #include "audio/audioLock.h"
 #include "audio/openALBinding.h"
 #include "console/console.h"
-#include "console/simManager.h"
+#include "sim/simManager.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // so it reads null once that component is deleted). Each component keeps a cache of the
 // interfaces published into it by itself and the components below it.
 
-#include "console/simObject.h"
+#include "sim/simObject.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
 

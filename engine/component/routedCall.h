@@ -5,7 +5,7 @@
 // or deletes parts meanwhile can neither make the walk skip or repeat one nor reach freed memory.
 // Both live in the frame allocator, so a routed call costs no heap allocation.
 
-#include "console/simObject.h"
+#include "sim/simObject.h"
 #include "platform/types.h"
 
 class RoutedArguments

@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "core/stream.h"
 #include "core/stringFunctions.h"
 

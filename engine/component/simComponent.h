@@ -10,7 +10,7 @@
 // registered publishes nothing until the parent's tree is registered again.
 
 #include "component/componentInterface.h"
-#include "console/simObject.h"
+#include "sim/simObject.h"
 #include "core/tVector.h"
 #include "platform/platformMutex.h"
 

@@ -49,7 +49,7 @@
 // (after `Con::init`, normally in the subsystem's own init function). Plain values:
 // `Con::setVariable`, `Con::getIntVariable` and friends.
 
-#include "console/stringStack.h"  // Con::allocReturnBuffer and friends, for native results
+#include "script/stringStack.h"  // Con::allocReturnBuffer and friends, for native results
 #include "platform/types.h"
 
 #include <cstdarg>

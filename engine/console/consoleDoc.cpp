@@ -2,7 +2,7 @@
 // fields, printed as pseudo-C++ declarations that a documentation generator can read. Everything
 // goes out through Con::print, so it reaches the log and every output listener.
 
-#include "console/codeBlock.h"
+#include "script/codeBlock.h"
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/consoleObject.h"

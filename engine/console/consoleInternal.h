@@ -7,7 +7,7 @@
 // pointer value shifted right by 2 (the low bits of an interned pointer are always the same).
 
 #include "console/console.h"
-#include "console/simObject.h"
+#include "sim/simObject.h"
 #include "core/tVector.h"
 #include "platform/types.h"
 

@@ -4,7 +4,7 @@
 //   new ConsoleLogger(Log, "game.log", true);   // file name, append flag (optional)
 //   Log.level = "warning";                       // "normal", "warning" or "error"
 
-#include "console/simBase.h"
+#include "sim/simBase.h"
 #include "core/fileStream.h"
 
 class ConsoleLogger : public SimObject

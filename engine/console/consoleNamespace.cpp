@@ -1,6 +1,6 @@
 // Namespaces: entries, lookup tables, class links and packages, and the package script functions.
 
-#include "console/codeBlock.h"
+#include "script/codeBlock.h"
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "core/dataChunker.h"

@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "console/consoleInternal.h"
-#include "console/stringStack.h"
+#include "script/stringStack.h"
 #include "core/stringTable.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "console/consoleTypes.h"
 
 #include "console/console.h"
-#include "console/simBase.h"
+#include "sim/simBase.h"
 #include "console/fileNameExpansion.h"
-#include "console/stringStack.h"
+#include "script/stringStack.h"
 #include "core/color.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"

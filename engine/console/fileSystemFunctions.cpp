@@ -3,7 +3,7 @@
 
 #include "console/fileNameExpansion.h"
 
-#include "console/codeBlock.h"
+#include "script/codeBlock.h"
 #include "console/console.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"

@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "console/consoleInternal.h"
-#include "console/scriptLexer.h"
+#include "script/scriptLexer.h"
 #include "core/resManager.h"
 #include "core/stringFunctions.h"
 

@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "core/bitStream.h"
 #include "core/crc.h"
 #include "core/fileStream.h"

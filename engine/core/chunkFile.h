@@ -11,8 +11,8 @@
 // Files come from outside: a load checks every size against the bytes left, refuses a payload whose
 // checksum does not match, and on the first failure deletes whatever it had built.
 
-#include "console/simObject.h"
-#include "console/simSet.h"
+#include "sim/simObject.h"
+#include "sim/simSet.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "platform/types.h"

@@ -1,10 +1,10 @@
 #include "core/zipObject.h"
 
 #include "console/console.h"
-#include "console/simFileNames.h"
-#include "console/simManager.h"
-#include "console/streamObject.h"
-#include "console/stringStack.h"
+#include "sim/simFileNames.h"
+#include "sim/simManager.h"
+#include "sim/streamObject.h"
+#include "script/stringStack.h"
 #include "core/stringFunctions.h"
 #include "core/zip/zipArchive.h"
 

@@ -4,8 +4,8 @@
 // and writes through and passes back to closeFile. Stream objects are reused once closed and are
 // deleted when the archive closes.
 
-#include "console/simBase.h"
-#include "console/streamObject.h"
+#include "sim/simBase.h"
+#include "sim/streamObject.h"
 
 #include <memory>
 #include <vector>

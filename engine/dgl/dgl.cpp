@@ -4,7 +4,7 @@
 #include "dgl/gTexManager.h"
 #include "math/mMathFn.h"
 #include "platform/platformWindow.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "dgl/gTexManager.h"
 #include "math/mMathFn.h"
 #include "platform/profiler.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "dgl/dynamicTexture.h"
 
 #include "platform/platformWindow.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 
 DynamicTexture::DynamicTexture()
 {

@@ -6,7 +6,7 @@
 #include "core/stream.h"
 #include "core/tVector.h"
 #include "platform/platformAssert.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "dgl/materialPropertyMap.h"
 
 #include "console/console.h"
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "core/stringFunctions.h"
 
 #include <cstring>

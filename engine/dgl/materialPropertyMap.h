@@ -3,7 +3,7 @@
 // texture, an environment map with its strength, a sound number, two colours). Scripts create the
 // one instance by name and fill it with addMaterialMapping.
 
-#include "console/simBase.h"
+#include "sim/simBase.h"
 #include "core/color.h"
 #include "core/stringTable.h"
 

@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "core/stringFunctions.h"
 #include "dgl/gTexManager.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 
 #include <algorithm>
 

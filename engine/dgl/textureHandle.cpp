@@ -2,7 +2,7 @@
 
 #include "core/stringFunctions.h"
 #include "platform/platformAssert.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 
 TextureHandle::TextureHandle(const char* name, TextureKind kind, bool clamp, bool checkOnly)
    : mObject(TextureManager::loadTexture(name, kind, clamp, checkOnly, false))

@@ -1,6 +1,6 @@
 #include "dgl/vectorField.h"
 
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 
 #include <algorithm>
 

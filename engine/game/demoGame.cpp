@@ -2,11 +2,11 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
-#include "console/simEvent.h"
-#include "console/simManager.h"
-#include "console/simSet.h"
-#include "console/telnetConsole.h"
-#include "console/telnetDebugger.h"
+#include "sim/simEvent.h"
+#include "sim/simManager.h"
+#include "sim/simSet.h"
+#include "remote/telnetConsole.h"
+#include "remote/telnetDebugger.h"
 #include "core/chunkFile.h"
 #include "core/fileStream.h"
 #include "core/frameAllocator.h"
@@ -33,8 +33,8 @@
 #include "platform/platformProcess.h"
 #include "platform/profiler.h"
 #include "platform/timeManager.h"
-#include "sim/actionMap.h"
-#include "sim/netStringTable.h"
+#include "input/actionMap.h"
+#include "net/netStringTable.h"
 #include "ts/tsShape.h"
 
 #include <cstdio>

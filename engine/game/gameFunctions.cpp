@@ -2,7 +2,7 @@
 // clocks, the company and product names and the version texts; and switching input polling.
 
 #include "console/console.h"
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "core/resManager.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"

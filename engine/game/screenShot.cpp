@@ -5,7 +5,7 @@
 #include "dgl/gBitmap.h"
 #include "platform/platformVideo.h"
 #include "platform/platformWindow.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 
 #include <cstring>
 #include <vector>

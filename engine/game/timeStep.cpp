@@ -3,7 +3,7 @@
 #include "audio/audio.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "core/iTickable.h"
 #include "game/gameSubsystems.h"
 #include "gui/core/guiCanvas.h"

@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "console/fileNameExpansion.h"
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "core/resManager.h"
 #include "core/stream.h"
 #include "core/stringFunctions.h"

@@ -5,7 +5,7 @@
 // language, falling back to the default. GUI controls find their table through the global variable
 // that makeVariableName forms from the table name they are given.
 
-#include "console/simBase.h"
+#include "sim/simBase.h"
 #include "core/tVector.h"
 
 class Stream;

@@ -1,6 +1,6 @@
 #include "math/mathText.h"
 
-#include "console/stringStack.h"
+#include "script/stringStack.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "math/mathTypes.h"
 
 #include "console/console.h"
-#include "console/stringStack.h"
+#include "script/stringStack.h"
 #include "core/tVector.h"
 #include "math/mAngAxis.h"
 #include "math/mBox.h"

@@ -4,7 +4,7 @@
 // handling and the printer are the engine's, so saved files look the same everywhere ("\r\n" line
 // ends, three-blank indentation) and go only to the per-user folder.
 
-#include "console/simBase.h"
+#include "sim/simBase.h"
 #include "core/tVector.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // The input layer's start-up, enabling and activation. Enabled means the layer is in use at all;
 // active means it is currently taking input (the window has the focus).
 
-#include "console/simSet.h"
+#include "sim/simSet.h"
 #include "platform/types.h"
 
 /// A device the input layer reads once per pass.

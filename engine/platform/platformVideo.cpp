@@ -3,13 +3,13 @@
 #include "platform/platformVideo.h"
 
 #include "console/console.h"
-#include "console/stringStack.h"
+#include "script/stringStack.h"
 #include "core/stringFunctions.h"
 #include "game/demoGame.h"
 #include "platform/gameInterface.h"
 #include "platform/platformWindow.h"
 #include "host/displayModes.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 
 #include <cstdio>
 #include <cstring>

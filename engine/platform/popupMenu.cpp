@@ -2,8 +2,8 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
-#include "console/simManager.h"
-#include "console/simSet.h"
+#include "sim/simManager.h"
+#include "sim/simSet.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
 #include "util/messaging/message.h"

@@ -8,7 +8,7 @@
 // their items, states, submenus and menu-bar places, and a selection arrives through
 // handleSelect or selectMenuBarItem as it would from a click.
 
-#include "console/simBase.h"
+#include "sim/simBase.h"
 #include "util/messaging/dispatcher.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 #include "dgl/dgl.h"
 #include "dgl/gBitmap.h"
 #include "platform/platformWindow.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 #include "ts/tsRenderState.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"

@@ -2,7 +2,7 @@
 // and the separate detail-map pass.
 
 #include "dgl/gTexManager.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 #include "ts/tsRenderState.h"

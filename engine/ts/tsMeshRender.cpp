@@ -3,7 +3,7 @@
 #include "dgl/dgl.h"
 #include "dgl/gTexManager.h"
 #include "platform/profiler.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 #include "ts/tsRenderState.h"

@@ -7,7 +7,7 @@
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 #include "dgl/gTexManager.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 
 #include <algorithm>
 #include <cmath>

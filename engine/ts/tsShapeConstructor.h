@@ -3,7 +3,7 @@
 // files (each optionally followed by blanks and a new name for the sequence it adds). Preloading
 // imports them into the loaded shape once; anything that later loads the same shape gets them.
 
-#include "console/simDataBlock.h"
+#include "sim/simDataBlock.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "ts/tsShape.h"

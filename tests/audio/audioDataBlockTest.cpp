@@ -1,5 +1,5 @@
 #include "audio/audioDataBlock.h"
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "core/bitStream.h"
 #include "audioTestSupport.h"
 #include "fakeOpenAL.h"

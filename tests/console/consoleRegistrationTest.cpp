@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "console/consoleInternal.h"
-#include "console/simObject.h"
+#include "sim/simObject.h"
 #include "core/stringTable.h"
 #include "support/consoleTestSupport.h"
 

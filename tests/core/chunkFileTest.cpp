@@ -1,7 +1,7 @@
 // Chunk files: the saved layout, loading back, unknown and newer chunks, and hostile files that must
 // load nothing, leave nothing behind and crash nothing.
 
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "core/bitStream.h"
 #include "core/chunkFile.h"
 #include "core/crc.h"

@@ -13,7 +13,7 @@
 #include "dgl/gTexManager.h"
 #include "platform/platformFont.h"
 #include "platform/platformWindow.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 #include "support/consoleTestSupport.h"
 #include "support/gameTreeSupport.h"
 #include "support/glTestContext.h"

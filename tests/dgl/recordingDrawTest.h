@@ -6,7 +6,7 @@
 #include "dgl/dgl.h"
 #include "dgl/gTexManager.h"
 #include "platform/platformWindow.h"
-#include "platformWin32/glFunctionTable.h"
+#include "gl/glFunctionTable.h"
 #include "support/consoleTestSupport.h"
 #include "support/glRecorder.h"
 

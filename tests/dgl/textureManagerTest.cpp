@@ -7,7 +7,7 @@
 #include "core/resManager.h"
 #include "dgl/gTexManager.h"
 #include "platform/platformAssert.h"
-#include "platformWin32/glFunctionTable.h"
+#include "gl/glFunctionTable.h"
 #include "support/consoleTestSupport.h"
 #include "support/gameTreeSupport.h"
 #include "support/glRecorder.h"

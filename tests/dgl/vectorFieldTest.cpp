@@ -1,7 +1,7 @@
 // VectorField's grid, strips, flips and mapping, and what its drawing asks of OpenGL.
 
 #include "dgl/vectorField.h"
-#include "platformWin32/glFunctionTable.h"
+#include "gl/glFunctionTable.h"
 #include "support/glRecorder.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // chunk behind; one that succeeds is deleted again.
 
 #include "console/console.h"
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "core/chunkFile.h"
 #include "core/memStream.h"
 #include "core/resManager.h"

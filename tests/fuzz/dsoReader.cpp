@@ -4,7 +4,7 @@
 
 #include "fuzzConsole.h"
 
-#include "console/codeBlock.h"
+#include "script/codeBlock.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // loop or allocate without bound, whatever counts and nesting the bytes claim.
 
 #include "console/console.h"
-#include "console/simBase.h"
+#include "sim/simBase.h"
 #include "core/memStream.h"
 #include "core/stringTable.h"
 

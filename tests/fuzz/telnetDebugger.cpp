@@ -2,7 +2,7 @@
 // varying size: the line buffer cuts them into lines and the parser reads each as a command.
 // Nothing may crash, read outside the buffer or lose the protocol's rules on what a line is.
 
-#include "console/telnetDebuggerCommands.h"
+#include "remote/telnetDebuggerCommands.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // Nothing may crash, read outside the input or allocate what a lying header asks for.
 
 #include "core/memStream.h"
-#include "core/theoraPlayer.h"
+#include "video/theoraPlayer.h"
 #include "fuzzConsole.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // stack, and prints it. Nothing may crash, and a document that parsed cleanly must print to text
 // that parses cleanly again: a saved document that cannot be loaded back would be lost.
 
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "core/resManager.h"
 #include "persistence/simXMLDocument.h"
 #include "fuzzConsole.h"

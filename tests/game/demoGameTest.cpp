@@ -2,7 +2,7 @@
 
 #include "game/demoGame.h"
 
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "gui/core/guiCanvas.h"
 #include "support/simTestSupport.h"
 

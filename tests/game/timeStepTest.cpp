@@ -3,7 +3,7 @@
 
 #include "game/timeStep.h"
 
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "game/gameSubsystems.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/platformTime.h"

@@ -2,12 +2,12 @@
 // routing through the first responder, Tab and accelerators, focus, the render pass and tooltips,
 // and handlers that delete what the canvas is serving.
 
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "core/frameAllocator.h"
 #include "dgl/gTexManager.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/event.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 #include "support/drawRecorder.h"
 #include "support/fakeGuiHost.h"
 #include "support/simTestSupport.h"

@@ -8,7 +8,7 @@
 #include "gui/core/guiControl.h"
 #include "gui/core/guiPainters.h"
 #include "platform/platformWindow.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 #include "core/frameAllocator.h"
 #include "support/drawRecorder.h"
 #include "support/simTestSupport.h"

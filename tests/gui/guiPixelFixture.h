@@ -7,7 +7,7 @@
 #include "core/color.h"
 #include "gui/core/guiControlProfile.h"
 #include "math/mPoint2.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 #include "support/fakeGuiHost.h"
 #include "support/glTestContext.h"
 #include "support/tempDirectory.h"

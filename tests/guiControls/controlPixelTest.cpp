@@ -9,7 +9,7 @@
 #include "gui/controls/guiChunkedBitmapCtrl.h"
 #include "guiControlsFixture.h"
 #include "platform/platformWindow.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 #include "support/glTestContext.h"
 #include "support/imageTools.h"
 #include "support/xvfbDisplay.h"

@@ -4,7 +4,7 @@
 #include "core/frameAllocator.h"
 #include "core/resManager.h"
 #include "dgl/gTexManager.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 #include "support/imageTools.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "gui/core/guiCanvas.h"
 #include "guiControlsFixture.h"
 #include "platform/event.h"
-#include "sim/actionMap.h"
+#include "input/actionMap.h"
 #include "support/inputEvents.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "gui/core/guiCanvas.h"
 #include "platform/event.h"
-#include "sim/actionMap.h"
+#include "input/actionMap.h"
 #include "support/inputEvents.h"
 #include "support/mainWindowTest.h"
 #include "support/simTestSupport.h"

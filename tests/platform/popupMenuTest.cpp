@@ -5,7 +5,7 @@
 #include "platform/platformMessageBox.h"
 #include "platform/popupMenu.h"
 
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "support/simTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "platform/platformVideo.h"
 
 #include "platform/gameInterface.h"
-#include "platformWin32/glFunctionTable.h"
-#include "platformWin32/winDisplayDevice.h"
+#include "gl/glFunctionTable.h"
+#include "platformSDL/displayDevice.h"
 #include "support/consoleTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "support/drawRecorder.h"
 
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "support/glRecorder.h"
 
-#include "platformWin32/glFunctionTable.h"
+#include "gl/glFunctionTable.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -57,7 +57,7 @@ namespace
    }
 #define ZEMORA_GL_EXTENSION(result, name, parameters, arguments, groupBit) ZEMORA_GL_CORE(result, name, parameters, arguments)
 #define ZEMORA_GLU(result, name, parameters, arguments) ZEMORA_GL_CORE(result, name, parameters, arguments)
-#include "platformWin32/glFunctionList.h"
+#include "gl/glFunctionList.h"
 
    void APIENTRY genTexturesRecorded(GLsizei count, GLuint* textures)
    {
@@ -252,7 +252,7 @@ GLRecorder::GLRecorder() : mSaved(new Saved{OpenGL::gFunctionTable})
 #define ZEMORA_GL_CORE(result, name, parameters, arguments) OpenGL::gFunctionTable.name##Entry.active = name##Recorded;
 #define ZEMORA_GL_EXTENSION(result, name, parameters, arguments, groupBit) ZEMORA_GL_CORE(result, name, parameters, arguments)
 #define ZEMORA_GLU(result, name, parameters, arguments) ZEMORA_GL_CORE(result, name, parameters, arguments)
-#include "platformWin32/glFunctionList.h"
+#include "gl/glFunctionList.h"
    OpenGL::gFunctionTable.glGenTexturesEntry.active = genTexturesRecorded;
    OpenGL::gFunctionTable.glDeleteTexturesEntry.active = deleteTexturesRecorded;
    OpenGL::gFunctionTable.glTexImage2DEntry.active = texImage2DRecorded;

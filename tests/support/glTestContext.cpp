@@ -1,7 +1,7 @@
 #include "support/glTestContext.h"
 
 #include "host/glContext.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 
 #include <algorithm>
 

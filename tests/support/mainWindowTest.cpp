@@ -3,7 +3,7 @@
 #include "gui/core/guiCanvas.h"
 #include "host/video.h"
 #include "platform/platformWindow.h"
-#include "platformWin32/winWindow.h"
+#include "platformSDL/window.h"
 #include "support/consoleTestSupport.h"
 #include "support/imageTools.h"
 #include "support/simTestSupport.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Starts the console and the simulation once per test program, and runs script text in tests.
 
-#include "console/simBase.h"
+#include "sim/simBase.h"
 #include "support/consoleTestSupport.h"
 
 #include <string>

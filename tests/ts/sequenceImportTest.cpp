@@ -3,7 +3,7 @@
 
 #include "shapeFixtures.h"
 
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "core/bitStream.h"
 #include "core/frameAllocator.h"
 #include "core/memStream.h"

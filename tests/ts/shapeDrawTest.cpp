@@ -11,7 +11,7 @@
 #include "dgl/gTexManager.h"
 #include "host/glContext.h"
 #include "platform/platformWindow.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 #include "support/gameTreeSupport.h"
 #include "support/xvfbDisplay.h"
 #include "ts/tsShapeInstance.h"

@@ -2,7 +2,7 @@
 // Shape files for the tests, written by dtsWriter.py (a writer that shares no code with the
 // reader) into a temporary directory once per test program.
 
-#include "platformWin32/glFunctionTable.h"
+#include "gl/glFunctionTable.h"
 #include "support/gameTreeSupport.h"
 #include "support/glRecorder.h"
 #include "ts/tsShape.h"

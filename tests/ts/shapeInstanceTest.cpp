@@ -9,7 +9,7 @@
 #include "core/resManager.h"
 #include "dgl/gBitmap.h"
 #include "dgl/gTexManager.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 #include "support/consoleTestSupport.h"
 #include "support/gameTreeSupport.h"
 #include "support/glRecorder.h"

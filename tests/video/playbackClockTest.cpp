@@ -1,7 +1,7 @@
 // The video player's sound clock: how it jumps as OpenAL moves from buffer to buffer, what an
 // unknown buffer does, and that its record pool empties.
 
-#include "core/theoraPlayerClock.h"
+#include "video/theoraPlayerClock.h"
 #include "support/consoleTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "audio/audio.h"
 #include "audio/audioLock.h"
 #include "core/resManager.h"
-#include "core/theoraPlayer.h"
+#include "video/theoraPlayer.h"
 #include "dgl/gTexManager.h"
 #include "fakeOpenAL.h"
 #include "platform/profiler.h"

@@ -2,7 +2,7 @@
 // inside its planes and the bitmap for any geometry (offsets, odd sizes, subsampling), which
 // AddressSanitizer checks on planes allocated to their exact size.
 
-#include "core/theoraPlayerYuv.h"
+#include "video/theoraPlayerYuv.h"
 #include "dgl/gBitmap.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "component/behaviors/behaviorTemplate.h"
 #include "component/routedCall.h"
 #include "console/console.h"
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "core/stream.h"
 #include "core/stringFunctions.h"
 

@@ -7,7 +7,7 @@
 
 #include "component/behaviors/behaviorInstance.h"
 #include "component/dynamicConsoleMethodComponent.h"
-#include "console/simSet.h"
+#include "sim/simSet.h"
 
 class BehaviorComponent;
 

@@ -4,7 +4,7 @@
 // after its template. The template and the owning component are watched: once either is deleted
 // the instance reads them as none.
 
-#include "console/simObject.h"
+#include "sim/simObject.h"
 
 #include <string>
 

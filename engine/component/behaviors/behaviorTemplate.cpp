@@ -3,8 +3,8 @@
 #include "component/behaviors/behaviorInstance.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
-#include "console/simManager.h"
-#include "console/simSet.h"
+#include "sim/simManager.h"
+#include "sim/simSet.h"
 #include "core/resManager.h"
 #include "core/stringFunctions.h"
 

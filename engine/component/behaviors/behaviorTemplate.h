@@ -5,7 +5,7 @@
 // data. Instances find their script methods in the namespace named after the template. Registered
 // templates join the set "BehaviorSet".
 
-#include "console/simObject.h"
+#include "sim/simObject.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
 

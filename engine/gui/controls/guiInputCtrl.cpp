@@ -1,10 +1,10 @@
 #include "gui/controls/guiInputCtrl.h"
 
 #include "console/console.h"
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "core/stringFunctions.h"
 #include "platform/event.h"
-#include "sim/actionMap.h"
+#include "input/actionMap.h"
 
 IMPLEMENT_CONOBJECT(GuiInputCtrl);
 

@@ -4,7 +4,7 @@
 // drawing, and sets `done` once playback has ended or was stopped.
 
 #include "core/color.h"
-#include "core/theoraPlayer.h"
+#include "video/theoraPlayer.h"
 #include "gui/core/guiControl.h"
 
 class GuiTheoraCtrl : public GuiControl

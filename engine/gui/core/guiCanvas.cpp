@@ -1,12 +1,12 @@
 #include "gui/core/guiCanvas.h"
 
 #include "console/console.h"
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "core/stringFunctions.h"
 #include "gui/core/guiCursor.h"
 #include "gui/core/guiHost.h"
 #include "platform/event.h"
-#include "sim/actionMap.h"
+#include "input/actionMap.h"
 
 #include <algorithm>
 #include <cmath>

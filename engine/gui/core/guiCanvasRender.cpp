@@ -6,7 +6,7 @@
 #include "gui/core/guiHost.h"
 #include "gui/core/guiPainters.h"
 #include "platform/profiler.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 
 namespace
 {

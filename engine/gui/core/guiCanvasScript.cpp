@@ -2,7 +2,7 @@
 // methods act on the process's one canvas whatever object they are called on.
 
 #include "console/console.h"
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "core/stringFunctions.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiCursor.h"

@@ -1,15 +1,15 @@
 #include "gui/core/guiControl.h"
 
-#include "console/codeBlock.h"
+#include "script/codeBlock.h"
 #include "console/console.h"
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "core/stringTable.h"
 #include "dgl/dgl.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiEditorHooks.h"
 #include "gui/core/guiHost.h"
 #include "gui/core/guiPainters.h"
-#include "platformWin32/platformGL.h"
+#include "gl/platformGL.h"
 #include "i18n/lang.h"
 #include "math/mathTypes.h"
 

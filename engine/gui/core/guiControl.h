@@ -6,7 +6,7 @@
 // A control is awake while it hangs in a tree whose root is awake (the canvas is awake from its
 // construction); while awake it holds one reference on its profile.
 
-#include "console/simSet.h"
+#include "sim/simSet.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiTypes.h"
 #include "i18n/lang.h"

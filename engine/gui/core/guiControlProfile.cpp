@@ -2,8 +2,8 @@
 
 #include "audio/audioDataBlock.h"
 #include "console/console.h"
-#include "console/simManager.h"
-#include "console/simSet.h"
+#include "sim/simManager.h"
+#include "sim/simSet.h"
 #include "core/stringTable.h"
 #include "gui/core/guiBitmapArray.h"
 #include "math/mathTypes.h"

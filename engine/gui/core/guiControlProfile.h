@@ -10,7 +10,7 @@
 // leaving it pointing at freed memory.
 
 #include "console/consoleTypes.h"
-#include "console/simBase.h"
+#include "sim/simBase.h"
 #include "core/color.h"
 #include "core/resManager.h"
 #include "dgl/gFont.h"

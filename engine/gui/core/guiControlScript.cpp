@@ -1,7 +1,7 @@
 // The script methods of GuiControl.
 
 #include "console/console.h"
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "core/stringFunctions.h"
 #include "gui/core/guiControl.h"
 

@@ -1,8 +1,8 @@
 #include "gui/core/guiCursor.h"
 
 #include "console/consoleTypes.h"
-#include "console/simManager.h"
-#include "console/simSet.h"
+#include "sim/simManager.h"
+#include "sim/simSet.h"
 #include "dgl/dgl.h"
 #include "gui/core/guiCanvas.h"
 #include "math/mathTypes.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A named cursor picture with a hot spot, drawn by the canvas while its software cursor is on.
 
-#include "console/simBase.h"
+#include "sim/simBase.h"
 #include "dgl/gTexManager.h"
 #include "math/mPoint2.h"
 

@@ -1,7 +1,7 @@
 #include "util/messaging/dispatcher.h"
 
 #include "console/console.h"
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "core/nameHashMap.h"
 #include "platform/platformMutex.h"
 #include "util/messaging/message.h"

@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
-#include "console/simManager.h"
+#include "sim/simManager.h"
 #include "core/stringFunctions.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // The manager listens on its queue, so posting goes through the dispatcher and also reaches the
 // queue's other listeners (another manager on the same queue included).
 
-#include "console/simBase.h"
+#include "sim/simBase.h"
 #include "core/nameHashMap.h"
 #include "core/tVector.h"
 #include "util/messaging/dispatcher.h"

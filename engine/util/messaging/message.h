@@ -3,7 +3,7 @@
 // one while it runs, so a message nobody else holds is deleted when its dispatch ends, and a
 // sender that needs it afterwards takes a reference of its own.
 
-#include "console/simBase.h"
+#include "sim/simBase.h"
 
 class Message : public SimObject
 {

@@ -3,7 +3,7 @@
 // "onMessageObjectReceived", "onAddToQueue", "onRemoveFromQueue"). A listener without the receive
 // callback answers false and so stops every dispatch that reaches it.
 
-#include "console/simBase.h"
+#include "sim/simBase.h"
 #include "util/messaging/dispatcher.h"
 
 class ScriptMsgListener : public SimObject, public virtual Dispatcher::IMessageListener

@@ -73,7 +73,7 @@ namespace
 #define ZEMORA_WGL_PREFIXED(result, name, parameters, arguments) ZEMORA_FAKE_TAG(name)
 #define ZEMORA_WGL(result, name, parameters, arguments) ZEMORA_FAKE_TAG(name)
 #define ZEMORA_WGL_EXTENSION(result, name, parameters, arguments, groupBit) ZEMORA_FAKE_TAG(name)
-#include "platformWin32/glFunctionList.h"
+#include "gl/glFunctionList.h"
 
    template <>
    struct Answer<glGetStringTag>
@@ -184,7 +184,7 @@ namespace
 #define ZEMORA_WGL_PREFIXED(result, name, parameters, arguments) ZEMORA_FAKE_FUNCTION(result, name, parameters, arguments)
 #define ZEMORA_WGL(result, name, parameters, arguments) ZEMORA_FAKE_FUNCTION(result, name, parameters, arguments)
 #define ZEMORA_WGL_EXTENSION(result, name, parameters, arguments, groupBit) ZEMORA_FAKE_FUNCTION(result, name, parameters, arguments)
-#include "platformWin32/glFunctionList.h"
+#include "gl/glFunctionList.h"
 
 namespace
 {
@@ -192,7 +192,7 @@ namespace
 #define ZEMORA_FAKE_NAMED(name) {#name, reinterpret_cast<void*>(&name)},
 #define ZEMORA_GL_EXTENSION(result, name, parameters, arguments, groupBit) ZEMORA_FAKE_NAMED(name)
 #define ZEMORA_WGL_EXTENSION(result, name, parameters, arguments, groupBit) ZEMORA_FAKE_NAMED(name)
-#include "platformWin32/glFunctionList.h"
+#include "gl/glFunctionList.h"
       {nullptr, nullptr},
    };
 }

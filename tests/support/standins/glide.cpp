@@ -3,7 +3,7 @@
 //   scan-line interleaved when STANDIN_SLI is 1.
 //   Glide 3 ("glide3x", built with STANDIN_GLIDE3): the hardware's name is STANDIN_HARDWARE_NAME.
 
-#include "platformWin32/glideHardware.h"
+#include "platformSDL/glideHardware.h"
 
 #include <cstring>
 

@@ -1,0 +1,15 @@
+// The process entry point: hands the command line to the game.
+#include "game/demoGame.h"
+#include "platformSDL/font.h"
+
+#include <clocale>
+
+int main(int argc, char** argv)
+{
+   // Numbers are parsed and printed the same way whatever the user's locale says.
+   std::setlocale(LC_ALL, "C");
+   WinFont::initSharedDC();
+   const int result = runGame(argc, const_cast<const char**>(argv));
+   WinFont::destroySharedDC();
+   return result;
+}

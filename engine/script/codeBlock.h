@@ -1,0 +1,176 @@
+#pragma once
+// One unit of compiled script: the code of one script file or of one evaluated text, with its
+// constant tables and its line table, plus the global list of loaded blocks.
+//
+// Layout notes for the interpreter:
+// - `code` holds `codeSize` `CodeWord`s (64-bit, see console/compiler.h); the last word is always
+//   `Return`. Identifier operands hold interned pointers (or 0), other operands 32-bit values.
+// - String operands are byte offsets into `globalStrings` (top-level code) or `functionStrings`
+//   (inside a function body); float operands are indexes into `globalFloats`/`functionFloats`.
+//   A block loaded from a file has been verified: every offset, index, jump target and
+//   identifier operand is in range, so the interpreter need not check them again.
+// - `lineBreakPairs` holds `lineBreakPairCount` pairs (line word, ip) in ip order. Once the
+//   break points are computed the line word is `line << 8 | opcode at ip`, so a `Breakpoint`
+//   word can be replaced by the opcode it hides (`lineAtIp`).
+
+#include "platform/types.h"
+#include "script/compiler.h"
+#include "console/consoleObject.h"
+#include "sim/simObject.h"
+
+#include <string>
+#include <vector>
+
+class AbstractClassRep;
+class Namespace;
+class Stream;
+class Variable;
+
+class CodeBlock
+{
+public:
+   /// The script's path relative to the main script directory or the working directory; null for
+   /// evaluated text.
+   const char* name = nullptr;
+   const char* fullPath = nullptr;
+   const char* modPath = nullptr;
+
+   char* globalStrings = nullptr;
+   char* functionStrings = nullptr;
+   U32 globalStringsSize = 0;
+   U32 functionStringsSize = 0;
+
+   F64* globalFloats = nullptr;
+   F64* functionFloats = nullptr;
+   U32 globalFloatsCount = 0;
+   U32 functionFloatsCount = 0;
+
+   U32 codeSize = 0;
+   CodeWord* code = nullptr;
+
+   S32 refCount = 0;
+
+   U32 lineBreakPairCount = 0;
+   U32* lineBreakPairs = nullptr;
+
+   U32 breakListSize = 0;
+   U32* breakList = nullptr;
+
+   /// What the interpreter resolved once for the variables this code names (built on the first
+   /// run; see `buildVariableSlots`). Per code word: for a `SelectVariable(Create)` of a local
+   /// inside a function body, and for a function's argument names, the local's slot + 1; for one
+   /// of a global, `GlobalSlot` | its index in `globalVariables`; at a function's name operand the
+   /// function's number of slots and at its namespace operand where its slot names begin in
+   /// `localNames`; at a `SelectField`, its index in `fieldSites` + 1; at a `LoadIdentifier` of a
+   /// name, the name's length + 1; at a `LoadImmediateText` of an integer's "%d" text that a
+   /// `PushArgument` follows, the integer + `IntegerArgumentBias`; 0 elsewhere.
+   std::vector<U32> variableSlots;
+   /// The names of the slots of every function body, one body after the other.
+   std::vector<const char*> localNames;
+   static constexpr U32 GlobalSlot = 0x80000000u;
+   /// Added to a constant integer argument (at most nine digits, so above -2^30) to keep it from 0.
+   static constexpr U32 IntegerArgumentBias = 0x40000000u;
+   /// A global variable found earlier, valid while `gVariableRemovals` equals `removals`.
+   struct GlobalVariableCache
+   {
+      Variable* variable;
+      U32 removals;
+   };
+   std::vector<GlobalVariableCache> globalVariables;
+   /// What a `SelectField` found the last time: whether its name is a static field of the class
+   /// of the object it was used on (class fields are fixed once the class is set up, so the
+   /// answer holds for every object of that class). `variableSlots` holds the index + 1 at the
+   /// `SelectField` word.
+   struct FieldSiteCache
+   {
+      const AbstractClassRep* classRep;
+      const AbstractClassRep::Field* field; ///< the class field of that name, or null (dynamic)
+      /// The dynamic field's entry found last, in the dictionary of the object it was found on;
+      /// good while `DynamicFieldDictionary::getEntryRemovals()` equals entryRemovals (a deleted
+      /// object's dictionary is deleted too, so an equal dictionary is the same object's).
+      const DynamicFieldDictionary* dictionary;
+      DynamicFieldDictionary::Entry* entry;
+      U32 entryRemovals;
+   };
+   std::vector<FieldSiteCache> fieldSites;
+
+   CodeBlock* nextFile = nullptr;
+   /// The first directory of `name` (the empty name when none), published as `$Con::Root`.
+   const char* root = nullptr;
+
+   CodeBlock();
+   ~CodeBlock();
+   CodeBlock(const CodeBlock&) = delete;
+   CodeBlock& operator=(const CodeBlock&) = delete;
+
+   // ---- the global list ------------------------------------------------------------------------
+   static CodeBlock* smCodeBlockList;
+   /// The block whose code is running (maintained by `exec`).
+   static CodeBlock* smCurrentCodeBlock;
+   /// The block being compiled (line-break entries go into it).
+   static CodeBlock* smCompilingBlock;
+
+   static CodeBlock* getCodeBlockList() { return smCodeBlockList; }
+   static CodeBlock* find(const char* name);
+   static CodeBlock* findByName(const char* name) { return find(name); }
+   /// The name, full path or mod path of the running block; null when none runs.
+   static const char* getCurrentFileName();
+   static const char* getCurrentFullPath();
+   static const char* getCurrentModPath();
+
+   void addToCodeList();
+   void removeFromCodeList();
+
+   void retain() { refCount++; }
+   /// Drops one reference; the block deletes itself when none is left.
+   void release();
+
+   // ---- compiling --------------------------------------------------------------------------------
+   /// Compiles `script` and writes the compiled file `compiledFileName`. False after a syntax error
+   /// (no file is written), when the file cannot be opened, or when code generation fails.
+   bool compile(const char* compiledFileName, const char* fileName, const char* script);
+   /// Compiles `script` into the bytes of a compiled-script file (version word included) without
+   /// touching the disk. False on a syntax error or a code generation fault.
+   bool compileToBuffer(const char* fileName, const char* script, U8*& outData, U32& outSize);
+   /// Compiles `script` into this block and runs it at once; answers the result text. Text with a
+   /// syntax error runs what was parsed before the error. When there is nothing to run the block
+   /// deletes itself, so the caller must not touch it after the call.
+   const char* compileAndRun(const char* fileName, const char* script, bool noCalls = false, S32 setFrame = -1);
+
+   /// Runs code from `ip` (see the interpreter).
+   const char* exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
+                    bool noCalls, const char* packageName, S32 setFrame = -1);
+
+   // ---- compiled-script files -------------------------------------------------------------------
+   /// Loads a compiled file whose version word has already been read and checked. A file that
+   /// fails verification is refused with a console error and never run.
+   bool read(const char* fileName, Stream& stream);
+   /// The same from the bytes that follow the version word.
+   bool readFromMemory(const char* fileName, const U8* data, U32 size);
+
+   // ---- lines and breakpoints -------------------------------------------------------------------
+   void calcBreakList();
+   bool setBreakAtLine(U32 line);
+   void clearBreakAtLine(U32 line);
+   void breakEverywhere();
+   void restoreAllBreaks();
+   U32 firstBreakableLine(U32 line) const;
+   /// The line and hidden opcode at ip; line 0 and `Compiler::InvalidOpcode` outside the table.
+   void lineAtIp(U32 ip, U32& line, U32& opcode) const;
+   /// "%s (%d)" with the block's name (or "<input>") and the line of ip; a shared buffer.
+   const char* describeIp(U32 ip) const;
+   /// The parameters of the function declared at `functionOffset`, as "var a, var b".
+   void describeParameters(char* out, U32 outSize, U32 functionOffset) const;
+
+   /// Prints a disassembly of the code from startIp to the console, one instruction per line;
+   /// with upToReturn it stops after the first `Return`.
+   void dumpInstructions(U32 startIp = 0, bool upToReturn = false) const;
+   /// The same disassembly as text.
+   std::string disassemble(U32 startIp = 0, bool upToReturn = false) const;
+
+private:
+   /// Numbers the local variables of each function body and the global variables of the block.
+   void buildVariableSlots();
+   void setNames(const char* fileName);
+   void freeTables();
+};

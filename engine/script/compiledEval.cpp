@@ -1,0 +1,2672 @@
+// The interpreter: runs compiled script code.
+//
+// One activation of `CodeBlock::exec` runs the top-level code of a file or evaluated text, or one
+// script function call. It works on three value stacks (integers, floats and the string stack),
+// the variable frames of the evaluation state, and a few registers for the current object, field
+// and variable. A call from script to a script function re-enters `exec`; a call to native code
+// goes straight to the callback.
+//
+// This is the engine's hottest loop: every instruction is one branch of a switch, the stack tops
+// live in locals while no other code can run, and nothing is allocated or formatted that the
+// result does not need.
+//
+// Safety: a call-depth limit stops runaway recursion with an error and a backtrace, after which
+// every activation unwinds to the outermost one; every integer and float push is bounds-checked
+// (the string stack grows on demand); integer arithmetic is defined for every input. Script may
+// delete any object at any call, its own included, so no object pointer is kept across code that
+// can run script without being watched or found again by id.
+
+#include "script/codeBlock.h"
+#include "script/compiler.h"
+#include "console/console.h"
+#include "console/consoleInternal.h"
+#include "console/consoleObject.h"
+#include "sim/simBase.h"
+#include "sim/simDictionary.h"
+#include "script/stringStack.h"
+#include "remote/telnetDebugger.h"
+#include "core/stringFunctions.h"
+#include "core/stringTable.h"
+
+#include "net/netStringTable.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+using namespace Compiler;
+
+namespace
+{
+/// Nested activations allowed at once (script calls, evaluations and callbacks from native code).
+/// Deep enough for any sane recursion, shallow enough for the native stack of the main thread,
+/// also in sanitizer builds.
+constexpr U32 MaxCallDepth = 1000;
+
+/// Entries of each numeric stack (a power of two: reads are masked into the array, so even a
+/// malformed code stream that pops more than it pushed never reads outside it).
+constexpr U32 ValueStackSize = 1u << 15;
+constexpr U32 ValueStackMask = ValueStackSize - 1;
+
+/// Longest text a vector component write may produce.
+constexpr U32 ComponentTextLimit = 1024;
+
+S64 gIntStack[ValueStackSize];
+F64 gFloatStack[ValueStackSize];
+// Index of the top entry; entry 0 is never used (a push stores at top + 1).
+U32 gIntTop = 0;
+U32 gFloatTop = 0;
+
+// The field index registers are shared by all activations.
+char gCurFieldIndex[256];
+char gPrevFieldIndex[256];
+
+// Component texts (x/y/z of a vector text) are built here and consumed at once.
+char gComponentBuffer[ComponentTextLimit + 1];
+
+/// The numbers beside the argument vector of the script call being made (see
+/// StringStack::getArgumentNumbers): set by the call site, taken by the callee's activation at once.
+const S64* gCallArgumentNumbers = nullptr;
+
+/// A script call whose result the caller reads as a number at once sets this for the callee's
+/// activation; an activation that then returns a plain integer (see isPlainInteger) answers it in
+/// gReturnedInteger and sets gReturnedNumber instead of formatting it, and the call site pushes it.
+bool gCallerTakesNumber = false;
+bool gReturnedNumber = false;
+S32 gReturnedInteger = 0;
+
+U32 gExecDepth = 0;
+/// Set when a script is being stopped (call depth or value stack exhausted): every activation
+/// returns at its next call site until the outermost one has left.
+bool gUnwinding = false;
+
+inline const char* nameOperand(CodeWord word)
+{
+   return codeToName(word);
+}
+
+/// Float to integer, truncated toward zero, defined for every input (NaN gives 0, out-of-range
+/// values saturate).
+inline S64 truncateToS64(F64 value)
+{
+   if (value != value)
+      return 0;
+   if (value >= 9223372036854775807.0)
+      return INT64_MAX;
+   if (value <= -9223372036854775808.0)
+      return INT64_MIN;
+   return static_cast<S64>(value);
+}
+
+/// Whether a float's "%g" text reads back as the same number in every form (integer, float and
+/// text): an integral value below a million, and not -0 (whose text keeps its sign). Such a value
+/// can travel as an integer instead of as its text.
+[[gnu::always_inline]] inline bool isPlainInteger(F64 value, S32& whole)
+{
+   if (!(value > -1e6 && value < 1e6))
+      return false;
+   whole = static_cast<S32>(value);
+   return static_cast<F64>(whole) == value && !(whole == 0 && std::signbit(value));
+}
+
+/// Case-insensitive compare of two names (ASCII folding).
+bool sameNameNoCase(const char* a, const char* b)
+{
+   if (!a || !b)
+      return a == b;
+   for (;; ++a, ++b)
+   {
+      int ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+      if (ca >= 'A' && ca <= 'Z')
+         ca += 32;
+      if (cb >= 'A' && cb <= 'Z')
+         cb += 32;
+      if (ca != cb)
+         return false;
+      if (!ca)
+         return true;
+   }
+}
+
+/// The names of a namespace and its parents joined by " -> ", in a return buffer.
+const char* namespaceChainText(Namespace* ns)
+{
+   U32 size = 1;
+   for (Namespace* walk = ns; walk; walk = walk->parent)
+      size += U32(std::strlen(walk->name ? walk->name : "")) + 4;
+   char* out = Con::allocReturnBuffer(size);
+   out[0] = 0;
+   U32 len = 0;
+   for (Namespace* walk = ns; walk; walk = walk->parent)
+   {
+      const char* name = walk->name ? walk->name : "";
+      U32 n = U32(std::strlen(name));
+      std::memcpy(out + len, name, n);
+      len += n;
+      if (walk->parent)
+      {
+         std::memcpy(out + len, " -> ", 4);
+         len += 4;
+      }
+   }
+   out[len] = 0;
+   return out;
+}
+
+/// Word `index` (0-2) of a blank-separated text, copied into the component buffer; "" when missing.
+const char* readComponent(const char* text, U32 index)
+{
+   const char* p = text;
+   for (U32 i = 0; i < index; i++)
+   {
+      p = std::strchr(p, ' ');
+      if (!p)
+      {
+         gComponentBuffer[0] = 0;
+         return gComponentBuffer;
+      }
+      p++;
+   }
+   const char* end = std::strchr(p, ' ');
+   U32 len = end ? U32(end - p) : U32(std::strlen(p));
+   if (len > ComponentTextLimit)
+      len = ComponentTextLimit;
+   std::memcpy(gComponentBuffer, p, len);
+   gComponentBuffer[len] = 0;
+   return gComponentBuffer;
+}
+
+/// Replaces word `index` (0-2) of a blank-separated text by value, adding blank words where the
+/// text has fewer. Answers false (and leaves out untouched) when the result would not fit.
+bool writeComponent(const char* text, U32 index, const char* value, char* out)
+{
+   const char* p = text;
+   U32 words = 0;
+   // Find the start of the word to replace.
+   while (words < index)
+   {
+      const char* blank = std::strchr(p, ' ');
+      if (!blank)
+         break;
+      p = blank + 1;
+      words++;
+   }
+   U32 prefixLen = U32(p - text);
+   U32 missing = index - words; // blanks to add when the text has too few words
+   if (missing)
+      prefixLen = U32(std::strlen(text));
+   const char* rest = missing ? "" : std::strchr(p, ' ');
+   if (!rest)
+      rest = "";
+   U32 valueLen = U32(std::strlen(value));
+   U32 restLen = U32(std::strlen(rest));
+   U64 total = U64(prefixLen) + missing + valueLen + restLen;
+   if (total >= ComponentTextLimit)
+      return false;
+   char* w = out;
+   std::memcpy(w, text, prefixLen);
+   w += prefixLen;
+   for (U32 i = 0; i < missing; i++)
+      *w++ = ' ';
+   std::memcpy(w, value, valueLen);
+   w += valueLen;
+   std::memcpy(w, rest, restLen);
+   w += restLen;
+   *w = 0;
+   return true;
+}
+
+/// Component index of a field name: x, y, z (interned names compare by pointer); -1 otherwise.
+S32 componentIndex(const char* field)
+{
+   static const _StringTable* table = nullptr;
+   static const char* names[3];
+   if (table != StringTable)
+   {
+      table = StringTable;
+      names[0] = StringTable->insert("x");
+      names[1] = StringTable->insert("y");
+      names[2] = StringTable->insert("z");
+   }
+   for (S32 i = 0; i < 3; i++)
+      if (field == names[i])
+         return i;
+   return -1;
+}
+
+bool isObjectOfClass(SimObject* object, const char* className)
+{
+   AbstractClassRep* wanted = AbstractClassRep::findClassRep(className);
+   return wanted && object && AbstractClassRep::isSubclassOf(object->getClassRep(), wanted);
+}
+
+/// "Entering [package]ns::fn(a, b)" or "Leaving [package]ns::fn() - return text".
+void printTraceLine(bool entering, const char* packageName, Namespace* ns, const char* functionName, U32 argc,
+                    const char** argv, const char* result)
+{
+   char line[1024];
+   U32 len = 0;
+   auto append = [&](const char* text) {
+      while (*text && len < sizeof(line) - 1)
+         line[len++] = *text++;
+   };
+   append(entering ? "Entering " : "Leaving ");
+   if (packageName)
+   {
+      append("[");
+      append(packageName);
+      append("]");
+   }
+   if (ns && ns->name)
+   {
+      append(ns->name);
+      append("::");
+   }
+   append(functionName ? functionName : "");
+   append("(");
+   if (entering)
+   {
+      for (U32 i = 0; i < argc; i++)
+      {
+         if (i)
+            append(", ");
+         append(argv[i + 1]);
+      }
+      append(")");
+   }
+   else
+   {
+      append(") - return ");
+      append(result);
+   }
+   line[len] = 0;
+   Con::print("%s", line);
+}
+
+/// The call chain for the depth-limit error: the outermost frames and the innermost ones.
+void printLimitBacktrace()
+{
+   char text[1024];
+   U32 len = 0;
+   auto append = [&](const char* s) {
+      while (*s && len < sizeof(text) - 1)
+         text[len++] = *s++;
+   };
+   const U32 count = gEvalState.stack.size();
+   constexpr U32 Outer = 3, Inner = 8;
+   for (U32 i = 0; i < count; i++)
+   {
+      if (count > Outer + Inner && i == Outer)
+      {
+         char skipped[48];
+         std::snprintf(skipped, sizeof(skipped), "->...(%u frames)...", count - Outer - Inner);
+         append(skipped);
+         i = count - Inner;
+      }
+      VariableTable* frame = gEvalState.stack[i];
+      append("->");
+      if (frame->nameSpace && frame->nameSpace->name)
+      {
+         append(frame->nameSpace->name);
+         append("::");
+      }
+      append(frame->functionName ? frame->functionName : "");
+   }
+   text[len] = 0;
+   Con::errorTyped(ConsoleLogEntry::Script, "BackTrace: %s", text);
+}
+
+/// Pending documentation of the next function or class declaration.
+struct PendingDocs
+{
+   const char* functionDoc = nullptr;
+   const char* classDoc = nullptr;
+   const char* className = nullptr;
+   U32 classNameLength = 0;
+
+   void clear()
+   {
+      functionDoc = nullptr;
+      classDoc = nullptr;
+      className = nullptr;
+      classNameLength = 0;
+   }
+
+   void record(const char* text)
+   {
+      const char* marker = std::strstr(text, "@class");
+      if (!marker)
+         marker = std::strstr(text, "\\class");
+      if (!marker)
+      {
+         functionDoc = text;
+         return;
+      }
+      // The marker, its separator, then the class name up to a blank, a line feed or the end.
+      const char* name = marker;
+      for (U32 i = 0; i < 7 && *name; i++)
+         name++;
+      const char* end = name;
+      while (*end && *end != ' ' && *end != '\n' && U32(end - name) < 127)
+         end++;
+      className = name;
+      classNameLength = U32(end - name);
+      classDoc = end;
+   }
+};
+
+/// An object a `new` block of this activation is building, watched so that script deleting it
+/// meanwhile (a field value, its own onAdd) leaves null instead of a dangling pointer, with the
+/// block's exit taken when the creation fails. Blocks nest: a `new` in a field value, and the
+/// objects inside a group, run while the outer block is still open.
+struct PendingObject
+{
+   SimObjectPtr object;
+   U32 failJump = 0;
+};
+
+/// An object register: the object an instruction selected and the id it was found by. Code that
+/// runs before the object is used (field code, callbacks) may delete it, so it is re-found by id at
+/// each use; an object not registered yet (id 0, a `new` block's own) is checked against the
+/// block's watched pointer instead.
+struct ObjectRegister
+{
+   SimObject* object = nullptr;
+   SimObjectId id = 0;
+   /// SimObjectIdDictionary::getRemovals() when the object was selected.
+   U32 removals = 0;
+
+   void select(SimObject* selected, SimObjectId selectedId)
+   {
+      object = selected;
+      id = selectedId;
+      removals = SimObjectIdDictionary::getRemovals();
+   }
+   void clear() { object = nullptr; }
+   explicit operator bool() const { return object != nullptr; }
+
+   SimObject* live(const std::vector<PendingObject>& pending) const
+   {
+      if (!object)
+         return nullptr;
+      if (id)
+         return removals == SimObjectIdDictionary::getRemovals() || Sim::findObjectByIdOnMainThread(id) == object
+                   ? object
+                   : nullptr;
+      return !pending.empty() && pending.back().object.get() == object ? object : nullptr;
+   }
+};
+
+char* copyText(const char* text)
+{
+   size_t len = std::strlen(text) + 1;
+   char* copy = static_cast<char*>(std::malloc(len));
+   std::memcpy(copy, text, len);
+   return copy;
+}
+
+/// Whether text is exactly the "%d" text of an integer of at most nine digits (no sign but '-', no
+/// leading zero, not "-0"), and which.
+inline bool readIntegerText(const char* text, S32& value)
+{
+   const char first = text[0] == '-' ? text[1] : text[0];
+   if (first < '1' || first > '9')
+   {
+      value = 0;
+      return text[0] == '0' && text[1] == 0;
+   }
+   return readShortInteger(text, U32(std::strlen(text)), value);
+}
+
+/// A variable's text loaded to be compared at once: `LoadVariableText; CompareText` (the other
+/// text is kept on the stack) or `LoadVariableText; AdvanceTextNul; LoadImmediateText; CompareText`
+/// (a constant), where ip is the word after the load. Runs the comparison without copying either
+/// text and leaves the string stack as CompareText would; answers the number of words it ran
+/// times two, plus 1 when the texts are equal. Answers 0, running nothing, when the next words are
+/// anything else (a breakpoint word among them too). It stays out of line and takes the code
+/// position by value, so that the dispatch loop keeps its registers.
+[[gnu::noinline]] U32 compareLoadedText(const char* text, const CodeWord* code, U32 ip, const char* curStrings)
+{
+   const U32 next = U32(code[ip]);
+   if (next == CompareText)
+      return 2 | (gStringStack.compareKeptWith(text) ? 1 : 0);
+   if (next == AdvanceTextNul && U32(code[ip + 1]) == LoadImmediateText && U32(code[ip + 3]) == CompareText)
+   {
+      gStringStack.clearText();
+      return 8 | (Str::equalNoCase(text, curStrings + U32(code[ip + 2])) ? 1 : 0);
+   }
+   return 0;
+}
+
+/// Selects a variable by its name, as the instruction says (an existing one, or created).
+inline void selectNamedVariable(U32 instr, InternedString name)
+{
+   if (instr == SelectVariableCreate)
+      gEvalState.selectOrCreateVariable(name);
+   else
+      gEvalState.selectVariable(name);
+}
+
+} // namespace
+
+//------------------------------------------------------------------------------------------------
+
+void CodeBlock::buildVariableSlots()
+{
+   variableSlots.assign(codeSize, 0);
+   globalVariables.clear();
+   fieldSites.clear();
+   localNames.clear();
+   std::unordered_map<InternedString, U32> globals;
+   std::unordered_map<InternedString, U32> locals;
+   auto localSlot = [&](InternedString name) {
+      auto found = locals.emplace(name, U32(locals.size()) + 1);
+      if (found.second)
+         localNames.push_back(name);
+      return found.first->second;
+   };
+
+   U32 functionNameIp = 0;
+   U32 bodyEnd = 0;
+   bool inFunction = false;
+   U32 ip = 0;
+   while (ip < codeSize)
+   {
+      if (inFunction && ip >= bodyEnd)
+      {
+         variableSlots[functionNameIp] = U32(locals.size());
+         inFunction = false;
+      }
+      U32 opcode = U32(code[ip]);
+      if (opcode == Breakpoint)
+      {
+         U32 line = 0;
+         lineAtIp(ip, line, opcode);
+      }
+      S32 operands = -1;
+      if (opcode == DeclareFunction)
+         operands = ip + 6 < codeSize ? operandCount(code, ip) : -1;
+      else if (opcode < Breakpoint)
+      {
+         const CodeWord word = opcode;
+         operands = operandCount(&word, 0);
+      }
+      if (operands < 0 || ip + 1 + U32(operands) > codeSize)
+         break;
+
+      if (opcode == DeclareFunction && U32(code[ip + 4]) && !inFunction)
+      {
+         // The body runs in a frame of its own: its locals and arguments are numbered from 1.
+         inFunction = true;
+         functionNameIp = ip + 1;
+         bodyEnd = U32(code[ip + 5]);
+         locals.clear();
+         variableSlots[ip + 2] = U32(localNames.size());
+         const U32 argc = U32(code[ip + 6]);
+         for (U32 i = 0; i < argc; i++)
+            if (InternedString name = codeToName(code[ip + 7 + i]))
+               variableSlots[ip + 7 + i] = localSlot(name);
+      }
+      else if (opcode == LoadImmediateText && ip + 2 < codeSize && U32(code[ip + 2]) == PushArgument)
+      {
+         // A constant argument that is an integer's "%d" text: its number, read once here.
+         const bool inBody = inFunction && ip < bodyEnd;
+         const char* const strings = inBody ? functionStrings : globalStrings;
+         const U32 offset = U32(code[ip + 1]);
+         S32 value;
+         if (strings && offset < (inBody ? functionStringsSize : globalStringsSize) &&
+             readIntegerText(strings + offset, value))
+            variableSlots[ip] = U32(value) + IntegerArgumentBias;
+      }
+      else if (opcode == LoadIdentifier)
+      {
+         if (InternedString name = codeToName(code[ip + 1]))
+            variableSlots[ip] = U32(std::strlen(name)) + 1;
+      }
+      else if (opcode == SelectField)
+      {
+         fieldSites.push_back({ nullptr, nullptr, nullptr, nullptr, 0 });
+         variableSlots[ip] = U32(fieldSites.size());
+      }
+      else if (opcode == SelectVariable || opcode == SelectVariableCreate)
+      {
+         InternedString name = codeToName(code[ip + 1]);
+         if (name && name[0] == '$')
+         {
+            auto found = globals.emplace(name, U32(globalVariables.size()));
+            if (found.second)
+               globalVariables.push_back({ nullptr, 0 });
+            variableSlots[ip] = GlobalSlot | found.first->second;
+         }
+         else if (name && inFunction && ip < bodyEnd)
+            variableSlots[ip] = localSlot(name);
+      }
+      ip += 1 + U32(operands);
+   }
+   if (inFunction)
+      variableSlots[functionNameIp] = U32(locals.size());
+}
+
+//------------------------------------------------------------------------------------------------
+
+//------------------------------------------------------------------------------------------------
+// The instructions that call out (object creation, fields, calls, declarations, breakpoints) run
+// out of line, each in a function of its own, so that the dispatch loop of `exec` stays small
+// enough for the code position and the stack tops to live in registers. They work on the
+// activation's cold registers and on the value stacks through gIntTop and gFloatTop, which the
+// loop hands over before each of them and reads back after; each answers the next code position
+// or one of the exits below.
+
+namespace
+{
+/// Exits a cold instruction may answer instead of a code position (no code block is that long).
+constexpr U32 ExitFinished = 0xFFFFFFFFu;  ///< leave the activation with the top text
+constexpr U32 ExitUnwind = 0xFFFFFFFEu;    ///< the script is stopped: restore the stacks and leave
+constexpr U32 ExitOverflow = 0xFFFFFFFDu;  ///< a value stack is full
+constexpr U32 FirstExit = ExitOverflow;
+/// The dispatch table's size: a power of two above the last opcode.
+constexpr U32 DispatchTableSize = 128;
+static_assert(Compiler::InvalidOpcode < DispatchTableSize);
+
+/// Where an activation finds the variables its code names (see `CodeBlock::variableSlots`).
+struct VariableRegisters
+{
+   const U32* slotOf;
+   CodeBlock::GlobalVariableCache* globalCache;
+   Variable* localSlots;     ///< the slot variables of the function's frame (null outside a function)
+   VariableTable* localFrame;
+};
+
+/// Selects the variable of the SelectVariable(Create) word at instrIp: a local from the frame's
+/// slots, a global from the block's cache of those found before (stale once any global is
+/// removed), any other by its name.
+[[gnu::always_inline]] inline void selectVariableAt(U32 instr, U32 instrIp, const CodeWord* code,
+                                                    const VariableRegisters& v)
+{
+   const U32 slot = v.slotOf[instrIp];
+   if (slot & CodeBlock::GlobalSlot)
+   {
+      CodeBlock::GlobalVariableCache& cached = v.globalCache[slot & ~CodeBlock::GlobalSlot];
+      if (cached.variable && cached.removals == gVariableRemovals)
+         gEvalState.currentVariable = cached.variable;
+      else
+      {
+         selectNamedVariable(instr, nameOperand(code[instrIp + 1]));
+         cached.variable = gEvalState.currentVariable;
+         cached.removals = gVariableRemovals;
+      }
+   }
+   else if (slot && v.localSlots)
+   {
+      Variable* const local = &v.localSlots[slot - 1];
+      if (local->name) [[likely]]
+         gEvalState.currentVariable = local;
+      else if (instr == SelectVariableCreate)
+         gEvalState.currentVariable = v.localFrame->defineSlot(slot - 1);
+      else
+         gEvalState.selectVariable(nameOperand(code[instrIp + 1]));
+   }
+   else
+      selectNamedVariable(instr, nameOperand(code[instrIp + 1]));
+}
+
+/// Array elements found before, by the array's name, the activation whose variables hold it
+/// (0 for a global array; see `VariableTable::getActivation`) and the integer index. `$a[%i]` in
+/// a loop would otherwise build, intern and look up the element's name on every pass. An entry
+/// stays valid while no variable has been removed (`gVariableRemovals`): variables do not move
+/// while they exist, a returning call's frame goes with its activation, and a lost entry is only
+/// a slower look-up.
+struct ArrayElementCache
+{
+   struct Entry
+   {
+      const char* arrayName;
+      Variable* variable;
+      U64 activation;
+      S32 index;
+      U32 removals;
+      U32 arrayNameLength;
+   };
+   static constexpr U32 Size = 4096;
+   Entry entries[Size];
+
+   static U32 slotOf(const char* arrayName, S32 index)
+   {
+      // Consecutive indices of one array take consecutive entries.
+      const U32 base = U32(reinterpret_cast<uintptr_t>(arrayName) >> 4) * 0x9E3779B1u;
+      return (base + U32(index)) & (Size - 1);
+   }
+   const Entry* find(const char* arrayName, U64 activation, S32 index) const
+   {
+      const Entry& entry = entries[slotOf(arrayName, index)];
+      return entry.arrayName == arrayName && entry.index == index && entry.activation == activation &&
+                   entry.removals == gVariableRemovals
+                ? &entry
+                : nullptr;
+   }
+   void remember(const char* arrayName, U32 arrayNameLength, U64 activation, S32 index, Variable* variable)
+   {
+      entries[slotOf(arrayName, index)] = {arrayName, variable, activation, index, gVariableRemovals, arrayNameLength};
+   }
+};
+ArrayElementCache gArrayElements;
+
+/// The activation whose variables hold the array's elements: the globals for a '$' name, the
+/// innermost frame's for any other; false at the top level, where a local has no frame.
+inline bool arrayActivation(const char* arrayName, U64& activation)
+{
+   if (arrayName[0] == '$')
+   {
+      activation = 0;
+      return true;
+   }
+   const VariableTable* frame = gEvalState.innermostFrame();
+   if (!frame)
+      return false;
+   activation = frame->getActivation();
+   return true;
+}
+
+/// The local that the SelectVariable word at instrIp names when it is one of the frame's defined
+/// slots, found without selecting it; null for any other variable.
+[[gnu::always_inline]] inline Variable* definedLocalAt(U32 instrIp, const VariableRegisters& v)
+{
+   const U32 slot = v.slotOf[instrIp];
+   if (!slot || (slot & CodeBlock::GlobalSlot) || !v.localSlots)
+      return nullptr;
+   Variable* const local = &v.localSlots[slot - 1];
+   return local->name ? local : nullptr;
+}
+
+/// The registers of one activation that only the out-of-line instructions use.
+struct ColdRegisters
+{
+   VariableRegisters variables;
+   CodeBlock* block;
+   const char* functionName;
+   Namespace* thisNamespace;
+   bool noCalls;
+   ObjectRegister curObject;
+   ObjectRegister prevObject;
+   std::vector<PendingObject> pending;
+   const char* curField = nullptr;
+   /// The identifier of the last LoadIdentifier: the name of the array whose element an index
+   /// expression may select next (see selectElementAfterIndex).
+   const char* arrayName = nullptr;
+   const char* prevField = nullptr;
+   /// The code position of the SelectField that chose curField + 1 (0: none); its look-up cache
+   /// is found from there out of line, so the dispatch loop keeps its registers.
+   U32 curFieldSite = 0;
+   PendingDocs docs;
+   /// The code position of a StoreFieldText whose value text a FloatToText has just made from
+   /// integerStoreValue, with only plain words between them (0: none); see FloatToText.
+   U32 integerStoreIp = 0;
+   S32 integerStoreValue = 0;
+
+   /// What a variable instruction does to the object, field and documentation registers.
+   void forgetRegisters()
+   {
+      curObject.clear();
+      prevObject.clear();
+      prevField = nullptr;
+      docs.clear();
+   }
+};
+
+inline bool pushInt(S64 value)
+{
+   if (++gIntTop >= ValueStackSize)
+      return false;
+   gIntStack[gIntTop] = value;
+   return true;
+}
+
+inline bool pushFloat(F64 value)
+{
+   if (++gFloatTop >= ValueStackSize)
+      return false;
+   gFloatStack[gFloatTop] = value;
+   return true;
+}
+
+[[gnu::noinline]] U32 execDeclareFunction(ColdRegisters& r, U32 ip)
+{
+   CodeWord* const code = r.block->code;
+   if (!r.noCalls)
+   {
+      const char* fnName = nameOperand(code[ip]);
+      const char* fnNamespace = nameOperand(code[ip + 1]);
+      const char* fnPackage = nameOperand(code[ip + 2]);
+      const bool hasBody = U32(code[ip + 3]) != 0;
+      Namespace::suspendPackages();
+      Namespace* ns = Namespace::findOrCreate(fnNamespace, fnPackage);
+      ns->defineScriptFunction(fnName, r.block, hasBody ? ip : 0, r.docs.functionDoc);
+      if (r.docs.classDoc && r.docs.className &&
+          StringTable->insertN(r.docs.className, r.docs.classNameLength) == ns->name)
+      {
+         ns->setUsage(copyText(r.docs.classDoc));
+         ns->ownsUsage = true;
+         r.docs.classDoc = nullptr;
+         r.docs.className = nullptr;
+      }
+      Namespace::resumePackages();
+      r.docs.functionDoc = nullptr;
+   }
+   return U32(code[ip + 4]);
+}
+
+/// dynamic_cast for the object kinds `new` asks about, answered from the last dynamic type seen:
+/// a script that makes objects makes many of one class, and the full cast walks the class
+/// hierarchy each time. The interpreter runs on the main thread only.
+template <class Target, class Source>
+Target* castLikeLast(Source* object)
+{
+   static const std::type_info* lastType = nullptr;
+   static bool lastMatched = false;
+   if (!object)
+      return nullptr;
+   const std::type_info* type = &typeid(*object);
+   if (type != lastType)
+   {
+      lastMatched = dynamic_cast<Target*>(object) != nullptr;
+      lastType = type;
+   }
+   return lastMatched ? static_cast<Target*>(object) : nullptr;
+}
+
+CachedInternedName gInstantGroupName("$instantGroup");
+
+[[gnu::noinline]] U32 execCreateObject(ColdRegisters& r, U32 instrIp, U32 ip)
+{
+   CodeWord* const code = r.block->code;
+   const char* parentName = nameOperand(code[ip]);
+   const bool isDataBlock = U32(code[ip + 1]) != 0;
+   const bool isInternal = U32(code[ip + 2]) != 0;
+   const bool isMessage = U32(code[ip + 3]) != 0;
+   const U32 failJump = U32(code[ip + 4]);
+   if (r.noCalls)
+      return failJump;
+
+   S32 callArgc;
+   const char** callArgv;
+   gStringStack.getArguments(nullptr, &callArgc, &callArgv, false);
+   const char* className = callArgc > 1 ? callArgv[1] : "";
+   const char* objectName = callArgc > 2 ? callArgv[2] : "";
+   SimObject* newObject = nullptr;
+   bool failed = false;
+
+   if (isDataBlock && *objectName)
+   {
+      SimGroup* dataBlocks = Sim::getDataBlockGroup();
+      SimObject* existing = dataBlocks ? dataBlocks->findMemberByName(StringTable->insert(objectName)) : nullptr;
+      if (existing)
+      {
+         if (!sameNameNoCase(existing->getClassName(), className))
+         {
+            Con::error("Cannot re-declare data block %s with a different class.", objectName);
+            failed = true;
+         }
+         else
+            newObject = existing;
+      }
+   }
+
+   if (!newObject && !failed)
+   {
+      ConsoleObject* created = ConsoleObject::create(className);
+      if (!created)
+      {
+         Con::error("%s: Unable to instantiate non-conobject class %s.", r.block->describeIp(instrIp), className);
+         failed = true;
+      }
+      else if (isDataBlock)
+      {
+         SimDataBlock* dataBlock = dynamic_cast<SimDataBlock*>(created);
+         if (!dataBlock)
+         {
+            Con::error("%s: Unable to instantiate non-datablock class %s.", r.block->describeIp(instrIp), className);
+            delete created;
+            failed = true;
+         }
+         else if (!dataBlock->assignId())
+         {
+            delete created;
+            failed = true;
+         }
+         else
+            newObject = dataBlock;
+      }
+      else
+      {
+         newObject = castLikeLast<SimObject>(created);
+         if (!newObject)
+         {
+            Con::error("%s: Unable to instantiate non-SimObject class %s.", r.block->describeIp(instrIp), className);
+            delete created;
+            failed = true;
+         }
+      }
+
+      if (newObject)
+      {
+         if (!isMessage && parentName && *parentName)
+         {
+            SimObject* parent = Sim::findObject(parentName);
+            if (parent)
+               newObject->assignFieldsFrom(parent);
+            else
+               Con::error("%s: Unable to find parent object %s for %s.", r.block->describeIp(instrIp), parentName,
+                          className);
+         }
+         if (*objectName)
+         {
+            if (isMessage)
+            {
+               if (!isObjectOfClass(newObject, "Message"))
+               {
+                  Con::error("%s: Attempting to use newmsg on non-message type %s", r.block->describeIp(instrIp),
+                             className);
+                  delete newObject;
+                  newObject = nullptr;
+                  failed = true;
+               }
+               else
+               {
+                  newObject->setClassNamespace(objectName);
+                  newObject->setSuperClassNamespace(parentName);
+               }
+            }
+            else if (isInternal)
+               newObject->setInternalName(StringTable->insert(objectName));
+            else
+               newObject->assignName(objectName);
+         }
+         if (newObject && !newObject->processArguments(callArgc > 3 ? callArgc - 3 : 0, callArgv + 3))
+         {
+            delete newObject;
+            newObject = nullptr;
+            failed = true;
+         }
+         if (newObject && !isDataBlock)
+         {
+            newObject->setModStaticFields(true);
+            newObject->setModDynamicFields(true);
+         }
+      }
+   }
+
+   gStringStack.popFrame();
+   gStringStack.setText("");
+   if (failed)
+      ip = failJump;
+   else
+   {
+      // Open until its EndObject, or until a failure takes the block's exit.
+      r.pending.emplace_back();
+      r.pending.back().object = newObject;
+      r.pending.back().failJump = failJump;
+      ip += 5;
+   }
+   return gUnwinding ? ExitUnwind : ip;
+}
+
+[[gnu::noinline]] U32 execAddObject(ColdRegisters& r, U32 instrIp, U32 ip)
+{
+   CodeWord* const code = r.block->code;
+   r.docs.clear();
+   const U32 placeAtRoot = U32(code[ip++]);
+   // Only a code stream without its CreateObject gets here with no open block.
+   if (r.pending.empty())
+      return ExitFinished;
+   // Registration, preloading and placement may run script (onAdd and the like) that deletes the
+   // object: each step reads the watched pointer again.
+   PendingObject& block = r.pending.back();
+   const U32 failJump = block.failJump;
+   if (!block.object)
+   {
+      r.pending.pop_back();
+      return failJump;
+   }
+   if (!block.object->isProperlyAdded())
+   {
+      SimObject* object = block.object;
+      const char* objectName = object->getName() ? object->getName() : "";
+      const char* className = object->getClassName();
+      if (!object->registerObject())
+      {
+         Con::warnTyped(ConsoleLogEntry::General, "%s: Register object failed for object %s of class %s.",
+                        r.block->describeIp(instrIp), objectName, className);
+         if (SimObject* failed = r.pending.back().object)
+            delete failed;
+         r.pending.pop_back();
+         return gUnwinding ? ExitUnwind : failJump;
+      }
+   }
+   if (SimDataBlock* dataBlock = castLikeLast<SimDataBlock>(r.pending.back().object.get()))
+   {
+      char errorText[256];
+      errorText[0] = 0;
+      if (!dataBlock->preload(true, errorText))
+      {
+         errorText[sizeof(errorText) - 1] = 0;
+         if (SimObject* failed = r.pending.back().object)
+         {
+            Con::error("%s: preload failed for %s: %s.", r.block->describeIp(instrIp),
+                       failed->getName() ? failed->getName() : "", errorText);
+            failed->deleteObject();
+         }
+         r.pending.pop_back();
+         return gUnwinding ? ExitUnwind : failJump;
+      }
+   }
+   SimObject* newObject = r.pending.back().object;
+   if (!newObject)
+   {
+      // Deleted by its own onAdd (or preload): the block yields no object.
+      r.pending.pop_back();
+      return gUnwinding ? ExitUnwind : failJump;
+   }
+
+   const SimObjectId newId = newObject->getId();
+   if (!(placeAtRoot == 1 && newObject->getGroup()))
+   {
+      SimGroup* root = Sim::getRootGroup();
+      if (placeAtRoot == 0)
+      {
+         SimObject* enclosing = Sim::findObjectById(SimObjectId(gIntStack[gIntTop & ValueStackMask]));
+         if (SimGroup* group = dynamic_cast<SimGroup*>(enclosing))
+            group->addObject(newObject);
+         else if (SimSet* set = dynamic_cast<SimSet*>(enclosing))
+         {
+            if (root)
+               root->addObject(newObject);
+            if ((newObject = r.pending.back().object))
+               set->addObject(newObject);
+         }
+         else if (root)
+            root->addObject(newObject);
+      }
+      else
+      {
+         SimGroup* group = nullptr;
+         if (Sim::findObject(gEvalState.globals.getVariable(gInstantGroupName.get()), group) && group)
+            group->addObject(newObject);
+         else if (root)
+            root->addObject(newObject);
+      }
+   }
+
+   const S64 id = S64(U64(newId));
+   if (placeAtRoot == 1)
+      gIntStack[gIntTop & ValueStackMask] = id;
+   else if (!pushInt(id))
+      return ExitOverflow;
+   return gUnwinding ? ExitUnwind : ip;
+}
+
+[[gnu::noinline]] U32 execFindInternalChild(ColdRegisters& r, U32 instrIp, U32 ip)
+{
+   const bool recursive = U32(r.block->code[ip++]) != 0;
+   S64 childId = 0;
+   if (SimObject* object = r.curObject.live(r.pending))
+   {
+      if (SimGroup* group = dynamic_cast<SimGroup*>(object))
+      {
+         SimObject* child = group->findObjectByInternalName(StringTable->insert(gStringStack.getText()), recursive);
+         childId = child ? S64(U64(child->getId())) : 0;
+      }
+      else
+         Con::errorTyped(ConsoleLogEntry::Script, "%s: Attempt to use -> on non-group %s of class %s.",
+                         r.block->describeIp(instrIp), object->getName() ? object->getName() : "",
+                         object->getClassName());
+   }
+   return pushInt(childId) ? ip : ExitOverflow;
+}
+
+/// The class field that the current field names in the object's class, or null for a dynamic
+/// field, answered from the field site's cache while the object is of the class it last saw.
+const AbstractClassRep::Field* staticFieldOf(ColdRegisters& r, SimObject* object)
+{
+   const U32 siteIndex = r.curFieldSite ? r.block->variableSlots[r.curFieldSite - 1] : 0;
+   if (!siteIndex)
+      return object->findStaticField(r.curField);
+   if (!object->canModStaticFields())
+      return nullptr;
+   CodeBlock::FieldSiteCache& site = r.block->fieldSites[siteIndex - 1];
+   const AbstractClassRep* rep = object->getClassRep();
+   if (site.classRep != rep)
+   {
+      site.classRep = rep;
+      site.field = rep->findField(r.curField);
+   }
+   return site.field;
+}
+
+/// The cache of the current field's site when the field is named in the code without an index
+/// (the only fields whose dynamic entry it keeps); null otherwise.
+CodeBlock::FieldSiteCache* plainFieldSite(ColdRegisters& r)
+{
+   if (!r.curFieldSite || gCurFieldIndex[0])
+      return nullptr;
+   const U32 siteIndex = r.block->variableSlots[r.curFieldSite - 1];
+   return siteIndex ? &r.block->fieldSites[siteIndex - 1] : nullptr;
+}
+
+/// The dynamic field entry that the site found on this object before, while it still exists. An
+/// entry is only remembered for a field that is not a class field, and the dictionary is the
+/// object's own, so the answer stands without asking the class again.
+DynamicFieldDictionary::Entry* rememberedEntry(const CodeBlock::FieldSiteCache* site, const SimObject* object)
+{
+   return site && site->entry && site->dictionary == object->getFieldDictionary() &&
+                site->entryRemovals == DynamicFieldDictionary::getEntryRemovals() && object->canModDynamicFields()
+             ? site->entry
+             : nullptr;
+}
+
+/// Remembers the entry of the site's dynamic field on object (after a read or a write of it).
+void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, const char* name)
+{
+   if (!site)
+      return;
+   const DynamicFieldDictionary* dictionary = object->getFieldDictionary();
+   site->dictionary = dictionary;
+   site->entry = dictionary ? dictionary->findEntry(name) : nullptr;
+   site->entryRemovals = DynamicFieldDictionary::getEntryRemovals();
+}
+
+/// `%a[<integer expression>]` ends with `IntToText; RewindText; SelectArrayVariable(Create)`: this
+/// does those words, the index's text joined to the kept text and the element selected by that
+/// name. When the kept text is exactly the array name the last LoadIdentifier wrote, the element
+/// is first looked for among those found before, without interning its name.
+[[gnu::noinline]] void selectElementAfterIndex(ColdRegisters& r, S32 index, bool create)
+{
+   const char* const arrayName = r.arrayName;
+   r.arrayName = nullptr;
+   const U32 keptLength = gStringStack.getKeptLength();
+   gStringStack.setInt(index);
+   gStringStack.rewind();
+   // The kept text is the array name when their bytes and lengths agree (a name is short: the
+   // bytes are compared here, and the name is never read past its end).
+   const char* const kept = gStringStack.getText();
+   U32 same = 0;
+   while (same < keptLength && arrayName[same] && arrayName[same] == kept[same])
+      same++;
+   U64 activation;
+   const bool named = same == keptLength && !arrayName[same] && arrayActivation(arrayName, activation);
+   if (named)
+      if (const ArrayElementCache::Entry* const element = gArrayElements.find(arrayName, activation, index))
+      {
+         gEvalState.currentVariable = element->variable;
+         return;
+      }
+   const InternedString name = StringTable->insert(gStringStack.getText());
+   if (create)
+      gEvalState.selectOrCreateVariable(name);
+   else
+      gEvalState.selectVariable(name);
+   if (named && gEvalState.currentVariable)
+      gArrayElements.remember(arrayName, keptLength, activation, index, gEvalState.currentVariable);
+}
+
+[[gnu::noinline]] U32 execLoadField(ColdRegisters& r, U32 instr, U32 ip)
+{
+   const char* value;
+   if (r.curObject)
+   {
+      SimObject* object = r.curObject.live(r.pending);
+      const char* index = gCurFieldIndex[0] ? gCurFieldIndex : nullptr;
+      CodeBlock::FieldSiteCache* const site = object ? plainFieldSite(r) : nullptr;
+      if (!object)
+         value = "";
+      else if (DynamicFieldDictionary::Entry* const entry = rememberedEntry(site, object))
+      {
+         if (instr != LoadFieldText && entry->holdsInteger)
+            return (instr == LoadFieldInt ? pushInt(S64(entry->integer)) : pushFloat(F64(entry->integer))) ? ip
+                                                                                                           : ExitOverflow;
+         value = entry->value();
+      }
+      else if (const AbstractClassRep::Field* field = staticFieldOf(r, object))
+      {
+         // An integer or bool class field read as a number is read as itself, not through the
+         // text its type would make.
+         S32 integer;
+         if (instr != LoadFieldText && !index && object->readStaticFieldInteger(field, integer))
+            return (instr == LoadFieldInt ? pushInt(S64(integer)) : pushFloat(F64(integer))) ? ip : ExitOverflow;
+         value = object->readStaticField(field, index);
+      }
+      else
+      {
+         // A dynamic field holding an integer is read without its text.
+         rememberEntry(site, object, r.curField);
+         S32 integer;
+         if (instr != LoadFieldText && object->getDynamicFieldInteger(r.curField, index, integer))
+            return (instr == LoadFieldInt ? pushInt(S64(integer)) : pushFloat(F64(integer))) ? ip : ExitOverflow;
+         value = object->getDynamicFieldValue(r.curField, index);
+      }
+      if (!value)
+         value = "";
+   }
+   else
+   {
+      // A component of a vector text: %v.x is the first word of %v.
+      const char* base;
+      if (r.prevObject && r.prevField)
+      {
+         SimObject* object = r.prevObject.live(r.pending);
+         base = object ? object->getFieldValue(r.prevField, gPrevFieldIndex[0] ? gPrevFieldIndex : nullptr) : "";
+         if (!base)
+            base = "";
+      }
+      else
+         base = gStringStack.getText();
+      const S32 component = componentIndex(r.curField);
+      if (component >= 0)
+         value = readComponent(base, U32(component));
+      else
+      {
+         gComponentBuffer[0] = 0;
+         value = gComponentBuffer;
+      }
+   }
+   if (instr == LoadFieldInt)
+      return pushInt(S64(textToS32(value))) ? ip : ExitOverflow;
+   if (instr == LoadFieldFloat)
+      return pushFloat(textToF64(value)) ? ip : ExitOverflow;
+   gStringStack.setText(value);
+   return ip;
+}
+
+[[gnu::noinline]] U32 execStoreField(ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
+{
+   const bool valueIsIntegerText = instr == StoreFieldText && r.integerStoreIp == instrIp;
+   r.integerStoreIp = 0;
+   if (valueIsIntegerText && r.curObject)
+   {
+      // The top text is the "%d" of an integer formatted by the FloatToText before: the field
+      // takes the integer without reading the text back, and the text stays the top text.
+      SimObject* object = r.curObject.live(r.pending);
+      CodeBlock::FieldSiteCache* const site = object ? plainFieldSite(r) : nullptr;
+      if (DynamicFieldDictionary::Entry* const entry = rememberedEntry(site, object))
+      {
+         DynamicFieldDictionary::setEntryInteger(*entry, r.integerStoreValue);
+         return ip;
+      }
+      if (object && !staticFieldOf(r, object) &&
+          object->setDynamicFieldInteger(r.curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr,
+                                         r.integerStoreValue))
+      {
+         rememberEntry(site, object, r.curField);
+         return ip;
+      }
+   }
+   if (instr != StoreFieldText && r.curObject)
+   {
+      // An integer (or a float holding one) goes into a dynamic field as a number; its text is
+      // made when something asks for it.
+      S32 integer;
+      const bool plain = instr == StoreFieldInt ? (integer = S32(gIntStack[gIntTop & ValueStackMask]), true)
+                                                : isPlainInteger(gFloatStack[gFloatTop & ValueStackMask], integer);
+      SimObject* object = plain ? r.curObject.live(r.pending) : nullptr;
+      if (object && !staticFieldOf(r, object) &&
+          object->setDynamicFieldInteger(r.curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr, integer))
+      {
+         // The value's text is still the top text afterwards, as after any field store.
+         gStringStack.setInt(integer);
+         return ip;
+      }
+   }
+   if (instr == StoreFieldInt)
+      gStringStack.setInt(S32(gIntStack[gIntTop & ValueStackMask]));
+   else if (instr == StoreFieldFloat)
+      gStringStack.setFloat(gFloatStack[gFloatTop & ValueStackMask]);
+   if (r.curObject)
+   {
+      // A dynamic field takes the text as it stands: no class field list to search, no field code
+      // that could write over the top text.
+      SimObject* object = r.curObject.live(r.pending);
+      if (object && !staticFieldOf(r, object))
+      {
+         object->setDynamicFieldValue(r.curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr,
+                                      gStringStack.getText(), gStringStack.getTextLength());
+         return ip;
+      }
+   }
+   // Field code may format into a return buffer at the top of the string stack: step past the
+   // value first so that it stays intact while the field is written.
+   const U32 valueLength = gStringStack.getTextLength();
+   gStringStack.advanceChar(0);
+   const char* value = gStringStack.getText() - valueLength - 1;
+   if (r.curObject)
+   {
+      if (SimObject* object = r.curObject.live(r.pending))
+         object->setFieldValue(r.curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr, value);
+   }
+   else
+   {
+      // Writes one component of a vector text held by a field or a variable.
+      const bool toField = r.prevObject && r.prevField;
+      const char* base = "";
+      if (toField)
+      {
+         SimObject* object = r.prevObject.live(r.pending);
+         base = object ? object->getFieldValue(r.prevField, gPrevFieldIndex[0] ? gPrevFieldIndex : nullptr) : "";
+         if (!base)
+            base = "";
+      }
+      else
+         base = gEvalState.getStringVariable();
+      const S32 component = componentIndex(r.curField);
+      if (component >= 0)
+      {
+         if (writeComponent(base, U32(component), value, gComponentBuffer))
+         {
+            if (toField)
+            {
+               if (SimObject* object = r.prevObject.live(r.pending))
+                  object->setFieldValue(r.prevField, gPrevFieldIndex[0] ? gPrevFieldIndex : nullptr,
+                                        gComponentBuffer);
+            }
+            else
+               gEvalState.setStringVariable(gComponentBuffer);
+         }
+         else
+            Con::errorTyped(ConsoleLogEntry::Script,
+                            "CodeBlock::exec - %s: setting component %s would make a text longer than %u "
+                            "bytes; the value is left unchanged.",
+                            r.block->describeIp(instrIp), r.curField, ComponentTextLimit - 1);
+      }
+      r.prevObject.clear();
+   }
+   gStringStack.rewind();
+   gStringStack.setTextLength(valueLength);
+   return gUnwinding ? ExitUnwind : ip;
+}
+
+[[gnu::noinline]] U32 execTagToText(CodeBlock* block, const char* curStrings, U32 instrIp, U32 ip)
+{
+   CodeWord* const code = block->code;
+   char* text = const_cast<char*>(curStrings) + U32(code[ip]);
+   if (U32(code[instrIp]) == TagToText)
+      code[instrIp] = LoadImmediateText;
+   if (text[0] != 1)
+   {
+      const U32 id = NetStringTable::tagString(text);
+      // The compiler reserved 7 bytes for the tag: byte 1 and up to 5 digits.
+      char tagged[16];
+      const int n = std::snprintf(tagged, sizeof(tagged), "\x01%u", id);
+      if (n > 0 && n < 7)
+         std::memcpy(text, tagged, size_t(n) + 1);
+   }
+   gStringStack.setText(text);
+   return ip + 1;
+}
+
+/// The end of a call that could not be made: the arguments go, the result is the empty text.
+U32 skipCall(U32 ip)
+{
+   gStringStack.popFrame();
+   gStringStack.clearFunctionOffset();
+   gStringStack.setText("");
+   return ip + 3;
+}
+
+[[gnu::noinline]] U32 execCall(ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
+{
+   CodeWord* const code = r.block->code;
+   const char* fnName = nameOperand(code[ip]);
+   const U32 callType = U32(code[ip + 1 + 1]);
+   Namespace::Entry* entry = nullptr;
+
+   if (callType == FunctionCall &&
+       (instr == CallResolve || S32(U32(code[ip + 2] >> 32)) != Namespace::getCacheSequence()))
+   {
+      // Resolve a plain call (again, after namespaces or packages changed).
+      const char* fnNamespace;
+      if (instr == CallResolve)
+         fnNamespace = nameOperand(code[ip + 1]);
+      else
+         fnNamespace = reinterpret_cast<Namespace::Entry*>(code[ip + 1])->nameSpace->name;
+      Namespace* ns = fnNamespace ? Namespace::findOrCreate(fnNamespace, nullptr) : Namespace::global();
+      entry = ns->lookup(fnName);
+      if (!entry)
+      {
+         Con::warnTyped(ConsoleLogEntry::General, "%s: Unable to find function %s%s%s",
+                        r.block->describeIp(instrIp), fnNamespace ? fnNamespace : "", fnNamespace ? "::" : "",
+                        fnName);
+         return skipCall(ip);
+      }
+      // Patch the call site only where the entry can be found again from its own namespace's name
+      // (not inherited from a parent class), and never under a breakpoint, whose saved opcode must
+      // keep matching the operands.
+      const U32 opcodeWord = U32(code[instrIp]);
+      if (entry->nameSpace->name == fnNamespace && (opcodeWord == CallResolve || opcodeWord == Call))
+      {
+         code[instrIp] = Call;
+         code[ip + 1] = reinterpret_cast<CodeWord>(entry);
+         code[ip + 2] = CodeWord(FunctionCall) | (CodeWord(U32(Namespace::getCacheSequence())) << 32);
+      }
+   }
+   else if (callType == FunctionCall)
+      entry = reinterpret_cast<Namespace::Entry*>(code[ip + 1]);
+
+   // The innermost frame knows where it is calling from (backtrace, debugger).
+   if (VariableTable* frame = gEvalState.innermostFrame())
+   {
+      frame->code = r.block;
+      frame->ip = instrIp;
+   }
+
+   // The texts of integer arguments are written only when something reads them: a script
+   // function takes the numbers (and the receiver of a method call is found by its id).
+   S32 callArgc;
+   const char** callArgv;
+   gStringStack.getArguments(fnName, &callArgc, &callArgv, false, false);
+   const S64* const argumentNumbers = gStringStack.getArgumentNumbers();
+   bool argumentTextsWritten = false;
+   auto writeArgumentTexts = [&] {
+      if (!argumentTextsWritten)
+         gStringStack.getArguments(fnName, &callArgc, &callArgv, false);
+      argumentTextsWritten = true;
+   };
+
+   // A method call makes its receiver the current object for the call. The caller's object is kept
+   // watched (the call may delete it) and only when it differs: a call that leaves the current
+   // object as it is finds it as it was, or null if the call deleted it, because every nested call
+   // restores what it changed.
+   SimObjectPtr savedObject;
+   bool switchedObject = false;
+   SimObject* receiver = nullptr;
+   if (callType == MethodCall)
+   {
+      if (callArgc > 1 && argumentNumbers[0] != StringStack::TextArgument && argumentNumbers[0] >= 0)
+         receiver = Sim::findObjectByIdOnMainThread(SimObjectId(argumentNumbers[0]));
+      else
+      {
+         writeArgumentTexts();
+         receiver = callArgc > 1 ? Sim::findObjectOnMainThread(callArgv[1]) : nullptr;
+      }
+      if (!receiver)
+      {
+         writeArgumentTexts();
+         Con::warnTyped(ConsoleLogEntry::General, "%s: Unable to find object: '%s' attempting to call function '%s'",
+                        r.block->describeIp(instrIp), callArgc > 1 ? callArgv[1] : "", fnName);
+         return skipCall(ip);
+      }
+      if (receiver != gEvalState.currentObject.get())
+      {
+         savedObject = gEvalState.currentObject.get();
+         gEvalState.currentObject = receiver;
+         switchedObject = true;
+      }
+      Namespace* ns = receiver->getNamespace();
+      entry = ns ? ns->lookup(fnName) : nullptr;
+      // Objects built from parts (child components, behaviours) run a method their parts have on
+      // the parts first; one that only a part has is then no unknown command.
+      S32 route = 0;
+      if (!r.noCalls && receiver->routeMethodToComponents(fnName, route) && route == -2)
+      {
+         writeArgumentTexts();
+         const bool receiverLives = receiver->routeCallToComponents(callArgc, callArgv);
+         if (receiverLives)
+         {
+            // The parts' calls reused the argument array: read this frame's arguments again.
+            gStringStack.getArguments(fnName, &callArgc, &callArgv, false);
+            ns = receiver->getNamespace();
+            entry = ns ? ns->lookup(fnName) : nullptr;
+         }
+         if (!receiverLives || !entry)
+         {
+            ip = skipCall(ip);
+            if (switchedObject)
+               gEvalState.currentObject = savedObject;
+            return ip;
+         }
+      }
+   }
+   else if (callType == ParentCall)
+      entry = (r.thisNamespace && r.thisNamespace->parent) ? r.thisNamespace->parent->lookup(fnName) : nullptr;
+
+   if (!entry || r.noCalls || entry->type < Namespace::Entry::ScriptFunctionType)
+   {
+      if (!r.noCalls)
+      {
+         Con::warnTyped(ConsoleLogEntry::General, "%s: Unknown command %s.", r.block->describeIp(instrIp), fnName);
+         if (receiver)
+            Con::warnTyped(ConsoleLogEntry::General, "  Object %s(%d) %s",
+                           receiver->getName() ? receiver->getName() : "", S32(receiver->getId()),
+                           namespaceChainText(receiver->getNamespace()));
+      }
+      ip = skipCall(ip);
+      if (switchedObject)
+         gEvalState.currentObject = savedObject;
+      return ip;
+   }
+
+   bool overflow = false;
+   if (entry->type == Namespace::Entry::ScriptFunctionType)
+   {
+      const char* result = "";
+      const U32 next = U32(code[ip + 3]);
+      // The trace line shows the arguments' texts.
+      if (gEvalState.tracing)
+         writeArgumentTexts();
+      gCallArgumentNumbers = gStringStack.getArgumentNumbers();
+      // A result stored straight into a variable (`%x = f();`) may come as a number too: the
+      // variable then holds the integer its text would have read as.
+      const bool storedIntoVariable = (next == SelectVariable || next == SelectVariableCreate) &&
+                                      ip + 6 < r.block->codeSize && U32(code[ip + 5]) == StoreVariableText &&
+                                      U32(code[ip + 6]) == TextToNone;
+      gCallerTakesNumber = next == TextToFloat || next == TextToInt || storedIntoVariable;
+      gReturnedNumber = false;
+      if (entry->functionOffset)
+         result = entry->code->exec(entry->functionOffset, fnName, entry->nameSpace, U32(callArgc), callArgv, false,
+                                    entry->packageName, -1);
+      // A declaration without a body runs nothing: nothing else may take what was meant for it.
+      gCallArgumentNumbers = nullptr;
+      gCallerTakesNumber = false;
+      gStringStack.popFrame();
+      if (gReturnedNumber)
+      {
+         // The result is a number, read as the caller's conversion would read its text.
+         gReturnedNumber = false;
+         if (storedIntoVariable)
+         {
+            selectVariableAt(next, ip + 3, code, r.variables);
+            r.forgetRegisters();
+            gEvalState.setIntVariable(gReturnedInteger);
+            ip += 7;
+         }
+         else
+         {
+            overflow = next == TextToFloat ? !pushFloat(F64(gReturnedInteger)) : !pushInt(S64(gReturnedInteger));
+            ip += 4;
+         }
+      }
+      else
+      {
+         gStringStack.setText(result);
+         ip += 3;
+      }
+   }
+   else
+   {
+      writeArgumentTexts();
+      const char* nsName = entry->nameSpace && entry->nameSpace->name ? entry->nameSpace->name : "";
+      if (entry->toolsOnly)
+      {
+         Con::errorTyped(ConsoleLogEntry::Script,
+                         "%s: %s::%s - attempting to call tools only function from outside of tools.",
+                         r.block->describeIp(instrIp), nsName, fnName);
+         ip = skipCall(ip);
+      }
+      else if ((entry->minArgs && callArgc < entry->minArgs) || (entry->maxArgs && callArgc > entry->maxArgs))
+      {
+         Con::warnTyped(ConsoleLogEntry::Script, "%s: %s::%s - wrong number of arguments.",
+                        r.block->describeIp(instrIp), nsName, fnName);
+         Con::warnTyped(ConsoleLogEntry::Script, "%s: usage: %s", r.block->describeIp(instrIp),
+                        entry->usage ? entry->usage : "");
+         // The empty text, never whatever the stack held before the call.
+         ip = skipCall(ip);
+      }
+      else
+      {
+         SimObject* object = gEvalState.currentObject;
+         const U32 next = U32(code[ip + 3]);
+         switch (entry->type)
+         {
+         case Namespace::Entry::StringCallbackType:
+         {
+            const char* result = entry->callback.stringCallback(object, callArgc, callArgv);
+            gStringStack.popFrame();
+            if (!result)
+               gStringStack.setText("");
+            else if (result == gStringStack.getText())
+               gStringStack.setTextLength(U32(std::strlen(result)));
+            else
+               gStringStack.setText(result);
+            ip += 3;
+            break;
+         }
+         case Namespace::Entry::IntCallbackType:
+         case Namespace::Entry::BoolCallbackType:
+         {
+            const S32 result = entry->type == Namespace::Entry::IntCallbackType
+                                  ? entry->callback.intCallback(object, callArgc, callArgv)
+                                  : (entry->callback.boolCallback(object, callArgc, callArgv) ? 1 : 0);
+            gStringStack.popFrame();
+            ip += 3;
+            // A number the next instruction converts anyway goes straight to its stack.
+            if (next == TextToInt)
+            {
+               ip++;
+               overflow = !pushInt(S64(result));
+            }
+            else if (next == TextToFloat)
+            {
+               ip++;
+               overflow = !pushFloat(F64(result));
+            }
+            else if (next == TextToNone)
+               ip++;
+            else
+               gStringStack.setInt(result);
+            break;
+         }
+         case Namespace::Entry::FloatCallbackType:
+         {
+            const F64 result = entry->callback.floatCallback(object, callArgc, callArgv);
+            gStringStack.popFrame();
+            ip += 3;
+            if (next == TextToInt)
+            {
+               ip++;
+               overflow = !pushInt(truncateToS64(result));
+            }
+            else if (next == TextToFloat)
+            {
+               ip++;
+               overflow = !pushFloat(result);
+            }
+            else if (next == TextToNone)
+               ip++;
+            else
+               gStringStack.setFloat(result);
+            break;
+         }
+         case Namespace::Entry::VoidCallbackType:
+         default:
+         {
+            if (entry->type == Namespace::Entry::VoidCallbackType)
+               entry->callback.voidCallback(object, callArgc, callArgv);
+            gStringStack.popFrame();
+            if (next != TextToNone)
+               Con::warnTyped(ConsoleLogEntry::General, "%s: Call to %s in %s uses result of void function call.",
+                              r.block->describeIp(instrIp), fnName, r.functionName ? r.functionName : "");
+            gStringStack.setText("");
+            ip += 3;
+            break;
+         }
+         }
+      }
+   }
+   if (switchedObject)
+      gEvalState.currentObject = savedObject;
+   if (overflow)
+      return ExitOverflow;
+   return gUnwinding ? ExitUnwind : ip;
+}
+
+/// A breakpoint word: lets the remote debugger hold the script at its line, then answers the
+/// instruction it hides.
+[[gnu::noinline]] U32 execBreakpoint(CodeBlock* block, U32 instrIp)
+{
+   if (VariableTable* frame = gEvalState.innermostFrame())
+   {
+      frame->code = block;
+      frame->ip = instrIp;
+   }
+   U32 line = 0, hidden = InvalidOpcode;
+   block->lineAtIp(instrIp, line, hidden);
+   // The remote debugger may hold the script here; then the hidden instruction runs.
+   if (line && TelDebugger)
+      TelDebugger->executionStopped(block, line);
+   return hidden;
+}
+} // namespace
+
+//------------------------------------------------------------------------------------------------
+
+/// Calls X(name) for every instruction, in opcode order (the dispatch table lists them all).
+#define FOR_EACH_INSTRUCTION(X) \
+   X(DeclareFunction) \
+   X(CreateObject) \
+   X(AddObject) \
+   X(EndObject) \
+   X(JumpIfFloatZero) \
+   X(JumpIfIntZero) \
+   X(JumpIfFloatNonZero) \
+   X(JumpIfIntNonZero) \
+   X(JumpIfIntZeroKeep) \
+   X(JumpIfIntNonZeroKeep) \
+   X(Jump) \
+   X(Return) \
+   X(CompareEqual) \
+   X(CompareGreater) \
+   X(CompareGreaterEqual) \
+   X(CompareLess) \
+   X(CompareLessEqual) \
+   X(CompareNotEqual) \
+   X(BitXor) \
+   X(Modulo) \
+   X(BitAnd) \
+   X(BitOr) \
+   X(LogicalNot) \
+   X(LogicalNotFloat) \
+   X(Complement) \
+   X(ShiftRight) \
+   X(ShiftLeft) \
+   X(LogicalAnd) \
+   X(LogicalOr) \
+   X(Add) \
+   X(Subtract) \
+   X(Multiply) \
+   X(Divide) \
+   X(Negate) \
+   X(SelectVariable) \
+   X(SelectVariableCreate) \
+   X(SelectArrayVariable) \
+   X(SelectArrayVariableCreate) \
+   X(LoadVariableInt) \
+   X(LoadVariableFloat) \
+   X(LoadVariableText) \
+   X(StoreVariableInt) \
+   X(StoreVariableFloat) \
+   X(StoreVariableText) \
+   X(SelectObject) \
+   X(SelectNewObject) \
+   X(FindInternalChild) \
+   X(SelectField) \
+   X(SelectFieldIndex) \
+   X(LoadFieldInt) \
+   X(LoadFieldFloat) \
+   X(LoadFieldText) \
+   X(StoreFieldInt) \
+   X(StoreFieldFloat) \
+   X(StoreFieldText) \
+   X(TextToInt) \
+   X(TextToFloat) \
+   X(TextToNone) \
+   X(FloatToInt) \
+   X(FloatToText) \
+   X(FloatToNone) \
+   X(IntToFloat) \
+   X(IntToText) \
+   X(IntToNone) \
+   X(LoadImmediateInt) \
+   X(LoadImmediateFloat) \
+   X(TagToText) \
+   X(LoadImmediateText) \
+   X(DocText) \
+   X(LoadIdentifier) \
+   X(CallResolve) \
+   X(Call) \
+   X(AdvanceText) \
+   X(AdvanceTextChar) \
+   X(AdvanceTextComma) \
+   X(AdvanceTextNul) \
+   X(RewindText) \
+   X(TerminateRewindText) \
+   X(CompareText) \
+   X(PushArgument) \
+   X(PushArgumentFrame) \
+   X(Breakpoint)
+
+const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc,
+                            const char** argv, bool noCalls, const char* packageName, S32 setFrame)
+{
+   // Numbers pushed as arguments by a script call site; any other caller passes texts only.
+   const S64* const argumentNumbers = gCallArgumentNumbers;
+   gCallArgumentNumbers = nullptr;
+   const bool callerTakesNumber = gCallerTakesNumber;
+   gCallerTakesNumber = false;
+   // A stopped script runs nothing more until its outermost activation has left.
+   if (gUnwinding)
+      return "";
+   if (gExecDepth >= MaxCallDepth)
+   {
+      Con::errorTyped(ConsoleLogEntry::Script,
+                      "CodeBlock::exec - script call depth limit of %u reached calling %s; the script is stopped.",
+                      MaxCallDepth, functionName ? functionName : "<code>");
+      printLimitBacktrace();
+      gUnwinding = true;
+      return "";
+   }
+   gExecDepth++;
+
+   retain();
+   if (variableSlots.size() != codeSize)
+      buildVariableSlots();
+   const U32* const slotOf = variableSlots.data();
+   GlobalVariableCache* const globalCache = globalVariables.data();
+   Variable* localSlots = nullptr;
+   VariableTable* localFrame = nullptr;
+   gStringStack.clearFunctionOffset();
+
+   // Where this activation found the stacks; it leaves them there.
+   const U32 intTopAtEntry = gIntTop;
+   const U32 floatTopAtEntry = gFloatTop;
+   const StringStack::Mark stringMarkAtEntry = gStringStack.mark();
+
+   const char* curStrings;
+   const F64* curFloats;
+   bool pushedFrame = false;
+   U32 usedArgs = 0;
+
+   if (argv)
+   {
+      // ip is at the declaration's name operand: name, namespace, package, hasBody, end, argc, names.
+      const U32 declaredArgs = U32(code[ip + 5]);
+      functionName = nameOperand(code[ip]);
+      usedArgs = argc > 0 ? argc - 1 : 0;
+      if (usedArgs > declaredArgs)
+         usedArgs = declaredArgs;
+      if (gEvalState.tracing)
+         printTraceLine(true, packageName, thisNamespace, functionName, usedArgs, argv, nullptr);
+      gEvalState.pushFrame(functionName, thisNamespace);
+      pushedFrame = true;
+      VariableTable* frame = gEvalState.innermostFrame();
+      localFrame = frame;
+      localSlots = frame->prepareSlots(slotOf[ip], localNames.data() + slotOf[ip + 1]);
+      for (U32 i = 0; i < usedArgs; i++)
+      {
+         const U32 slot = slotOf[ip + 6 + i];
+         Variable* argument = slot ? frame->defineSlot(slot - 1) : frame->add(nameOperand(code[ip + 6 + i]));
+         // An integer argument is stored as one; its text is the "%d" the caller pushed.
+         if (argumentNumbers && argumentNumbers[i] != StringStack::TextArgument)
+            argument->assignInt(S32(argumentNumbers[i]));
+         else
+            argument->assignText(argv[i + 1]);
+      }
+      ip = ip + 6 + declaredArgs;
+      curStrings = functionStrings;
+      curFloats = functionFloats;
+   }
+   else
+   {
+      curStrings = globalStrings;
+      curFloats = globalFloats;
+      if (setFrame < 0)
+      {
+         gEvalState.pushFrame(nullptr, nullptr);
+         pushedFrame = true;
+      }
+      else if (!gEvalState.stack.empty())
+      {
+         S32 index = S32(gEvalState.stack.size()) - 1 - setFrame;
+         gEvalState.pushSharedFrame(U32(index < 0 ? 0 : index));
+         pushedFrame = true;
+      }
+   }
+
+   // The remote debugger follows the call depth to step over and out of calls.
+   const bool debuggerFollowsFrame = setFrame < 0 && TelDebugger && TelDebugger->isConnected();
+   if (debuggerFollowsFrame)
+      TelDebugger->pushStackFrame();
+
+   CodeBlock* previousBlock = smCurrentCodeBlock;
+   smCurrentCodeBlock = this;
+   if (name && previousBlock != this)
+   {
+      Con::setVariable("$Con::File", name);
+      Con::setVariable("$Con::Root", root ? root : "");
+   }
+
+   // The registers of this activation that the out-of-line instructions use.
+   const VariableRegisters variables{ slotOf, globalCache, localSlots, localFrame };
+   ColdRegisters cold;
+   cold.variables = variables;
+   cold.block = this;
+   cold.functionName = functionName;
+   cold.thisNamespace = thisNamespace;
+   cold.noCalls = noCalls;
+   U32 exitCode = 0;
+
+   CodeWord* const code = this->code;
+   U32 iTop = gIntTop;
+   U32 fTop = gFloatTop;
+   S64* const IS = gIntStack;
+   F64* const FS = gFloatStack;
+
+   // Hands the stack tops to code that may run script or push onto them, and takes them back.
+#define SYNC_OUT()           \
+   do                        \
+   {                         \
+      gIntTop = iTop;        \
+      gFloatTop = fTop;      \
+   } while (0)
+#define SYNC_IN()            \
+   do                        \
+   {                         \
+      iTop = gIntTop;        \
+      fTop = gFloatTop;      \
+   } while (0)
+   // Runs an out-of-line instruction: the stacks go over to it and come back, and an exit it
+   // answers leaves the loop.
+#define RUN_COLD(call)                 \
+   do                                  \
+   {                                   \
+      SYNC_OUT();                      \
+      ip = (call);                     \
+      SYNC_IN();                       \
+      if (ip >= FirstExit) [[unlikely]] \
+      {                                \
+         exitCode = ip;                \
+         ip = instrIp + 1;             \
+         goto coldExit;                \
+      }                                \
+   } while (0)
+#define INT_PUSH(value)                 \
+   do                                   \
+   {                                    \
+      if (++iTop >= ValueStackSize) [[unlikely]] \
+         goto valueStackOverflow;       \
+      IS[iTop] = (value);               \
+   } while (0)
+#define FLOAT_PUSH(value)               \
+   do                                   \
+   {                                    \
+      if (++fTop >= ValueStackSize) [[unlikely]] \
+         goto valueStackOverflow;       \
+      FS[fTop] = (value);               \
+   } while (0)
+#define INT_AT(i) IS[(i) & ValueStackMask]
+#define FLOAT_AT(i) FS[(i) & ValueStackMask]
+#define INT_BINARY(expr)                                      \
+   do                                                         \
+   {                                                          \
+      const S64 l = INT_AT(iTop);                             \
+      const S64 r = INT_AT(iTop - 1);                         \
+      iTop--;                                                 \
+      INT_AT(iTop) = (expr);                                  \
+   } while (0)
+#define FLOAT_BINARY(expr)                                    \
+   do                                                         \
+   {                                                          \
+      const F64 l = FLOAT_AT(fTop);                           \
+      const F64 r = FLOAT_AT(fTop - 1);                       \
+      fTop--;                                                 \
+      FLOAT_AT(fTop) = (expr);                                \
+   } while (0)
+#define FLOAT_COMPARE(expr)                                   \
+   do                                                         \
+   {                                                          \
+      const F64 l = FLOAT_AT(fTop);                           \
+      const F64 r = FLOAT_AT(fTop - 1);                       \
+      fTop -= 2;                                              \
+      INT_PUSH((expr) ? 1 : 0);                               \
+   } while (0)
+   // Whether a number about to be returned may go to the caller as a number: the caller reads it
+   // as one, and no trace line shows the result's text.
+#define RETURNS_NUMBER() (callerTakesNumber && !gEvalState.tracing)
+   // A variable instruction forgets the object, field and documentation registers.
+#define FORGET_REGISTERS() cold.forgetRegisters()
+
+   // Each instruction's code is both a case of the switch and a label of the dispatch table.
+#define INSTRUCTION(name) \
+   case name:             \
+   label_##name
+   // The table the dispatch jumps through: every instruction's label, and the default for any
+   // other word (the loader lets no other word be run; the mask only keeps a read inside the table).
+   static void* dispatchTable[DispatchTableSize];
+   if (!dispatchTable[0]) [[unlikely]]
+   {
+      for (void*& target : dispatchTable)
+         target = &&label_default;
+#define TABLE_ENTRY(name) dispatchTable[name] = &&label_##name;
+      FOR_EACH_INSTRUCTION(TABLE_ENTRY)
+#undef TABLE_ENTRY
+   }
+
+   for (;;)
+   {
+      const U32 instrIp = ip;
+      U32 instr = U32(code[ip++]);
+      // Straight to the instruction's code, without the switch's range check and offset table;
+      // jumps back into the dispatch (after a breakpoint) go through the switch.
+      goto *dispatchTable[instr & (DispatchTableSize - 1)];
+   dispatch:
+      switch (instr)
+      {
+      INSTRUCTION(DeclareFunction):
+         RUN_COLD(execDeclareFunction(cold, ip));
+         break;
+      INSTRUCTION(CreateObject):
+         RUN_COLD(execCreateObject(cold, instrIp, ip));
+         break;
+      INSTRUCTION(AddObject):
+         RUN_COLD(execAddObject(cold, instrIp, ip));
+         break;
+      INSTRUCTION(EndObject):
+         if (!cold.pending.empty())
+            cold.pending.pop_back();
+         if (U32(code[ip++]) != 1)
+            iTop--;
+         break;
+
+      INSTRUCTION(JumpIfFloatZero):
+         if (FLOAT_AT(fTop--) == 0.0)
+            ip = U32(code[ip]);
+         else
+            ip++;
+         break;
+      INSTRUCTION(JumpIfIntZero):
+         if (INT_AT(iTop--) == 0)
+            ip = U32(code[ip]);
+         else
+            ip++;
+         break;
+      INSTRUCTION(JumpIfFloatNonZero):
+         if (FLOAT_AT(fTop--) != 0.0)
+            ip = U32(code[ip]);
+         else
+            ip++;
+         break;
+      INSTRUCTION(JumpIfIntNonZero):
+         if (INT_AT(iTop--) != 0)
+            ip = U32(code[ip]);
+         else
+            ip++;
+         break;
+      INSTRUCTION(JumpIfIntZeroKeep):
+         if (INT_AT(iTop) == 0)
+            ip = U32(code[ip]);
+         else
+         {
+            iTop--;
+            ip++;
+         }
+         break;
+      INSTRUCTION(JumpIfIntNonZeroKeep):
+         if (INT_AT(iTop) != 0)
+            ip = U32(code[ip]);
+         else
+         {
+            iTop--;
+            ip++;
+         }
+         break;
+      INSTRUCTION(Jump):
+         ip = U32(code[ip]);
+         break;
+
+      INSTRUCTION(Return):
+         goto execFinished;
+
+      INSTRUCTION(CompareEqual):
+         FLOAT_COMPARE(l == r);
+         break;
+      INSTRUCTION(CompareGreater):
+         FLOAT_COMPARE(l > r);
+         break;
+      INSTRUCTION(CompareGreaterEqual):
+         FLOAT_COMPARE(l >= r);
+         break;
+      INSTRUCTION(CompareLess):
+         FLOAT_COMPARE(l < r);
+         break;
+      INSTRUCTION(CompareLessEqual):
+         FLOAT_COMPARE(l <= r);
+         break;
+      INSTRUCTION(CompareNotEqual):
+         FLOAT_COMPARE(l != r);
+         break;
+
+      INSTRUCTION(BitXor):
+         INT_BINARY(l ^ r);
+         break;
+      INSTRUCTION(Modulo):
+         // Defined for every input: x % 0 and x % -1 are 0 (the latter would trap for the most
+         // negative value).
+         INT_BINARY((r == 0 || r == -1) ? 0 : l % r);
+         break;
+      INSTRUCTION(BitAnd):
+         INT_BINARY(l & r);
+         break;
+      INSTRUCTION(BitOr):
+         INT_BINARY(l | r);
+         break;
+      INSTRUCTION(LogicalNot):
+         INT_AT(iTop) = INT_AT(iTop) == 0 ? 1 : 0;
+         break;
+      INSTRUCTION(LogicalNotFloat):
+      {
+         const F64 v = FLOAT_AT(fTop--);
+         INT_PUSH(v == 0.0 ? 1 : 0);
+         break;
+      }
+      INSTRUCTION(Complement):
+         INT_AT(iTop) = ~INT_AT(iTop);
+         break;
+      INSTRUCTION(ShiftRight):
+         // By the low 8 bits of the count; 64 or more fills with the sign. Shifts work on the
+         // unsigned form so no count is undefined.
+         INT_BINARY(([](S64 value, S64 count) -> S64 {
+            const U32 n = U32(count) & 0xFF;
+            if (n >= 64)
+               return value < 0 ? -1 : 0;
+            const U64 u = U64(value);
+            return S64(value < 0 ? ~(~u >> n) : u >> n);
+         })(l, r));
+         break;
+      INSTRUCTION(ShiftLeft):
+         INT_BINARY(([](S64 value, S64 count) -> S64 {
+            const U32 n = U32(count) & 0xFF;
+            return n >= 64 ? 0 : S64(U64(value) << n);
+         })(l, r));
+         break;
+      INSTRUCTION(LogicalAnd):
+         INT_BINARY((l && r) ? 1 : 0);
+         break;
+      INSTRUCTION(LogicalOr):
+         INT_BINARY((l || r) ? 1 : 0);
+         break;
+
+      INSTRUCTION(Add):
+         FLOAT_BINARY(l + r);
+         break;
+      INSTRUCTION(Subtract):
+         FLOAT_BINARY(l - r);
+         break;
+      INSTRUCTION(Multiply):
+         FLOAT_BINARY(l * r);
+         break;
+      INSTRUCTION(Divide):
+         FLOAT_BINARY(l / r);
+         break;
+      INSTRUCTION(Negate):
+         FLOAT_AT(fTop) = -FLOAT_AT(fTop);
+         break;
+
+      INSTRUCTION(SelectVariable):
+      INSTRUCTION(SelectVariableCreate):
+      {
+         selectVariableAt(instr, instrIp, code, variables);
+         ip++;
+         FORGET_REGISTERS();
+         // The read or write of the variable nearly always comes next: it runs here, without a
+         // dispatch of its own. (A breakpoint word on it never matches, so it still stops there.)
+         if (Variable* const variable = gEvalState.currentVariable) [[likely]]
+         {
+            switch (U32(code[ip]))
+            {
+            case LoadVariableFloat:
+               ip++;
+               FLOAT_PUSH(F64(variable->asFloat()));
+               break;
+            case LoadVariableInt:
+               ip++;
+               INT_PUSH(S64(variable->asInt()));
+               break;
+            case StoreVariableFloat:
+               ip++;
+               variable->assignFloat(F32(FLOAT_AT(fTop)));
+               if (U32(code[ip]) == FloatToNone)
+               {
+                  ip++;
+                  fTop--;
+               }
+               break;
+            case StoreVariableInt:
+               ip++;
+               variable->assignInt(S32(INT_AT(iTop)));
+               if (U32(code[ip]) == IntToNone)
+               {
+                  ip++;
+                  iTop--;
+               }
+               break;
+            default:
+               break;
+            }
+         }
+         break;
+      }
+      INSTRUCTION(SelectArrayVariable):
+         gEvalState.selectVariable(StringTable->insert(gStringStack.getText()));
+         FORGET_REGISTERS();
+         break;
+      INSTRUCTION(SelectArrayVariableCreate):
+         gEvalState.selectOrCreateVariable(StringTable->insert(gStringStack.getText()));
+         FORGET_REGISTERS();
+         break;
+
+      INSTRUCTION(LoadVariableInt):
+         INT_PUSH(S64(gEvalState.getIntVariable()));
+         break;
+      INSTRUCTION(LoadVariableFloat):
+         FLOAT_PUSH(F64(gEvalState.getFloatVariable()));
+         break;
+      INSTRUCTION(LoadVariableText):
+      {
+         // Numbers held by a variable are formatted straight onto the stack ("%d" / "%g", as the
+         // variable's own text form would give them) instead of through a scratch buffer.
+         const Variable* variable = gEvalState.currentVariable;
+         if (!variable)
+            gStringStack.setText("");
+         else if (variable->type == Variable::TypeInternalString)
+         {
+            // A text compared right away (`$=`, switch$) is compared where it lies: in the
+            // variable, and against a constant in the block's own table.
+            if (const U32 compared = compareLoadedText(variable->stringValue, code, ip, curStrings))
+            {
+               ip += compared >> 1;
+               INT_PUSH(compared & 1);
+            }
+            else
+               gStringStack.setText(variable->stringValue);
+         }
+         else if (variable->type == Variable::TypeInternalFloat)
+         {
+            S32 whole;
+            if (U32(code[ip]) == PushArgument && isPlainInteger(F64(variable->floatValue), whole))
+            {
+               ip++;
+               gStringStack.pushIntArgument(whole);
+            }
+            else if (U32(code[ip]) == Return && RETURNS_NUMBER() && isPlainInteger(F64(variable->floatValue), whole))
+            {
+               gReturnedInteger = whole;
+               goto returnNumber;
+            }
+            else
+               gStringStack.setFloat(F64(variable->floatValue));
+         }
+         else if (variable->type == Variable::TypeInternalInt)
+         {
+            if (U32(code[ip]) == PushArgument)
+            {
+               ip++;
+               gStringStack.pushIntArgument(variable->intValue);
+            }
+            else if (U32(code[ip]) == Return && RETURNS_NUMBER())
+            {
+               gReturnedInteger = variable->intValue;
+               goto returnNumber;
+            }
+            else if (U32(code[ip]) == SelectObject && variable->intValue > 0)
+            {
+               // An object id selects its object without going through its text; the text is
+               // still made when there is no such object (a field of a text then reads its words).
+               if (SimObject* found = Sim::findObjectByIdOnMainThread(SimObjectId(variable->intValue)))
+               {
+                  ip++;
+                  cold.prevObject = cold.curObject;
+                  cold.curObject.select(found, found->getId());
+               }
+               else
+                  gStringStack.setInt(variable->intValue);
+            }
+            else
+               gStringStack.setInt(variable->intValue);
+         }
+         else
+            gStringStack.setText(variable->asText());
+         break;
+      }
+      INSTRUCTION(StoreVariableInt):
+         gEvalState.setIntVariable(S32(INT_AT(iTop)));
+         break;
+      INSTRUCTION(StoreVariableFloat):
+         gEvalState.setFloatVariable(F32(FLOAT_AT(fTop)));
+         break;
+      INSTRUCTION(StoreVariableText):
+         if (Variable* const variable = gEvalState.currentVariable)
+            variable->assignText(gStringStack.getText(), gStringStack.getTextLength());
+         break;
+
+      INSTRUCTION(SelectObject):
+      {
+         cold.prevObject = cold.curObject;
+         const char* text = gStringStack.getText();
+         SimObject* found = std::strchr(text, ' ') ? nullptr : Sim::findObjectOnMainThread(text);
+         cold.curObject.select(found, found ? found->getId() : 0);
+         break;
+      }
+      INSTRUCTION(SelectNewObject):
+         cold.curObject.select(cold.pending.empty() ? nullptr : cold.pending.back().object.get(), 0);
+         break;
+      INSTRUCTION(FindInternalChild):
+         RUN_COLD(execFindInternalChild(cold, instrIp, ip));
+         break;
+
+      INSTRUCTION(SelectField):
+         cold.prevField = cold.curField;
+         if (gCurFieldIndex[0])
+            std::memcpy(gPrevFieldIndex, gCurFieldIndex, std::strlen(gCurFieldIndex) + 1);
+         else
+            gPrevFieldIndex[0] = 0;
+         cold.curField = nameOperand(code[ip++]);
+         cold.curFieldSite = instrIp + 1;
+         gCurFieldIndex[0] = 0;
+         break;
+      INSTRUCTION(SelectFieldIndex):
+      {
+         const char* text = gStringStack.getText();
+         std::strncpy(gCurFieldIndex, text, sizeof(gCurFieldIndex) - 1);
+         gCurFieldIndex[sizeof(gCurFieldIndex) - 1] = 0;
+         break;
+      }
+
+      INSTRUCTION(LoadFieldInt):
+      INSTRUCTION(LoadFieldFloat):
+      INSTRUCTION(LoadFieldText):
+         RUN_COLD(execLoadField(cold, instr, ip));
+         break;
+      INSTRUCTION(StoreFieldInt):
+      INSTRUCTION(StoreFieldFloat):
+      INSTRUCTION(StoreFieldText):
+         RUN_COLD(execStoreField(cold, instr, instrIp, ip));
+         break;
+
+      INSTRUCTION(TextToInt):
+         INT_PUSH(S64(textToS32(gStringStack.getText())));
+         break;
+      INSTRUCTION(TextToFloat):
+         FLOAT_PUSH(textToF64(gStringStack.getText()));
+         break;
+      INSTRUCTION(TextToNone):
+         break;
+      INSTRUCTION(FloatToInt):
+      {
+         const F64 v = FLOAT_AT(fTop--);
+         INT_PUSH(truncateToS64(v));
+         break;
+      }
+      INSTRUCTION(FloatToText):
+      {
+         // A number passed straight on as an argument keeps being a number for a script callee.
+         const F64 v = FLOAT_AT(fTop--);
+         S32 whole;
+         if (U32(code[ip]) == PushArgument && isPlainInteger(v, whole))
+         {
+            ip++;
+            gStringStack.pushIntArgument(whole);
+         }
+         else if (U32(code[ip]) == Return && RETURNS_NUMBER() && isPlainInteger(v, whole))
+         {
+            gReturnedInteger = whole;
+            goto returnNumber;
+         }
+         else if (U32(code[ip]) == RewindText && cold.arrayName && ip + 1 < codeSize &&
+                  (U32(code[ip + 1]) == SelectArrayVariable || U32(code[ip + 1]) == SelectArrayVariableCreate) &&
+                  isPlainInteger(v, whole))
+         {
+            // An array element named by an integer-valued expression (`%a[%i + 1]`): the integer's
+            // text is the float's.
+            selectElementAfterIndex(cold, whole, U32(code[ip + 1]) == SelectArrayVariableCreate);
+            FORGET_REGISTERS();
+            ip += 2;
+         }
+         else
+         {
+            gStringStack.setFloat(v);
+            // `%o.f = <integer expression>;` keeps the value text, selects the object and the
+            // field, and stores the text. When only those plain words follow, the store is told
+            // which integer the text is, so it need not read the text back.
+            if (U32(code[ip]) == AdvanceText && ip + 8 < codeSize && U32(code[ip + 1]) == SelectVariable &&
+                U32(code[ip + 3]) == LoadVariableText && U32(code[ip + 4]) == SelectObject &&
+                U32(code[ip + 5]) == SelectField && U32(code[ip + 7]) == TerminateRewindText &&
+                U32(code[ip + 8]) == StoreFieldText && isPlainInteger(v, whole))
+            {
+               cold.integerStoreIp = ip + 8;
+               cold.integerStoreValue = whole;
+               // `%o.f = %o.f + 1;`: when the local names the object whose field was just read,
+               // and the field is that one, the object is not looked up again. The registers are
+               // left as the skipped words would leave them, and the store itself is the word's.
+               Variable* const holder = definedLocalAt(ip + 1, variables);
+               const SimObjectId id = cold.curObject.id;
+               if (holder && id && holder->type == Variable::TypeInternalInt && holder->intValue > 0 &&
+                   SimObjectId(holder->intValue) == id &&
+                   cold.curField == nameOperand(code[ip + 6]) && !gCurFieldIndex[0])
+                  if (SimObject* const object = cold.curObject.live(cold.pending))
+                  {
+                     gEvalState.currentVariable = holder;
+                     FORGET_REGISTERS();
+                     cold.curObject.select(object, id);
+                     cold.prevField = cold.curField;
+                     cold.curFieldSite = ip + 6;
+                     gPrevFieldIndex[0] = 0;
+                     const U32 storeIp = ip + 8;
+                     RUN_COLD(execStoreField(cold, StoreFieldText, storeIp, storeIp + 1));
+                  }
+            }
+         }
+         break;
+      }
+      INSTRUCTION(FloatToNone):
+         fTop--;
+         break;
+      INSTRUCTION(IntToFloat):
+      {
+         const S64 v = INT_AT(iTop--);
+         FLOAT_PUSH(F64(v));
+         break;
+      }
+      INSTRUCTION(IntToText):
+         if (U32(code[ip]) == PushArgument)
+         {
+            ip++;
+            gStringStack.pushIntArgument(S32(INT_AT(iTop--)));
+         }
+         else if (U32(code[ip]) == Return && RETURNS_NUMBER())
+         {
+            gReturnedInteger = S32(INT_AT(iTop--));
+            goto returnNumber;
+         }
+         else if (U32(code[ip]) == RewindText && cold.arrayName && ip + 1 < codeSize &&
+                  (U32(code[ip + 1]) == SelectArrayVariable || U32(code[ip + 1]) == SelectArrayVariableCreate))
+         {
+            // An array element named by an integer expression (`%a[%i % 5]`).
+            selectElementAfterIndex(cold, S32(INT_AT(iTop--)), U32(code[ip + 1]) == SelectArrayVariableCreate);
+            FORGET_REGISTERS();
+            ip += 2;
+         }
+         else
+            gStringStack.setInt(S32(INT_AT(iTop--)));
+         break;
+      INSTRUCTION(IntToNone):
+         iTop--;
+         break;
+
+      INSTRUCTION(LoadImmediateInt):
+      {
+         const S64 constant = S64(U32(code[ip++]));
+         // An integer constant with a local's integer against it (`%i % 5`, `%f & 4`) runs as one
+         // step when the words are the plain instructions, as with float constants below.
+         const U32 select = U32(code[ip]);
+         if ((select == SelectVariable || select == SelectVariableCreate) && ip + 3 < codeSize &&
+             U32(code[ip + 2]) == LoadVariableInt)
+         {
+            const U32 operation = U32(code[ip + 3]);
+            if (operation == Modulo || operation == BitAnd || operation == BitOr || operation == BitXor)
+            {
+               selectVariableAt(select, ip, code, variables);
+               FORGET_REGISTERS();
+               const S64 l = S64(gEvalState.getIntVariable());
+               const S64 r = constant;
+               S64 result;
+               switch (operation)
+               {
+               case Modulo: result = (r == 0 || r == -1) ? 0 : l % r; break;
+               case BitAnd: result = l & r; break;
+               case BitOr: result = l | r; break;
+               default: result = l ^ r; break;
+               }
+               INT_PUSH(result);
+               ip += 4;
+               break;
+            }
+         }
+         INT_PUSH(constant);
+         break;
+      }
+      INSTRUCTION(LoadImmediateFloat):
+      {
+         const F64 constant = curFloats[U32(code[ip++])];
+         // A constant with a local's number against it: `%i++`, `%i < n` and `%x * k` each run as
+         // one step here, when every word of the shape is the plain instruction (a breakpoint
+         // word on any of them leaves the shape to the words one by one).
+         const U32 select = U32(code[ip]);
+         if ((select == SelectVariable || select == SelectVariableCreate) && ip + 6 < codeSize &&
+             U32(code[ip + 2]) == LoadVariableFloat)
+         {
+            const U32 operation = U32(code[ip + 3]);
+            const U32 after = U32(code[ip + 4]);
+            if ((operation == Add || operation == Subtract) && after == StoreVariableFloat &&
+                U32(code[ip + 5]) == FloatToNone && select == SelectVariableCreate)
+            {
+               // constant; variable; load; add or subtract; store; drop: the variable steps.
+               selectVariableAt(select, ip, code, variables);
+               FORGET_REGISTERS();
+               if (Variable* const variable = gEvalState.currentVariable) [[likely]]
+               {
+                  const F64 value = F64(variable->asFloat());
+                  variable->assignFloat(F32(operation == Add ? value + constant : value - constant));
+               }
+               ip += 6;
+               break;
+            }
+            if (operation >= CompareEqual && operation <= CompareNotEqual &&
+                (after == JumpIfIntZero || after == JumpIfIntNonZero))
+            {
+               // constant; variable; load; compare; conditional jump: the loop test of a `for`.
+               selectVariableAt(select, ip, code, variables);
+               FORGET_REGISTERS();
+               const F64 l = gEvalState.getFloatVariable();
+               const F64 r = constant;
+               bool holds;
+               switch (operation)
+               {
+               case CompareEqual: holds = l == r; break;
+               case CompareGreater: holds = l > r; break;
+               case CompareGreaterEqual: holds = l >= r; break;
+               case CompareLess: holds = l < r; break;
+               case CompareLessEqual: holds = l <= r; break;
+               default: holds = l != r; break;
+               }
+               ip = holds == (after == JumpIfIntNonZero) ? U32(code[ip + 5]) : ip + 6;
+               break;
+            }
+            if (operation >= Add && operation <= Divide)
+            {
+               // constant; variable; load; arithmetic: the result alone goes onto the stack.
+               selectVariableAt(select, ip, code, variables);
+               FORGET_REGISTERS();
+               const F64 l = gEvalState.getFloatVariable();
+               const F64 r = constant;
+               F64 result;
+               switch (operation)
+               {
+               case Add: result = l + r; break;
+               case Subtract: result = l - r; break;
+               case Multiply: result = l * r; break;
+               default: result = l / r; break;
+               }
+               FLOAT_PUSH(result);
+               ip += 4;
+               break;
+            }
+         }
+         FLOAT_PUSH(constant);
+         break;
+      }
+
+      INSTRUCTION(TagToText):
+         RUN_COLD(execTagToText(this, curStrings, instrIp, ip));
+         break;
+      INSTRUCTION(LoadImmediateText):
+      {
+         const char* const text = curStrings + U32(code[ip++]);
+         // A constant argument that is exactly an integer's "%d" text (a number written in a
+         // call) goes as that integer, like any other integer argument; the number was read when
+         // the block first ran.
+         if (U32(code[ip]) == PushArgument)
+            if (const U32 known = variables.slotOf[instrIp])
+            {
+               ip++;
+               gStringStack.pushIntArgument(S32(known - IntegerArgumentBias));
+               break;
+            }
+         gStringStack.setText(text);
+         break;
+      }
+      INSTRUCTION(DocText):
+         cold.docs.record(curStrings + U32(code[ip++]));
+         break;
+      INSTRUCTION(LoadIdentifier):
+      {
+         const char* identifier = nameOperand(code[ip++]);
+         // `$a[%i]`: the array's name, the index variable's text joined to it, and the element
+         // selected. When the words are exactly those plain instructions, the index variable is
+         // selected first (as its word would); if it holds an integer the element's name is
+         // written at the top in one go, as the join would leave it, and the element selected.
+         if (identifier && U32(code[ip]) == AdvanceText && ip + 6 < codeSize && U32(code[ip + 1]) == SelectVariable &&
+             U32(code[ip + 3]) == LoadVariableText && U32(code[ip + 4]) == RewindText &&
+             (U32(code[ip + 5]) == SelectArrayVariable || U32(code[ip + 5]) == SelectArrayVariableCreate))
+         {
+            selectVariableAt(SelectVariable, ip + 1, code, variables);
+            FORGET_REGISTERS();
+            const Variable* const index = gEvalState.currentVariable;
+            S32 whole;
+            const bool integerIndex =
+               index && (index->type == Variable::TypeInternalInt ? (whole = index->intValue, true)
+                         : index->type == Variable::TypeInternalFloat && isPlainInteger(F64(index->floatValue), whole));
+            // An element found before is selected without interning or looking up its name; the
+            // name is still left at the top, as the join would leave it.
+            U64 activation;
+            const bool remembered = integerIndex && arrayActivation(identifier, activation);
+            if (remembered)
+               if (const ArrayElementCache::Entry* const element = gArrayElements.find(identifier, activation, whole))
+               {
+                  const U32 baseLength = element->arrayNameLength;
+                  char* const name = gStringStack.getReturnBuffer(baseLength + 32);
+                  std::memcpy(name, identifier, baseLength);
+                  gStringStack.setTextLength(baseLength + formatS32(name + baseLength, whole));
+                  gEvalState.currentVariable = element->variable;
+                  ip += 6;
+                  break;
+               }
+            const U32 baseLength = integerIndex ? U32(std::strlen(identifier)) : 0;
+            if (integerIndex && baseLength + 32 <= StringStack::ReturnBufferSpace)
+            {
+               char* const name = gStringStack.getReturnBuffer(baseLength + 32);
+               std::memcpy(name, identifier, baseLength);
+               gStringStack.setTextLength(baseLength + formatS32(name + baseLength, whole));
+               if (U32(code[ip + 5]) == SelectArrayVariableCreate)
+                  gEvalState.selectOrCreateVariable(StringTable->insert(name));
+               else
+                  gEvalState.selectVariable(StringTable->insert(name));
+               if (remembered && gEvalState.currentVariable)
+                  gArrayElements.remember(identifier, baseLength, activation, whole, gEvalState.currentVariable);
+               ip += 6;
+               break;
+            }
+            // Any other index: the words from its load on run one by one.
+            gStringStack.setText(identifier);
+            gStringStack.advance();
+            ip += 3;
+            break;
+         }
+         if (const U32 known = variables.slotOf[instrIp])
+            gStringStack.setText(identifier, known - 1);
+         else
+            gStringStack.setText(identifier ? identifier : "");
+         cold.arrayName = identifier;
+         break;
+      }
+
+      INSTRUCTION(CallResolve):
+      INSTRUCTION(Call):
+         RUN_COLD(execCall(cold, instr, instrIp, ip));
+         break;
+
+      INSTRUCTION(AdvanceText):
+         gStringStack.advance();
+         break;
+      INSTRUCTION(AdvanceTextChar):
+         gStringStack.advanceChar(char(U32(code[ip++])));
+         break;
+      INSTRUCTION(AdvanceTextComma):
+         gStringStack.advanceChar('_');
+         break;
+      INSTRUCTION(AdvanceTextNul):
+         gStringStack.advanceChar(0);
+         break;
+      INSTRUCTION(RewindText):
+         gStringStack.rewind();
+         break;
+      INSTRUCTION(TerminateRewindText):
+         gStringStack.rewindTerminate();
+         break;
+      INSTRUCTION(CompareText):
+         INT_PUSH(gStringStack.compare() ? 1 : 0);
+         break;
+      INSTRUCTION(PushArgument):
+         gStringStack.pushArgument();
+         break;
+      INSTRUCTION(PushArgumentFrame):
+         gStringStack.pushFrame();
+         break;
+
+      INSTRUCTION(Breakpoint):
+         SYNC_OUT();
+         instr = execBreakpoint(this, instrIp);
+         SYNC_IN();
+         if (instr == Breakpoint)
+            goto execFinished;
+         goto dispatch;
+
+      default:
+      label_default:
+         goto execFinished;
+      }
+   }
+
+returnNumber:
+   // The result is in gReturnedInteger; the text result is empty.
+   gReturnedNumber = true;
+   gStringStack.clearText();
+   goto execFinished;
+
+coldExit:
+   if (exitCode == ExitFinished)
+      goto execFinished;
+   if (exitCode == ExitUnwind)
+      goto unwind;
+
+valueStackOverflow:
+   Con::errorTyped(ConsoleLogEntry::Script, "CodeBlock::exec - %s: the value stack is full; the script is stopped.",
+                   describeIp(ip > 0 ? ip - 1 : 0));
+   printLimitBacktrace();
+   gUnwinding = true;
+
+unwind:
+   // Leave the stacks exactly as this activation found them; the result is the empty text.
+   iTop = intTopAtEntry;
+   fTop = floatTopAtEntry;
+   gStringStack.restore(stringMarkAtEntry);
+
+execFinished:
+#undef SYNC_OUT
+#undef SYNC_IN
+#undef RUN_COLD
+#undef INT_PUSH
+#undef FLOAT_PUSH
+#undef INT_AT
+#undef FLOAT_AT
+#undef INT_BINARY
+#undef FLOAT_BINARY
+#undef FLOAT_COMPARE
+#undef FORGET_REGISTERS
+#undef INSTRUCTION
+#undef FOR_EACH_INSTRUCTION
+#undef RETURNS_NUMBER
+   // Compiled code leaves the numeric stacks balanced; restoring them also keeps a faulty code
+   // stream from leaking entries into the caller.
+   gIntTop = intTopAtEntry;
+   gFloatTop = floatTopAtEntry;
+   if (gStringStack.getFrameCount() != stringMarkAtEntry.frameCount)
+   {
+      // Unbalanced text frames (only after a fault): keep the result, drop the rest.
+      gStringStack.restore(stringMarkAtEntry);
+   }
+
+   if (debuggerFollowsFrame && TelDebugger)
+      TelDebugger->popStackFrame();
+   if (pushedFrame)
+      gEvalState.popFrame();
+   if (argv && gEvalState.tracing)
+      printTraceLine(false, packageName, thisNamespace, functionName, 0, nullptr, gStringStack.getText());
+
+   smCurrentCodeBlock = previousBlock;
+   if (previousBlock && previousBlock != this && previousBlock->name)
+   {
+      Con::setVariable("$Con::File", previousBlock->name);
+      Con::setVariable("$Con::Root", previousBlock->root ? previousBlock->root : "");
+   }
+
+   gExecDepth--;
+   if (gExecDepth == 0)
+   {
+      gUnwinding = false;
+      // No call is running any more, so no argument vector can point into an outgrown buffer;
+      // the result lies in the current one.
+      gStringStack.releaseRetiredBuffers();
+   }
+   release();
+   return gStringStack.getText();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// FileObject: line-by-line text file access for scripts. Reading takes the whole file into memory
+// (the player's own copy under the per-user folder when there is one, else the game's); writing
+// always goes to the per-user folder, so a game never overwrites its own shipped files.
+
+#include "sim/simBase.h"
+#include "core/fileStream.h"
+
+class FileObject : public SimObject
+{
+   typedef SimObject Parent;
+
+public:
+   FileObject() = default;
+   ~FileObject() override;
+   DECLARE_CONOBJECT(FileObject);
+
+   bool openForRead(const char* fileName);
+   /// Writing (truncating) or, with append, adding after the old contents.
+   bool openForWrite(const char* fileName, bool append = false);
+   void close();
+
+   bool isEOF() const { return mPosition == mBufferSize; }
+   /// The next line, ended by "\r\n", "\n" or "\r"; the text lives in the buffer until the next
+   /// open or close.
+   const char* readLine();
+   /// The next line (at most size - 1 characters) without moving on.
+   void peekLine(char* destination, U32 size) const;
+   void writeLine(const char* text);
+   /// The object's script definition after prefix ("\r\n" when there is none).
+   void writeObject(SimObject* object, const char* prefix = nullptr);
+
+private:
+   U8* mBuffer = nullptr;
+   U32 mBufferSize = 0;
+   U32 mPosition = 0;
+   FileStream mStream;
+};

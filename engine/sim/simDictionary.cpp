@@ -1,0 +1,114 @@
+#include "sim/simDictionary.h"
+
+#include "console/consoleInternal.h"
+
+SimObject* const SimNameDictionary::NotFiled = reinterpret_cast<SimObject*>(-1);
+
+SimObjectIdDictionary::SimObjectIdDictionary() : mTable(TableSize, nullptr) {}
+
+void SimObjectIdDictionary::insert(SimObject* object)
+{
+   std::lock_guard<std::mutex> lock(mMutex);
+   SimObject*& head = mTable[object->getId() & TableMask];
+   object->nextIdObject = head;
+   head = object;
+}
+
+void SimObjectIdDictionary::remove(SimObject* object)
+{
+   std::lock_guard<std::mutex> lock(mMutex);
+   for (SimObject** walk = &mTable[object->getId() & TableMask]; *walk; walk = &(*walk)->nextIdObject)
+   {
+      if (*walk == object)
+      {
+         *walk = object->nextIdObject;
+         object->nextIdObject = nullptr;
+         smRemovals++;
+         return;
+      }
+   }
+}
+
+SimObject* SimObjectIdDictionary::find(SimObjectId id)
+{
+   std::lock_guard<std::mutex> lock(mMutex);
+   for (SimObject* walk = mTable[id & TableMask]; walk; walk = walk->nextIdObject)
+      if (walk->getId() == id)
+         return walk;
+   return nullptr;
+}
+
+//------------------------------------------------------------------------------------------------
+
+SimNameDictionary::SimNameDictionary(Link link, bool eagerTable) : mLink(link)
+{
+   if (eagerTable)
+      mTable.assign(29, nullptr);
+}
+
+void SimNameDictionary::insert(SimObject* object)
+{
+   if (!object->getName())
+      return;
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   if (object->*mLink != NotFiled)
+      return; // filed already
+   if (mTable.empty())
+      mTable.assign(29, nullptr);
+   SimObject*& head = mTable[hashInternedPointer(object->getName()) % mTable.size()];
+   object->*mLink = head;
+   head = object;
+   if (++mCount > mTable.size())
+      grow();
+}
+
+void SimNameDictionary::grow()
+{
+   std::vector<SimObject*> old;
+   old.swap(mTable);
+   mTable.assign(old.size() * 2 + 1, nullptr);
+   for (SimObject* walk : old)
+   {
+      while (walk)
+      {
+         SimObject* next = walk->*mLink;
+         SimObject*& head = mTable[hashInternedPointer(walk->getName()) % mTable.size()];
+         walk->*mLink = head;
+         head = walk;
+         walk = next;
+      }
+   }
+}
+
+void SimNameDictionary::remove(SimObject* object)
+{
+   if (!object->getName())
+      return;
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   if (object->*mLink == NotFiled || mTable.empty())
+      return;
+   for (SimObject** walk = &mTable[hashInternedPointer(object->getName()) % mTable.size()]; *walk;
+        walk = &((*walk)->*mLink))
+   {
+      if (*walk == object)
+      {
+         *walk = object->*mLink;
+         object->*mLink = NotFiled;
+         mCount--;
+         return;
+      }
+   }
+}
+
+SimObject* SimNameDictionary::find(const char* internedName)
+{
+   if (!internedName)
+      return nullptr;
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   if (mTable.empty())
+      return nullptr;
+   for (SimObject* walk = mTable[hashInternedPointer(internedName) % mTable.size()]; walk; walk = walk->*mLink)
+      if (walk->getName() == internedName)
+         return walk;
+   return nullptr;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The dictionaries of the simulation: objects by id and objects by name. Chains run through link
+// members of the objects themselves, so filing an object allocates nothing. Each dictionary has its
+// own lock, so other threads may look objects up while the main thread registers them.
+
+#include "sim/simObject.h"
+
+#include <mutex>
+#include <vector>
+
+/// Objects by id: 4,096 buckets (id & 0xFFF), newest first.
+class SimObjectIdDictionary
+{
+public:
+   enum { TableSize = 4096, TableMask = TableSize - 1 };
+
+   SimObjectIdDictionary();
+   void insert(SimObject* object);
+   void remove(SimObject* object);
+   SimObject* find(SimObjectId id);
+   /// How many objects have left the id dictionary so far (main thread only, like every insert
+   /// and remove): an object found by id is still filed under it while the count is unchanged.
+   static U32 getRemovals() { return smRemovals; }
+   /// The same without the lock: only for the main thread, the one thread that inserts and
+   /// removes, whose own reads cannot race with its writes (the interpreter's look-ups).
+   SimObject* findOnMainThread(SimObjectId id) const
+   {
+      for (SimObject* walk = mTable[id & TableMask]; walk; walk = walk->nextIdObject)
+         if (walk->getId() == id)
+            return walk;
+      return nullptr;
+   }
+
+private:
+   std::mutex mMutex;
+   std::vector<SimObject*> mTable;
+   static inline U32 smRemovals = 0;
+};
+
+/// Objects by interned name, chained through one link member of SimObject. The table starts with
+/// 29 buckets and grows to twice plus one whenever it holds more entries than buckets.
+class SimNameDictionary
+{
+public:
+   typedef SimObject* SimObject::*Link;
+
+   /// eagerTable: make the bucket array now (the global dictionary) or on the first insert (groups).
+   SimNameDictionary(Link link, bool eagerTable);
+   void insert(SimObject* object);
+   void remove(SimObject* object);
+   SimObject* find(const char* internedName);
+   U32 getBucketCount() const { return U32(mTable.size()); }
+   U32 getCount() const { return mCount; }
+
+private:
+   void grow();
+   static SimObject* const NotFiled;
+
+   Link mLink;
+   std::recursive_mutex mMutex;
+   std::vector<SimObject*> mTable;
+   U32 mCount = 0;
+};
+
+/// The global name dictionary (through SimObject::nextManagerNameObject).
+class SimManagerNameDictionary : public SimNameDictionary
+{
+public:
+   SimManagerNameDictionary() : SimNameDictionary(&SimObject::nextManagerNameObject, true) {}
+};
+
+/// The name dictionary of one group (through SimObject::nextNameObject).
+class SimGroupNameDictionary : public SimNameDictionary
+{
+public:
+   SimGroupNameDictionary() : SimNameDictionary(&SimObject::nextNameObject, false) {}
+};

@@ -1,0 +1,924 @@
+#include "sim/simObject.h"
+
+#include "console/console.h"
+#include "console/consoleInternal.h"
+#include "console/consoleTypes.h"
+#include "sim/simBase.h"
+#include "sim/simDictionary.h"
+#include "console/fileNameExpansion.h"
+#include "script/stringStack.h"
+#include "platform/platformFile.h"
+#include "core/stringFunctions.h"
+#include "core/stringTable.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+IMPLEMENT_CONOBJECT(SimObject);
+
+namespace
+{
+/// Notify nodes are recycled through a free list per thread and never returned to the system.
+/// Objects live on the main thread, and every method call watches its object through one of these
+/// nodes, so taking and giving one must not cost a lock; a node freed on another thread simply
+/// joins that thread's list. (A plain pointer, so that watched pointers released while the
+/// program shuts down still find the list.)
+thread_local SimObject::Notify* gNotifyFreeList = nullptr;
+
+SimObject::Notify* allocNotify(SimObject::Notify::Type type, void* ptr)
+{
+   SimObject::Notify* node = gNotifyFreeList;
+   if (node)
+      gNotifyFreeList = node->next;
+   else
+      node = new SimObject::Notify;
+   node->type = type;
+   node->ptr = ptr;
+   node->next = nullptr;
+   return node;
+}
+
+void freeNotify(SimObject::Notify* node)
+{
+   if (!node)
+      return;
+   node->type = SimObject::Notify::Invalid;
+   node->ptr = nullptr;
+   node->next = gNotifyFreeList;
+   gNotifyFreeList = node;
+}
+
+/// Working space for a field text: at least the customary 2,048 bytes, more for longer values so
+/// nothing is cut.
+U32 workingSize(const char* value)
+{
+   const U32 needed = U32(std::strlen(value)) + 1;
+   return needed > 2048 ? needed : 2048;
+}
+} // namespace
+
+SimObject::SimObject(U32 namespaceLinkMask)
+   : mFlags(ModStaticFields | ModDynamicFields), mNamespaceLinkMask(namespaceLinkMask)
+{
+}
+
+SimObject::~SimObject()
+{
+   // An object destroyed without unregistering (never registered, or registration failed) must
+   // still clear the pointers and watchers that name it.
+   if (mNotifyList)
+   {
+      clearDeletionWatches();
+      notifyDelete();
+   }
+   delete mFieldDictionary;
+   mFieldDictionary = nullptr;
+}
+
+void SimObject::registerPersistentFields()
+{
+   Parent::registerPersistentFields();
+
+   beginFieldGroup("SimBase");
+   addField("canSaveDynamicFields", TypeBool, Offset(mCanSaveDynamicFields, SimObject));
+   addField("internalName", TypeString, Offset(mInternalName, SimObject));
+   addProtectedField("parentGroup", TypeSimObjectPtr, Offset(mGroup, SimObject), &setParentGroupField,
+                     &defaultProtectedGetFunction, 1, nullptr, "Group hierarchy parent of the object.");
+   endFieldGroup("SimBase");
+
+   beginFieldGroup("Namespace Linking");
+   addProtectedField("superclass", TypeString, Offset(mSuperClassName, SimObject), &setSuperClassField,
+                     &defaultProtectedGetFunction, 1, nullptr, "Script SuperClass of object.");
+   addProtectedField("class", TypeString, Offset(mClassName, SimObject), &setClassField,
+                     &defaultProtectedGetFunction, 1, nullptr, "Script Class of object.");
+   endFieldGroup("Namespace Linking");
+}
+
+bool SimObject::setParentGroupField(void* object, const char* data)
+{
+   SimGroup* group;
+   if (Sim::findObject(data, group))
+      group->addObject(static_cast<SimObject*>(object));
+   return false;
+}
+
+bool SimObject::setSuperClassField(void* object, const char* data)
+{
+   static_cast<SimObject*>(object)->setSuperClassNamespace(data);
+   return false;
+}
+
+bool SimObject::setClassField(void* object, const char* data)
+{
+   static_cast<SimObject*>(object)->setClassNamespace(data);
+   return false;
+}
+
+//------------------------------------------------------------------------------------------------
+// Identity and registration
+
+const char* SimObject::getIdString() const
+{
+   // Every script callback on an object passes this text: format it without the printf machinery.
+   thread_local char buffer[16];
+   formatS32(buffer, S32(mId));
+   return buffer;
+}
+
+void SimObject::setSelected(bool selected)
+{
+   if (selected)
+      mFlags |= Selected;
+   else
+      mFlags &= ~U32(Selected);
+}
+
+void SimObject::setModStaticFields(bool allowed)
+{
+   if (allowed)
+      mFlags |= ModStaticFields;
+   else
+      mFlags &= ~U32(ModStaticFields);
+}
+
+void SimObject::setModDynamicFields(bool allowed)
+{
+   if (allowed)
+      mFlags |= ModDynamicFields;
+   else
+      mFlags &= ~U32(ModDynamicFields);
+}
+
+bool SimObject::registerObject()
+{
+   mFlags &= ~U32(Deleted | Removed);
+   if (mId == 0)
+      mId = Sim::getNextObjectId();
+   Sim::insertObject(this);
+   Sim::insertObjectName(this);
+   if (!onAdd())
+   {
+      unregisterObject();
+      return false;
+   }
+   return true;
+}
+
+bool SimObject::registerObjectWithId(SimObjectId id)
+{
+   setId(id);
+   return registerObject();
+}
+
+bool SimObject::registerObjectWithName(const char* name)
+{
+   assignName(name);
+   return registerObject();
+}
+
+void SimObject::unregisterObject()
+{
+   // An engine object can still go as a member of a group that a script deletes; the engine then
+   // forgets it rather than keep a pointer to freed memory.
+   if (mFlags & EngineOwned)
+      Sim::forgetEngineObject(this);
+   mFlags |= Removed;
+   onRemove();
+   clearDeletionWatches();
+   if (mGroup)
+      mGroup->removeObject(this);
+   notifyDelete();
+   Sim::removeObjectName(this);
+   Sim::removeObject(this);
+   Sim::cancelPendingEvents(this);
+}
+
+void SimObject::deleteObject()
+{
+   // A second delete while the first one runs (from an onRemove callback, say) would destroy the
+   // object twice.
+   if (mFlags & Deleted)
+      return;
+   if (mFlags & EngineOwned)
+   {
+      Con::error("SimObject::deleteObject - (%d) %s belongs to the engine and cannot be deleted!", S32(getId()),
+                 getName() ? getName() : "");
+      return;
+   }
+   mFlags |= Deleted;
+   unregisterObject();
+   delete this;
+}
+
+void SimObject::setId(SimObjectId id)
+{
+   if (isProperlyAdded())
+   {
+      Sim::removeObject(this);
+      mId = id ? id : Sim::getNextObjectId();
+      Sim::insertObject(this);
+   }
+   else
+      mId = id;
+}
+
+void SimObject::assignName(const char* name)
+{
+   if (name && *name && Str::compareNoCase(name, getClassName()) == 0)
+      Con::error("SimObject::assignName - Assigning name '%s' to instance of object with type '%s'. This can "
+                 "cause namespace linking issues.",
+                 getClassName(), name);
+
+   const char* newName = (name && *name) ? StringTable->insert(name) : nullptr;
+   if (mGroup)
+      mGroup->mNameDictionary->remove(this);
+   if (isProperlyAdded())
+      Sim::removeObjectName(this);
+   mObjectName = newName;
+   if (mGroup)
+      mGroup->mNameDictionary->insert(this);
+   if (isProperlyAdded())
+      Sim::insertObjectName(this);
+}
+
+//------------------------------------------------------------------------------------------------
+// Deletion notification
+
+SimObject::Notify* SimObject::removeNotify(void* ptr, Notify::Type type)
+{
+   for (Notify** walk = &mNotifyList; *walk; walk = &(*walk)->next)
+   {
+      if ((*walk)->ptr == ptr && (*walk)->type == type)
+      {
+         Notify* found = *walk;
+         *walk = found->next;
+         return found;
+      }
+   }
+   return nullptr;
+}
+
+void SimObject::watchForDeletion(SimObject* other)
+{
+   if (!other)
+      return;
+   Notify* toOther = allocNotify(Notify::DeleteNotify, this);
+   toOther->next = other->mNotifyList;
+   other->mNotifyList = toOther;
+
+   Notify* back = allocNotify(Notify::ClearNotify, other);
+   back->next = mNotifyList;
+   mNotifyList = back;
+}
+
+void SimObject::stopWatchingDeletion(SimObject* other)
+{
+   if (!other)
+      return;
+   freeNotify(removeNotify(other, Notify::ClearNotify));
+   freeNotify(other->removeNotify(this, Notify::DeleteNotify));
+}
+
+void SimObject::clearDeletionWatches()
+{
+   Notify** walk = &mNotifyList;
+   while (*walk)
+   {
+      Notify* node = *walk;
+      if (node->type == Notify::ClearNotify)
+      {
+         *walk = node->next;
+         freeNotify(static_cast<SimObject*>(node->ptr)->removeNotify(this, Notify::DeleteNotify));
+         freeNotify(node);
+      }
+      else
+         walk = &node->next;
+   }
+}
+
+void SimObject::addReference(SimObject** holder)
+{
+   Notify* node = allocNotify(Notify::ObjectRef, holder);
+   node->next = mNotifyList;
+   mNotifyList = node;
+}
+
+void SimObject::removeReference(SimObject** holder)
+{
+   freeNotify(removeNotify(holder, Notify::ObjectRef));
+}
+
+void SimObject::notifyDelete()
+{
+   while (Notify* node = mNotifyList)
+   {
+      mNotifyList = node->next;
+      if (node->type == Notify::DeleteNotify)
+      {
+         SimObject* watcher = static_cast<SimObject*>(node->ptr);
+         freeNotify(watcher->removeNotify(this, Notify::ClearNotify));
+         watcher->onWatchedObjectDeleted(this);
+      }
+      else if (node->type == Notify::ObjectRef)
+         *static_cast<SimObject**>(node->ptr) = nullptr;
+      freeNotify(node);
+   }
+}
+
+//------------------------------------------------------------------------------------------------
+// Fields
+
+const char* SimObject::joinedFieldName(const char* fieldName, const char* arrayIndex, bool insert)
+{
+   // Sized to its contents: a long index is neither cut nor allowed to overflow anything.
+   std::string name(fieldName);
+   name += arrayIndex;
+   return insert ? StringTable->insert(name.c_str()) : StringTable->lookup(name.c_str());
+}
+
+const char* SimObject::readField(const char* fieldName, const char* arrayIndex)
+{
+   if (!fieldName)
+      return nullptr;
+   if (const AbstractClassRep::Field* field = findStaticField(fieldName))
+      return readStaticField(field, arrayIndex);
+   return getDynamicFieldValue(fieldName, arrayIndex);
+}
+
+const char* SimObject::readStaticField(const AbstractClassRep::Field* field, const char* arrayIndex)
+{
+   if (!field->isRealField())
+      return "";
+   S32 index = arrayIndex ? std::atoi(arrayIndex) : -1;
+   if (!arrayIndex)
+   {
+      if (field->elementCount != 1)
+         return "";
+      index = 0;
+   }
+   if (index < 0 || index >= field->elementCount)
+      return "";
+   const char* text = Con::getData(field->type, reinterpret_cast<char*>(this) + field->offset, index,
+                                   field->enumTable, field->flag);
+   return field->getFunction(this, text);
+}
+
+bool SimObject::readStaticFieldInteger(const AbstractClassRep::Field* field, S32& value) const
+{
+   if (field->elementCount != 1 || field->getFunction != &defaultProtectedGetFunction)
+      return false;
+   const char* data = reinterpret_cast<const char*>(this) + field->offset;
+   if (field->type == TypeS32)
+      std::memcpy(&value, data, sizeof(S32));
+   else if (field->type == TypeBool)
+      value = *reinterpret_cast<const bool*>(data) ? 1 : 0;
+   else
+      return false;
+   return true;
+}
+
+const char* SimObject::getDynamicFieldValue(const char* fieldName, const char* arrayIndex)
+{
+   if (fieldName && canModDynamicFields() && mFieldDictionary)
+   {
+      const char* name = indexedFieldName(fieldName, arrayIndex, false);
+      const char* value = name ? mFieldDictionary->getFieldValue(name) : nullptr;
+      return value ? value : "";
+   }
+   return "";
+}
+
+const char* SimObject::getFieldValue(const char* fieldName, const char* arrayIndex)
+{
+   const char* value = readField(fieldName, arrayIndex);
+   return value ? value : "";
+}
+
+void SimObject::setFieldValue(const char* fieldName, const char* arrayIndex, const char* value)
+{
+   if (!fieldName)
+      return;
+   if (!value)
+      value = "";
+   if (canModStaticFields())
+   {
+      if (const AbstractClassRep::Field* field = getClassRep()->findField(fieldName))
+      {
+         if (!field->isRealField())
+            return;
+         const S32 index = arrayIndex ? std::atoi(arrayIndex) : 0;
+         if (index >= 0 && index < field->elementCount)
+         {
+            ConsoleBaseType* type = ConsoleBaseType::getType(field->type);
+            std::string prepared(workingSize(value), '\0');
+            const char* text = type ? type->prepareText(value, prepared.data(), U32(prepared.size())) : value;
+            std::string copy(text ? text : "");
+            if (field->setFunction(this, copy.c_str()))
+            {
+               const char* argv[1] = {copy.c_str()};
+               Con::setData(field->type, reinterpret_cast<char*>(this) + field->offset, index, 1, argv,
+                            field->enumTable, field->flag);
+            }
+         }
+         else if (field->validator)
+            field->validator->validateType(this, reinterpret_cast<char*>(this) + field->offset);
+         onStaticModified(fieldName, value);
+         return;
+      }
+   }
+   if (canModDynamicFields())
+   {
+      if (!mFieldDictionary)
+         mFieldDictionary = new DynamicFieldDictionary;
+      mFieldDictionary->setFieldValue(indexedFieldName(fieldName, arrayIndex, true), value);
+   }
+}
+
+void SimObject::setDynamicFieldValue(const char* fieldName, const char* arrayIndex, const char* value, U32 length)
+{
+   if (!fieldName || !canModDynamicFields())
+      return;
+   if (!mFieldDictionary)
+      mFieldDictionary = new DynamicFieldDictionary;
+   mFieldDictionary->setFieldValue(indexedFieldName(fieldName, arrayIndex, true), value, length);
+}
+
+bool SimObject::setDynamicFieldInteger(const char* fieldName, const char* arrayIndex, S32 value)
+{
+   if (!fieldName || !canModDynamicFields())
+      return false;
+   if (!mFieldDictionary)
+      mFieldDictionary = new DynamicFieldDictionary;
+   mFieldDictionary->setFieldInteger(indexedFieldName(fieldName, arrayIndex, true), value);
+   return true;
+}
+
+bool SimObject::getDynamicFieldInteger(const char* fieldName, const char* arrayIndex, S32& value) const
+{
+   if (!fieldName || !canModDynamicFields() || !mFieldDictionary)
+      return false;
+   const char* name = indexedFieldName(fieldName, arrayIndex, false);
+   const DynamicFieldDictionary::Entry* entry = name ? mFieldDictionary->findEntry(name) : nullptr;
+   if (!entry || !entry->holdsInteger)
+      return false;
+   value = entry->integer;
+   return true;
+}
+
+S32 SimObject::getFieldTypeId(const char* fieldName) const
+{
+   const AbstractClassRep::Field* field = getClassRep()->findField(fieldName);
+   return field ? field->type : 0;
+}
+
+void SimObject::assignDynamicFieldsFrom(SimObject* other)
+{
+   if (!other || !other->mFieldDictionary)
+      return;
+   if (!mFieldDictionary)
+      mFieldDictionary = new DynamicFieldDictionary;
+   mFieldDictionary->assignFrom(*other->mFieldDictionary);
+}
+
+void SimObject::assignFieldsFrom(SimObject* other)
+{
+   if (!other)
+      return;
+   if (other->getClassRep() == getClassRep())
+   {
+      for (const AbstractClassRep::Field& field : getClassRep()->getFieldList())
+      {
+         if (!field.isRealField())
+            continue;
+         for (S32 i = 0; i < field.elementCount; i++)
+         {
+            const char* text = Con::getData(field.type, reinterpret_cast<char*>(other) + field.offset, i,
+                                            field.enumTable, field.flag);
+            text = field.getFunction(this, text);
+            if (!text)
+               continue;
+            ConsoleBaseType* type = ConsoleBaseType::getType(field.type);
+            std::string prepared(workingSize(text), '\0');
+            const char* preparedText = type ? type->prepareText(text, prepared.data(), U32(prepared.size())) : text;
+            std::string copy(preparedText ? preparedText : "");
+            if (field.setFunction(this, copy.c_str()))
+            {
+               const char* argv[1] = {copy.c_str()};
+               Con::setData(field.type, reinterpret_cast<char*>(this) + field.offset, i, 1, argv, field.enumTable,
+                            field.flag);
+            }
+         }
+      }
+   }
+   assignDynamicFieldsFrom(other);
+}
+
+void SimObject::setInternalName(const char* name)
+{
+   if (name)
+      mInternalName = StringTable->insert(name);
+}
+
+void SimObject::setClassNamespace(const char* name)
+{
+   mClassName = StringTable->insert(name ? name : "");
+}
+
+void SimObject::setSuperClassNamespace(const char* name)
+{
+   mSuperClassName = StringTable->insert(name ? name : "");
+}
+
+bool SimObject::isLocked()
+{
+   if (!mFieldDictionary)
+      return false;
+   const char* value = mFieldDictionary->getFieldValue(StringTable->insert("locked"));
+   return value && Str::toBool(value);
+}
+
+bool SimObject::isHidden()
+{
+   if (!mFieldDictionary)
+      return false;
+   const char* value = mFieldDictionary->getFieldValue(StringTable->insert("hidden"));
+   return value && Str::toBool(value);
+}
+
+void SimObject::setLocked(bool locked)
+{
+   setFieldValue(StringTable->insert("locked"), nullptr, locked ? "true" : "false");
+}
+
+const char* SimObject::tabComplete(const char* prefix, S32 baseLength, bool forward)
+{
+   return mNamespace ? mNamespace->tabComplete(prefix, baseLength, forward) : nullptr;
+}
+
+void SimObject::addFieldFilter(const char* name)
+{
+   const char* interned = StringTable->insert(name ? name : "");
+   if (!isFiltered(interned))
+      mFieldFilters.push_back(interned);
+}
+
+void SimObject::removeFieldFilter(const char* name)
+{
+   const char* interned = StringTable->insert(name ? name : "");
+   for (auto it = mFieldFilters.begin(); it != mFieldFilters.end(); ++it)
+   {
+      if (*it == interned)
+      {
+         mFieldFilters.erase(it);
+         return;
+      }
+   }
+}
+
+bool SimObject::isFiltered(const char* name) const
+{
+   for (const char* filter : mFieldFilters)
+      if (filter == name)
+         return true;
+   return false;
+}
+
+bool SimObject::isMemberOfClass(const char* className) const
+{
+   if (!className)
+      return false;
+   for (AbstractClassRep* rep = getClassRep(); rep; rep = rep->getParentClass())
+      if (Str::compareNoCase(rep->getClassName(), className) == 0)
+         return true;
+   return false;
+}
+
+bool SimObject::isChildOfGroup(SimGroup* group) const
+{
+   if (!group)
+      return false;
+   for (const SimObject* walk = this; walk; walk = walk->mGroup)
+      if (walk == group)
+         return true;
+   return false;
+}
+
+//------------------------------------------------------------------------------------------------
+// Namespace chain
+
+void SimObject::linkNamespace()
+{
+   if (mLinkedCount)
+      unlinkNamespace();
+
+   // The names kept here are all interned already (the class record's namespace carries the
+   // interned class name), so the namespaces are found by pointer without interning them again.
+   Namespace* classNamespace = getClassRep()->getNameSpace();
+   Namespace* currentNamespace = classNamespace ? classNamespace : Con::findNamespace(getClassName());
+   const char* current = currentNamespace->name;
+   mLinkedNames[0] = current;
+   mLinkedCount = 1;
+
+   // A link of a namespace under itself would make its parent chain a loop.
+   auto linkUnder = [&](const char* interned) {
+      if (interned == current)
+         return false;
+      Namespace* child = Namespace::findOrCreate(interned);
+      if (!child->classLinkTo(currentNamespace))
+         return false;
+      current = interned;
+      currentNamespace = child;
+      mLinkedNames[mLinkedCount++] = interned;
+      return true;
+   };
+
+   if ((mNamespaceLinkMask & LinkSuperClassName) && mSuperClassName && *mSuperClassName)
+      if (!linkUnder(mSuperClassName))
+         mSuperClassName = StringTable->insert("");
+   if ((mNamespaceLinkMask & LinkClassName) && mClassName && *mClassName)
+      if (!linkUnder(mClassName))
+         mClassName = StringTable->insert("");
+   if (mObjectName && *mObjectName)
+      linkUnder(mObjectName);
+
+   mNamespace = currentNamespace;
+}
+
+void SimObject::unlinkNamespace()
+{
+   for (S32 i = mLinkedCount - 1; i >= 1; i--)
+      Namespace::findOrCreate(mLinkedNames[i])->unlinkClass(Namespace::findOrCreate(mLinkedNames[i - 1]));
+   mLinkedCount = 0;
+   mNamespace = nullptr;
+}
+
+//------------------------------------------------------------------------------------------------
+// Virtual operations
+
+bool SimObject::isMethod(const char* methodName)
+{
+   if (!methodName || !*methodName || !mNamespace)
+      return false;
+   const char* name = StringTable->lookup(methodName);
+   return name && mNamespace->lookup(name) != nullptr;
+}
+
+void SimObject::dumpClassHierarchy()
+{
+   for (AbstractClassRep* rep = getClassRep(); rep; rep = rep->getParentClass())
+      Con::warn("%s ->", rep->getClassName());
+}
+
+bool SimObject::processArguments(S32 argc, const char** argv)
+{
+   return argc == 0;
+}
+
+bool SimObject::onAdd()
+{
+   mFlags |= Added;
+   mNamespace = getClassRep()->getNameSpace();
+   linkNamespace();
+   return true;
+}
+
+void SimObject::onRemove()
+{
+   mFlags &= ~U32(Added);
+   unlinkNamespace();
+}
+
+//------------------------------------------------------------------------------------------------
+// Script methods
+
+namespace
+{
+/// A script time in milliseconds: the float value truncated toward zero.
+U32 delayFromText(const char* text)
+{
+   return U32(S32(std::atof(text)));
+}
+
+const char* interned(const char* text)
+{
+   return StringTable->insert(text ? text : "");
+}
+} // namespace
+
+CONSOLE_METHOD(SimObject, save, bool, 3, 4, "obj.save(fileName, [selectedOnly])")
+{
+   char expanded[1024];
+   if (!Con::expandFilename(expanded, sizeof(expanded), argv[2]))
+      return false;
+   const char* path = getPrefsPath(expanded);
+   if (!path || !*path)
+      return false;
+   const bool selectedOnly = argc > 3 && Str::toBool(argv[3]);
+   return object->save(path, selectedOnly);
+}
+
+CONSOLE_METHOD(SimObject, setName, void, 3, 3, "obj.setName(newName)")
+{
+   object->assignName(argv[2]);
+}
+
+CONSOLE_METHOD(SimObject, getName, const char*, 2, 2, "obj.getName()")
+{
+   return object->getName() ? object->getName() : "";
+}
+
+CONSOLE_METHOD(SimObject, getClassName, const char*, 2, 2, "obj.getClassName()")
+{
+   return object->getClassName();
+}
+
+CONSOLE_METHOD(SimObject, getFieldValue, const char*, 3, 3, "obj.getFieldValue(fieldName);")
+{
+   return object->getFieldValue(interned(argv[2]), nullptr);
+}
+
+CONSOLE_METHOD(SimObject, setFieldValue, bool, 4, 4, "obj.setFieldValue(fieldName,value);")
+{
+   object->setFieldValue(interned(argv[2]), nullptr, argv[3]);
+   return true;
+}
+
+CONSOLE_METHOD(SimObject, getFieldType, const char*, 3, 3, "obj.getFieldType(fieldName);")
+{
+   const S32 typeId = object->getFieldTypeId(interned(argv[2]));
+   // Unknown names answer type 0, which is a real type: only a typed static field has a kind.
+   const AbstractClassRep::Field* field = object->getClassRep()->findField(interned(argv[2]));
+   if (!field || !field->isRealField())
+      return "";
+   ConsoleBaseType* type = ConsoleBaseType::getType(typeId);
+   return type ? type->getKindName() : "";
+}
+
+CONSOLE_METHOD(SimObject, call, const char*, 2, 0, "( %args ) - Dynamically call a method on an object.")
+{
+   if (argc < 3)
+      return "";
+   // argv[2] becomes the method name and argv[3] the slot that receives the object's id.
+   std::vector<const char*> args(argv + 2, argv + argc);
+   args.insert(args.begin() + 1, "");
+   return Con::execute(object, S32(args.size()), args.data());
+}
+
+CONSOLE_METHOD(SimObject, setInternalName, void, 3, 3, "string InternalName")
+{
+   object->setInternalName(argv[2]);
+}
+
+CONSOLE_METHOD(SimObject, getInternalName, const char*, 2, 2, "getInternalName returns the objects internal name")
+{
+   return object->getInternalName() ? object->getInternalName() : "";
+}
+
+CONSOLE_METHOD(SimObject, dumpClassHierarchy, void, 2, 2, "obj.dumpClassHierarchy()")
+{
+   object->dumpClassHierarchy();
+}
+
+CONSOLE_METHOD(SimObject, isMemberOfClass, bool, 3, 3,
+               " isMemberOfClass(string classname) -- returns true if this object is a member of the specified class")
+{
+   return object->isMemberOfClass(argv[2]);
+}
+
+CONSOLE_METHOD(SimObject, getId, S32, 2, 2, "")
+{
+   return S32(object->getId());
+}
+
+CONSOLE_METHOD(SimObject, getGroup, S32, 2, 2, "")
+{
+   return object->getGroup() ? S32(object->getGroup()->getId()) : -1;
+}
+
+CONSOLE_METHOD(SimObject, delete, void, 2, 2, "")
+{
+   object->deleteObject();
+}
+
+CONSOLE_METHOD(SimObject, schedule, S32, 4, 0, "object.schedule(time, command, <arg1...argN>);")
+{
+   const U32 delay = delayFromText(argv[2]);
+   // The event's arguments: the command, the id slot, then the script's arguments.
+   std::vector<const char*> args;
+   args.push_back(argv[3]);
+   args.push_back(argv[1]);
+   for (S32 i = 4; i < argc; i++)
+      args.push_back(argv[i]);
+   SimConsoleEvent* event = new SimConsoleEvent(S32(args.size()), args.data(), true);
+   return S32(Sim::postEvent(object, event, Sim::getCurrentTime() + delay));
+}
+
+CONSOLE_METHOD(SimObject, getDynamicFieldCount, S32, 2, 2, "obj.getDynamicFieldCount()")
+{
+   return object->getFieldDictionary() ? S32(object->getFieldDictionary()->getFieldCount()) : 0;
+}
+
+CONSOLE_METHOD(SimObject, getDynamicField, const char*, 3, 3, "obj.getDynamicField(index)")
+{
+   S32 index = std::atoi(argv[2]);
+   if (index >= 0)
+   {
+      for (DynamicFieldIterator it(object->getFieldDictionary()); it; ++it)
+      {
+         if (index-- == 0)
+         {
+            char* buffer = Con::allocReturnBuffer(256);
+            std::snprintf(buffer, 256, "%s", it->name);
+            return buffer;
+         }
+      }
+   }
+   Con::warn("Invalid dynamic field index passed to SimObject::getDynamicField!");
+   return "";
+}
+
+namespace
+{
+/// The persistent fields that are real fields (no group markers, no deprecated names).
+std::vector<const AbstractClassRep::Field*> realFields(SimObject* object)
+{
+   std::vector<const AbstractClassRep::Field*> fields;
+   for (const AbstractClassRep::Field& field : object->getClassRep()->getFieldList())
+      if (field.isRealField())
+         fields.push_back(&field);
+   return fields;
+}
+} // namespace
+
+CONSOLE_METHOD(SimObject, getFieldCount, S32, 2, 2, "() - Gets the number of persistent fields on the object.")
+{
+   return S32(realFields(object).size());
+}
+
+CONSOLE_METHOD(SimObject, getField, const char*, 3, 3, "(int index) - Gets the name of the field at the given index.")
+{
+   const S32 index = std::atoi(argv[2]);
+   const std::vector<const AbstractClassRep::Field*> fields = realFields(object);
+   if (index < 0 || index >= S32(fields.size()))
+      return "";
+   return fields[size_t(index)]->fieldName;
+}
+
+CONSOLE_METHOD(SimObject, dump, void, 2, 2, "obj.dump()")
+{
+   object->dump();
+}
+
+CONSOLE_METHOD(SimObject, getType, S32, 2, 2, "obj.getType()")
+{
+   return S32(object->getTypeMask());
+}
+
+CONSOLE_METHOD(SimObject, isMethod, bool, 3, 3, "obj.isMethod(string method name)")
+{
+   return object->isMethod(argv[2]);
+}
+
+CONSOLE_METHOD(SimObject, isChildOfGroup, bool, 3, 3,
+               " returns true, if we are in the specified simgroup - or a subgroup thereof")
+{
+   SimGroup* group = dynamic_cast<SimGroup*>(Sim::findObjectById(SimObjectId(std::atoi(argv[2]))));
+   return group && object->isChildOfGroup(group);
+}
+
+CONSOLE_METHOD(SimObject, getClassNamespace, const char*, 2, 2, "")
+{
+   return object->getClassNamespace() ? object->getClassNamespace() : "";
+}
+
+CONSOLE_METHOD(SimObject, getSuperClassNamespace, const char*, 2, 2, "")
+{
+   return object->getSuperClassNamespace() ? object->getSuperClassNamespace() : "";
+}
+
+CONSOLE_METHOD(SimObject, setClassNamespace, void, 2, 3, "")
+{
+   // Without a name the class namespace is cleared.
+   object->setClassNamespace(argc > 2 ? argv[2] : "");
+}
+
+CONSOLE_METHOD(SimObject, setSuperClassNamespace, void, 2, 3, "")
+{
+   object->setSuperClassNamespace(argc > 2 ? argv[2] : "");
+}
+
+CONSOLE_METHOD(SimObject, addFieldFilter, void, 3, 3,
+               "(fieldName) Adds the given field filter to the list of table entries.")
+{
+   object->addFieldFilter(argv[2]);
+}
+
+CONSOLE_METHOD(SimObject, removeFieldFilter, void, 3, 3,
+               "(fieldName) Removes the specified field filter from the table")
+{
+   object->removeFieldFilter(argv[2]);
+}
+

@@ -1,0 +1,585 @@
+#include "sim/simSet.h"
+
+#include "console/console.h"
+#include "sim/simBase.h"
+#include "sim/simDictionary.h"
+#include "core/stream.h"
+#include "core/stringFunctions.h"
+#include "core/stringTable.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+IMPLEMENT_CONOBJECT(SimSet);
+IMPLEMENT_CONOBJECT(SimGroup);
+
+namespace
+{
+/// Resolves a slash path below a set: `findMember` looks for the first part (interned; a name
+/// never interned names no object) among the members, and the member found resolves the rest.
+template <typename FindMember> SimObject* findByPath(const char* path, FindMember findMember)
+{
+   if (!path)
+      return nullptr;
+   const char* slash = std::strchr(path, '/');
+   const char* rest = slash ? slash + 1 : nullptr;
+   const U32 length = slash ? U32(slash - path) : U32(std::strlen(path));
+   const char* name = StringTable->lookupN(path, length);
+   if (!name)
+      return nullptr;
+   SimObject* found = findMember(name);
+   if (!found || !rest)
+      return found;
+   return found->findObject(rest);
+}
+
+bool byId(const SimObject* a, const SimObject* b)
+{
+   return a->getId() < b->getId();
+}
+
+/// The sets a walk over members is inside right now, per thread. A plain set may hold itself,
+/// directly or through other sets: a walk that meets a set it is already inside stops there
+/// instead of never ending.
+class SetWalk
+{
+public:
+   SetWalk(std::vector<const SimSet*>& inside, const SimSet* set) : mInside(inside) { inside.push_back(set); }
+   ~SetWalk() { mInside.pop_back(); }
+   SetWalk(const SetWalk&) = delete;
+   SetWalk& operator=(const SetWalk&) = delete;
+
+   static bool isInside(const std::vector<const SimSet*>& inside, const SimSet* set)
+   {
+      return std::find(inside.begin(), inside.end(), set) != inside.end();
+   }
+
+private:
+   std::vector<const SimSet*>& mInside;
+};
+thread_local std::vector<const SimSet*> gSetsBeingWritten;
+thread_local std::vector<const SimSet*> gSetsBeingSearched;
+
+/// Deletes an object read from an object stream together with every member the stream gave it:
+/// those exist only because of the stream, and a plain set would leave them behind.
+void deleteStreamedObject(SimObject* object)
+{
+   if (SimSet* set = dynamic_cast<SimSet*>(object))
+      while (!set->empty())
+      {
+         const U32 before = set->size();
+         deleteStreamedObject(set->last());
+         if (set->size() == before) // already being deleted elsewhere: leave it to its deleter
+            break;
+      }
+   object->deleteObject();
+}
+} // namespace
+
+//------------------------------------------------------------------------------------------------
+// SimSet
+
+SimSet::~SimSet()
+{
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   // A set that was never unregistered still watches its members; they must not call back into a
+   // destroyed set.
+   if (!isRemoved())
+      for (SimObject* object : mObjectList)
+         stopWatchingDeletion(object);
+   mObjectList.clear();
+}
+
+bool SimSet::isMember(SimObject* object)
+{
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   return std::find(mObjectList.begin(), mObjectList.end(), object) != mObjectList.end();
+}
+
+void SimSet::addObject(SimObject* object)
+{
+   if (!object)
+      return;
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   if (std::find(mObjectList.begin(), mObjectList.end(), object) != mObjectList.end())
+      return;
+   mObjectList.push_back(object);
+   watchForDeletion(object);
+}
+
+void SimSet::removeObject(SimObject* object)
+{
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   auto it = std::find(mObjectList.begin(), mObjectList.end(), object);
+   if (it == mObjectList.end())
+      return;
+   mObjectList.erase(it);
+   stopWatchingDeletion(object);
+}
+
+void SimSet::pushObject(SimObject* object)
+{
+   if (!object)
+      return;
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   auto it = std::find(mObjectList.begin(), mObjectList.end(), object);
+   if (it == mObjectList.end())
+   {
+      mObjectList.push_back(object);
+      watchForDeletion(object);
+      return;
+   }
+   mObjectList.erase(it);
+   mObjectList.push_back(object);
+}
+
+void SimSet::popObject()
+{
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   if (mObjectList.empty())
+      return;
+   SimObject* object = mObjectList.back();
+   mObjectList.pop_back();
+   stopWatchingDeletion(object);
+}
+
+bool SimSet::reorderObject(SimObject* object, SimObject* target)
+{
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   auto it = std::find(mObjectList.begin(), mObjectList.end(), object);
+   if (it == mObjectList.end())
+      return false;
+   if (target && std::find(mObjectList.begin(), mObjectList.end(), target) == mObjectList.end())
+      return false;
+   if (object == target)
+      return true;
+   mObjectList.erase(it);
+   if (!target)
+      mObjectList.push_back(object);
+   else
+      mObjectList.insert(std::find(mObjectList.begin(), mObjectList.end(), target), object);
+   return true;
+}
+
+void SimSet::clear()
+{
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   while (!mObjectList.empty())
+   {
+      const size_t before = mObjectList.size();
+      removeObject(mObjectList.back());
+      if (mObjectList.size() == before) // not removable by this set's rules: drop it from the list
+         mObjectList.pop_back();
+   }
+}
+
+void SimSet::onWatchedObjectDeleted(SimObject* object)
+{
+   removeObject(object);
+   Parent::onWatchedObjectDeleted(object);
+}
+
+void SimSet::sortById()
+{
+   std::stable_sort(mObjectList.begin(), mObjectList.end(), byId);
+}
+
+void SimSet::onRemove()
+{
+   {
+      std::lock_guard<std::recursive_mutex> lock(mMutex);
+      sortById();
+      for (size_t i = mObjectList.size(); i-- > 0;)
+         stopWatchingDeletion(mObjectList[i]);
+   }
+   Parent::onRemove();
+}
+
+SimObject* SimSet::findObject(const char* path)
+{
+   return findByPath(path, [this](const char* name) -> SimObject* {
+      std::lock_guard<std::recursive_mutex> lock(mMutex);
+      for (SimObject* object : mObjectList)
+         if (object->getName() == name)
+            return object;
+      return nullptr;
+   });
+}
+
+SimObject* SimSet::findObjectByInternalName(const char* internalName, bool searchChildren)
+{
+   if (searchChildren && SetWalk::isInside(gSetsBeingSearched, this))
+      return nullptr; // searched already, further up this walk
+   const SetWalk searching(gSetsBeingSearched, this);
+   for (SimObject* object : mObjectList)
+   {
+      if (object->getInternalName() == internalName)
+         return object;
+      if (searchChildren)
+         if (SimSet* set = dynamic_cast<SimSet*>(object))
+            if (SimObject* found = set->findObjectByInternalName(internalName, true))
+               return found;
+   }
+   return nullptr;
+}
+
+void SimSet::write(Stream& stream, U32 depth, U32 flags)
+{
+   // A set met again inside itself has its block written already (it encloses this point).
+   if (SetWalk::isInside(gSetsBeingWritten, this))
+      return;
+   const SetWalk writing(gSetsBeingWritten, this);
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   if ((flags & 1) && !isSelected())
+   {
+      // Selected objects inside an unselected set are still written.
+      for (SimObject* object : mObjectList)
+         object->write(stream, depth, flags);
+      return;
+   }
+   writeBlockStart(stream, depth);
+   if (!mObjectList.empty())
+   {
+      stream.write(2, "\r\n");
+      for (SimObject* object : mObjectList)
+         object->write(stream, depth + 1, flags);
+   }
+   writeBlockEnd(stream, depth);
+}
+
+bool SimSet::writeObject(Stream* stream)
+{
+   // The stream can only hold each object once, as a new object: a set inside itself cannot be
+   // written.
+   if (SetWalk::isInside(gSetsBeingWritten, this))
+   {
+      Con::error("SimSet::writeObject - (%d) holds itself and cannot be written", S32(getId()));
+      return false;
+   }
+   const SetWalk writing(gSetsBeingWritten, this);
+   if (!Parent::writeObject(stream))
+      return false;
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   stream->write(S32(mObjectList.size()));
+   for (SimObject* object : mObjectList)
+      if (!Sim::saveObjectStream(object, stream))
+         return false;
+   return true;
+}
+
+bool SimSet::readObject(Stream* stream)
+{
+   if (!Parent::readObject(stream))
+      return false;
+   S32 count;
+   if (!stream->read(&count))
+   {
+      Con::error("SimSet::readObject - The member count is missing");
+      return false;
+   }
+   // Each member takes at least one byte (its class name's length), so a count beyond the bytes
+   // left is a damaged or hostile stream.
+   const U32 left = stream->getStreamSize() - std::min(stream->getStreamSize(), stream->getPosition());
+   if (count < 0 || U32(count) > left)
+   {
+      Con::error("SimSet::readObject - Impossible member count %d", count);
+      return false;
+   }
+   // Kept by id: deleting one member (and its script callbacks) may already have taken another.
+   std::vector<SimObjectId> restored;
+   for (S32 i = 0; i < count; i++)
+   {
+      SimObject* object = Sim::restoreObjectStream(stream);
+      if (!object)
+      {
+         // The members read so far exist only because of this stream; a refused stream must not
+         // leave them behind as registered objects nobody holds.
+         for (auto it = restored.rbegin(); it != restored.rend(); ++it)
+            if (SimObject* member = Sim::findObjectById(*it))
+               deleteStreamedObject(member);
+         return false;
+      }
+      restored.push_back(object->getId());
+      addObject(object);
+   }
+   return true;
+}
+
+//------------------------------------------------------------------------------------------------
+// SimGroup
+
+SimGroup::SimGroup(U32 namespaceLinkMask) : SimSet(namespaceLinkMask), mNameDictionary(new SimGroupNameDictionary)
+{
+}
+
+SimGroup::~SimGroup()
+{
+   {
+      std::lock_guard<std::recursive_mutex> lock(mMutex);
+      for (SimObject* object : mObjectList)
+         mNameDictionary->remove(object);
+      sortById();
+      while (!mObjectList.empty())
+      {
+         SimObject* object = mObjectList.back();
+         mObjectList.pop_back();
+         object->mGroup = nullptr;
+         // Members of a group that was destroyed without being unregistered first still sit in the
+         // dictionaries; take them out before they go.
+         if (!object->isRemoved())
+            object->unregisterObject();
+         delete object;
+      }
+   }
+   delete mNameDictionary;
+   mNameDictionary = nullptr;
+}
+
+void SimGroup::addObject(SimObject* object)
+{
+   if (!object)
+      return;
+   if (object == this)
+   {
+      Con::error("SimGroup::addObject - (%d) can't add self!", S32(getId()));
+      return;
+   }
+   // A group placed below one of its own members would own itself: deleting it would never end.
+   if (SimGroup* group = dynamic_cast<SimGroup*>(object); group && isChildOfGroup(group))
+   {
+      Con::error("SimGroup::addObject - (%d) can't add its own parent group (%d)!", S32(getId()),
+                 S32(object->getId()));
+      return;
+   }
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   if (object->mGroup == this)
+      return;
+   if (object->mGroup)
+      object->mGroup->removeObject(object);
+   mNameDictionary->insert(object);
+   object->mGroup = this;
+   mObjectList.push_back(object);
+   object->onGroupAdd();
+}
+
+void SimGroup::addObject(SimObject* object, const char* name)
+{
+   addObject(object);
+   if (object)
+      object->assignName(name);
+}
+
+void SimGroup::removeObject(SimObject* object)
+{
+   if (!object)
+      return;
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   if (object->mGroup != this)
+      return;
+   object->onGroupRemove();
+   mNameDictionary->remove(object);
+   auto it = std::find(mObjectList.begin(), mObjectList.end(), object);
+   if (it != mObjectList.end())
+      mObjectList.erase(it);
+   object->mGroup = nullptr;
+}
+
+void SimGroup::pushObject(SimObject* object)
+{
+   // Ownership stays whole: an object of another group moves here first, then to the end.
+   addObject(object);
+   if (object && object->mGroup == this)
+      Parent::pushObject(object);
+}
+
+void SimGroup::popObject()
+{
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   if (!mObjectList.empty())
+      removeObject(mObjectList.back());
+}
+
+void SimGroup::onRemove()
+{
+   {
+      std::lock_guard<std::recursive_mutex> lock(mMutex);
+      sortById();
+      // Unregistering a member runs script callbacks that may delete other members, so the walk
+      // re-reads the list size each step and skips members that are already gone.
+      for (S32 i = S32(mObjectList.size()) - 1; i >= 0; i = std::min(i, S32(mObjectList.size())) - 1)
+      {
+         SimObject* object = mObjectList[size_t(i)];
+         if (object->isRemoved())
+            continue;
+         object->onGroupRemove();
+         object->mGroup = nullptr;
+         object->unregisterObject();
+         object->mGroup = this;
+      }
+   }
+   SimObject::onRemove();
+}
+
+SimObject* SimGroup::findMemberByName(const char* internedName)
+{
+   return mNameDictionary->find(internedName);
+}
+
+SimObject* SimGroup::findObject(const char* path)
+{
+   return findByPath(path, [this](const char* name) { return mNameDictionary->find(name); });
+}
+
+//------------------------------------------------------------------------------------------------
+// SimSetIterator
+
+SimSetIterator::SimSetIterator(SimSet* set)
+{
+   if (set && !set->empty())
+      mStack.push_back({set, 0});
+}
+
+SimObject* SimSetIterator::operator*() const
+{
+   if (mStack.empty())
+      return nullptr;
+   const Level& level = mStack.back();
+   return level.set->at(level.index);
+}
+
+void SimSetIterator::skipFinished()
+{
+   while (!mStack.empty() && mStack.back().index >= mStack.back().set->size())
+   {
+      mStack.pop_back();
+      if (!mStack.empty())
+         mStack.back().index++;
+   }
+}
+
+SimSetIterator& SimSetIterator::operator++()
+{
+   if (mStack.empty())
+      return *this;
+   SimObject* current = **this;
+   SimSet* set = dynamic_cast<SimSet*>(current);
+   // A set the walk is already inside (a plain set may hold itself) is visited, not entered again.
+   const auto inside = [this](const SimSet* candidate) {
+      for (const Level& level : mStack)
+         if (level.set == candidate)
+            return true;
+      return false;
+   };
+   if (set && !set->empty() && !inside(set))
+      mStack.push_back({set, 0});
+   else
+   {
+      mStack.back().index++;
+      skipFinished();
+   }
+   return *this;
+}
+
+//------------------------------------------------------------------------------------------------
+// Script methods
+
+CONSOLE_METHOD(SimSet, listObjects, void, 2, 2, "() Prints the object data within the set")
+{
+   std::lock_guard<std::recursive_mutex> lock(object->mutex());
+   for (SimObject* member : *object)
+   {
+      const char* isSet = dynamic_cast<SimSet*>(member) ? "(g)" : "";
+      if (member->getName())
+         Con::print("   %d,\"%s\": %s %s", S32(member->getId()), member->getName(), member->getClassName(), isSet);
+      else
+         Con::print("   %d: %s %s", S32(member->getId()), member->getClassName(), isSet);
+   }
+}
+
+CONSOLE_METHOD(SimSet, add, void, 3, 0, "(obj1,...) Adds given listy of objects to the SimSet.")
+{
+   for (S32 i = 2; i < argc; i++)
+   {
+      if (SimObject* member = Sim::findObject(argv[i]))
+         object->addObject(member);
+      else
+         Con::print("Set::add: Object \"%s\" doesn't exist", argv[i]);
+   }
+}
+
+CONSOLE_METHOD(SimSet, remove, void, 3, 0, "(obj1,...) Removes given listy of objects from the SimSet.")
+{
+   for (S32 i = 2; i < argc; i++)
+   {
+      SimObject* member = Sim::findObject(argv[i]);
+      if (member && object->isMember(member))
+         object->removeObject(member);
+      else
+         Con::print("Set::remove: Object \"%s\" does not exist in set", argv[i]);
+   }
+}
+
+CONSOLE_METHOD(SimSet, clear, void, 2, 2, "() Clears the Simset")
+{
+   object->clear();
+}
+
+CONSOLE_METHOD(SimSet, reorderChild, void, 4, 4,
+               " (child1, child2) Uses simset reorder to push child 1 before child 2 - both must already be child "
+               "controls of this control")
+{
+   SimObject* first = Sim::findObject(argv[2]);
+   SimObject* second = Sim::findObject(argv[3]);
+   if (first && second)
+      object->reorderObject(first, second);
+}
+
+CONSOLE_METHOD(SimSet, getCount, S32, 2, 2, "()\n@return Returns the number of objects in the SimSet")
+{
+   return S32(object->size());
+}
+
+CONSOLE_METHOD(SimSet, getObject, S32, 3, 3, "(objIndex)\n@return Returns the ID of the desired object or -1 on failure")
+{
+   const S32 index = std::atoi(argv[2]);
+   std::lock_guard<std::recursive_mutex> lock(object->mutex());
+   if (index < 0 || index >= S32(object->size()))
+      return -1;
+   return S32(object->at(U32(index))->getId());
+}
+
+CONSOLE_METHOD(SimSet, isMember, bool, 3, 3, "(object)\n@return Returns true if specified object is a member of the set")
+{
+   SimObject* member = Sim::findObject(argv[2]);
+   if (!member)
+   {
+      Con::print("SimSet::isMember: %s is not an object.", argv[2]);
+      return false;
+   }
+   return object->isMember(member);
+}
+
+CONSOLE_METHOD(SimSet, findObjectByInternalName, S32, 3, 4,
+               "(string name, [bool searchChildren]) Returns the object with given internal name\n"
+               "@return The object ID")
+{
+   const char* name = StringTable->insert(argv[2]);
+   const bool searchChildren = argc > 3 && Str::toBool(argv[3]);
+   SimObject* found = object->findObjectByInternalName(name, searchChildren);
+   return found ? S32(found->getId()) : 0;
+}
+
+CONSOLE_METHOD(SimSet, bringToFront, void, 3, 3, "(object) Brings object to front of set.")
+{
+   SimObject* member = Sim::findObject(argv[2]);
+   if (member && !object->empty())
+      object->reorderObject(member, object->first());
+}
+
+CONSOLE_METHOD(SimSet, pushToBack, void, 3, 3, "(object) Sends item to back of set.")
+{
+   if (SimObject* member = Sim::findObject(argv[2]))
+      object->reorderObject(member, nullptr);
+}

@@ -1,0 +1,687 @@
+#include "video/theoraPlayer.h"
+
+#include "audio/audio.h"
+#include "audio/audioLock.h"
+#include "audio/audioStreamSource.h"
+#include "audio/openALBinding.h"
+#include "console/console.h"
+#include "core/resManager.h"
+#include "core/stream.h"
+#include "video/theoraPlayerYuv.h"
+#include "dgl/gBitmap.h"
+#include "dgl/gTexManager.h"
+#include "platform/platformThread.h"
+#include "platform/platformTime.h"
+#include "platform/profiler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+   /// The sound track's description when the owner gives none: a 2D stream on channel 1.
+   const AudioDescription::Description* defaultSoundTrackDescription()
+   {
+      static AudioDescription::Description description;
+      description = AudioDescription::Description();
+      description.mVolume = 1.0f;
+      description.mIsLooping = false;
+      description.mIsStreaming = true;
+      description.mIs3D = false;
+      description.mReferenceDistance = 1.0f;
+      description.mMaxDistance = 100.0f;
+      description.mConeInsideAngle = 360;
+      description.mConeOutsideAngle = 360;
+      description.mConeOutsideVolume = 1.0f;
+      description.mConeVector = Point3F(0.0f, 0.0f, 1.0f);
+      description.mEnvironmentLevel = 0.0f;
+      description.mLoopCount = -1;
+      description.mMinLoopGap = 0;
+      description.mMaxLoopGap = 0;
+      description.mType = 1;
+      return &description;
+   }
+
+   // The decode thread's profiler sites exist from start-up (the profiler counts them only on
+   // the main thread, so a site first reached by the decode thread must not register itself then).
+   ProfilerRoot gReadyAudioSite("TheoraTexture_readyAudio");
+   ProfilerRoot gReadyVideoSite("TheoraTexture_readyVideo");
+
+   /// The sound track's stream while its sound exists (the caller holds the sound layer's lock).
+   OggMixedStreamSource* mixedStreamOf(U32 handle)
+   {
+      return handle ? dynamic_cast<OggMixedStreamSource*>(alxFindStreamSource(handle)) : nullptr;
+   }
+}
+
+TheoraTexture::TheoraTexture()
+{
+   clear();
+}
+
+TheoraTexture::~TheoraTexture()
+{
+   destroy(false);
+}
+
+void TheoraTexture::clear()
+{
+   mLoaded = false;
+   mPlaying = false;
+   mHasAudio = false;
+   mAudioHandle = 0;
+   mStream = nullptr;
+   mThread = nullptr;
+   mTheoraHeaders = mVorbisHeaders = 0;
+   mTheoraStreamOpen = mVorbisStreamOpen = false;
+   mTheoraDecoderOpen = mVorbisSynthesisOpen = false;
+   mPlaybackClock.reset();
+}
+
+GBitmap* TheoraTexture::getBitmap() const
+{
+   return mShownFrame;
+}
+
+// ---- loading -------------------------------------------------------------------------------------
+
+bool TheoraTexture::setFile(const char* fileName, bool startThread, bool keepTexture,
+                            const AudioDescription::Description* description)
+{
+   stopDecodeThread();
+   destroy(keepTexture);
+   Stream* stream = fileName && *fileName ? ResourceManager::openStream(fileName) : nullptr;
+   mPlaybackClock.reset();
+   if (!stream)
+   {
+      Con::error("TheoraTexture::setFile - Theora file '%s' not found.", fileName ? fileName : "");
+      return false;
+   }
+   return setStream(stream, fileName, startThread, keepTexture, description);
+}
+
+bool TheoraTexture::setStream(Stream* stream, const char* fileName, bool startThread, bool keepTexture,
+                              const AudioDescription::Description* description)
+{
+   stopDecodeThread();
+   destroy(keepTexture);
+   mPlaybackClock.reset();
+   mStream = stream;
+   if (!mStream)
+      return false;
+
+   Con::print("TheoraTexture - Loading file '%s'", fileName ? fileName : "");
+   ogg_sync_init(&mOggSync);
+   theora_comment_init(&mTheoraComment);
+   theora_info_init(&mTheoraInfo);
+   vorbis_comment_init(&mVorbisComment);
+   vorbis_info_init(&mVorbisInfo);
+
+   if (!parseHeaders())
+   {
+      Con::error("TheoraTexture::setFile - Failed to parse Ogg headers");
+      destroy(true);
+      return false;
+   }
+
+   // The decoder allocates frames of the coded size: refuse sizes no image could have before
+   // it does, so a lying header cannot ask for a wrapped or enormous allocation.
+   const U32 width = std::max(mTheoraInfo.width, mTheoraInfo.frame_width);
+   const U32 height = std::max(mTheoraInfo.height, mTheoraInfo.frame_height);
+   if (!GBitmap::checkFileImageSize(width, height, 3, "Theora video"))
+   {
+      Con::error("TheoraTexture::setFile - Video size %ux%u is too large.", width, height);
+      destroy(true);
+      return false;
+   }
+   if (theora_decode_init(&mTheoraState, &mTheoraInfo) != 0)
+   {
+      Con::error("TheoraTexture::setFile - Failed to parse Ogg headers");
+      destroy(true);
+      return false;
+   }
+   mTheoraDecoderOpen = true;
+   Con::print("   Ogg logical stream %x is Theora %dx%d %.02f fps video", U32(mTheoraStream.serialno),
+              S32(mTheoraInfo.width), S32(mTheoraInfo.height),
+              mTheoraInfo.fps_denominator ? F64(mTheoraInfo.fps_numerator) / F64(mTheoraInfo.fps_denominator) : 0.0);
+   Con::print("      - Frame content is %dx%d with offset (%d,%d).", S32(mTheoraInfo.frame_width),
+              S32(mTheoraInfo.frame_height), S32(mTheoraInfo.offset_x), S32(mTheoraInfo.offset_y));
+
+   if (mHasAudio)
+   {
+      vorbis_synthesis_init(&mVorbisDsp, &mVorbisInfo);
+      vorbis_block_init(&mVorbisDsp, &mVorbisBlock);
+      mVorbisSynthesisOpen = true;
+      Con::print("   Ogg logical stream %x is Vorbis %d channel %d Hz audio.", U32(mVorbisStream.serialno),
+                 mVorbisInfo.channels, S32(mVorbisInfo.rate));
+      // The sound layer plays mono and stereo buffers only: a wider track would play as noise
+      // with a clock that runs at the wrong speed, so the video goes silent instead.
+      if (mVorbisInfo.channels < 1 || mVorbisInfo.channels > 2)
+      {
+         Con::warn("TheoraTexture::setFile - A %d channel sound track cannot be played; the video plays silently.",
+                   mVorbisInfo.channels);
+         mHasAudio = false;
+      }
+      else
+         mHasAudio = createAudioSource(description);
+      if (!mHasAudio)
+      {
+         vorbis_block_clear(&mVorbisBlock);
+         vorbis_dsp_clear(&mVorbisDsp);
+         mVorbisSynthesisOpen = false;
+         ogg_stream_clear(&mVorbisStream);
+         mVorbisStreamOpen = false;
+      }
+   }
+   if (!mHasAudio)
+   {
+      vorbis_comment_clear(&mVorbisComment);
+      vorbis_info_clear(&mVorbisInfo);
+      vorbis_comment_init(&mVorbisComment);
+      vorbis_info_init(&mVorbisInfo);
+   }
+
+   if (!createTexture())
+   {
+      destroy(false);
+      return false;
+   }
+   mLoaded = true;
+   mFramesShown = 0;
+   if (startThread)
+      startDecodeThread();
+   return true;
+}
+
+S32 TheoraTexture::readData()
+{
+   if (!mStream)
+      return 0;
+   char* buffer = ogg_sync_buffer(&mOggSync, ReadChunk);
+   if (!buffer)
+      return 0;
+   const U32 before = mStream->getPosition();
+   mStream->read(ReadChunk, buffer);
+   const U32 after = mStream->getPosition();
+   const S32 count = after > before ? S32(std::min<U32>(after - before, ReadChunk)) : 0;
+   ogg_sync_wrote(&mOggSync, count);
+   return count;
+}
+
+void TheoraTexture::queuePage()
+{
+   if (mTheoraStreamOpen)
+      ogg_stream_pagein(&mTheoraStream, &mOggPage);
+   if (mHasAudio && mVorbisStreamOpen)
+      ogg_stream_pagein(&mVorbisStream, &mOggPage);
+}
+
+bool TheoraTexture::nextPage()
+{
+   for (;;)
+   {
+      const int result = ogg_sync_pageout(&mOggSync, &mOggPage);
+      if (result > 0)
+         break;
+      // A negative result skipped damaged bytes: the next call looks for the next page.
+      if (result == 0 && readData() == 0)
+         return false;
+   }
+   queuePage();
+   return true;
+}
+
+bool TheoraTexture::parseHeaders()
+{
+   mHasAudio = false;
+   mTheoraHeaders = mVorbisHeaders = 0;
+   mStream->setPosition(0);
+   if (readData() == 0)
+   {
+      Con::error("TheoraTexture::parseHeaders - No theora stream headers found.");
+      return false;
+   }
+
+   // Beginning-of-stream pages name the logical streams; the first Theora and the first Vorbis
+   // stream are played, any other is ignored.
+   bool bosPhase = true;
+   while (bosPhase)
+   {
+      const int result = ogg_sync_pageout(&mOggSync, &mOggPage);
+      if (result < 0)
+         continue;
+      if (result == 0)
+      {
+         if (readData() == 0)
+            break;
+         continue;
+      }
+      if (!ogg_page_bos(&mOggPage))
+      {
+         queuePage();
+         break;
+      }
+      ogg_stream_state probe;
+      ogg_stream_init(&probe, ogg_page_serialno(&mOggPage));
+      ogg_stream_pagein(&probe, &mOggPage);
+      ogg_packet packet;
+      const bool havePacket = ogg_stream_packetout(&probe, &packet) > 0;
+      if (havePacket && mTheoraHeaders == 0 && theora_decode_header(&mTheoraInfo, &mTheoraComment, &packet) >= 0)
+      {
+         std::memcpy(&mTheoraStream, &probe, sizeof(probe));
+         mTheoraStreamOpen = true;
+         mTheoraHeaders = 1;
+      }
+      else if (havePacket && mVorbisHeaders == 0 &&
+               vorbis_synthesis_headerin(&mVorbisInfo, &mVorbisComment, &packet) >= 0)
+      {
+         std::memcpy(&mVorbisStream, &probe, sizeof(probe));
+         mVorbisStreamOpen = true;
+         mHasAudio = true;
+         mVorbisHeaders = 1;
+      }
+      else
+         ogg_stream_clear(&probe);
+      if (mTheoraHeaders && mVorbisHeaders)
+         break;
+   }
+
+   if (!mTheoraHeaders)
+   {
+      Con::error("TheoraTexture::parseHeaders - No theora stream headers found.");
+      return false;
+   }
+
+   for (;;)
+   {
+      ogg_packet packet;
+      while (mTheoraHeaders < 3)
+      {
+         const int result = ogg_stream_packetout(&mTheoraStream, &packet);
+         if (result == 0)
+            break;
+         if (result < 0)
+         {
+            Con::error("TheoraPlayer::parseHeaders - Error parsing Theora stream headers; corrupt stream? (nothing read?)");
+            return false;
+         }
+         if (theora_decode_header(&mTheoraInfo, &mTheoraComment, &packet) != 0)
+         {
+            Con::error("TheoraPlayer::parseHeaders - Error parsing Theora stream headers; corrupt stream?  (failed to decode)");
+            return false;
+         }
+         mTheoraHeaders++;
+      }
+      if (mTheoraHeaders >= 3 && (!mHasAudio || mVorbisHeaders >= 3))
+         return true;
+      while (mHasAudio && mVorbisHeaders >= 1 && mVorbisHeaders <= 2)
+      {
+         const int result = ogg_stream_packetout(&mVorbisStream, &packet);
+         if (result == 0)
+            break;
+         if (result < 0)
+         {
+            Con::error("Error parsing vorbis stream headers; corrupt stream? (nothing read?)");
+            return false;
+         }
+         if (vorbis_synthesis_headerin(&mVorbisInfo, &mVorbisComment, &packet) != 0)
+         {
+            Con::error("Error parsing Vorbis stream headers; corrupt stream? (bad synthesis_headerin)");
+            return false;
+         }
+         mVorbisHeaders++;
+      }
+      const int result = ogg_sync_pageout(&mOggSync, &mOggPage);
+      if (result > 0)
+         queuePage();
+      else if (result == 0 && readData() == 0)
+      {
+         Con::error("TheoraTexture::parseHeaders - End of file while searching for codec headers.");
+         return false;
+      }
+   }
+}
+
+// ---- texture and frames ------------------------------------------------------------------------
+
+bool TheoraTexture::createTexture()
+{
+   TheoraYuv::buildTables();
+   const U32 width = std::max(mTheoraInfo.width, mTheoraInfo.frame_width);
+   const U32 height = std::max(mTheoraInfo.height, mTheoraInfo.frame_height);
+   // A kept texture serves the next video only when it has that video's size.
+   if (mShownFrame && (mShownFrame->getWidth() != width || mShownFrame->getHeight() != height))
+      releaseTexture();
+   if (mShownFrame)
+      return true;
+
+   mShownFrame = new GBitmap(width, height, false, RGB);
+   mBackFrame = new GBitmap(width, height, false, RGB);
+   mReadyFrame = new GBitmap(width, height, false, RGB);
+   for (GBitmap* frame : {mShownFrame, mBackFrame, mReadyFrame})
+      std::memset(frame->getBits(), 0, frame->getByteSize());
+   mFrameReady = false;
+   if (TextureManager::isCreated())
+   {
+      mTextureHandle = new TextureHandle(nullptr, mShownFrame, true);
+      if (mTextureHandle->isNull())
+      {
+         delete mTextureHandle;
+         mTextureHandle = nullptr;
+      }
+   }
+   return true;
+}
+
+void TheoraTexture::releaseTexture()
+{
+   if (mTextureHandle)
+   {
+      // The texture owns the bitmap it shows; once the manager is gone it freed it already.
+      const bool textureOwnsFrame = TextureManager::isCreated() && mTextureHandle->getObject() &&
+                                    mTextureHandle->getObject()->bitmap == mShownFrame;
+      if (!TextureManager::isCreated() || textureOwnsFrame)
+         mShownFrame = nullptr;
+      delete mTextureHandle;
+      mTextureHandle = nullptr;
+   }
+   delete mShownFrame;
+   delete mBackFrame;
+   delete mReadyFrame;
+   mShownFrame = mBackFrame = mReadyFrame = nullptr;
+   mFrameReady = false;
+}
+
+void TheoraTexture::convertFrame()
+{
+   yuv_buffer yuv;
+   if (!mBackFrame || theora_decode_YUVout(&mTheoraState, &yuv) != 0)
+      return;
+   TheoraYuv::Planes planes;
+   planes.yWidth = yuv.y_width;
+   planes.yHeight = yuv.y_height;
+   planes.yStride = yuv.y_stride;
+   planes.uvWidth = yuv.uv_width;
+   planes.uvHeight = yuv.uv_height;
+   planes.uvStride = yuv.uv_stride;
+   planes.y = yuv.y;
+   planes.u = yuv.u;
+   planes.v = yuv.v;
+   TheoraYuv::convert(planes, mTheoraInfo.offset_x, mTheoraInfo.offset_y, *mBackFrame);
+   publishFrame();
+}
+
+void TheoraTexture::publishFrame()
+{
+   MutexHandle lock(mPlaybackClock.getMutex());
+   std::swap(mBackFrame, mReadyFrame);
+   mFrameReady = true;
+   mFramesShown++;
+}
+
+void TheoraTexture::refreshTexture()
+{
+   {
+      MutexHandle lock(mPlaybackClock.getMutex());
+      if (!mFrameReady)
+         return;
+      std::swap(mReadyFrame, mShownFrame);
+      mFrameReady = false;
+   }
+   if (mTextureHandle && TextureManager::isCreated())
+   {
+      TextureObject* object = mTextureHandle->getObject();
+      object->bitmap = mShownFrame;
+      TextureManager::refreshTexture(object);
+   }
+}
+
+// ---- sound track ---------------------------------------------------------------------------------
+
+bool TheoraTexture::createAudioSource(const AudioDescription::Description* description)
+{
+   mPlaybackClock.reset();
+   if (!description)
+      description = defaultSoundTrackDescription();
+   const U32 handle = alxCreateSourceCore(description, "oggMixedStream", nullptr, nullptr);
+   if (!handle)
+   {
+      Con::error("Could not alxCreateSource for oggMixedStream.\n");
+      return false;
+   }
+   AudioLock lock;
+   if (!mixedStreamOf(handle))
+   {
+      alxStopHandle(handle);
+      Con::error("Could not find oggMixedStreamSource ptr.");
+      return false;
+   }
+   mAudioHandle = handle;
+   return true;
+}
+
+void TheoraTexture::stopAudio()
+{
+   if (!mAudioHandle)
+      return;
+   alxStopHandle(mAudioHandle);
+   mAudioHandle = 0;
+   mPlaybackClock.reset();
+}
+
+bool TheoraTexture::readyAudio()
+{
+   for (;;)
+   {
+      ProfilerSites::ScopedBlock profile(&gReadyAudioSite);
+      ALuint buffer = 0;
+      {
+         AudioLock lock;
+         if (OggMixedStreamSource* stream = mixedStreamOf(mAudioHandle))
+            buffer = stream->getFreeBuffer();
+      }
+      if (!buffer)
+         return true;
+
+      float** pcm = nullptr;
+      int frames = 0;
+      while ((frames = vorbis_synthesis_pcmout(&mVorbisDsp, &pcm)) <= 0)
+      {
+         ogg_packet packet;
+         const int result = ogg_stream_packetout(&mVorbisStream, &packet);
+         if (result > 0)
+         {
+            if (vorbis_synthesis(&mVorbisBlock, &packet) == 0)
+               vorbis_synthesis_blockin(&mVorbisDsp, &mVorbisBlock);
+         }
+         else if (result == 0 && !nextPage())
+            return false;
+      }
+
+      const S32 channels = mVorbisInfo.channels;
+      const S32 taken = std::min<S32>(frames, S32(MaxBufferValues) / channels);
+      S16 values[MaxBufferValues];
+      S16* out = values;
+      for (S32 i = 0; i < taken; i++)
+         for (S32 c = 0; c < channels; c++)
+         {
+            const F64 scaled = std::trunc(F64(pcm[c][i]) * 32767.0);
+            *out++ = S16(std::clamp(scaled, -32768.0, 32767.0));
+         }
+      vorbis_synthesis_read(&mVorbisDsp, taken);
+
+      {
+         AudioLock lock;
+         gOpenAL.alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, values,
+                              ALsizei(taken * channels * 2), ALsizei(mVorbisInfo.rate));
+         mPlaybackClock.postBuffer(buffer, F64(taken) / F64(mVorbisInfo.rate));
+         if (OggMixedStreamSource* stream = mixedStreamOf(mAudioHandle))
+            stream->queueBuffer(buffer);
+      }
+   }
+}
+
+F32 TheoraTexture::getPlaybackTime()
+{
+   if (!mHasAudio)
+      return F32(U32(Platform::getRealMilliseconds() - mStartTick) * 0.001);
+   ALint buffer = -1;
+   bool haveSource = false;
+   {
+      AudioLock lock;
+      if (OggMixedStreamSource* stream = mixedStreamOf(mAudioHandle))
+      {
+         buffer = ALint(stream->getPlayingBuffer());
+         haveSource = true;
+      }
+   }
+   MutexHandle lock(mPlaybackClock.getMutex());
+   if (haveSource)
+      mAudioTime += mPlaybackClock.advancetime(U32(buffer));
+   return F32(mAudioTime);
+}
+
+// ---- the decode thread ---------------------------------------------------------------------------
+
+bool TheoraTexture::startDecodeThread()
+{
+   if (mLoaded && !mThread)
+   {
+      // Set here rather than by the loop, so the owner sees the video playing from now on.
+      mPlaying = true;
+      mThread = new Thread(&TheoraTexture::decodeThreadEntry, this, true);
+   }
+   return mThread != nullptr;
+}
+
+void TheoraTexture::decodeThreadEntry(void* player)
+{
+   static_cast<TheoraTexture*>(player)->decodeLoop();
+}
+
+bool TheoraTexture::stopDecodeThread()
+{
+   mPlaying = false;
+   if (!mThread)
+      return false;
+   delete mThread;
+   mThread = nullptr;
+   return true;
+}
+
+bool TheoraTexture::readyVideo(F64 lastShown, F64& frameTime)
+{
+   for (;;)
+   {
+      ProfilerSites::ScopedBlock profile(&gReadyVideoSite);
+      ogg_packet packet;
+      const int result = ogg_stream_packetout(&mTheoraStream, &packet);
+      if (result > 0)
+      {
+         if (theora_decode_packetin(&mTheoraState, &packet) != 0)
+            continue;
+         frameTime = theora_granule_time(&mTheoraState, mTheoraState.granulepos);
+         const F64 now = getPlaybackTime();
+         if (frameTime - now >= 0.0)
+            return true;
+         // Falling behind drops frames, but never shows nothing for more than a second.
+         if (now - lastShown >= 1.0)
+            return true;
+      }
+      else if (result == 0 && !nextPage())
+         return false;
+   }
+}
+
+void TheoraTexture::decodeLoop()
+{
+   bool audioActive = mHasAudio;
+   bool videoActive = true;
+   F64 frameTime = 0.0;
+   F64 lastShown = 0.0;
+   {
+      MutexHandle lock(mPlaybackClock.getMutex());
+      mAudioTime = 0.0;
+   }
+   mStartTick = Platform::getRealMilliseconds();
+   bool soundStarted = false;
+
+   while (mPlaying)
+   {
+      if (audioActive)
+         audioActive = readyAudio();
+      const bool hadVideo = videoActive;
+      if (videoActive)
+         videoActive = readyVideo(lastShown, frameTime);
+      if (!audioActive && !videoActive)
+         break;
+      if (mHasAudio && !soundStarted)
+      {
+         alxPlayHandle(mAudioHandle);
+         soundStarted = true;
+      }
+      if (!videoActive)
+      {
+         // Only the sound is left: the last frame stays, and the loop keeps the buffers full
+         // without spinning.
+         if (!hadVideo)
+            Platform::sleep(WaitStepMs);
+         continue;
+      }
+      for (U32 step = 0; step < MaxWaitSteps && mPlaying && frameTime - getPlaybackTime() >= 0.0; step++)
+         Platform::sleep(WaitStepMs);
+      convertFrame();
+      lastShown = getPlaybackTime();
+   }
+
+   if (mHasAudio)
+      stopAudio();
+   mAudioHandle = 0;
+   mPlaying = false;
+}
+
+// ---- teardown ------------------------------------------------------------------------------------
+
+void TheoraTexture::destroy(bool keepTexture)
+{
+   stopDecodeThread();
+   stopAudio();
+   if (mVorbisSynthesisOpen)
+   {
+      vorbis_block_clear(&mVorbisBlock);
+      vorbis_dsp_clear(&mVorbisDsp);
+      mVorbisSynthesisOpen = false;
+   }
+   if (mVorbisStreamOpen)
+   {
+      ogg_stream_clear(&mVorbisStream);
+      mVorbisStreamOpen = false;
+   }
+   mHasAudio = false;
+   if (mTheoraDecoderOpen)
+   {
+      theora_clear(&mTheoraState);
+      mTheoraDecoderOpen = false;
+   }
+   if (mTheoraStreamOpen)
+   {
+      ogg_stream_clear(&mTheoraStream);
+      mTheoraStreamOpen = false;
+   }
+   if (mStream)
+   {
+      // The headers' structures exist from the moment a stream was taken.
+      vorbis_comment_clear(&mVorbisComment);
+      vorbis_info_clear(&mVorbisInfo);
+      theora_comment_clear(&mTheoraComment);
+      theora_info_clear(&mTheoraInfo);
+      ogg_sync_clear(&mOggSync);
+      ResourceManager::closeStream(mStream);
+      mStream = nullptr;
+   }
+   mPlaybackClock.reset();
+   mLoaded = false;
+   if (!keepTexture)
+      releaseTexture();
+}

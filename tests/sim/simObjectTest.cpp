@@ -1,0 +1,298 @@
+// Registration, names and paths, namespace chains, and what deletion tells others.
+
+#include "console/consoleInternal.h"
+#include "sim/scriptObject.h"
+#include "core/stringFunctions.h"
+#include "core/stringTable.h"
+#include "support/simTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+/// Records the deletions it hears of.
+class Watcher : public SimObject
+{
+public:
+   void onWatchedObjectDeleted(SimObject* object) override { heard.push_back(object->getId()); }
+   std::vector<SimObjectId> heard;
+};
+
+/// Counts how often it runs.
+class CountingEvent : public SimEvent
+{
+public:
+   explicit CountingEvent(S32* counter) : mCounter(counter) {}
+   void process(SimObject*) override { (*mCounter)++; }
+
+private:
+   S32* mCounter;
+};
+} // namespace
+
+class SimObjectTest : public ::testing::Test
+{
+protected:
+   void SetUp() override { startSimForTests(); }
+};
+
+TEST_F(SimObjectTest, RegistrationGivesFreshIdsAndFilesNames)
+{
+   SimObject* object = new SimObject;
+   EXPECT_EQ(object->getId(), 0u);
+   EXPECT_EQ(object->getFlags(), 0xC0u);
+   ASSERT_TRUE(object->registerObjectWithName("RegistrationProbe"));
+   const SimObjectId id = object->getId();
+   EXPECT_GE(id, 1106u);
+   EXPECT_EQ(Sim::findObject("RegistrationProbe"), object);
+   EXPECT_EQ(Sim::findObject("registrationprobe"), object);
+   EXPECT_EQ(Sim::findObject(object->getIdString()), object);
+   object->deleteObject();
+   EXPECT_EQ(Sim::findObjectById(id), nullptr);
+   EXPECT_EQ(Sim::findObject("RegistrationProbe"), nullptr);
+
+   SimObject* next = new SimObject;
+   ASSERT_TRUE(next->registerObject());
+   EXPECT_GT(next->getId(), id); // ids are never given twice
+   next->deleteObject();
+}
+
+TEST_F(SimObjectTest, FindsObjectsByPath)
+{
+   SimGroup* outer = new SimGroup;
+   ASSERT_TRUE(outer->registerObjectWithName("PathOuter"));
+   SimGroup* inner = new SimGroup;
+   ASSERT_TRUE(inner->registerObject());
+   inner->assignName("PathInner");
+   outer->addObject(inner);
+   SimObject* leaf = new SimObject;
+   ASSERT_TRUE(leaf->registerObjectWithName("PathLeaf"));
+   inner->addObject(leaf);
+   Sim::getRootGroup()->addObject(outer);
+
+   const std::string byId = std::to_string(outer->getId()) + "/PathInner/PathLeaf";
+   const struct
+   {
+      std::string path;
+      SimObject* expected;
+   } cases[] = {
+      {"RootGroup", Sim::getRootGroup()},
+      {"/DataBlockGroup", Sim::getDataBlockGroup()},
+      {"/PathOuter/PathInner/PathLeaf", leaf},
+      {"PathOuter/PathInner", inner},
+      {byId, leaf},
+      {"PathOuter/NotThere", nullptr},
+      {"0", nullptr},
+      {"4000000000", nullptr},
+      {"NeverInternedNameXYZ/child", nullptr},
+   };
+   for (const auto& c : cases)
+      EXPECT_EQ(Sim::findObject(c.path.c_str()), c.expected) << c.path;
+
+   const U32 interned = StringTable->getItemCount();
+   EXPECT_EQ(Sim::findObject("AnotherNeverSeenName"), nullptr);
+   EXPECT_EQ(StringTable->getItemCount(), interned); // looking up never grows the string table
+
+   outer->deleteObject();
+   EXPECT_EQ(Sim::findObject("PathLeaf"), nullptr);
+}
+
+TEST_F(SimObjectTest, NamingAfterTheClassWarnsButNames)
+{
+   ConsoleCapture capture;
+   ScriptObject* object = new ScriptObject;
+   ASSERT_TRUE(object->registerObject());
+   object->assignName("scriptobject");
+   ASSERT_NE(object->getName(), nullptr);
+   EXPECT_EQ(Str::compareNoCase(object->getName(), "scriptobject"), 0);
+   bool warned = false;
+   for (const std::string& line : capture.texts())
+      warned |= line.rfind("SimObject::assignName - Assigning name '", 0) == 0 &&
+                line.find("This can cause namespace linking issues.") != std::string::npos;
+   EXPECT_TRUE(warned);
+   // The object namespace is the class namespace itself: the chain must not loop.
+   object->linkNamespace();
+   EXPECT_FALSE(object->isMethod("noSuchMethodAnywhere"));
+   object->deleteObject();
+}
+
+TEST_F(SimObjectTest, NameDictionaryGrowsPastItsBuckets)
+{
+   const U32 before = Sim::getNameDictionaryBucketCount();
+   std::vector<SimObject*> objects;
+   for (int i = 0; i < 40; i++)
+   {
+      SimObject* object = new SimObject;
+      object->registerObjectWithName(("GrowthProbe" + std::to_string(i)).c_str());
+      objects.push_back(object);
+   }
+   EXPECT_GT(Sim::getNameDictionaryBucketCount(), before);
+   for (int i = 0; i < 40; i++)
+      EXPECT_EQ(Sim::findObject(("GrowthProbe" + std::to_string(i)).c_str()), objects[size_t(i)]);
+   for (SimObject* object : objects)
+      object->deleteObject();
+}
+
+TEST_F(SimObjectTest, ClassChainLinksAndAFailedLinkIsCleared)
+{
+   runScript("function ChainHero::speak(%this) { return \"hero\"; }"
+             "function ChainActor::walk(%this) { return \"actor\"; }"
+             "function ChainActor::speak(%this) { return \"actor speaks\"; }");
+
+   ScriptObject* hero = new ScriptObject;
+   hero->setClassNamespace("ChainHero");
+   hero->setSuperClassNamespace("ChainActor");
+   ASSERT_TRUE(hero->registerObjectWithName("ChainPlayer"));
+   EXPECT_EQ(runScript("return ChainPlayer.speak();"), "hero");
+   EXPECT_EQ(runScript("return ChainPlayer.walk();"), "actor");
+
+   // ChainHero now has ChainActor as parent: linking it under another superclass fails.
+   ConsoleCapture capture;
+   ScriptObject* other = new ScriptObject;
+   other->setClassNamespace("ChainHero");
+   other->setSuperClassNamespace("ChainOther");
+   runScript("function ChainOther::speak(%this) { return \"other\"; }");
+   ASSERT_TRUE(other->registerObject());
+   EXPECT_STREQ(other->getSuperClassNamespace(), "ChainOther");
+   EXPECT_STREQ(other->getClassNamespace(), "");
+   bool sawError = false;
+   for (const std::string& line : capture.texts())
+      sawError |= line.find("cannot change namespace parent linkage") != std::string::npos;
+   EXPECT_TRUE(sawError);
+   EXPECT_EQ(runScript("return " + std::string(other->getIdString()) + ".speak();"), "other");
+
+   // Deleting the first object releases its links: ChainHero can now take another superclass.
+   other->deleteObject();
+   hero->deleteObject();
+   ScriptObject* again = new ScriptObject;
+   again->setClassNamespace("ChainHero");
+   again->setSuperClassNamespace("ChainOther");
+   ASSERT_TRUE(again->registerObject());
+   EXPECT_STREQ(again->getClassNamespace(), "ChainHero");
+   const std::string call = "return " + std::string(again->getIdString());
+   EXPECT_EQ(runScript(call + ".speak();"), "hero");
+   EXPECT_EQ(runScript(call + ".walk();"), "");
+   again->deleteObject();
+}
+
+TEST_F(SimObjectTest, DeletionCancelsEventsAndTellsWatchers)
+{
+   SimObject* target = new SimObject;
+   ASSERT_TRUE(target->registerObject());
+   Watcher* watcher = new Watcher;
+   ASSERT_TRUE(watcher->registerObject());
+   watcher->watchForDeletion(target);
+   SimObjectPtr pointer = target;
+   WatchedObjectPtr<SimObject> second(target);
+
+   S32 runs = 0;
+   const U32 eventId = Sim::postEvent(target, new CountingEvent(&runs), Sim::getCurrentTime() + 100);
+   ASSERT_NE(eventId, 0u);
+   EXPECT_TRUE(Sim::isEventPending(eventId));
+
+   const SimObjectId id = target->getId();
+   target->deleteObject();
+   EXPECT_FALSE(Sim::isEventPending(eventId));
+   EXPECT_EQ(pointer.get(), nullptr);
+   EXPECT_EQ(second.get(), nullptr);
+   ASSERT_EQ(watcher->heard.size(), 1u);
+   EXPECT_EQ(watcher->heard[0], id);
+   Sim::advanceTime(200);
+   EXPECT_EQ(runs, 0);
+
+   // A watch that was stopped is silent; deleting the watcher first leaves nothing behind.
+   SimObject* quiet = new SimObject;
+   ASSERT_TRUE(quiet->registerObject());
+   watcher->watchForDeletion(quiet);
+   watcher->stopWatchingDeletion(quiet);
+   quiet->deleteObject();
+   EXPECT_EQ(watcher->heard.size(), 1u);
+
+   SimObject* outlived = new SimObject;
+   ASSERT_TRUE(outlived->registerObject());
+   watcher->watchForDeletion(outlived);
+   watcher->deleteObject();
+   outlived->deleteObject(); // must not call back into the deleted watcher
+}
+
+TEST_F(SimObjectTest, WatchedPointerReassignsAndReleases)
+{
+   SimObject* first = new SimObject;
+   SimObject* second = new SimObject;
+   ASSERT_TRUE(first->registerObject());
+   ASSERT_TRUE(second->registerObject());
+   {
+      SimObjectPtr pointer = first;
+      pointer = second;
+      first->deleteObject(); // no longer watched through this pointer
+      EXPECT_EQ(pointer.get(), second);
+   } // the pointer releases its registration
+   second->deleteObject();
+}
+
+TEST_F(SimObjectTest, DatablocksTakeTheirOwnIdRange)
+{
+   runScript("deleteDataBlocks();");
+   SimDataBlock* first = new SimDataBlock;
+   ASSERT_TRUE(first->assignId());
+   ASSERT_TRUE(first->registerObject());
+   SimDataBlock* second = new SimDataBlock;
+   ASSERT_TRUE(second->assignId());
+   ASSERT_TRUE(second->registerObject());
+   EXPECT_EQ(first->getId(), 3u);
+   EXPECT_EQ(second->getId(), 4u);
+   EXPECT_TRUE(Sim::getDataBlockGroup()->isMember(first));
+   EXPECT_TRUE(Sim::getDataBlockGroup()->isMember(second));
+
+   // The range holds 1,024 datablocks; one more is refused instead of taking a message id.
+   std::vector<SimDataBlock*> blocks;
+   for (U32 id = 5; id <= SimDataBlock::LastDataBlockId; id++)
+   {
+      SimDataBlock* block = new SimDataBlock;
+      ASSERT_TRUE(block->assignId());
+      ASSERT_TRUE(block->registerObject());
+   }
+   ConsoleCapture capture;
+   SimDataBlock* extra = new SimDataBlock;
+   EXPECT_FALSE(extra->assignId());
+   EXPECT_FALSE(extra->registerObject());
+   EXPECT_EQ(Sim::findObjectById(extra->getId()), nullptr);
+   delete extra;
+   runScript("deleteDataBlocks();");
+   EXPECT_TRUE(Sim::getDataBlockGroup()->empty());
+}
+
+// The watch records come from one pool shared by every thread: watched pointers assigned on several
+// threads at once must neither lose records nor hand one record to two watchers.
+TEST(SimObjectWatchPool, PointersWatchedOnSeveralThreadsAtOnceStaySound)
+{
+   constexpr int Threads = 4;
+   constexpr int Rounds = 20000;
+   std::vector<SimObject*> targets;
+   for (int i = 0; i < Threads; i++)
+      targets.push_back(new SimObject);
+   std::vector<std::thread> workers;
+   for (int i = 0; i < Threads; i++)
+      workers.emplace_back([target = targets[i]] {
+         for (int round = 0; round < Rounds; round++)
+         {
+            SimObjectPtr first = target;
+            SimObjectPtr second = target;
+            first = nullptr;
+         }
+      });
+   for (std::thread& worker : workers)
+      worker.join();
+
+   // Each object's list is whole: one more watcher is cleared when it goes.
+   for (SimObject* target : targets)
+   {
+      SimObjectPtr last = target;
+      delete target;
+      EXPECT_TRUE(last.isNull());
+   }
+}
