@@ -33,6 +33,7 @@
 #include "platform/platformProcess.h"
 #include "platform/profiler.h"
 #include "platform/timeManager.h"
+#include "platform/windowHooks.h"
 #include "input/actionMap.h"
 #include "net/netStringTable.h"
 #include "ts/tsShape.h"
@@ -326,6 +327,14 @@ void deactivateGameWindow(bool minimise)
       Input::disable();
    if (minimise)
       getGameTimeStep().setWindowMinimised(true);
+}
+
+namespace
+{
+   // The window and the display call these through the platform's hooks, which cannot name the
+   // game. Set before main, so any program linked with the game reacts to its window alike.
+   [[maybe_unused]] const bool gGameWindowHooksSet =
+      (WindowHooks::setGameHooks(&reactivateGameWindow, &deactivateGameWindow), true);
 }
 
 // ---- shutdown -----------------------------------------------------------------------------------

@@ -5,9 +5,9 @@
 #include "console/console.h"
 #include "script/stringStack.h"
 #include "core/stringFunctions.h"
-#include "game/demoGame.h"
 #include "platform/gameInterface.h"
 #include "platform/platformWindow.h"
+#include "platform/windowHooks.h"
 #include "host/displayModes.h"
 #include "gl/platformGL.h"
 
@@ -454,7 +454,7 @@ void Video::deactivate(bool force)
    if (smInDeviceCall)
       return;
    const bool effective = force || smIsFullScreen;
-   deactivateGameWindow(effective);
+   WindowHooks::deactivateGame(effective);
    if (smCurrentDevice && effective)
    {
       DeviceCall call(smInDeviceCall);
@@ -484,7 +484,7 @@ void Video::reactivate(bool force)
       if (smDeviceGamma != -1.0f)
          applyGamma();
    }
-   reactivateGameWindow();
+   WindowHooks::reactivateGame();
 }
 
 void Video::resetForTests()

@@ -4,8 +4,6 @@
 
 #include "console/console.h"
 #include "core/stringFunctions.h"
-#include "game/gameSubsystems.h"
-#include "gui/core/guiCanvas.h"
 #include "platform/platformVideo.h"
 #include "host/events.h"
 #include "host/process.h"
@@ -14,6 +12,7 @@
 #include "platform/platformProcess.h"
 #include "platform/profiler.h"
 #include "platform/timeManager.h"
+#include "platform/windowHooks.h"
 #include "platformSDL/direct3DDevice.h"
 #include "platformSDL/openGLDevice.h"
 #include "platformSDL/voodoo2Device.h"
@@ -144,7 +143,7 @@ void Platform::process()
    if (winState.reactivatePending)
    {
       Video::reactivate(false);
-      if (GuiCanvas::drawsSoftCursor())
+      if (WindowHooks::drawsSoftCursor())
          setCursorVisible(false);
       Host::raiseWindow(winState.window);
       if (winState.resetKeyboardOnReturn)

@@ -2,9 +2,6 @@
 
 #include "console/console.h"
 #include "core/stringFunctions.h"
-#include "game/demoGame.h"
-#include "game/gameSubsystems.h"
-#include "gui/core/guiCanvas.h"
 #include "host/video.h"
 #include "platform/event.h"
 #include "platform/gameInterface.h"
@@ -13,6 +10,7 @@
 #include "platform/platformVideo.h"
 #include "platform/platformWindow.h"
 #include "platform/profiler.h"
+#include "platform/windowHooks.h"
 #include "platformSDL/inputConverters.h"
 
 WindowsPlatformState winState;
@@ -45,7 +43,7 @@ namespace
          if (Game)
             Game->repaintWindow();
          Input::activate();
-         if (!winState.windowWithoutFocus && GuiCanvas::drawsSoftCursor())
+         if (!winState.windowWithoutFocus && WindowHooks::drawsSoftCursor())
             Platform::setCursorVisible(false);
          return;
       }
@@ -78,7 +76,7 @@ namespace
    void onSize(S32 width, S32 height)
    {
       winState.windowSize.set(width, height);
-      reactivateGameWindow();
+      WindowHooks::reactivateGame();
       // Only a size the player chose inside the desktop is remembered for the next run.
       if (width > MinWindowWidth && width < winState.workAreaRight && height > MinWindowHeight &&
           height < winState.workAreaBottom)
@@ -99,7 +97,7 @@ namespace
          return;
       }
       callFocusChange(false);
-      deactivateGameWindow(true);
+      WindowHooks::deactivateGame(true);
       winState.minimised = true;
    }
 
@@ -113,14 +111,13 @@ namespace
 
    void onExposed()
    {
-      GuiCanvas* canvas = GuiCanvas::getCanvas();
-      if (winState.windowWithoutFocus && canvas)
-         canvas->renderFrame(false, true);
+      if (winState.windowWithoutFocus)
+         WindowHooks::renderCanvasNow();
    }
 
    void onMouseMotion(const Host::Event& event)
    {
-      if (GuiCanvas::drawsSoftCursor())
+      if (WindowHooks::drawsSoftCursor())
          Platform::setCursorVisible(false);
       if (postRelativeMouseMotion(event) || winState.mouseLocked)
          return;
@@ -192,7 +189,7 @@ void applyCursorClipping()
       Platform::setCursorVisible(true);
       return;
    }
-   if (!winState.windowWithoutFocus && GuiCanvas::drawsSoftCursor())
+   if (!winState.windowWithoutFocus && WindowHooks::drawsSoftCursor())
       Platform::setCursorVisible(false);
    if (winState.mouseLocked && winState.window)
    {

@@ -7,6 +7,7 @@
 #include "dgl/gTexManager.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/event.h"
+#include "platform/windowHooks.h"
 #include "gl/platformGL.h"
 #include "support/drawRecorder.h"
 #include "support/fakeGuiHost.h"
@@ -627,6 +628,33 @@ TEST_F(GuiCanvasTest, WithoutACursorObjectARedSquareMarksTheCursor)
          EXPECT_TRUE(fills.empty());
    }
    GuiCanvas::setSoftCursor(false);
+}
+
+// The window below the GUI reaches the canvas only through the hooks the GUI sets at start-up.
+TEST_F(GuiCanvasTest, TheWindowAsksAboutTheSoftCursorAndRedrawsThroughItsHooks)
+{
+   GLRecorder gl;
+   canvas->setCursorPos(Point2I(30, 40));
+   canvas->setCursorOn(true);
+   canvas->setShowCursor(true);
+   GuiCanvas::setSoftCursor(true);
+   EXPECT_TRUE(WindowHooks::drawsSoftCursor());
+   WindowHooks::renderCanvasNow();
+   EXPECT_EQ(decodeDrawing(gl, {DrawOp::Fill}),
+             (std::vector<DrawOp>{DrawOp::fill(RectI(30, 40, 2, 2), ColorI(255, 0, 0, 255))}));
+
+   GuiCanvas::setSoftCursor(false);
+   EXPECT_FALSE(WindowHooks::drawsSoftCursor());
+
+   // Without a canvas there is no cursor of the GUI's and nothing to draw.
+   GuiCanvas::setSoftCursor(true);
+   GuiCanvas::setCanvas(nullptr);
+   gl.clear();
+   EXPECT_FALSE(WindowHooks::drawsSoftCursor());
+   WindowHooks::renderCanvasNow();
+   EXPECT_TRUE(gl.calls().empty());
+   GuiCanvas::setSoftCursor(false);
+   GuiCanvas::setCanvas(canvas);
 }
 
 TEST_F(GuiCanvasTest, TheCursorsRectanglesJoinTheUpdateRegion)

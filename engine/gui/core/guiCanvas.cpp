@@ -6,6 +6,7 @@
 #include "gui/core/guiCursor.h"
 #include "gui/core/guiHost.h"
 #include "platform/event.h"
+#include "platform/windowHooks.h"
 #include "input/actionMap.h"
 
 #include <algorithm>
@@ -15,6 +16,20 @@ IMPLEMENT_CONOBJECT(GuiCanvas);
 
 GuiCanvas* GuiCanvas::smCanvas = nullptr;
 bool GuiCanvas::smUseSoftCursor = false;
+
+namespace
+{
+   void renderCanvasNow()
+   {
+      if (GuiCanvas* canvas = GuiCanvas::getCanvas())
+         canvas->renderFrame(false, true);
+   }
+
+   // The window asks about the cursor and redraws through the platform's hooks, which cannot name
+   // the GUI. Set before main, so any program linked with the GUI behaves alike.
+   [[maybe_unused]] const bool gCanvasWindowHooksSet =
+      (WindowHooks::setCanvasHooks(&GuiCanvas::drawsSoftCursor, &renderCanvasNow), true);
+}
 
 namespace
 {
