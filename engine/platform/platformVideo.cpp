@@ -9,7 +9,6 @@
 #include "platform/platformWindow.h"
 #include "platform/windowHooks.h"
 #include "host/displayModes.h"
-#include "gl/platformGL.h"
 
 #include <cstdio>
 #include <cstring>
@@ -317,8 +316,7 @@ bool Video::activateDevice(DisplayDevice* device, const char* name, U32 width, U
       Con::evaluate("resetCanvas();", false);
    }
 
-   GLint maxTextureSize = 0;
-   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+   const S32 maxTextureSize = device->getMaxTextureSize();
    if (maxTextureSize >= 1)
       Con::print("Max Texture Size reported as: %d", maxTextureSize);
    else

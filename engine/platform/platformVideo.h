@@ -49,6 +49,9 @@ public:
    virtual bool getGammaCorrection(F32& gamma) = 0;
    virtual bool setGammaCorrection(F32 gamma) = 0;
    virtual bool setVerticalSync(bool on) = 0;
+   /// The largest texture side the device's renderer takes, as its driver reports it; 0 when
+   /// unknown (a device that does not draw through OpenGL, or no library bound).
+   virtual S32 getMaxTextureSize() { return 0; }
 
    /// The next smaller, or next larger, mode of the current depth (always on the current device).
    bool prevResolution();

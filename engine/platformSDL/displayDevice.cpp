@@ -160,6 +160,13 @@ bool GLWindowSteps::createRenderingContext(bool texturesReleased)
    return true;
 }
 
+S32 GLWindowSteps::maxTextureSize()
+{
+   GLint size = 0;
+   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+   return size;
+}
+
 void GLWindowSteps::printDriverInformation(std::string& vendor, std::string& renderer)
 {
    const char* vendorText = reinterpret_cast<const char*>(glGetString(GL_VENDOR));

@@ -36,6 +36,8 @@ namespace GLWindowSteps
    bool createRenderingContext(bool texturesReleased);
    /// "OpenGL driver information:" and the vendor, renderer and version lines.
    void printDriverInformation(std::string& vendor, std::string& renderer);
+   /// GL_MAX_TEXTURE_SIZE of the bound library (0 when it answers nothing).
+   S32 maxTextureSize();
    /// A shutdown's silent teardown: no context current, the context deleted, the drawable forgotten.
    void dropQuietly();
    /// Gives the display back to the desktop when the window holds it in full screen.
@@ -52,6 +54,7 @@ class WinDisplayDevice : public DisplayDevice
 public:
    /// Builds the resolution list; derived devices set their name first.
    void initDevice() override;
+   S32 getMaxTextureSize() override { return GLWindowSteps::maxTextureSize(); }
 
    /// The modes worth offering: at least 640 x 480, 16 or 32 bits per pixel, each once, in the
    /// display's order.

@@ -296,3 +296,9 @@ bool Voodoo2Device::setVerticalSync(bool)
 {
    return false;
 }
+
+S32 Voodoo2Device::getMaxTextureSize()
+{
+   // The board draws through its own OpenGL library, bound into the same function table.
+   return GLWindowSteps::maxTextureSize();
+}

@@ -37,4 +37,5 @@ public:
    bool getGammaCorrection(F32& gamma) override;
    bool setGammaCorrection(F32 gamma) override;
    bool setVerticalSync(bool on) override;
+   S32 getMaxTextureSize() override;
 };
