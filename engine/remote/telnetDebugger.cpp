@@ -96,6 +96,12 @@ void TelnetDebugger::destroy()
    TelDebugger = nullptr;
 }
 
+void TelnetDebugger::setState(S32 state)
+{
+   mState = state;
+   setAttached(state == Connected);
+}
+
 void TelnetDebugger::outputListener(U32 level, const char* text)
 {
    // Prints of other threads are not sent: the client socket belongs to the main thread.
@@ -136,7 +142,7 @@ void TelnetDebugger::disconnect()
    }
    removeAllBreakpoints();
    mLines.clear();
-   mState = NotConnected;
+   setState(NotConnected);
    mProgramPaused = false;
 }
 
@@ -159,7 +165,7 @@ void TelnetDebugger::acceptClient()
    mClientAddress = address;
    mClientConnectedMs = Platform::getRealMilliseconds();
    mLines.clear();
-   mState = PasswordTry;
+   setState(PasswordTry);
    Net::setBlocking(socket, false);
 }
 
@@ -223,7 +229,7 @@ void TelnetDebugger::processLine(const std::string& line)
       {
          mThrottle.recordSuccess(mClientAddress);
          send("PASS Connected.\r\n");
-         mState = mWaitForClient ? Initialize : Connected;
+         setState(mWaitForClient ? Initialize : Connected);
       }
       else
       {
@@ -272,7 +278,7 @@ void TelnetDebugger::processLine(const std::string& line)
    case DebuggerCommand::Continue:
       if (mState == Initialize)
       {
-         mState = Connected;
+         setState(Connected);
          break;
       }
       setBreakOnNextStatement(false);
@@ -285,7 +291,7 @@ void TelnetDebugger::processLine(const std::string& line)
       mStackPopBreakIndex = -1;
       mProgramPaused = false;
       if (mState == Initialize)
-         mState = Connected;
+         setState(Connected);
       else
          send("RUNNING\r\n");
       break;

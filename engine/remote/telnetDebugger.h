@@ -2,21 +2,22 @@
 // The telnet debugger: one remote client sets breakpoints in script files, stops the interpreter
 // at them, steps, reads the call stack, evaluates expressions in a stopped frame and runs console
 // commands, over a line-based text protocol on a TCP port. One object made at start-up
-// (TelnetDebugger::create), polled once per main-loop pass, and called by the interpreter at
-// breakpoint instructions and on script calls and returns, and by the code blocks as they load and
-// go away.
+// (TelnetDebugger::create), polled once per main-loop pass, and told by the interpreter, through
+// the ScriptDebugger interface it implements (script/scriptDebugger.h), of breakpoint instructions,
+// script calls and returns, and code blocks that load and go away.
 
 #include "remote/remoteLogin.h"
 #include "remote/telnetDebuggerCommands.h"
 #include "platform/event.h"
 #include "platform/platformNet.h"
 #include "platform/types.h"
+#include "script/scriptDebugger.h"
 
 #include <string>
 
 class CodeBlock;
 
-class TelnetDebugger
+class TelnetDebugger : public ScriptDebugger
 {
 public:
    enum State
@@ -40,19 +41,22 @@ public:
    void setLoginTimeout(U32 milliseconds) { mLoginTimeoutMs = milliseconds; }
    S32 getState() const { return mState; }
 
-   // ---- interpreter and code block hooks ------------------------------------------------------
+   // ---- what the interpreter and the code blocks report (ScriptDebugger) ----------------------
    /// At a breakpoint instruction; may hold the caller in the break loop until the client resumes.
-   virtual void executionStopped(CodeBlock* code, U32 lineNumber);
-   void pushStackFrame();
-   void popStackFrame();
-   void addAllBreakpoints(CodeBlock* code);
-   void clearCodeBlockPointers(CodeBlock* code);
+   void executionStopped(CodeBlock* code, U32 lineNumber) override;
+   void pushStackFrame() override;
+   void popStackFrame() override;
+   void addAllBreakpoints(CodeBlock* code) override;
+   void clearCodeBlockPointers(CodeBlock* code) override;
 
 protected:
    TelnetDebugger();
-   virtual ~TelnetDebugger();
+   ~TelnetDebugger() override;
 
 private:
+   /// Every change of state goes here: the interpreter reports calls only while Connected.
+   void setState(S32 state);
+
    struct Breakpoint
    {
       const char* fileName;  ///< interned

@@ -4,7 +4,7 @@
 #include "console/console.h"
 #include "script/consoleParser.h"
 #include "script/scriptParser.h"
-#include "remote/telnetDebugger.h"
+#include "script/scriptDebugger.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
@@ -85,8 +85,8 @@ void CodeBlock::removeFromCodeList()
    }
    nextFile = nullptr;
    restoreAllBreaks();
-   if (TelDebugger)
-      TelDebugger->clearCodeBlockPointers(this);
+   if (ScriptDebugger* debugger = ScriptDebugger::registered())
+      debugger->clearCodeBlockPointers(this);
 }
 
 void CodeBlock::release()
@@ -366,8 +366,8 @@ void CodeBlock::calcBreakList()
       U32 ip = lineBreakPairs[i * 2 + 1];
       lineBreakPairs[i * 2] = (lineBreakPairs[i * 2] << 8) | static_cast<U32>(code[ip] & 0xFF);
    }
-   if (TelDebugger)
-      TelDebugger->addAllBreakpoints(this);
+   if (ScriptDebugger* debugger = ScriptDebugger::registered())
+      debugger->addAllBreakpoints(this);
 }
 
 bool CodeBlock::setBreakAtLine(U32 line)

@@ -24,7 +24,7 @@
 #include "sim/simBase.h"
 #include "sim/simDictionary.h"
 #include "script/stringStack.h"
-#include "remote/telnetDebugger.h"
+#include "script/scriptDebugger.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
 
@@ -1611,9 +1611,9 @@ U32 skipCall(U32 ip)
    }
    U32 line = 0, hidden = InvalidOpcode;
    block->lineAtIp(instrIp, line, hidden);
-   // The remote debugger may hold the script here; then the hidden instruction runs.
-   if (line && TelDebugger)
-      TelDebugger->executionStopped(block, line);
+   // The debugger may hold the script here; then the hidden instruction runs.
+   if (ScriptDebugger* debugger = ScriptDebugger::registered(); line && debugger)
+      debugger->executionStopped(block, line);
    return hidden;
 }
 } // namespace
@@ -1792,10 +1792,10 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       }
    }
 
-   // The remote debugger follows the call depth to step over and out of calls.
-   const bool debuggerFollowsFrame = setFrame < 0 && TelDebugger && TelDebugger->isConnected();
+   // An attached debugger follows the call depth to step over and out of calls.
+   const bool debuggerFollowsFrame = setFrame < 0 && ScriptDebugger::attached();
    if (debuggerFollowsFrame)
-      TelDebugger->pushStackFrame();
+      ScriptDebugger::attached()->pushStackFrame();
 
    CodeBlock* previousBlock = smCurrentCodeBlock;
    smCurrentCodeBlock = this;
@@ -2645,8 +2645,8 @@ execFinished:
       gStringStack.restore(stringMarkAtEntry);
    }
 
-   if (debuggerFollowsFrame && TelDebugger)
-      TelDebugger->popStackFrame();
+   if (debuggerFollowsFrame && ScriptDebugger::registered())
+      ScriptDebugger::registered()->popStackFrame();
    if (pushedFrame)
       gEvalState.popFrame();
    if (argv && gEvalState.tracing)
