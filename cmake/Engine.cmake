@@ -21,7 +21,7 @@ file(GLOB_RECURSE ZEMORA_ENGINE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/engine/*.cpp ${PROJECT_SOURCE_DIR}/engine/*.c)
 list(FILTER ZEMORA_ENGINE_SOURCES EXCLUDE REGEX "/engine/host/")
 # The process entry point lives in its own file and only goes into the executable.
-list(FILTER ZEMORA_ENGINE_SOURCES EXCLUDE REGEX "/engine/platformSDL/entryPoint\\.cpp$")
+list(FILTER ZEMORA_ENGINE_SOURCES EXCLUDE REGEX "/engine/game/entryPoint\\.cpp$")
 
 add_library(zemora_engine OBJECT ${ZEMORA_ENGINE_SOURCES})
 target_include_directories(zemora_engine PUBLIC ${PROJECT_SOURCE_DIR}/engine)
@@ -31,5 +31,5 @@ if(ZEMORA_SYSTEM_ALLOCATOR)
   target_compile_definitions(zemora_engine PUBLIC ZEMORA_SYSTEM_ALLOCATOR=1)
 endif()
 
-add_executable(zemora ${PROJECT_SOURCE_DIR}/engine/platformSDL/entryPoint.cpp)
+add_executable(zemora ${PROJECT_SOURCE_DIR}/engine/game/entryPoint.cpp)
 target_link_libraries(zemora PRIVATE zemora_engine)
