@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "sim/simManager.h"
 #include "sim/simSet.h"
-#include "game/commandLine.h"
+#include "platform/commandLine.h"
 #include "platform/platformFile.h"
 #include "platform/platformTime.h"
 

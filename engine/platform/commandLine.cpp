@@ -1,4 +1,4 @@
-#include "game/commandLine.h"
+#include "platform/commandLine.h"
 
 #include <cctype>
 
