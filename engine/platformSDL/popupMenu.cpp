@@ -1,7 +1,7 @@
 // Showing a pop-up menu: the desktop offers no native menus here, so the menu opens nowhere and
 // nothing is chosen; the window layer still treats the window as without focus meanwhile, as it
 // does while any modal interface is up.
-#include "platform/popupMenu.h"
+#include "platformSDL/popupMenu.h"
 
 #include "platformSDL/window.h"
 

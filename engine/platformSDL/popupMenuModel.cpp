@@ -1,4 +1,4 @@
-#include "platform/popupMenu.h"
+#include "platformSDL/popupMenu.h"
 
 #include "console/console.h"
 #include "console/consoleTypes.h"

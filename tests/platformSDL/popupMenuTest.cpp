@@ -3,7 +3,7 @@
 // automatic answers.
 
 #include "platform/platformMessageBox.h"
-#include "platform/popupMenu.h"
+#include "platformSDL/popupMenu.h"
 
 #include "sim/simManager.h"
 #include "support/simTestSupport.h"
