@@ -3,7 +3,7 @@
 // constant tables and its line table, plus the global list of loaded blocks.
 //
 // Layout notes for the interpreter:
-// - `code` holds `codeSize` `CodeWord`s (64-bit, see console/compiler.h); the last word is always
+// - `code` holds `codeSize` `CodeWord`s (64-bit, see script/compiler.h); the last word is always
 //   `Return`. Identifier operands hold interned pointers (or 0), other operands 32-bit values.
 // - String operands are byte offsets into `globalStrings` (top-level code) or `functionStrings`
 //   (inside a function body); float operands are indexes into `globalFloats`/`functionFloats`.
