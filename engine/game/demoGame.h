@@ -33,7 +33,8 @@ bool runEntryScript(S32 argc, const char** argv);
 /// "onExit", then the simulation's objects and events.
 void shutdownGame();
 
-/// Called when the game window comes back to the front, and when it leaves it.
+/// Called when the game window comes back to the front, and when it leaves it (the window and
+/// the display reach them through platform/windowHooks.h).
 void reactivateGameWindow();
 void deactivateGameWindow(bool minimise);
 

@@ -1,3 +1,5 @@
+// The PopupMenu script class: items and their ids, submenus, the menu bar, the message queues a
+// menu listens to, and the script methods. Showing a menu on this desktop is popupMenu.cpp's.
 #include "platformSDL/popupMenu.h"
 
 #include "console/console.h"
