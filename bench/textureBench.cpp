@@ -130,7 +130,7 @@ namespace
       if (!ready(state))
          return;
       const bool mipmapped = state.range(0) == HeldMipTexture;
-      typedef void(APIENTRY * GenerateMipmap)(GLenum);
+      typedef void (*GenerateMipmap)(GLenum);
       const GenerateMipmap generateMipmap =
          mipmapped ? reinterpret_cast<GenerateMipmap>(wglGetProcAddress("glGenerateMipmap")) : nullptr;
       if (mipmapped && !generateMipmap)

@@ -9,7 +9,7 @@ U64 gCalls = 0;
 U64 gViewports = 0;
 
 #define ZEMORA_GL_CORE(result, name, parameters, arguments)                                         \
-   result APIENTRY name##Counted parameters                                                          \
+   result name##Counted parameters                                                                   \
    {                                                                                                 \
       ++gCalls;                                                                                      \
       return gSaved.name##Entry.active arguments;                                                    \
@@ -18,7 +18,7 @@ U64 gViewports = 0;
 #define ZEMORA_GLU(result, name, parameters, arguments) ZEMORA_GL_CORE(result, name, parameters, arguments)
 #include "gl/glFunctionList.h"
 
-void APIENTRY viewportCounted(GLint x, GLint y, GLsizei width, GLsizei height)
+void viewportCounted(GLint x, GLint y, GLsizei width, GLsizei height)
 {
    ++gCalls;
    ++gViewports;

@@ -11,11 +11,10 @@
 // streaming. Two handles are one sound when they agree under SameSoundMask. Handles given back
 // carry neither bit 28 nor 29; scripts see looping handles as negative numbers.
 
+#include "audio/alTypes.h"
 #include "audio/audioDataBlock.h"
 #include "math/mMatrix.h"
 #include "platform/types.h"
-
-#include <AL/al.h>
 
 class AudioStreamSource;
 

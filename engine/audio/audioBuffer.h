@@ -4,11 +4,10 @@
 // first time a sound asks for it, and only while an OpenAL context is current. RIFF WAV (8- and
 // 16-bit PCM) and Ogg Vorbis (decoded to 16-bit) are read.
 
+#include "audio/alTypes.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "platform/types.h"
-
-#include <AL/al.h>
 
 #include <vector>
 

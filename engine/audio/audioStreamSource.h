@@ -5,11 +5,11 @@
 // is culled or stopped, and asks it for times. Three kinds: Ogg Vorbis files, WAV files, and the
 // Ogg-mixed pool that the video player fills with decoded sound.
 
+#include "audio/alTypes.h"
 #include "audio/audioDataBlock.h"
 #include "math/mPoint3.h"
 #include "platform/types.h"
 
-#include <AL/al.h>
 #include <vorbis/vorbisfile.h>
 
 class Stream;

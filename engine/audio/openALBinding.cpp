@@ -28,9 +28,9 @@ namespace
    };
 
    // The error getters answer an error code, so a caller that checks for errors sees one.
-   ALenum AL_APIENTRY invalidValue() { return AL_INVALID_VALUE; }
-   ALenum AL_APIENTRY invalidEnum(const ALchar*) { return AL_INVALID_ENUM; }
-   ALCenum ALC_APIENTRY invalidDevice(ALCdevice*) { return ALC_INVALID_DEVICE; }
+   ALenum invalidValue() { return AL_INVALID_VALUE; }
+   ALenum invalidEnum(const ALchar*) { return AL_INVALID_ENUM; }
+   ALCenum invalidDevice(ALCdevice*) { return ALC_INVALID_DEVICE; }
 
    /// Sets the table entry from an untyped address.
    template <typename Function>
@@ -49,7 +49,7 @@ namespace
 
 void OpenAL::resetFunctions()
 {
-#define ZEMORA_OPENAL_FALLBACK(name, type) gOpenAL.name = &Fallback<type>::call;
+#define ZEMORA_OPENAL_FALLBACK(result, name, parameters) gOpenAL.name = &Fallback<result(*) parameters>::call;
    ZEMORA_OPENAL_CORE_FUNCTIONS(ZEMORA_OPENAL_FALLBACK)
    ZEMORA_OPENAL_EXTENSION_FUNCTIONS(ZEMORA_OPENAL_FALLBACK)
 #undef ZEMORA_OPENAL_FALLBACK
@@ -61,7 +61,7 @@ void OpenAL::resetFunctions()
 bool OpenAL::bindFunctions()
 {
    bool complete = true;
-#define ZEMORA_OPENAL_BIND(name, type)                                 \
+#define ZEMORA_OPENAL_BIND(result, name, parameters)                   \
    assign(gOpenAL.name, Host::findSharedLibrarySymbol(gLibrary, #name));                   \
    if (!gOpenAL.name)                                                  \
    {                                                                   \
@@ -76,12 +76,12 @@ bool OpenAL::bindFunctions()
 bool OpenAL::bindExtensions()
 {
    bool complete = true;
-#define ZEMORA_OPENAL_BIND_EXTENSION(name, type)                       \
+#define ZEMORA_OPENAL_BIND_EXTENSION(result, name, parameters)         \
    assign(gOpenAL.name, gOpenAL.alGetProcAddress(#name));              \
    if (!gOpenAL.name)                                                  \
    {                                                                   \
       Con::error(" Missing OpenAL Extension function '%s'", #name);    \
-      gOpenAL.name = &Fallback<type>::call;                            \
+      gOpenAL.name = &Fallback<result(*) parameters>::call;            \
       complete = false;                                                \
    }
    ZEMORA_OPENAL_EXTENSION_FUNCTIONS(ZEMORA_OPENAL_BIND_EXTENSION)

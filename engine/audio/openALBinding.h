@@ -5,93 +5,88 @@
 // table holds fallbacks that do nothing and report failure, so every audio call is harmless
 // without a sound device. Tests swap single entries for recording fakes.
 
-#include <AL/al.h>
-#include <AL/alc.h>
-
+#include "audio/alTypes.h"
 #include "platform/types.h"
 
 namespace OpenAL
 {
-   // The reverb extension's two entry points (nothing in the engine calls them; they are bound so
-   // scripts and tools can see whether the device has them).
-   typedef ALenum(AL_APIENTRY* LPEAXSET)(const void* propertySet, ALuint property, ALuint source, ALvoid* value, ALuint size);
-   typedef ALenum(AL_APIENTRY* LPEAXGET)(const void* propertySet, ALuint property, ALuint source, ALvoid* value, ALuint size);
+// The core entry points in binding order: result, name, parameters.
+#define ZEMORA_OPENAL_CORE_FUNCTIONS(X)                                                                       \
+   X(void, alEnable, (ALenum capability))                                                                     \
+   X(void, alDisable, (ALenum capability))                                                                    \
+   X(ALboolean, alIsEnabled, (ALenum capability))                                                             \
+   X(ALboolean, alGetBoolean, (ALenum parameter))                                                             \
+   X(ALint, alGetInteger, (ALenum parameter))                                                                 \
+   X(ALfloat, alGetFloat, (ALenum parameter))                                                                 \
+   X(ALdouble, alGetDouble, (ALenum parameter))                                                               \
+   X(void, alGetBooleanv, (ALenum parameter, ALboolean* values))                                              \
+   X(void, alGetIntegerv, (ALenum parameter, ALint* values))                                                  \
+   X(void, alGetFloatv, (ALenum parameter, ALfloat* values))                                                  \
+   X(void, alGetDoublev, (ALenum parameter, ALdouble* values))                                                \
+   X(const ALchar*, alGetString, (ALenum parameter))                                                          \
+   X(ALenum, alGetError, ())                                                                                  \
+   X(ALboolean, alIsExtensionPresent, (const ALchar* extensionName))                                          \
+   X(void*, alGetProcAddress, (const ALchar* functionName))                                                   \
+   X(ALenum, alGetEnumValue, (const ALchar* enumName))                                                        \
+   X(void, alListeneri, (ALenum parameter, ALint value))                                                      \
+   X(void, alListenerf, (ALenum parameter, ALfloat value))                                                    \
+   X(void, alListener3f, (ALenum parameter, ALfloat value1, ALfloat value2, ALfloat value3))                  \
+   X(void, alListenerfv, (ALenum parameter, const ALfloat* values))                                           \
+   X(void, alGetListeneri, (ALenum parameter, ALint* value))                                                  \
+   X(void, alGetListenerf, (ALenum parameter, ALfloat* value))                                                \
+   X(void, alGetListener3f, (ALenum parameter, ALfloat* value1, ALfloat* value2, ALfloat* value3))            \
+   X(void, alGetListenerfv, (ALenum parameter, ALfloat* values))                                              \
+   X(void, alGenSources, (ALsizei n, ALuint* sources))                                                        \
+   X(void, alDeleteSources, (ALsizei n, const ALuint* sources))                                               \
+   X(ALboolean, alIsSource, (ALuint source))                                                                  \
+   X(void, alSourcei, (ALuint source, ALenum parameter, ALint value))                                         \
+   X(void, alSourcef, (ALuint source, ALenum parameter, ALfloat value))                                       \
+   X(void, alSource3f, (ALuint source, ALenum parameter, ALfloat value1, ALfloat value2, ALfloat value3))     \
+   X(void, alSourcefv, (ALuint source, ALenum parameter, const ALfloat* values))                              \
+   X(void, alGetSourcei, (ALuint source, ALenum parameter, ALint* value))                                     \
+   X(void, alGetSourcef, (ALuint source, ALenum parameter, ALfloat* value))                                   \
+   X(void, alGetSourcefv, (ALuint source, ALenum parameter, ALfloat* values))                                 \
+   X(void, alSourcePlayv, (ALsizei n, const ALuint* sources))                                                 \
+   X(void, alSourcePausev, (ALsizei n, const ALuint* sources))                                                \
+   X(void, alSourceStopv, (ALsizei n, const ALuint* sources))                                                 \
+   X(void, alSourceRewindv, (ALsizei n, const ALuint* sources))                                               \
+   X(void, alSourcePlay, (ALuint source))                                                                     \
+   X(void, alSourcePause, (ALuint source))                                                                    \
+   X(void, alSourceStop, (ALuint source))                                                                     \
+   X(void, alSourceRewind, (ALuint source))                                                                   \
+   X(void, alGenBuffers, (ALsizei n, ALuint* buffers))                                                        \
+   X(void, alDeleteBuffers, (ALsizei n, const ALuint* buffers))                                               \
+   X(ALboolean, alIsBuffer, (ALuint buffer))                                                                  \
+   X(void, alBufferData, (ALuint buffer, ALenum format, const ALvoid* data, ALsizei size, ALsizei frequency)) \
+   X(void, alGetBufferi, (ALuint buffer, ALenum parameter, ALint* value))                                     \
+   X(void, alGetBufferf, (ALuint buffer, ALenum parameter, ALfloat* value))                                   \
+   X(void, alSourceQueueBuffers, (ALuint source, ALsizei count, const ALuint* buffers))                       \
+   X(void, alSourceUnqueueBuffers, (ALuint source, ALsizei count, ALuint* buffers))                           \
+   X(void, alDistanceModel, (ALenum model))                                                                   \
+   X(void, alDopplerFactor, (ALfloat value))                                                                  \
+   X(void, alDopplerVelocity, (ALfloat value))                                                                \
+   X(ALCdevice*, alcOpenDevice, (const ALCchar* deviceName))                                                  \
+   X(ALCboolean, alcCloseDevice, (ALCdevice* device))                                                         \
+   X(ALCcontext*, alcCreateContext, (ALCdevice* device, const ALCint* attributes))                            \
+   X(ALCboolean, alcMakeContextCurrent, (ALCcontext* context))                                                \
+   X(void, alcProcessContext, (ALCcontext* context))                                                          \
+   X(ALCcontext*, alcGetCurrentContext, ())                                                                   \
+   X(ALCdevice*, alcGetContextsDevice, (ALCcontext* context))                                                 \
+   X(void, alcSuspendContext, (ALCcontext* context))                                                          \
+   X(void, alcDestroyContext, (ALCcontext* context))                                                          \
+   X(ALCenum, alcGetError, (ALCdevice* device))
 
-// The core entry points in binding order: name, pointer type.
-#define ZEMORA_OPENAL_CORE_FUNCTIONS(X)                                                            \
-   X(alEnable, LPALENABLE)                                                                         \
-   X(alDisable, LPALDISABLE)                                                                       \
-   X(alIsEnabled, LPALISENABLED)                                                                   \
-   X(alGetBoolean, LPALGETBOOLEAN)                                                                 \
-   X(alGetInteger, LPALGETINTEGER)                                                                 \
-   X(alGetFloat, LPALGETFLOAT)                                                                     \
-   X(alGetDouble, LPALGETDOUBLE)                                                                   \
-   X(alGetBooleanv, LPALGETBOOLEANV)                                                               \
-   X(alGetIntegerv, LPALGETINTEGERV)                                                               \
-   X(alGetFloatv, LPALGETFLOATV)                                                                   \
-   X(alGetDoublev, LPALGETDOUBLEV)                                                                 \
-   X(alGetString, LPALGETSTRING)                                                                   \
-   X(alGetError, LPALGETERROR)                                                                     \
-   X(alIsExtensionPresent, LPALISEXTENSIONPRESENT)                                                 \
-   X(alGetProcAddress, LPALGETPROCADDRESS)                                                         \
-   X(alGetEnumValue, LPALGETENUMVALUE)                                                             \
-   X(alListeneri, LPALLISTENERI)                                                                   \
-   X(alListenerf, LPALLISTENERF)                                                                   \
-   X(alListener3f, LPALLISTENER3F)                                                                 \
-   X(alListenerfv, LPALLISTENERFV)                                                                 \
-   X(alGetListeneri, LPALGETLISTENERI)                                                             \
-   X(alGetListenerf, LPALGETLISTENERF)                                                             \
-   X(alGetListener3f, LPALGETLISTENER3F)                                                           \
-   X(alGetListenerfv, LPALGETLISTENERFV)                                                           \
-   X(alGenSources, LPALGENSOURCES)                                                                 \
-   X(alDeleteSources, LPALDELETESOURCES)                                                           \
-   X(alIsSource, LPALISSOURCE)                                                                     \
-   X(alSourcei, LPALSOURCEI)                                                                       \
-   X(alSourcef, LPALSOURCEF)                                                                       \
-   X(alSource3f, LPALSOURCE3F)                                                                     \
-   X(alSourcefv, LPALSOURCEFV)                                                                     \
-   X(alGetSourcei, LPALGETSOURCEI)                                                                 \
-   X(alGetSourcef, LPALGETSOURCEF)                                                                 \
-   X(alGetSourcefv, LPALGETSOURCEFV)                                                               \
-   X(alSourcePlayv, LPALSOURCEPLAYV)                                                               \
-   X(alSourcePausev, LPALSOURCEPAUSEV)                                                             \
-   X(alSourceStopv, LPALSOURCESTOPV)                                                               \
-   X(alSourceRewindv, LPALSOURCEREWINDV)                                                           \
-   X(alSourcePlay, LPALSOURCEPLAY)                                                                 \
-   X(alSourcePause, LPALSOURCEPAUSE)                                                               \
-   X(alSourceStop, LPALSOURCESTOP)                                                                 \
-   X(alSourceRewind, LPALSOURCEREWIND)                                                             \
-   X(alGenBuffers, LPALGENBUFFERS)                                                                 \
-   X(alDeleteBuffers, LPALDELETEBUFFERS)                                                           \
-   X(alIsBuffer, LPALISBUFFER)                                                                     \
-   X(alBufferData, LPALBUFFERDATA)                                                                 \
-   X(alGetBufferi, LPALGETBUFFERI)                                                                 \
-   X(alGetBufferf, LPALGETBUFFERF)                                                                 \
-   X(alSourceQueueBuffers, LPALSOURCEQUEUEBUFFERS)                                                 \
-   X(alSourceUnqueueBuffers, LPALSOURCEUNQUEUEBUFFERS)                                             \
-   X(alDistanceModel, LPALDISTANCEMODEL)                                                           \
-   X(alDopplerFactor, LPALDOPPLERFACTOR)                                                           \
-   X(alDopplerVelocity, LPALDOPPLERVELOCITY)                                                       \
-   X(alcOpenDevice, LPALCOPENDEVICE)                                                               \
-   X(alcCloseDevice, LPALCCLOSEDEVICE)                                                             \
-   X(alcCreateContext, LPALCCREATECONTEXT)                                                         \
-   X(alcMakeContextCurrent, LPALCMAKECONTEXTCURRENT)                                               \
-   X(alcProcessContext, LPALCPROCESSCONTEXT)                                                       \
-   X(alcGetCurrentContext, LPALCGETCURRENTCONTEXT)                                                 \
-   X(alcGetContextsDevice, LPALCGETCONTEXTSDEVICE)                                                 \
-   X(alcSuspendContext, LPALCSUSPENDCONTEXT)                                                       \
-   X(alcDestroyContext, LPALCDESTROYCONTEXT)                                                       \
-   X(alcGetError, LPALCGETERROR)
-
-// The extension entry points, looked up through the library's alGetProcAddress.
-#define ZEMORA_OPENAL_EXTENSION_FUNCTIONS(X) \
-   X(EAXSet, LPEAXSET)                       \
-   X(EAXGet, LPEAXGET)
+// The extension entry points, looked up through the library's alGetProcAddress: the reverb
+// extension's two (nothing in the engine calls them; they are bound so scripts and tools can see
+// whether the device has them).
+#define ZEMORA_OPENAL_EXTENSION_FUNCTIONS(X)                                                                  \
+   X(ALenum, EAXSet, (const void* propertySet, ALuint property, ALuint source, ALvoid* value, ALuint size))   \
+   X(ALenum, EAXGet, (const void* propertySet, ALuint property, ALuint source, ALvoid* value, ALuint size))
 
    /// One pointer per OpenAL entry point the engine uses.
    struct FunctionTable
    {
-#define ZEMORA_OPENAL_MEMBER(name, type) type name;
+#define ZEMORA_OPENAL_MEMBER(result, name, parameters) result(*name) parameters;
       ZEMORA_OPENAL_CORE_FUNCTIONS(ZEMORA_OPENAL_MEMBER)
       ZEMORA_OPENAL_EXTENSION_FUNCTIONS(ZEMORA_OPENAL_MEMBER)
 #undef ZEMORA_OPENAL_MEMBER

@@ -4,9 +4,8 @@
 // "data" chunk counts only after a PCM "fmt " chunk. Data sizes are capped by the bytes the file
 // really has, so a header claiming gigabytes allocates nothing large.
 
+#include "audio/alTypes.h"
 #include "platform/types.h"
-
-#include <AL/al.h>
 
 class Stream;
 

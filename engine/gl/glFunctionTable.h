@@ -14,11 +14,9 @@
 // that inspects or replaces entries (the call log, tests installing a recording table) reaches an
 // entry with ZEMORA_GL_ENTRY(glBindTexture), which works whether the call names are defined or not.
 
+#include "gl/glTypes.h"
 #include "host/glContext.h"
 #include "platform/types.h"
-
-#include <GL/gl.h>
-#include <GL/glu.h>
 
 namespace OpenGL
 {

@@ -4,8 +4,8 @@
 // (gl/glFunctionTable.h): no engine code calls a library directly, and the call log
 // can redirect any entry without callers knowing.
 //
-// The system headers come first so that their prototypes are read before the names are redefined.
-// Tests check that every entry of the list has its name here.
+// No system OpenGL header is read (gl/glTypes.h declares the types and enums), so nothing declares
+// these names as functions. Tests check that every entry of the list has its name here.
 
 #include "gl/glFunctionTable.h"
 

@@ -10,11 +10,11 @@ namespace
    }
    int gContext, gDevice;
 
-   ALCcontext* AL_APIENTRY currentContext()
+   ALCcontext* currentContext()
    {
       return fake().hasContext ? reinterpret_cast<ALCcontext*>(&gContext) : nullptr;
    }
-   ALenum AL_APIENTRY getError()
+   ALenum getError()
    {
       if (fake().pendingErrors.empty())
          return AL_NO_ERROR;
@@ -22,7 +22,7 @@ namespace
       fake().pendingErrors.pop_front();
       return error;
    }
-   void AL_APIENTRY genBuffers(ALsizei n, ALuint* buffers)
+   void genBuffers(ALsizei n, ALuint* buffers)
    {
       for (ALsizei i = 0; i < n; i++)
       {
@@ -30,7 +30,7 @@ namespace
          fake().liveBuffers.insert(buffers[i]);
       }
    }
-   void AL_APIENTRY deleteBuffers(ALsizei n, const ALuint* buffers)
+   void deleteBuffers(ALsizei n, const ALuint* buffers)
    {
       for (ALsizei i = 0; i < n; i++)
       {
@@ -38,16 +38,16 @@ namespace
          fake().deletedBuffers.push_back(buffers[i]);
       }
    }
-   ALboolean AL_APIENTRY isBuffer(ALuint buffer)
+   ALboolean isBuffer(ALuint buffer)
    {
       return fake().liveBuffers.count(buffer) ? AL_TRUE : AL_FALSE;
    }
-   void AL_APIENTRY bufferData(ALuint buffer, ALenum format, const ALvoid* data, ALsizei size, ALsizei frequency)
+   void bufferData(ALuint buffer, ALenum format, const ALvoid* data, ALsizei size, ALsizei frequency)
    {
       const unsigned char* bytes = static_cast<const unsigned char*>(data);
       fake().uploads.push_back({buffer, format, size, frequency, std::vector<unsigned char>(bytes, bytes + size)});
    }
-   void AL_APIENTRY getBufferi(ALuint buffer, ALenum parameter, ALint* value)
+   void getBufferi(ALuint buffer, ALenum parameter, ALint* value)
    {
       const FakeOpenAL::Upload* upload = fake().uploadOf(buffer);
       if (!upload)
@@ -64,16 +64,16 @@ namespace
       }
    }
 
-   ALCdevice* AL_APIENTRY openDevice(const ALCchar*) { return reinterpret_cast<ALCdevice*>(&gDevice); }
-   ALCboolean AL_APIENTRY closeDevice(ALCdevice*) { return ALC_TRUE; }
-   ALCcontext* AL_APIENTRY createContext(ALCdevice*, const ALCint*) { return reinterpret_cast<ALCcontext*>(&gContext); }
-   ALCboolean AL_APIENTRY makeContextCurrent(ALCcontext* context)
+   ALCdevice* openDevice(const ALCchar*) { return reinterpret_cast<ALCdevice*>(&gDevice); }
+   ALCboolean closeDevice(ALCdevice*) { return ALC_TRUE; }
+   ALCcontext* createContext(ALCdevice*, const ALCint*) { return reinterpret_cast<ALCcontext*>(&gContext); }
+   ALCboolean makeContextCurrent(ALCcontext* context)
    {
       fake().hasContext = context != nullptr;
       return ALC_TRUE;
    }
 
-   void AL_APIENTRY genSources(ALsizei n, ALuint* sources)
+   void genSources(ALsizei n, ALuint* sources)
    {
       if (n > fake().maxSources)
       {
@@ -86,7 +86,7 @@ namespace
          fake().sources[sources[i]] = FakeOpenAL::Source();
       }
    }
-   void AL_APIENTRY deleteSources(ALsizei n, const ALuint* sources)
+   void deleteSources(ALsizei n, const ALuint* sources)
    {
       for (ALsizei i = 0; i < n; i++)
          fake().sources.erase(sources[i]);
@@ -96,7 +96,7 @@ namespace
       auto found = fake().sources.find(source);
       return found == fake().sources.end() ? nullptr : &found->second;
    }
-   void AL_APIENTRY sourcei(ALuint source, ALenum parameter, ALint value)
+   void sourcei(ALuint source, ALenum parameter, ALint value)
    {
       FakeOpenAL::Source* s = sourceOf(source);
       if (!s)
@@ -110,21 +110,21 @@ namespace
       }
       s->ints[parameter] = value;
    }
-   void AL_APIENTRY sourcef(ALuint source, ALenum parameter, ALfloat value)
+   void sourcef(ALuint source, ALenum parameter, ALfloat value)
    {
       if (FakeOpenAL::Source* s = sourceOf(source))
          s->floats[parameter] = value;
    }
-   void AL_APIENTRY source3f(ALuint source, ALenum parameter, ALfloat x, ALfloat y, ALfloat z)
+   void source3f(ALuint source, ALenum parameter, ALfloat x, ALfloat y, ALfloat z)
    {
       if (FakeOpenAL::Source* s = sourceOf(source))
          s->vectors[parameter] = {x, y, z};
    }
-   void AL_APIENTRY sourcefv(ALuint source, ALenum parameter, const ALfloat* values)
+   void sourcefv(ALuint source, ALenum parameter, const ALfloat* values)
    {
       source3f(source, parameter, values[0], values[1], values[2]);
    }
-   void AL_APIENTRY getSourcei(ALuint source, ALenum parameter, ALint* value)
+   void getSourcei(ALuint source, ALenum parameter, ALint* value)
    {
       FakeOpenAL::Source* s = sourceOf(source);
       if (!s)
@@ -138,20 +138,20 @@ namespace
       else if (s->ints.count(parameter))
          *value = s->ints[parameter];
    }
-   void AL_APIENTRY getSourcef(ALuint source, ALenum parameter, ALfloat* value)
+   void getSourcef(ALuint source, ALenum parameter, ALfloat* value)
    {
       FakeOpenAL::Source* s = sourceOf(source);
       if (s && s->floats.count(parameter))
          *value = s->floats[parameter];
    }
-   void AL_APIENTRY getSourcefv(ALuint source, ALenum parameter, ALfloat* values)
+   void getSourcefv(ALuint source, ALenum parameter, ALfloat* values)
    {
       FakeOpenAL::Source* s = sourceOf(source);
       if (s && s->vectors.count(parameter))
          for (int i = 0; i < 3; i++)
             values[i] = s->vectors[parameter][i];
    }
-   void AL_APIENTRY sourcePlay(ALuint source)
+   void sourcePlay(ALuint source)
    {
       if (FakeOpenAL::Source* s = sourceOf(source))
       {
@@ -159,7 +159,7 @@ namespace
          s->plays++;
       }
    }
-   void AL_APIENTRY sourceStop(ALuint source)
+   void sourceStop(ALuint source)
    {
       if (FakeOpenAL::Source* s = sourceOf(source))
       {
@@ -169,13 +169,13 @@ namespace
          s->processed = ALint(s->queue.size());
       }
    }
-   void AL_APIENTRY queueBuffers(ALuint source, ALsizei n, const ALuint* buffers)
+   void queueBuffers(ALuint source, ALsizei n, const ALuint* buffers)
    {
       if (FakeOpenAL::Source* s = sourceOf(source))
          for (ALsizei i = 0; i < n; i++)
             s->queue.push_back(buffers[i]);
    }
-   void AL_APIENTRY unqueueBuffers(ALuint source, ALsizei n, ALuint* buffers)
+   void unqueueBuffers(ALuint source, ALsizei n, ALuint* buffers)
    {
       FakeOpenAL::Source* s = sourceOf(source);
       if (!s || n > s->processed)
@@ -190,22 +190,22 @@ namespace
          s->processed--;
       }
    }
-   void AL_APIENTRY listenerf(ALenum parameter, ALfloat value)
+   void listenerf(ALenum parameter, ALfloat value)
    {
       if (parameter == AL_GAIN)
          fake().listenerGain = value;
    }
-   void AL_APIENTRY getListenerf(ALenum parameter, ALfloat* value)
+   void getListenerf(ALenum parameter, ALfloat* value)
    {
       if (parameter == AL_GAIN)
          *value = fake().listenerGain;
    }
-   void AL_APIENTRY listener3f(ALenum parameter, ALfloat x, ALfloat y, ALfloat z)
+   void listener3f(ALenum parameter, ALfloat x, ALfloat y, ALfloat z)
    {
       if (parameter == AL_POSITION)
          fake().listenerPosition = {x, y, z};
    }
-   void AL_APIENTRY getListener3f(ALenum parameter, ALfloat* x, ALfloat* y, ALfloat* z)
+   void getListener3f(ALenum parameter, ALfloat* x, ALfloat* y, ALfloat* z)
    {
       if (parameter == AL_POSITION)
          *x = fake().listenerPosition[0], *y = fake().listenerPosition[1], *z = fake().listenerPosition[2];

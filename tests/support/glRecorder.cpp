@@ -59,14 +59,14 @@ namespace
 #define ZEMORA_GLU(result, name, parameters, arguments) ZEMORA_GL_CORE(result, name, parameters, arguments)
 #include "gl/glFunctionList.h"
 
-   void APIENTRY genTexturesRecorded(GLsizei count, GLuint* textures)
+   void genTexturesRecorded(GLsizei count, GLuint* textures)
    {
       record("glGenTextures", std::make_tuple(count, textures));
       for (GLsizei i = 0; i < count && gRecorder; ++i)
          textures[i] = gRecorder->mNextTextureName++;
    }
 
-   void APIENTRY deleteTexturesRecorded(GLsizei count, const GLuint* textures)
+   void deleteTexturesRecorded(GLsizei count, const GLuint* textures)
    {
       if (!gRecorder)
          return;
@@ -141,14 +141,14 @@ namespace
       }
    }
 
-   void APIENTRY enableClientStateRecorded(GLenum array)
+   void enableClientStateRecorded(GLenum array)
    {
       record("glEnableClientState", std::make_tuple(array));
       if (ClientArray* found = clientArray(array))
          found->enabled = true;
    }
 
-   void APIENTRY disableClientStateRecorded(GLenum array)
+   void disableClientStateRecorded(GLenum array)
    {
       record("glDisableClientState", std::make_tuple(array));
       if (ClientArray* found = clientArray(array))
@@ -163,25 +163,25 @@ namespace
       array.pointer = static_cast<const unsigned char*>(pointer);
    }
 
-   void APIENTRY vertexPointerRecorded(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer)
+   void vertexPointerRecorded(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer)
    {
       record("glVertexPointer", std::make_tuple(size, type, stride, pointer));
       setArray(gArrays.vertex, size, type, stride, pointer);
    }
 
-   void APIENTRY colorPointerRecorded(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer)
+   void colorPointerRecorded(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer)
    {
       record("glColorPointer", std::make_tuple(size, type, stride, pointer));
       setArray(gArrays.color, size, type, stride, pointer);
    }
 
-   void APIENTRY texCoordPointerRecorded(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer)
+   void texCoordPointerRecorded(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer)
    {
       record("glTexCoordPointer", std::make_tuple(size, type, stride, pointer));
       setArray(gArrays.texCoord, size, type, stride, pointer);
    }
 
-   void APIENTRY bindTextureRecorded(GLenum target, GLuint texture)
+   void bindTextureRecorded(GLenum target, GLuint texture)
    {
       record("glBindTexture", std::make_tuple(target, texture));
       if (target == GL_TEXTURE_2D)
@@ -200,7 +200,7 @@ namespace
       return true;
    }
 
-   void APIENTRY drawArraysRecorded(GLenum mode, GLint first, GLsizei count)
+   void drawArraysRecorded(GLenum mode, GLint first, GLsizei count)
    {
       record("glDrawArrays", std::make_tuple(mode, first, count));
       if (!gRecorder)
@@ -221,7 +221,7 @@ namespace
       gRecorder->logArrayDraw(std::move(draw));
    }
 
-   void APIENTRY texImage2DRecorded(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+   void texImage2DRecorded(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
                                     GLint border, GLenum format, GLenum type, const GLvoid* pixels)
    {
       record("glTexImage2D",
@@ -229,7 +229,7 @@ namespace
       appendData(pixels, width, height, format, type);
    }
 
-   void APIENTRY texSubImage2DRecorded(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
+   void texSubImage2DRecorded(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
                                        GLenum format, GLenum type, const GLvoid* pixels)
    {
       record("glTexSubImage2D", std::make_tuple(target, level, x, y, width, height, format, type, pixels));
