@@ -38,17 +38,19 @@ target_link_libraries(zemora PRIVATE zemora_engine)
 # values it needs itself (engine/gl/glTypes.h, engine/audio/alTypes.h). Their -dev packages put them
 # in the compiler's own include directory (/usr/include), which CMake cannot take away from a target,
 # so the engine's targets search a directory first that holds, for every header of those folders
-# (OpenGL's, GLU's, their Khronos relatives' and OpenAL's), a header of the same name that stops the
-# compile and says why. An engine file outside engine/host that includes <GL/gl.h> or <AL/al.h>,
+# (OpenGL's, GLU's, their Khronos relatives', OpenAL's, and X11's, fontconfig's and SDL2's, which
+# sit there too), a header of the same name that stops the compile and says why. An engine file outside engine/host that includes <GL/gl.h> or <AL/al.h>,
 # directly or through an engine header, then fails to build. The host library does not see these
 # stand-ins (it may include the real headers), nor do the tests and benchmarks, which compare
 # against the real libraries. What no engine source includes, such as an engine header only tests
 # include, is left to the layering check.
 set(ZEMORA_HOST_ONLY_HEADERS ${CMAKE_BINARY_DIR}/hostOnlyHeaders)
 foreach(root ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
-  foreach(folder GL GLES GLES2 GLES3 EGL KHR AL)
+  foreach(folder GL GLES GLES2 GLES3 EGL KHR AL X11 fontconfig SDL2)
     if(folder STREQUAL "AL")
       set(instead "audio/alTypes.h")
+    elseif(folder MATCHES "^(X11|fontconfig|SDL2)$")
+      set(instead "the host layer's interface (engine/host/*.h)")
     else()
       set(instead "gl/glTypes.h (and gl/platformGL.h to call OpenGL)")
     endif()
