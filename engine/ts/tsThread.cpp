@@ -145,13 +145,24 @@ void TSThread::advancePos(F32 delta)
    if (sequence->isCyclic())
    {
       const F32 whole = std::floor(after);
-      turns = S32(whole);
-      after -= whole;
-      if (after >= 1.0f)
+      // A sequence whose duration (read from a file) is next to nothing turns more times in one
+      // step than a count holds, or infinitely often: the count saturates and the position
+      // starts over.
+      if (!std::isfinite(whole))
+      {
+         turns = 0;
          after = 0.0f;
+      }
+      else
+      {
+         turns = whole >= 2147483648.0f ? S32_MAX : (whole < -2147483648.0f ? S32_MIN : S32(whole));
+         after -= whole;
+         if (!(after >= 0.0f && after < 1.0f))
+            after = 0.0f;
+      }
    }
    else
-      after = after < 0.0f ? 0.0f : (after > 1.0f ? 1.0f : after);
+      after = after > 0.0f ? (after > 1.0f ? 1.0f : after) : 0.0f;
    pos = after;
    if (makePath)
    {

@@ -234,6 +234,24 @@ TEST_F(AnimationTest, ZeroLengthSequenceStaysPut)
    EXPECT_EQ(instance->getTriggerStates(), 0u);
 }
 
+TEST_F(AnimationTest, SequenceOfNextToNoDurationTurnsWithoutOverflow)
+{
+   // A duration read from a file can be tiny: one step then covers more turns than a count holds.
+   for (const F32 duration : {1e-30f, 1e-38f})
+   {
+      TSShape::Sequence& sequence = shape->sequences[SeqA];
+      sequence.flags |= U32(TSShape::Sequence::Cyclic);
+      sequence.duration = duration;
+      TSThread* thread = instance->addThread();
+      instance->setSequence(thread, SeqA, 0.25f);
+      instance->advanceTime(0.5f, thread);
+      EXPECT_GE(thread->getPos(), 0.0f) << duration;
+      EXPECT_LT(thread->getPos(), 1.0f) << duration;
+      EXPECT_TRUE(std::isfinite(thread->keyPos)) << duration;
+      instance->destroyThread(thread);
+   }
+}
+
 TEST_F(AnimationTest, DirtyBitsLimitTheWork)
 {
    TSThread* thread = instance->addThread();
