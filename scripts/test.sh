@@ -23,9 +23,12 @@ release() {
     runTests "$root/build"
 }
 
+# The sanitizer build is optimised as AddressSanitizer advises (-O1) with line tables only (-g1,
+# enough for file and line in its reports): half the compile time of -O2 -g, which on a two-core
+# machine is most of the whole run.
 sanitizers() {
   bash "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMORA_SANITIZE=ON \
-    -DZEMORA_BENCH=OFF &&
+    -DZEMORA_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" &&
     ASAN_OPTIONS=detect_leaks=0 runTests "$root/build-asan" -E '^fuzz/'
 }
 

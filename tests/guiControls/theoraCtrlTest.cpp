@@ -29,6 +29,9 @@ protected:
       GuiControlsTest::SetUp();
       if (runCommand("ffmpeg -version") != 0)
          GTEST_SKIP() << "ffmpeg is not installed";
+      // The child run of TheSoundTrackPlaysThroughOpenAL plays the clip its parent made and checked.
+      if (std::getenv("ZEMORA_VIDEO_DIR"))
+         return;
       const std::string folder = shellQuoted(dir.path().string());
       ASSERT_EQ(runCommand("cd " + folder +
                            " && ffmpeg -loglevel error -y -f lavfi -i color=c=red:s=64x48:d=1:r=25"

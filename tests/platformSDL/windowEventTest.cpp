@@ -10,6 +10,7 @@
 #include "platform/timeManager.h"
 #include "platformSDL/window.h"
 #include "support/consoleTestSupport.h"
+#include "support/waitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -335,8 +336,16 @@ TEST_F(WindowEventTest, WaitInTheBackgroundEndsWhenInputArrives)
    const auto waited = std::chrono::steady_clock::now() - start;
    input.join();
    EXPECT_LT(waited, std::chrono::seconds(30));
-   // The waking event is left for the pump.
-   pump();
+   // The waking event is left for the pump. A loop pass takes the events queued before the
+   // display library's poll marker, and the wait may have queued one before the input came: the
+   // event can come a pass later, so the loop runs until it is there.
+   EXPECT_TRUE(waitUntil(
+      [&]
+      {
+         pump();
+         return !game.log.empty();
+      }));
+   ASSERT_FALSE(game.log.empty());
    EXPECT_EQ(game.log.back(), "move 0 0");
    Con::setIntVariable("$Pref::backgroundSleepTime", 25);
 }

@@ -9,7 +9,6 @@
 #include "support/simTestSupport.h"
 #include "support/xWindowTools.h"
 
-
 std::string MainWindowTest::run(const std::string& command)
 {
    return XTools::output(command);
