@@ -1,6 +1,10 @@
 // The sound layer on the installed OpenAL Soft: its null output for start and shutdown, and its
 // wave-file output (in a child process, since the library reads its configuration once) to hear
 // what actually plays.
+//
+// What it costs besides its own process (a child run): ctest counts it as two processors
+// (tests/CMakeLists.txt).
+// ctest: PROCESSORS 2
 
 #include "audio/audio.h"
 #include "audio/openALBinding.h"
@@ -10,6 +14,7 @@
 #include "audioTestSupport.h"
 #include "soundFixtures.h"
 #include "support/gameTreeSupport.h"
+#include "support/waitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -70,13 +75,16 @@ namespace
          OpenALShutdown();
          AudioTreeTest::TearDown();
       }
-      void waitUntilQuiet(U32 handle)
+      /// Runs the sound layer's update until the sound has played out (waitUntil); false if it never did.
+      static bool waitUntilQuiet(U32 handle)
       {
-         for (int i = 0; i < 300 && alxIsPlaying(handle); i++)
-         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            alxUpdate();
-         }
+         return waitUntil(
+            [&]
+            {
+               alxUpdate();
+               return !alxIsPlaying(handle);
+            },
+            TestSupport::kWaitDeadline, std::chrono::milliseconds(10));
       }
    };
 
@@ -162,15 +170,16 @@ namespace
       AudioDescription::Description d;
       U32 handle = alxPlayHandle(alxCreateSourceCore(&d, "sounds/beep.wav"));
       ASSERT_NE(handle, 0u);
-      waitUntilQuiet(handle);
+      ASSERT_TRUE(waitUntilQuiet(handle));
       d.mIsStreaming = true;
       handle = alxPlayHandle(alxCreateSourceCore(&d, "sounds/music.wav"));
       ASSERT_NE(handle, 0u);
-      waitUntilQuiet(handle);
+      ASSERT_TRUE(waitUntilQuiet(handle));
       handle = alxPlayHandle(alxCreateSourceCore(&d, "sounds/tone.ogg"));
       ASSERT_NE(handle, 0u);
-      waitUntilQuiet(handle);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ASSERT_TRUE(waitUntilQuiet(handle));
+      // A source counts as stopped in the mixing pass that rendered its last samples, and the wave
+      // device writes each pass before it looks for the stop; shutting down joins its thread.
       OpenALShutdown();
    }
 }

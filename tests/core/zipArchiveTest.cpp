@@ -1,3 +1,7 @@
+// What it costs besides its own process (Info-ZIP and Python): ctest counts it as two processors
+// (tests/CMakeLists.txt).
+// ctest: PROCESSORS 2
+
 #include "core/fileStream.h"
 #include "core/memStream.h"
 #include "core/zip/zipArchive.h"
@@ -9,6 +13,7 @@
 
 #include <filesystem>
 #include <map>
+#include <vector>
 #include <string>
 
 namespace
@@ -205,6 +210,9 @@ namespace
          {"delete", [](ZipArchive& a) { ASSERT_TRUE(a.deleteFile("gone.txt")); },
           "keep.txt\nnew/added.txt\nswap.txt\n"},
       };
+      // The archive as each step left it is copied aside; the tools check all the copies at once.
+      std::filesystem::create_directories(dir.path() / "steps");
+      std::vector<std::string> copies;
       for (const Step& step : steps)
       {
          {
@@ -213,10 +221,18 @@ namespace
             step.change(archive);
             archive.closeArchive();
          }
-         EXPECT_TRUE(ZipTest::toolsAccept(zipPath)) << step.label;
-         EXPECT_EQ(ZipTest::listedNames(zipPath), step.names) << step.label;
+         copies.push_back("step" + std::to_string(copies.size()) + ".zip");
+         std::filesystem::copy_file(zipPath, dir.path() / "steps" / copies.back());
          EXPECT_FALSE(std::filesystem::exists(zipPath + ".new")) << step.label;
          EXPECT_FALSE(std::filesystem::exists(zipPath + ".old")) << step.label;
+      }
+      const auto verdicts = ZipTest::checkArchives(dir / "steps");
+      for (size_t i = 0; i < copies.size(); i++)
+      {
+         const ZipTest::ToolVerdict& verdict = verdicts.at(copies[i]);
+         EXPECT_TRUE(verdict.unzipSound) << steps[i].label << ": unzip -t";
+         EXPECT_TRUE(verdict.pythonSound) << steps[i].label << ": Python's zipfile";
+         EXPECT_EQ(verdict.names, steps[i].names) << steps[i].label;
       }
       ZipArchive archive;
       ASSERT_TRUE(archive.openArchive(zipPath.c_str(), ZipArchive::Read));

@@ -1,3 +1,7 @@
+// What it costs besides its own process (Info-ZIP and Python): ctest counts it as two processors
+// (tests/CMakeLists.txt).
+// ctest: PROCESSORS 2
+
 #include "core/zip/zipArchive.h"
 #include "core/zipObject.h"
 #include "support/simTestSupport.h"
@@ -40,14 +44,19 @@ namespace
          bool canWrite;
       };
       const ModeCase cases[] = {{"READ", false}, {"append", false}, {"ReadWrite", true}, {"readwrite", true}};
+      // The archive as each case left it is copied aside; the tools check all the copies at once.
+      std::filesystem::create_directories(dir.path() / "cases");
       for (const ModeCase& c : cases)
       {
          ASSERT_EQ(runScript("return $zip.openArchive(\"" + zipPath() + "\", \"" + c.mode + "\");"), "1") << c.mode;
          EXPECT_EQ(runScript("return $zip.openFileForWrite(\"new.txt\") != 0;"), c.canWrite ? "1" : "0") << c.mode;
          EXPECT_EQ(runScript("return $zip.deleteFile(\"new.txt\");"), c.canWrite ? "1" : "0") << c.mode;
          runScript("$zip.closeArchive();");
-         EXPECT_TRUE(ZipTest::toolsAccept(zipPath())) << c.mode;
+         std::filesystem::copy_file(zipPath(), dir.path() / "cases" / (std::string(c.mode) + ".zip"));
       }
+      const auto verdicts = ZipTest::checkArchives(dir / "cases");
+      for (const ModeCase& c : cases)
+         EXPECT_TRUE(verdicts.at(std::string(c.mode) + ".zip").sound()) << c.mode;
       EXPECT_EQ(runScript("return $zip.openArchive(\"" + (dir / "missing.zip") + "\");"), "0");
       EXPECT_EQ(runScript("return $zip.getFileEntryCount();"), "0");
    }

@@ -1,6 +1,10 @@
 // The image readers against fixtures made at test time (tests/tools/makeImageFixtures.py), whose
 // expected pixels come from Pillow; the writers against pngcheck, Pillow and djpeg; and damaged
 // files, which must be refused (or, for GIFs, clipped) without touching memory outside buffers.
+//
+// What it costs besides its own process (image tools in loops): ctest counts it as two processors
+// (tests/CMakeLists.txt).
+// ctest: PROCESSORS 2
 
 #include "core/fileStream.h"
 #include "core/frameAllocator.h"
@@ -151,33 +155,44 @@ TEST_F(BitmapFixtureTest, WrittenPngsPassPngcheckAndDecodeToTheSource)
       BitmapFormat format;
       bool compressHard;
    };
-   for (const Case& c : {Case{"outRgb", RGB, false}, Case{"outRgba", RGBA, false}, Case{"outAlpha", Alpha, false},
-                         Case{"outHard", RGBA, true}})
+   const Case cases[] = {Case{"outRgb", RGB, false}, Case{"outRgba", RGBA, false}, Case{"outAlpha", Alpha, false},
+                         Case{"outHard", RGBA, true}};
+   // Every file is written first; pngcheck and Pillow then check them all in one run each.
+   std::vector<std::string> paths, expected;
+   std::string files, decodeArguments;
+   for (const Case& c : cases)
    {
       SCOPED_TRACE(c.name);
       GBitmap source(37, 19, false, c.format);
       for (U32 i = 0; i < source.getByteSize(); ++i)
          source.getBits()[i] = U8((i * 7) ^ (i >> 3));
-      const std::string path = fixture(std::string(c.name) + ".png");
+      paths.push_back(fixture(std::string(c.name) + ".png"));
       {
          FileStream out;
-         ASSERT_TRUE(out.open(path.c_str(), FileStream::Write));
+         ASSERT_TRUE(out.open(paths.back().c_str(), FileStream::Write));
          ASSERT_TRUE(source.writePNG(out, c.compressHard));
       }
-      std::string output;
-      if (runCommand("command -v pngcheck") == 0)
-         EXPECT_EQ(runCommand("pngcheck -q " + shellQuoted(path), &output), 0) << output;
-      const char* mode = c.format == RGB ? "RGB" : c.format == RGBA ? "RGBA" : "L";
-      output.clear();
-      ASSERT_EQ(runCommand(pythonWithPillow() + " -c " +
-                              shellQuoted("import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
-                                          "assert im.mode == sys.argv[2], im.mode; "
-                                          "sys.stdout.buffer.write(im.tobytes())") +
-                              " " + shellQuoted(path) + " " + mode,
-                           &output),
-                0);
-      EXPECT_EQ(output, levelBytes(source));
+      expected.push_back(levelBytes(source));
+      files += " " + shellQuoted(paths.back());
+      decodeArguments += " " + shellQuoted(paths.back()) + " " + (c.format == RGB ? "RGB" : c.format == RGBA ? "RGBA" : "L");
    }
+   std::string output;
+   if (runCommand("command -v pngcheck") == 0)
+      EXPECT_EQ(runCommand("pngcheck -q" + files, &output), 0) << output;
+   // Each file's pixels as Pillow decodes them go to FILE.raw; a mode other than the one written fails.
+   output.clear();
+   ASSERT_EQ(runCommand(pythonWithPillow() + " -c " +
+                           shellQuoted("import sys; from PIL import Image\n"
+                                       "for path, mode in zip(sys.argv[1::2], sys.argv[2::2]):\n"
+                                       "    im = Image.open(path)\n"
+                                       "    assert im.mode == mode, (path, im.mode)\n"
+                                       "    open(path + '.raw', 'wb').write(im.tobytes())\n") +
+                           decodeArguments,
+                        &output),
+             0)
+      << output;
+   for (size_t i = 0; i < paths.size(); ++i)
+      EXPECT_EQ(TempDirectory::readFile(paths[i] + ".raw"), expected[i]) << cases[i].name;
 }
 
 TEST_F(BitmapFixtureTest, HardCompressionIsNeverLargerThanTheDefault)

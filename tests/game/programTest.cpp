@@ -1,5 +1,9 @@
 // The zemora program as a user starts it: the command line, the entry script, the published
 // arguments, the failure boxes, the shutdown order and the exit code.
+//
+// What it costs besides its own process (child engines): ctest counts it as two processors
+// (tests/CMakeLists.txt).
+// ctest: PROCESSORS 2
 
 #include "support/tempDirectory.h"
 

@@ -1,5 +1,9 @@
 // The binding against the system's OpenGL (Mesa) under a virtual X server: the context functions
 // over SDL, the extension flags against glxinfo's list, and the call log of a real frame.
+//
+// What it costs besides its own process (an X server, glxinfo and apitrace): ctest counts it as two processors
+// (tests/CMakeLists.txt).
+// ctest: PROCESSORS 2
 
 #include "gl/glCallLog.h"
 #include "gl/platformGL.h"

@@ -1,6 +1,10 @@
 // The whole engine on a virtual X server with the cursor on and shown but no cursor object: the
 // canvas marks the cursor with a red 2 x 2 square. xdotool moves the real pointer over the
 // window; the game's screenshot shows the square at the new point and nothing of it at the old.
+//
+// What it costs besides its own process (an X server, a child engine and xdotool): ctest counts it as two processors
+// (tests/CMakeLists.txt).
+// ctest: PROCESSORS 2
 
 #include "dgl/gBitmap.h"
 #include "support/imageTools.h"

@@ -3,6 +3,10 @@
 // it on a real canvas under the virtual X server through one of the scripts in tests/scripts/gui
 // (journalClickCounts.cs, journalKeys.cs), which report with the script checks. The journal's
 // own time records set the timing, so double clicks are met or missed to the millisecond.
+//
+// What it costs besides its own process (an X server and child engines): ctest counts it as two processors
+// (tests/CMakeLists.txt).
+// ctest: PROCESSORS 2
 
 #include "support/imageTools.h"
 #include "support/journalWriter.h"

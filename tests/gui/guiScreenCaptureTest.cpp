@@ -3,6 +3,10 @@
 // captures the same window from outside; the two pictures must agree pixel for pixel. The window
 // is 641 x 481, so rows of RGB bytes are not a multiple of four long and an odd height has a middle
 // row: packing, row order and channel order all show in the comparison.
+//
+// What it costs besides its own process (an X server, a child engine and ImageMagick): ctest counts it as two processors
+// (tests/CMakeLists.txt).
+// ctest: PROCESSORS 2
 
 #include "support/gameProcess.h"
 #include "support/imageTools.h"

@@ -2,6 +2,10 @@
 // a screen of controls, and what reaches the window is checked pixel by pixel from a screenshot
 // (a filled control's colour, a button's border and face); then a real click through xdotool on
 // the button runs its command in the running game.
+//
+// What it costs besides its own process (an X server, a child engine and xdotool): ctest counts it as two processors
+// (tests/CMakeLists.txt).
+// ctest: PROCESSORS 2
 
 #include "core/fileStream.h"
 #include "core/frameAllocator.h"
@@ -118,18 +122,21 @@ TEST(GuiScreenTest, ControlsReachTheWindowAndARealClickRunsTheButtonsCommand)
    game.writeFile("main.cs", "$shotFile = \"" + shot + "\";\n" + kGame);
 
    // Start the game; once its screenshot is taken, click the button's middle (230, 70 in the
-   // window) every two seconds until the game reports and ends, for at most 60 seconds.
+   // window) every two seconds until the game reports and ends (support/waitUntil.sh: generous
+   // limits, since the machine may be loaded; the clicks only pace the input).
    const std::string log = game / "out.log";
    const std::string script =
+      ". " + shellQuoted(std::string(ZEMORA_TEST_SOURCE_DIR) + "/support/waitUntil.sh") + "\n"
       "ZEMORA_AUTO_ANSWER=1 ALSOFT_DRIVERS=null XDG_DATA_HOME=" + shellQuoted(game / "home") + " " +
       shellQuoted(ZEMORA_EXECUTABLE) + " -project " + shellQuoted(game.path().string()) + " > " + shellQuoted(log) +
       " 2>&1 & pid=$!\n"
-      "for i in $(seq 1 300); do grep -q 'SCREEN READY' " + shellQuoted(log) + " && break;"
-      " kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
-      "win=$(xdotool search --name '^Zemora screen test$' 2>/dev/null | head -1)\n"
-      "for i in $(seq 1 30); do kill -0 $pid 2>/dev/null || break; [ -z \"$win\" ] && break;"
-      " xdotool mousemove --window $win 230 70 2>/dev/null; sleep 0.2;"
-      " xdotool click 1 2>/dev/null; sleep 2; done\n"
+      "ended() { ! kill -0 $pid 2>/dev/null; }\n"
+      "ready() { grep -q 'SCREEN READY' " + shellQuoted(log) + " || ended; }\n"
+      "win=\n"
+      "found() { win=$(xdotool search --name '^Zemora screen test$' 2>/dev/null | head -1); [ -n \"$win\" ] || ended; }\n"
+      "click() { ended && return 0; xdotool mousemove --window $win 230 70 2>/dev/null; sleep 0.2;"
+      " xdotool click 1 2>/dev/null; sleep 2; ended; }\n"
+      "waitUntil 120 ready && waitUntil 60 found && [ -n \"$win\" ] && waitUntil 120 click\n"
       "kill $pid 2>/dev/null; wait $pid; echo \"exit=$? window=${win:-none}\"\n";
    std::string output;
    runCommand("sh -c " + shellQuoted(script), &output);

@@ -5,12 +5,11 @@
 
 #include "gui/controls/guiTheoraCtrl.h"
 #include "support/simTestSupport.h"
+#include "support/waitUntil.h"
 #include "videoFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 TEST_F(GuiPixelTest, AVideoShowsItsFramesThenTheBackground)
@@ -26,10 +25,7 @@ TEST_F(GuiPixelTest, AVideoShowsItsFramesThenTheBackground)
    ASSERT_NE(video, nullptr);
    video->awaken();
    ASSERT_TRUE(video->getPlayer().isPlaying());
-   const auto start = std::chrono::steady_clock::now();
-   auto timedOut = [&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(60); };
-   while (video->getPlayer().getDecodedFrameCount() == 0 && !timedOut())
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+   ASSERT_TRUE(waitUntil([&] { return video->getPlayer().getDecodedFrameCount() > 0; }));
    ASSERT_TRUE(video->getPlayer().isPlaying());
 
    const RectI rect(Point2I(20, 10), video->getExtent());
@@ -48,9 +44,7 @@ TEST_F(GuiPixelTest, AVideoShowsItsFramesThenTheBackground)
    EXPECT_EQ(pixelAt(pixels, 70, 95), ColorI(0, 0, 0, 255)) << "nothing below the control";
    EXPECT_FALSE(video->isDone());
 
-   while (video->getPlayer().isPlaying() && !timedOut())
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-   ASSERT_FALSE(video->getPlayer().isPlaying());
+   ASSERT_TRUE(waitUntil([&] { return !video->getPlayer().isPlaying(); }));
    clear();
    video->onRender(rect.point, rect);
    pixels = readBack();

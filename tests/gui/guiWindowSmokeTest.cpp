@@ -1,5 +1,9 @@
 // The canvas behind the real main window on a virtual X server: xdotool's mouse and keyboard go
 // through the window's event pump and the game's dispatch into the canvas, as a player's would.
+//
+// What it costs besides its own process (an X server, a window and xdotool): ctest counts it as two processors
+// (tests/CMakeLists.txt).
+// ctest: PROCESSORS 2
 
 #include "gui/core/guiCanvas.h"
 #include "support/mainWindowTest.h"

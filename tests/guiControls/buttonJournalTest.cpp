@@ -3,6 +3,10 @@
 // journal this test writes (moves, presses, keys and time), and console lines inside the journal
 // report what the screen holds at each step. Built with AddressSanitizer, the engine it runs is
 // checked too, Close buttons that delete their own dialog included.
+//
+// What it costs besides its own process (an X server and child engines): ctest counts it as two processors
+// (tests/CMakeLists.txt).
+// ctest: PROCESSORS 2
 
 #include "support/imageTools.h"
 #include "support/journalWriter.h"

@@ -1,6 +1,10 @@
 // Button sounds as OpenAL Soft really plays them: a child process whose OpenAL writes a wave file
 // (the library reads its configuration once per process) enters and presses buttons, by the mouse
 // or by Return, on a known schedule, and the test reads back the sounds the file holds, in order.
+//
+// What it costs besides its own process (a child run, sox): ctest counts it as two processors
+// (tests/CMakeLists.txt).
+// ctest: PROCESSORS 2
 
 #include "audio/audio.h"
 #include "audio/audioBuffer.h"
@@ -10,6 +14,7 @@
 #include "guiControlsFixture.h"
 #include "platform/platformFile.h"
 #include "support/imageTools.h"
+#include "support/waitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -104,13 +109,17 @@ protected:
       return runCommand("cd " + shellQuoted(dir.path().string()) + " && sox -n -r 8000 -c 1 -b 16 beep.wav synth 0.3 sine 440") == 0;
    }
 
+   /// Paces the input on the sound's time line: runs the sound layer's update until the moment
+   /// given (the verdict reads the order of what was heard, not its timing).
    static void sleepUntil(std::chrono::steady_clock::time_point start, int milliseconds)
    {
-      while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(milliseconds))
-      {
-         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-         alxUpdate();
-      }
+      waitUntil(
+         [&]
+         {
+            alxUpdate();
+            return std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(milliseconds);
+         },
+         std::chrono::milliseconds(milliseconds) + TestSupport::kWaitDeadline);
    }
 };
 

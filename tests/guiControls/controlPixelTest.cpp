@@ -258,6 +258,9 @@ TEST_F(ControlPixelTest, ChunksCoverTheControlWithoutASeamAtAnyScale)
    ASSERT_EQ(chunked->getTexture().getTextureCountWidth(), 3u);
    ASSERT_EQ(chunked->getTexture().getTextureCountHeight(), 2u);
 
+   // ImageMagick looks for the background inside the control in every shot at once, after the
+   // loop (one run over all the shots, not one per scale).
+   std::vector<std::string> shots;
    for (Point2I extent : {Point2I(320, 240), Point2I(334, 250), Point2I(333, 251), Point2I(641, 479)})
    {
       const std::string what = std::to_string(extent.x) + " x " + std::to_string(extent.y);
@@ -265,8 +268,8 @@ TEST_F(ControlPixelTest, ChunksCoverTheControlWithoutASeamAtAnyScale)
       const RectI rect(Point2I(13, 17), extent);
       render(chunked, rect.point);
 
-      // ImageMagick counts the background pixels inside the control: a gap column or row between
-      // chunks would show them.
+      // The control's pixels, for ImageMagick after the loop: a gap column or row between chunks
+      // would show the background.
       GBitmap shot(U32(extent.x), U32(extent.y), false, RGBA);
       for (S32 y = 0; y < extent.y; ++y)
          for (S32 x = 0; x < extent.x; ++x)
@@ -275,11 +278,8 @@ TEST_F(ControlPixelTest, ChunksCoverTheControlWithoutASeamAtAnyScale)
             U8* p = shot.getAddress(x, y);
             p[0] = c.red, p[1] = c.green, p[2] = c.blue, p[3] = 255;
          }
-      writeImage("shot.png", shot);
-      std::string histogram;
-      ASSERT_EQ(runCommand("convert " + shellQuoted(dir / "shot.png") + " -format %c histogram:info:-", &histogram), 0)
-         << histogram;
-      EXPECT_EQ(histogram.find("#000000"), std::string::npos) << what << ": background inside the control";
+      shots.push_back("shot" + std::to_string(extent.x) + "x" + std::to_string(extent.y) + ".png");
+      writeImage(shots.back(), shot);
       for (const RectI& side : ringAround(rect))
          EXPECT_EQ(wrongPixels(side, kBlack), 0) << what << ": drawn outside the control";
 
@@ -297,6 +297,17 @@ TEST_F(ControlPixelTest, ChunksCoverTheControlWithoutASeamAtAnyScale)
       EXPECT_GE(pixelAt(rect.point.x + extent.x - 1, rect.point.y + extent.y - 1).red, 252) << what;
       EXPECT_GE(pixelAt(rect.point.x + extent.x - 1, rect.point.y + extent.y - 1).green, 252) << what;
    }
+
+   // ImageMagick turns every pixel that is not the background's black white and reports the
+   // darkest value left, per shot ("shot320x240.png:1"): 0 where a gap column or row between chunks
+   // shows the background.
+   std::string command = "cd " + shellQuoted(dir.path().string()) + " && convert";
+   for (const std::string& name : shots)
+      command += " " + shellQuoted(name);
+   std::string report;
+   ASSERT_EQ(runCommand(command + " -fill white +opaque black -format '%f:%[fx:minima]\\n' info:", &report), 0) << report;
+   for (const std::string& name : shots)
+      EXPECT_NE(report.find(name + ":1\n"), std::string::npos) << name << ": background inside the control\n" << report;
 }
 
 TEST_F(ControlPixelTest, ATiledImageRepeatsAtItsOwnSizeAndIsClippedToTheControl)

@@ -1,5 +1,9 @@
 // The demo game under a virtual X server: its first screen opens, a real click on Quit (through
 // xdotool) ends it, and the engine exits with 0.
+//
+// What it costs besides its own process (an X server, a child engine and xdotool): ctest counts it as two processors
+// (tests/CMakeLists.txt).
+// ctest: PROCESSORS 2
 
 #include "support/imageTools.h"
 #include "support/tempDirectory.h"
@@ -18,20 +22,20 @@ TEST(DemoSmokeTest, ClickingQuitEndsTheDemo)
    const std::string demo = std::string(ZEMORA_TEST_SOURCE_DIR) + "/../demo";
    // Start the demo; once its screen is shown and its window viewable (xdotool must not act on a
    // window before), click the Quit button (520..620 x 430..460 in the window) every two seconds
-   // until the engine ends, for at most a minute; report its exit status. The limits are generous
+   // until the engine ends, for at most two minutes; report its exit status. The limits are generous
    // because the machine may be loaded.
    const std::string log = home / "out.log";
    const std::string script =
+      ". " + shellQuoted(std::string(ZEMORA_TEST_SOURCE_DIR) + "/support/waitUntil.sh") + "\n"
       "ZEMORA_AUTO_ANSWER=1 ALSOFT_DRIVERS=null XDG_DATA_HOME=" + shellQuoted(home.path().string()) + " " +
       shellQuoted(ZEMORA_EXECUTABLE) + " -project " + shellQuoted(demo) + " > " + shellQuoted(log) +
       " 2>&1 & pid=$!\n"
+      "ended() { ! kill -0 $pid 2>/dev/null; }\n"
       "win=\n"
-      "for i in $(seq 1 600); do"
-      " grep -q \"window is open\" " + shellQuoted(log) + " &&"
-      " win=$(xdotool search --onlyvisible --name 'Zemora demo' 2>/dev/null | head -1);"
-      " [ -n \"$win\" ] && break; kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
-      "if [ -n \"$win\" ]; then for i in $(seq 1 30); do kill -0 $pid 2>/dev/null || break;"
-      " xdotool mousemove --window $win 570 445 click 1 2>/dev/null; sleep 2; done; fi\n"
+      "found() { grep -q \"window is open\" " + shellQuoted(log) + " &&"
+      " win=$(xdotool search --onlyvisible --name 'Zemora demo' 2>/dev/null | head -1); [ -n \"$win\" ] || ended; }\n"
+      "click() { ended && return 0; xdotool mousemove --window $win 570 445 click 1 2>/dev/null; sleep 2; ended; }\n"
+      "waitUntil 120 found && [ -n \"$win\" ] && waitUntil 120 click\n"
       "kill $pid 2>/dev/null; wait $pid; echo \"exit=$? window=${win:-none}\"\n";
    std::string output;
    runCommand("sh -c " + shellQuoted(script), &output);

@@ -1,6 +1,10 @@
 // The raw mouse and key-capture controls behind the real main window on a virtual X server:
 // xdotool's double click and Shift+A go through the window's event pump and the game's dispatch
 // into the canvas, as a player's would, and reach the script callbacks.
+//
+// What it costs besides its own process (an X server, a window and xdotool): ctest counts it as two processors
+// (tests/CMakeLists.txt).
+// ctest: PROCESSORS 2
 
 #include "gui/core/guiCanvas.h"
 #include "platform/event.h"

@@ -1,6 +1,10 @@
 // The video control over the Theora player: a one-second red video with a 440 Hz sound track made
 // by ffmpeg plays stretched over the control, `done` is set at the first frame drawn after its
 // end with the background showing, and stop, sleep, wake and setFile behave as scripts expect.
+//
+// What it costs besides its own process (ffmpeg, oggz-validate, a child run, sox): ctest counts it as two processors
+// (tests/CMakeLists.txt).
+// ctest: PROCESSORS 2
 
 #include "gui/controls/guiTheoraCtrl.h"
 #include "guiControlsFixture.h"
@@ -8,12 +12,12 @@
 #include "core/resManager.h"
 #include "platform/platformFile.h"
 #include "support/imageTools.h"
+#include "support/waitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace
 {
@@ -25,6 +29,9 @@ protected:
       GuiControlsTest::SetUp();
       if (runCommand("ffmpeg -version") != 0)
          GTEST_SKIP() << "ffmpeg is not installed";
+      // The child run of TheSoundTrackPlaysThroughOpenAL plays the clip its parent made and checked.
+      if (std::getenv("ZEMORA_VIDEO_DIR"))
+         return;
       const std::string folder = shellQuoted(dir.path().string());
       ASSERT_EQ(runCommand("cd " + folder +
                            " && ffmpeg -loglevel error -y -f lavfi -i color=c=red:s=64x48:d=1:r=25"
@@ -69,11 +76,7 @@ TEST_F(TheoraCtrlTest, AVideoPlaysStretchedAndEndsWithTheBackground)
    // While it plays, the newest frame goes up and is stretched over the control.
    std::string pixel;
    const auto start = std::chrono::steady_clock::now();
-   while (pixel.empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
-   {
-      pixel = draw(video);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-   }
+   waitUntil([&] { return !(pixel = draw(video)).empty(); }, TestSupport::kWaitDeadline, std::chrono::milliseconds(20));
    ASSERT_EQ(pixel.size(), 8u) << "a frame was uploaded";
    EXPECT_GE(std::strtol(pixel.substr(0, 2).c_str(), nullptr, 16), 0xE0) << pixel;
    EXPECT_LE(std::strtol(pixel.substr(2, 2).c_str(), nullptr, 16), 0x20) << pixel;
@@ -85,10 +88,7 @@ TEST_F(TheoraCtrlTest, AVideoPlaysStretchedAndEndsWithTheBackground)
    EXPECT_GT(video->getCurrentTime(), 0.0f);
 
    // After its end the first frame drawn sets done and shows the background.
-   while (video->getPlayer().isPlaying() &&
-          std::chrono::steady_clock::now() - start < std::chrono::milliseconds(int(duration * 1000) + 5000))
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-   ASSERT_FALSE(video->getPlayer().isPlaying());
+   ASSERT_TRUE(waitUntil([&] { return !video->getPlayer().isPlaying(); }));
    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), duration * 0.8);
    EXPECT_FALSE(video->isDone()) << "set only when a frame is drawn";
    draw(video);
@@ -163,13 +163,15 @@ TEST_F(TheoraCtrlTest, DISABLED_PlayIntoTheWaveFile)
    runScript("new GuiTheoraCtrl(T0) { theoraFile = \"red.ogv\"; };");
    GuiTheoraCtrl* video = control<GuiTheoraCtrl>("T0");
    video->awaken();
-   const auto start = std::chrono::steady_clock::now();
-   while (video->getPlayer().isPlaying() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
-   {
-      draw(video);
-      alxUpdate();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-   }
+   // Drawn and mixed as the game loop would, until the video has played out.
+   EXPECT_TRUE(waitUntil(
+      [&]
+      {
+         draw(video);
+         alxUpdate();
+         return !video->getPlayer().isPlaying();
+      },
+      TestSupport::kWaitDeadline, std::chrono::milliseconds(20)));
    runScript("T0.delete();");
    OpenALShutdown();
 }

@@ -1,6 +1,10 @@
 // SimXMLDocument: the saved bytes as other XML readers see them (Python's ElementTree, xmllint),
 // files written by those tools loaded and walked, the element stack and attribute cursor, errors,
 // and an object's fields copied into elements.
+//
+// What it costs besides its own process (xmllint and Python): ctest counts it as two processors
+// (tests/CMakeLists.txt).
+// ctest: PROCESSORS 2
 
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"

@@ -9,6 +9,7 @@
 #include "support/consoleTestSupport.h"
 #include "support/loopbackClient.h"
 #include "support/tempDirectory.h"
+#include "support/waitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +24,14 @@ namespace
    const U8 Loopback[4] = {127, 0, 0, 1};
 
    std::atomic<bool> gReleaseSlowLookup{false};
+   std::atomic<int> gSlowLookupsAnswered{0};
 
    bool testResolver(const char* name, U8 octets[4])
    {
       if (std::strcmp(name, "slow.test") == 0)
       {
-         while (!gReleaseSlowLookup.load())
-            Platform::sleep(1);
+         waitUntil([] { return gReleaseSlowLookup.load(); }, std::chrono::hours(1), std::chrono::milliseconds(1));
+         ++gSlowLookupsAnswered;
       }
       if (std::strcmp(name, "here.test") == 0 || std::strcmp(name, "slow.test") == 0)
       {
@@ -64,7 +66,7 @@ namespace
       }
 
       /// Pumps the layer until count events have been posted.
-      bool processUntilEvents(size_t count, U32 timeoutMs = 3000)
+      bool processUntilEvents(size_t count, U32 timeoutMs = 30000)
       {
          return pumpUntil([&] { return game.events.size() >= count; }, [] { Net::process(); }, timeoutMs);
       }
@@ -104,13 +106,21 @@ TEST_F(NetSocketTest, UdpPortPostsDatagramsInOrder)
    ASSERT_TRUE(Net::stringToAddress(("127.0.0.1:" + std::to_string(port)).c_str(), &self));
    EXPECT_EQ(Net::sendto(&self, reinterpret_cast<const U8*>("me"), 2), Net::NoError);
 
-   ASSERT_TRUE(processUntilEvents(3));
-   Platform::sleep(20);
-   Net::process();
+   // A last datagram marks the end: once it is posted, everything sent before it was read (the
+   // loopback delivers a socket's datagrams in order, and ours before the peer's marker).
+   ASSERT_GE(Host::sendDatagram(peer, engine, "end", 3), 0);
    auto packets = game.eventsOf<PacketReceiveEvent>(PacketReceiveEventType);
-   ASSERT_EQ(packets.size(), 3u) << "the empty and the oversized datagram are not posted";
-   const std::string expected[] = {"a", "bb", std::string(1500, 'c')};
-   for (size_t i = 0; i < 3; i++)
+   ASSERT_TRUE(pumpUntil(
+      [&]
+      {
+         packets = game.eventsOf<PacketReceiveEvent>(PacketReceiveEventType);
+         return !packets.empty() && packets.back().size == 20 + 3 &&
+                std::string(reinterpret_cast<const char*>(packets.back().data), 3) == "end";
+      },
+      [] { Net::process(); }));
+   ASSERT_EQ(packets.size(), 4u) << "the empty and the oversized datagram are not posted";
+   const std::string expected[] = {"a", "bb", std::string(1500, 'c'), "end"};
+   for (size_t i = 0; i < 4; i++)
    {
       SCOPED_TRACE(i);
       EXPECT_EQ(packets[i].size, 20 + expected[i].size());
@@ -150,6 +160,7 @@ TEST_F(NetSocketTest, UdpFloodCannotHoldTheMainLoop)
    const U16 port = freeLoopbackDatagramPort();
    ASSERT_TRUE(Net::openPort(port));
    std::atomic<bool> stop{false};
+   std::atomic<size_t> sent{0};
    std::vector<std::thread> flooders;
    for (int i = 0; i < 6; i++)
       flooders.emplace_back([&] {
@@ -157,11 +168,15 @@ TEST_F(NetSocketTest, UdpFloodCannotHoldTheMainLoop)
          Host::bindSocket(peer, Loopback, 0);
          const Host::Ipv4Endpoint engine{{127, 0, 0, 1}, port};
          const U32 started = Platform::getRealMilliseconds();
-         while (!stop.load() && Platform::getRealMilliseconds() - started < 3000)
-            Host::sendDatagram(peer, engine, "flood", 5);
+         while (!stop.load() && Platform::getRealMilliseconds() - started < 60000)
+            if (Host::sendDatagram(peer, engine, "flood", 5) >= 0)
+               ++sent;
          Host::closeSocket(peer);
       });
-   Platform::sleep(20); // the port's buffer is full now
+   // The loopback queues a datagram on the port (or drops it, the port's buffer being full) as it
+   // is sent: once far more than a pass takes were sent, the buffer holds more than a pass.
+   // (No ASSERT before the flooders are joined.)
+   EXPECT_TRUE(waitUntil([&] { return sent.load() >= 8 * size_t(Net::MaxDatagramsPerPass); }));
 
    const U32 before = Platform::getRealMilliseconds();
    Net::process();
@@ -173,7 +188,7 @@ TEST_F(NetSocketTest, UdpFloodCannotHoldTheMainLoop)
 
    EXPECT_GT(posted, 0u);
    EXPECT_LE(posted, size_t(Net::MaxDatagramsPerPass));
-   EXPECT_LT(took, 1000u);
+   EXPECT_LT(took, 5000u) << "the flood goes on for a minute: one pass did not read it all";
    if (posted == Net::MaxDatagramsPerPass)
    {
       Net::process();
@@ -330,7 +345,10 @@ TEST_F(NetSocketTest, ClosingDuringALookupCancelsIt)
    ASSERT_NE(socket, InvalidSocket);
    Net::process();
    Net::closeConnectTo(socket);
+   const int answered = gSlowLookupsAnswered.load();
    gReleaseSlowLookup = true;
+   // Once the lookup has its answer, a pass would post what a live lookup posts.
+   ASSERT_TRUE(waitUntil([&] { return gSlowLookupsAnswered.load() > answered; }));
    Platform::sleep(20);
    Net::process();
    EXPECT_TRUE(game.events.empty());

@@ -2,6 +2,7 @@
 #include "platform/platformSemaphore.h"
 #include "platform/platformThread.h"
 #include "platform/platformTime.h"
+#include "support/waitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -140,8 +141,7 @@ TEST(Thread, ShouldStopEndsAPollingRunOnDestruction)
    {
       Poller p(&started);
       p.start();
-      while (!started)
-         Platform::sleep(1);
+      EXPECT_TRUE(waitUntil([&] { return started.load(); }));
       EXPECT_TRUE(p.isAlive());
    } // the destructor sets shouldStop and waits
    SUCCEED();
@@ -191,7 +191,7 @@ TEST(Time, RealClockAndCalendar)
    Platform::sleep(15);
    const U32 elapsed = Platform::getRealMilliseconds() - before; // wraps correctly as U32
    EXPECT_GE(elapsed, 15u);
-   EXPECT_LT(elapsed, 2000u);
+   EXPECT_LT(elapsed, 10000u) << "milliseconds, not seconds (a loaded machine may be late, never that late)";
 
    const U32 now = Platform::getTime();
    EXPECT_LE(U32(std::time(nullptr)) - now, 1u);

@@ -2,6 +2,10 @@
 // rules run against fake lists; detection and activation run against stand-in libraries the tests
 // build, in a child run of this program whose library search path holds the stand-ins a case needs
 // (without them, as on any Linux machine, neither device is detected).
+//
+// What it costs besides its own process (each child starts an X server and opens a window): ctest counts it as two processors
+// (tests/CMakeLists.txt).
+// ctest: PROCESSORS 2
 
 #include "platform/gameInterface.h"
 #include "platform/platformVideo.h"
@@ -20,6 +24,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <ostream>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -37,15 +42,6 @@ namespace
    std::string text(const Resolution& mode)
    {
       return std::to_string(mode.width) + " " + std::to_string(mode.height) + " " + std::to_string(mode.bpp);
-   }
-
-   /// The folders of the stand-ins, joined for LD_LIBRARY_PATH.
-   std::string standIns(std::initializer_list<const char*> folders)
-   {
-      std::string path;
-      for (const char* folder : folders)
-         path += (path.empty() ? "" : ":") + std::string(ZEMORA_DISPLAY_STANDINS) + "/" + folder;
-      return "LD_LIBRARY_PATH='" + path + "'";
    }
 
    class CountingGame : public GameInterface
@@ -195,31 +191,52 @@ TEST(BoundDisplayDevices, WithoutTheirLibrariesNeitherIsDetected)
    EXPECT_EQ(Voodoo2Device::create(), nullptr);
 }
 
-TEST(BoundDisplayDevices, StandInsInAChildRun)
+// Each case runs in a child of its own (its own library search path), and each child is a ctest
+// case of its own, so that ctest spreads them over the processors instead of running eight display
+// start-ups one after the other in one case.
+namespace
 {
-   const struct
+   struct ChildRun
    {
-      const char* test;
-      std::string environment;
-   } runs[] = {
-      {"DISABLED_FilesThatAreNoLibrariesAreNotDetected", standIns({"broken"})},
-      {"DISABLED_WrapperThatRefusesFormatOneIsNotDetected", standIns({"d3d"}) + " ZEMORA_STANDIN_REFUSE_FORMAT=1"},
-      {"DISABLED_WrapperIsDetectedActivatedAndRebuildsOnEveryModeChange", standIns({"d3d"})},
-      {"DISABLED_LostWrapperDeviceIsWaitedOutAndRebuilt", standIns({"d3d"})},
-      {"DISABLED_Voodoo2WithInterleavedBoardsOffersFourModes",
-       standIns({"glide2-4mb-sli", "glide3-voodoo2", "3dfxvgl"})},
-      {"DISABLED_Voodoo2SmallBoardOffersOneMode", standIns({"glide2-2mb", "glide3-voodoo2", "3dfxvgl"})},
-      {"DISABLED_OtherGlideHardwareIsNotAVoodoo2", standIns({"glide2-4mb", "glide3-other", "3dfxvgl"})},
-      {"DISABLED_NoGlideBoardIsNotAVoodoo2", standIns({"glide2-none", "glide3-voodoo2", "3dfxvgl"})},
+      const char* test;         ///< StandInDisplay.DISABLED_<test>
+      std::vector<const char*> folders;
+      const char* extra;        ///< more environment
    };
-   for (const auto& run : runs)
+
+   /// The case's name stands for it in the test's name (ctest's discovery shows the value).
+   void PrintTo(const ChildRun& run, std::ostream* out) { *out << run.test; }
+
+   class StandInsInAChildRun : public ::testing::TestWithParam<ChildRun>
    {
-      std::string output;
-      EXPECT_EQ(runTestInChild(std::string("StandInDisplay.") + run.test, run.environment, output), 0)
-         << run.test << "\n"
-         << output;
-   }
+   };
+
+   const ChildRun kChildRuns[] = {
+      {"FilesThatAreNoLibrariesAreNotDetected", {"broken"}, ""},
+      {"WrapperThatRefusesFormatOneIsNotDetected", {"d3d"}, " ZEMORA_STANDIN_REFUSE_FORMAT=1"},
+      {"WrapperIsDetectedActivatedAndRebuildsOnEveryModeChange", {"d3d"}, ""},
+      {"LostWrapperDeviceIsWaitedOutAndRebuilt", {"d3d"}, ""},
+      {"Voodoo2WithInterleavedBoardsOffersFourModes", {"glide2-4mb-sli", "glide3-voodoo2", "3dfxvgl"}, ""},
+      {"Voodoo2SmallBoardOffersOneMode", {"glide2-2mb", "glide3-voodoo2", "3dfxvgl"}, ""},
+      {"OtherGlideHardwareIsNotAVoodoo2", {"glide2-4mb", "glide3-other", "3dfxvgl"}, ""},
+      {"NoGlideBoardIsNotAVoodoo2", {"glide2-none", "glide3-voodoo2", "3dfxvgl"}, ""},
+   };
 }
+
+TEST_P(StandInsInAChildRun, Case)
+{
+   const ChildRun& run = GetParam();
+   std::string path;
+   for (const char* folder : run.folders)
+      path += (path.empty() ? "" : ":") + std::string(ZEMORA_DISPLAY_STANDINS) + "/" + folder;
+   std::string output;
+   EXPECT_EQ(runTestInChild(std::string("StandInDisplay.DISABLED_") + run.test, "LD_LIBRARY_PATH='" + path + "'" + run.extra,
+                            output),
+             0)
+      << run.test << "\n"
+      << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(BoundDisplayDevices, StandInsInAChildRun, ::testing::ValuesIn(kChildRuns));
 
 TEST_F(StandInDisplay, DISABLED_FilesThatAreNoLibrariesAreNotDetected)
 {

@@ -1,8 +1,13 @@
 // The console window in a real terminal: zemora runs inside a tmux session of its own (a private
 // server socket, so parallel tests never meet), keys go in with send-keys and the screen comes
 // back with capture-pane.
+//
+// What it costs besides its own process (tmux and a child engine): ctest counts it as two processors
+// (tests/CMakeLists.txt).
+// ctest: PROCESSORS 2
 
 #include "support/tempDirectory.h"
+#include "support/waitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +15,6 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 namespace
@@ -49,7 +53,7 @@ namespace
          // zemora ended by the signal and reports the terminal's mode.
          const std::string inner = "trap 'echo INTERRUPTED' INT; cd " + shellQuoted(dir.path().string()) + " && ZEMORA_AUTO_ANSWER=1 XDG_DATA_HOME=" +
                                    shellQuoted(dir / "userdata") + " " + shellQuoted(ZEMORA_EXECUTABLE) +
-                                   "; echo EXITED; stty -a | tr ' ;' '\\n\\n' | grep -x -E -e '-?icanon' -e '-?echo'; sleep 60";
+                                   "; echo EXITED; stty -a | tr ' ;' '\\n\\n' | grep -x -E -e '-?icanon' -e '-?echo'; sleep 600";
          run(tmux() + " new-session -d -s t -x 100 -y 30 " + shellQuoted(inner));
       }
       ~TerminalSession() { run(tmux() + " kill-server"); }
@@ -65,16 +69,17 @@ namespace
       }
       std::string screen() { return run(tmux() + " capture-pane -p -t t"); }
 
-      /// Waits until the screen shows what, for at most ten seconds.
+      /// Waits until the screen shows what (waitUntil).
       bool waitFor(const std::string& what)
       {
-         for (int i = 0; i < 200; i++)
-         {
-            if (screen().find(what) != std::string::npos)
-               return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-         }
-         return false;
+         return waitUntil([&] { return screen().find(what) != std::string::npos; }, TestSupport::kWaitDeadline,
+                          std::chrono::milliseconds(20));
+      }
+
+      /// Waits until the last line that is not empty is exactly line (waitUntil).
+      bool waitForLastLine(const std::string& line)
+      {
+         return waitUntil([&] { return lastLine() == line; }, TestSupport::kWaitDeadline, std::chrono::milliseconds(20));
       }
 
       /// The last line of the screen that is not empty.
@@ -113,13 +118,18 @@ TEST(ConsoleTerminal, EditsHistoryCompletionAndPrintsAboveThePrompt)
    TerminalSession session(dir);
    ASSERT_TRUE(session.waitFor("\n%\n")) << session.screen();
 
-   session.keys("Up"); // an empty history changes nothing
-   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-   EXPECT_EQ(session.lastLine(), "%");
-
+   // An empty history changes nothing: the line typed after Up is all the prompt shows (a
+   // recalled line would stand before it).
+   session.keys("Up");
+   bool first = true;
    for (const char* line : { "echo(\"line\" @ 1);", "echo(\"line\" @ 2);", "echo(\"line\" @ 3);" })
    {
       session.text(line);
+      if (first)
+      {
+         EXPECT_TRUE(session.waitForLastLine(std::string("% ") + line)) << session.screen();
+      }
+      first = false;
       session.keys("Enter");
    }
    ASSERT_TRUE(session.waitFor("line3")) << session.screen();

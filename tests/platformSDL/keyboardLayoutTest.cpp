@@ -2,6 +2,10 @@
 // under the US and the German layout the key code names the key's place on the keyboard while the
 // character it carries, and the layout tables, follow the layout; the wheel's button clicks become
 // moves on the z axis.
+//
+// What it costs besides its own process (an X server, a window and xdotool): ctest counts it as two processors
+// (tests/CMakeLists.txt).
+// ctest: PROCESSORS 2
 
 #include "host/video.h"
 #include "platform/gameInterface.h"
@@ -80,7 +84,7 @@ namespace
          ASSERT_NE(winState.window, nullptr);
          mId = XTools::waitForViewableWindow(kTitle, [this] { pump(); });
          ASSERT_FALSE(mId.empty()) << "the window never became viewable";
-         XTools::output("xdotool windowfocus --sync " + mId);
+         XTools::output("timeout 30 xdotool windowfocus --sync " + mId);
          ASSERT_TRUE(pumpUntil([] { return !winState.windowWithoutFocus && Host::windowHasInputFocus(winState.window); }))
             << "the window never got the keyboard";
          game.log.clear();

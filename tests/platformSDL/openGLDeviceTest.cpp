@@ -2,6 +2,10 @@
 // canvas's window set-up runs them, mode changes (what is kept and what is rebuilt), gamma,
 // vertical sync, card profiles on first sight of a card, and screenshots checked pixel by pixel
 // against what the X server shows.
+//
+// What it costs besides its own process (an X server, a GL window and ImageMagick): ctest counts it as two processors
+// (tests/CMakeLists.txt).
+// ctest: PROCESSORS 2
 
 #include "core/fileStream.h"
 #include "core/frameAllocator.h"
@@ -101,8 +105,8 @@ namespace
             printedLines += line + "\n";
          ASSERT_NE(winState.window, nullptr) << printedLines;
          ASSERT_NE(gGLWindow.renderingContext, nullptr);
-         mId = commandOutput(std::string("xdotool search --sync --name '^") + kTitle + "$' | head -n 1");
-         ASSERT_FALSE(mId.empty());
+         mId = findWindowByTitle(kTitle, 30);
+         ASSERT_FALSE(mId.empty()) << "the window never appeared on the server";
       }
 
       int windowInfo(const std::string& field)

@@ -5,13 +5,13 @@
 
 #include "sim/simManager.h"
 #include "support/gameTreeSupport.h"
+#include "support/waitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <sys/stat.h>
-#include <thread>
 
 namespace
 {
@@ -25,17 +25,17 @@ namespace
                    "function onExecuteDone(%ended) { $done = %ended; $doneCount++; }");
       }
 
-      /// Advances the simulation until onExecuteDone ran or the time runs out.
-      bool waitForDone(U32 timeoutMs = 5000)
+      /// Advances the simulation until onExecuteDone ran or the time runs out (waitUntil). A short
+      /// time only serves a check that nothing comes.
+      bool waitForDone(std::chrono::milliseconds deadline = TestSupport::kWaitDeadline)
       {
-         for (U32 waited = 0; waited < timeoutMs; waited += 10)
-         {
-            Sim::advanceTime(10);
-            if (Con::getIntVariable("$doneCount") > 0)
-               return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-         }
-         return false;
+         return waitUntil(
+            []
+            {
+               Sim::advanceTime(10);
+               return Con::getIntVariable("$doneCount") > 0;
+            },
+            deadline, std::chrono::milliseconds(10));
       }
 
       std::string writeExecutable(const std::string& name, const std::string& text)
@@ -61,7 +61,7 @@ TEST_F(ShellExecuteTest, MissingProgramFailsWithoutCallback)
 {
    EXPECT_EQ(callScriptFunction({ "shellExecute", dir / "no-such-program" }), "0");
    EXPECT_EQ(callScriptFunction({ "shellExecute", "/bin/true", "", dir / "no-such-directory" }), "0");
-   EXPECT_FALSE(waitForDone(400));
+   EXPECT_FALSE(waitForDone(std::chrono::milliseconds(400)));
 }
 
 TEST_F(ShellExecuteTest, ArgumentsArriveAsSplitAndNothingReachesAShell)
@@ -86,5 +86,5 @@ TEST_F(ShellExecuteTest, StoppingWaitersAtShutdownIsPromptAndPostsNothing)
    const auto start = std::chrono::steady_clock::now();
    Platform::stopProgramWaiters();
    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-   EXPECT_FALSE(waitForDone(400));
+   EXPECT_FALSE(waitForDone(std::chrono::milliseconds(400)));
 }

@@ -1,11 +1,17 @@
 // The main window on a real X server (Xvfb): its title and place as other programs see them,
 // and what the window manager's requests (resize, focus, close) do to the game.
+//
+// What it costs besides its own process (an X server, a window, xdotool and Python): ctest counts it as two processors
+// (tests/CMakeLists.txt).
+// ctest: PROCESSORS 2
 
 #include "host/video.h"
 #include "platform/gameInterface.h"
 #include "platform/platformWindow.h"
 #include "platformSDL/window.h"
 #include "support/consoleTestSupport.h"
+#include "support/waitUntil.h"
+#include "support/xWindowTools.h"
 #include "support/xvfbDisplay.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +21,6 @@
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -107,24 +112,28 @@ namespace
          start.resize(std::min(start.size(), expected.size()));
          EXPECT_EQ(start, expected);
          ASSERT_NE(winState.window, nullptr);
-         mId = run(std::string("xdotool search --sync --name '^") + kTitle + "$' | head -n 1");
-         ASSERT_FALSE(mId.empty());
-         pumpUntil([] { return false; }, 100);
+         // Viewable: xdotool may act on the window only once it is mapped.
+         mId = XTools::waitForViewableWindow(kTitle, [this] { pass(); });
+         ASSERT_FALSE(mId.empty()) << "the window never became viewable";
+         XTools::pumpFor([this] { pass(); }, 100);
       }
 
-      /// Runs loop passes until done() or the time is up; false on time-out.
-      bool pumpUntil(const std::function<bool()>& done, int milliseconds = 3000)
+      /// One loop pass, as the game's main loop runs it.
+      void pass()
       {
-         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-         while (std::chrono::steady_clock::now() < end)
-         {
-            Platform::process();
-            game.processEvents();
-            if (done())
-               return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-         }
-         return false;
+         Platform::process();
+         game.processEvents();
+      }
+
+      /// Runs loop passes until done() or the time is up (waitUntil); false on time-out.
+      bool pumpUntil(const std::function<bool()>& done)
+      {
+         return waitUntil(
+            [&]
+            {
+               pass();
+               return done();
+            });
       }
 
       std::string focusLog() { return Con::getVariable("$focusLog"); }
@@ -163,18 +172,19 @@ TEST_F(WindowDisplayTest, ResizeByAnotherProgramIsFollowedAndRemembered)
 TEST_F(WindowDisplayTest, FocusMovesToAnotherWindowAndBack)
 {
    openWindow();
-   run("xdotool windowfocus --sync " + mId);
+   run("timeout 30 xdotool windowfocus --sync " + mId);
    ASSERT_TRUE(pumpUntil([&] { return focusLog().find("10") != std::string::npos; }));
 
    mSecondWindow = Host::createWindow("Zemora Other Window", 200, 200, false, 0, 0);
    ASSERT_NE(mSecondWindow, nullptr);
-   const std::string other = run("xdotool search --sync --name '^Zemora Other Window$' | head -n 1");
+   const std::string other = XTools::waitForViewableWindow("Zemora Other Window", [this] { pass(); });
+   ASSERT_FALSE(other.empty()) << "the second window never became viewable";
    Con::setVariable("$focusLog", "");
-   run("xdotool windowfocus --sync " + other);
+   run("timeout 30 xdotool windowfocus --sync " + other);
    EXPECT_TRUE(pumpUntil([&] { return focusLog() == "00 "; })) << focusLog();
    EXPECT_TRUE(winState.inBackground);
 
-   run("xdotool windowfocus --sync " + mId);
+   run("timeout 30 xdotool windowfocus --sync " + mId);
    EXPECT_TRUE(pumpUntil([&] { return focusLog() == "00 10 "; })) << focusLog();
    EXPECT_FALSE(winState.inBackground);
 }
@@ -199,7 +209,7 @@ TEST_F(WindowDisplayTest, CloseButtonRunsTheHandlerOrQuits)
 TEST_F(WindowDisplayTest, LockedMouseIsHiddenAndHeldOnlyWhileActive)
 {
    openWindow();
-   run("xdotool windowfocus --sync " + mId);
+   run("timeout 30 xdotool windowfocus --sync " + mId);
    ASSERT_TRUE(pumpUntil([] { return Host::windowHasInputFocus(winState.window) && !winState.windowWithoutFocus; }));
 
    Con::evaluate("lockMouse(true);");
@@ -219,7 +229,7 @@ TEST_F(WindowDisplayTest, LockedMouseIsHiddenAndHeldOnlyWhileActive)
 TEST_F(WindowDisplayTest, TypedKeysArriveWithTheirCharacters)
 {
    openWindow();
-   run("xdotool windowfocus --sync " + mId);
+   run("timeout 30 xdotool windowfocus --sync " + mId);
    ASSERT_TRUE(pumpUntil([] { return !winState.windowWithoutFocus && Host::windowHasInputFocus(winState.window); }));
    run("xdotool type --delay 20 aB");
    EXPECT_TRUE(pumpUntil([&] { return game.keys.size() >= 6; })) << game.keys.size();

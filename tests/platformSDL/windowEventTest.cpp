@@ -10,6 +10,7 @@
 #include "platform/timeManager.h"
 #include "platformSDL/window.h"
 #include "support/consoleTestSupport.h"
+#include "support/waitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -318,9 +319,13 @@ TEST_F(WindowEventTest, WaitInTheBackgroundEndsWhenInputArrives)
    ASSERT_TRUE(winState.inBackground);
    TimeManager::process();
    game.processEvents();
-   Con::setIntVariable("$Pref::backgroundSleepTime", 3000);
+   // A wait far longer than any busy machine takes to deliver the input, so the verdict cannot
+   // depend on the machine's load: only a wait that input did not end takes the whole minute.
+   Con::setIntVariable("$Pref::backgroundSleepTime", 60000);
 
    std::thread input([] {
+      // Paces the input so that it comes during the wait (it ends the wait as well when it is
+      // already queued).
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       Host::Event motion;
       motion.kind = Host::EventKind::MouseMotion;
@@ -330,9 +335,17 @@ TEST_F(WindowEventTest, WaitInTheBackgroundEndsWhenInputArrives)
    TimeManager::process();
    const auto waited = std::chrono::steady_clock::now() - start;
    input.join();
-   EXPECT_LT(waited, std::chrono::milliseconds(1500));
-   // The waking event is left for the pump.
-   pump();
+   EXPECT_LT(waited, std::chrono::seconds(30));
+   // The waking event is left for the pump. A loop pass takes the events queued before the
+   // display library's poll marker, and the wait may have queued one before the input came: the
+   // event can come a pass later, so the loop runs until it is there.
+   EXPECT_TRUE(waitUntil(
+      [&]
+      {
+         pump();
+         return !game.log.empty();
+      }));
+   ASSERT_FALSE(game.log.empty());
    EXPECT_EQ(game.log.back(), "move 0 0");
    Con::setIntVariable("$Pref::backgroundSleepTime", 25);
 }

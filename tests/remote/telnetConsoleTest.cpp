@@ -133,12 +133,12 @@ TEST_F(TelnetConsoleTest, PasswordsAreWholeReplaceableAndEmptyMeansOff)
    ASSERT_TRUE(client->waitFor(Retry, pump));
    ASSERT_TRUE(client->waitFor(Retry, pump));
    client->send(longPassword + "\n");
-   ASSERT_TRUE(client->waitFor(Prompt, pump, 5000));
+   ASSERT_TRUE(client->waitFor(Prompt, pump));
    EXPECT_EQ(client->unread().find("Connected."), std::string::npos);
 
    auto old = connect();
    old->send("full\n");  // the password before the change
-   ASSERT_TRUE(old->waitFor(Retry, pump, 5000));
+   ASSERT_TRUE(old->waitFor(Retry, pump));
 }
 
 TEST_F(TelnetConsoleTest, RemoteEchoRepeatsTypedCharacters)
@@ -207,11 +207,13 @@ TEST_F(TelnetConsoleTest, SessionDrivenByATelnetStyleClient)
 
 TEST_F(TelnetConsoleTest, ConnectionsThatNeverLogInTimeOut)
 {
-   TelConsole->setLoginTimeout(150);
+   // The short time-out starts once the member has logged in: however slow a loaded machine is
+   // to serve its login, only the idle client can have run out of time.
    auto idle = connect();
    auto member = connect();
    member->send("look\n");
    ASSERT_TRUE(member->waitFor("Connected.\r\n", pump));
+   TelConsole->setLoginTimeout(150);
 
    ASSERT_TRUE(idle->waitFor("No password in time... cya.\r\n", pump));
    EXPECT_TRUE(idle->waitForClose(pump));

@@ -92,7 +92,7 @@ namespace
                {
                   if (!step.send.empty())
                      client.send(step.send);
-                  if (!client.waitFor(step.expect, {}, 5000))
+                  if (!client.waitFor(step.expect))
                   {
                      ADD_FAILURE() << "after sending " << step.send << " expected " << step.expect
                                    << " got: " << client.unread();
@@ -252,17 +252,21 @@ TEST_F(TelnetDebuggerTest, LoginRules)
 
 TEST_F(TelnetDebuggerTest, AConnectionThatNeverLogsInGivesUpItsPlace)
 {
-   TelDebugger->setLoginTimeout(150);
    LoopbackClient idle(port);
    ASSERT_TRUE(idle.isOpen());
    ASSERT_TRUE(pumpUntil([] { return TelDebugger->getState() == TelnetDebugger::PasswordTry; }, pump));
    // While it holds the place, another client is turned away...
    LoopbackClient turnedAway(port);
    EXPECT_TRUE(turnedAway.waitForClose(pump));
-   // ...until the time-out drops it.
+   // ...until the time-out drops it (made short only now, so that however slowly a loaded machine
+   // serves the second client, the first still holds the place meanwhile).
+   TelDebugger->setLoginTimeout(150);
    EXPECT_TRUE(idle.waitFor("PASS TimedOut.\r\n", pump));
    EXPECT_TRUE(idle.waitForClose(pump));
+   // The next client logs in at leisure; once in, the short time-out no longer concerns it.
+   TelDebugger->setLoginTimeout(RemoteLogin::DefaultLoginTimeoutMs);
    auto client = login();
+   TelDebugger->setLoginTimeout(150);
    client->drain(pump, 300);
    EXPECT_EQ(TelDebugger->getState(), TelnetDebugger::Connected) << "a logged-in client never times out";
    exchange(*client, {{"EVAL ok 0 1 + 1\n", "EVALOUT ok 2\r\n"}});
@@ -296,10 +300,10 @@ TEST_F(TelnetDebuggerTest, WaitingForTheClientHoldsTheProgram)
             },
             {});
          connection->send("secret\n");
-         EXPECT_TRUE(connection->waitFor("PASS Connected.\r\n", {}, 5000));
+         EXPECT_TRUE(connection->waitFor("PASS Connected.\r\n"));
          connection->send("CONTINUE\n");
          // Stay connected until the program runs on.
-         pumpUntil([] { return TelDebugger->isConnected(); }, {}, 5000);
+         pumpUntil([] { return TelDebugger->isConnected(); }, {});
       });
    TelDebugger->setParameters(waitPort, "secret", true);
    EXPECT_TRUE(TelDebugger->isConnected());

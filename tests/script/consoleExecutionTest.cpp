@@ -9,6 +9,7 @@
 #include "platform/platformTime.h"
 #include "support/consoleTestSupport.h"
 #include "support/simTestSupport.h"
+#include "support/waitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -85,11 +86,13 @@ TEST_F(ConsoleExecutionTest, CallsFromAnotherThreadRunOnTheMainThread)
       done = true;
    });
    // The main loop's part: run due events until the call has been answered.
-   for (int i = 0; i < 5000 && !done; i++)
-   {
-      Sim::advanceTime(0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-   }
+   waitUntil(
+      [&]
+      {
+         Sim::advanceTime(0);
+         return done.load();
+      },
+      TestSupport::kWaitDeadline, std::chrono::milliseconds(1));
    caller.join();
    EXPECT_EQ(result, "hello:main");
    EXPECT_EQ(gMainThreadCalls, 1);

@@ -2,6 +2,7 @@
 // calls handed over from other threads.
 
 #include "support/simTestSupport.h"
+#include "support/waitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,7 @@ TEST_F(SimEventTest, WorkerThreadCallsIntoTheConsoleWhileEventsRun)
 {
    runScript("function workerEcho(%x) { return \"echo\" @ %x; }");
    std::atomic<bool> started{false};
+   std::atomic<bool> done{false};
    std::string result;
    std::vector<int> log;
 
@@ -176,13 +178,16 @@ TEST_F(SimEventTest, WorkerThreadCallsIntoTheConsoleWhileEventsRun)
          std::this_thread::yield();
       const char* argv[] = {"workerEcho", "42"};
       result = Con::executeFunction(2, argv);
+      done = true;
    });
-   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-   while (result.empty() && std::chrono::steady_clock::now() < deadline)
-   {
-      Sim::advanceTime(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-   }
+   // The main loop's part: run due events until the worker's call has been answered.
+   waitUntil(
+      [&]
+      {
+         Sim::advanceTime(1);
+         return done.load();
+      },
+      TestSupport::kWaitDeadline, std::chrono::milliseconds(1));
    worker.join();
    EXPECT_EQ(result, "echo42");
 }

@@ -1,6 +1,7 @@
 #include "support/gameProcess.h"
 
 #include "support/tempDirectory.h"
+#include "support/waitUntil.h"
 
 #include <chrono>
 #include <csignal>
@@ -8,7 +9,6 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -67,31 +67,26 @@ bool GameProcess::reap(bool block)
 
 bool GameProcess::waitForOutput(const std::string& text, int seconds)
 {
-   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-   while (true)
-   {
-      // Read before checking for the end, so what a game printed just before quitting counts.
-      const bool ended = reap(false);
-      if (output().find(text) != std::string::npos)
-         return true;
-      if (ended || std::chrono::steady_clock::now() >= end)
-         return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-   }
+   bool found = false;
+   waitUntil(
+      [&]
+      {
+         // Read after checking for the end, so what a game printed just before quitting counts.
+         const bool ended = reap(false);
+         found = output().find(text) != std::string::npos;
+         return found || ended;
+      },
+      std::chrono::seconds(seconds), std::chrono::milliseconds(20));
+   return found;
 }
 
 int GameProcess::waitForExit(int seconds)
 {
-   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-   while (!reap(false))
+   if (!waitUntil([&] { return reap(false); }, std::chrono::seconds(seconds), std::chrono::milliseconds(20)))
    {
-      if (std::chrono::steady_clock::now() >= end)
-      {
-         kill(mPid, SIGKILL);
-         reap(true);
-         return -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      kill(mPid, SIGKILL);
+      reap(true);
+      return -1;
    }
    return mStatus;
 }

@@ -1,7 +1,8 @@
 #include "support/loopbackClient.h"
 
+#include "support/waitUntil.h"
+
 #include "host/socket.h"
-#include "platform/platformTime.h"
 
 #include <cstring>
 
@@ -25,17 +26,14 @@ U16 freeLoopbackDatagramPort() { return freePort(Host::openDatagramSocket()); }
 
 bool pumpUntil(const std::function<bool()>& done, const std::function<void()>& pump, U32 timeoutMs)
 {
-   const U32 start = Platform::getRealMilliseconds();
-   for (;;)
-   {
-      if (pump)
-         pump();
-      if (done())
-         return true;
-      if (Platform::getRealMilliseconds() - start > timeoutMs)
-         return false;
-      Platform::sleep(1);
-   }
+   return waitUntil(
+      [&]
+      {
+         if (pump)
+            pump();
+         return done();
+      },
+      std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(1));
 }
 
 LoopbackClient::LoopbackClient(U16 port)
@@ -65,17 +63,21 @@ void LoopbackClient::close()
 void LoopbackClient::send(const std::string& bytes)
 {
    size_t sent = 0;
-   const U32 start = Platform::getRealMilliseconds();
-   while (mSocket >= 0 && sent < bytes.size() && Platform::getRealMilliseconds() - start < 3000)
-   {
-      S32 count = Host::sendBytes(mSocket, bytes.data() + sent, U32(bytes.size() - sent));
-      if (count == Host::SocketFailed)
-         return;
-      if (count > 0)
-         sent += size_t(count);
-      else
-         Platform::sleep(1);
-   }
+   waitUntil(
+      [&]
+      {
+         while (mSocket >= 0 && sent < bytes.size())
+         {
+            const S32 count = Host::sendBytes(mSocket, bytes.data() + sent, U32(bytes.size() - sent));
+            if (count == Host::SocketFailed)
+               return true;
+            if (count <= 0)
+               return false; // the buffer is full: look again after a step
+            sent += size_t(count);
+         }
+         return true;
+      },
+      TestSupport::kWaitDeadline, std::chrono::milliseconds(1));
 }
 
 void LoopbackClient::readAvailable()

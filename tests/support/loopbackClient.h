@@ -16,8 +16,9 @@ U16 freeLoopbackPort();
 /// A datagram port on 127.0.0.1 that nothing is bound to right now.
 U16 freeLoopbackDatagramPort();
 
-/// Runs pump (if any) and sleeps a millisecond until done() holds or the time runs out.
-bool pumpUntil(const std::function<bool()>& done, const std::function<void()>& pump, U32 timeoutMs = 3000);
+/// Runs pump (if any) until done() holds or the time runs out: waitUntil (support/waitUntil.h)
+/// with a pump and a step of a millisecond, since the listeners under test are served by it.
+bool pumpUntil(const std::function<bool()>& done, const std::function<void()>& pump, U32 timeoutMs = 30000);
 
 class LoopbackClient
 {
@@ -35,10 +36,10 @@ public:
 
    /// Reads until text arrives after what earlier waits consumed, then consumes through it.
    /// pump runs between reads (for listeners served by the calling thread).
-   bool waitFor(const std::string& text, const std::function<void()>& pump = {}, U32 timeoutMs = 3000);
+   bool waitFor(const std::string& text, const std::function<void()>& pump = {}, U32 timeoutMs = 30000);
    /// Reads until the engine closes the connection.
-   bool waitForClose(const std::function<void()>& pump = {}, U32 timeoutMs = 3000);
-   /// Reads what arrives within the time given.
+   bool waitForClose(const std::function<void()>& pump = {}, U32 timeoutMs = 30000);
+   /// Reads what arrives within the time given (never for a verdict: what is awaited, waitFor waits for).
    void drain(const std::function<void()>& pump, U32 milliseconds);
    /// What has arrived and was not consumed by waitFor.
    std::string unread() const { return mReceived.substr(mConsumed); }

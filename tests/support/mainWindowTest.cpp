@@ -9,9 +9,6 @@
 #include "support/simTestSupport.h"
 #include "support/xWindowTools.h"
 
-#include <chrono>
-#include <thread>
-
 std::string MainWindowTest::run(const std::string& command)
 {
    return XTools::output(command);
@@ -33,12 +30,12 @@ void MainWindowTest::SetUp()
    }
    ASSERT_NE(createMainWindow(640, 480, false), nullptr);
    // xdotool may act on the window only once it is viewable (mapped).
-   windowId = run(std::string("timeout 60 xdotool search --sync --onlyvisible --name '^") + mTitle + "$' | head -n 1");
+   windowId = XTools::waitForViewableWindow(mTitle);
    ASSERT_FALSE(windowId.empty()) << "the window never became viewable";
    canvas = new GuiCanvas();
    ASSERT_TRUE(canvas->registerObject());
    GuiCanvas::setCanvas(canvas);
-   pumpUntil([] { return false; }, 100);
+   pumpFor(std::chrono::milliseconds(100));
 }
 
 void MainWindowTest::TearDown()
@@ -51,28 +48,37 @@ void MainWindowTest::TearDown()
    winState = WindowsPlatformState();
 }
 
-bool MainWindowTest::pumpUntil(const std::function<bool()>& done, int milliseconds)
+bool MainWindowTest::pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline)
 {
-   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-   while (std::chrono::steady_clock::now() < end)
-   {
-      Platform::process();
-      game.processEvents();
-      if (done())
-         return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-   }
-   return false;
+   return waitUntil(
+      [&]
+      {
+         Platform::process();
+         game.processEvents();
+         return done();
+      },
+      deadline);
+}
+
+void MainWindowTest::pumpFor(std::chrono::milliseconds duration)
+{
+   keepPumping(
+      [&]
+      {
+         Platform::process();
+         game.processEvents();
+      },
+      duration);
 }
 
 bool MainWindowTest::focusWindow()
 {
-   for (int attempt = 0; attempt < 20; ++attempt)
-   {
-      run("timeout 10 xdotool windowfocus --sync " + windowId);
-      if (run("xdotool getwindowfocus") == windowId)
-         return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-   }
-   return false;
+   // Asking again paces the request; the verdict is the focus the server reports.
+   return waitUntil(
+      [&]
+      {
+         run("timeout 10 xdotool windowfocus --sync " + windowId);
+         return run("xdotool getwindowfocus") == windowId;
+      },
+      TestSupport::kWaitDeadline, std::chrono::milliseconds(100));
 }

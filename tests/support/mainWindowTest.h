@@ -6,8 +6,10 @@
 // loaded with many others.
 
 #include "game/demoGame.h"
+#include "support/waitUntil.h"
 #include "support/xvfbDisplay.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -22,8 +24,10 @@ protected:
    void SetUp() override;
    void TearDown() override;
 
-   /// Pumps the window's events into the game until done() holds or the time is up.
-   bool pumpUntil(const std::function<bool()>& done, int milliseconds = 20000);
+   /// Pumps the window's events into the game until done() holds or the time is up (waitUntil).
+   bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = TestSupport::kWaitDeadline);
+   /// Pumps the window's events into the game for a while, for what has no visible end.
+   void pumpFor(std::chrono::milliseconds duration);
    /// Gives the window the keyboard focus, trying again while the server is busy; true once it has it.
    bool focusWindow();
 

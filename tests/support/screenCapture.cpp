@@ -4,26 +4,19 @@
 #include "core/frameAllocator.h"
 #include "dgl/gBitmap.h"
 #include "support/imageTools.h"
-
-#include <chrono>
-#include <thread>
+#include "support/waitUntil.h"
 
 std::string findWindowByTitle(const std::string& title, int seconds)
 {
    // Polled rather than `--sync`, which would wait for ever if the window never came.
-   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
    std::string regex = "^";
    for (char c : title)
       regex += std::string("\\^$.|?*+()[]{}").find(c) == std::string::npos ? std::string(1, c) : std::string("\\") + c;
    regex += "$";
-   do
-   {
-      const std::string id = commandOutput("xdotool search --name " + shellQuoted(regex) + " 2>/dev/null | head -n 1");
-      if (!id.empty())
-         return id;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-   } while (std::chrono::steady_clock::now() < end);
-   return std::string();
+   std::string id;
+   waitUntil([&] { return !(id = commandOutput("xdotool search --name " + shellQuoted(regex) + " 2>/dev/null | head -n 1")).empty(); },
+             std::chrono::seconds(seconds), std::chrono::milliseconds(50));
+   return id;
 }
 
 bool captureWindow(const std::string& windowId, const std::string& file, std::string* output)

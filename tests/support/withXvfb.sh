@@ -27,12 +27,11 @@ trap 'exit 143' TERM INT
 # which a command that connects, leaves and connects again (a helper, then the engine) would race.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$numberFile" </dev/null >/dev/null 2>&1 &
 server=$!
-# The number is written once the server accepts connections.
-for ((i = 0; i < 150; i++)); do
-  grep -q '^[0-9][0-9]*$' "$numberFile" 2>/dev/null && break
-  kill -0 "$server" 2>/dev/null || skip "Xvfb exited at start"
-  sleep 0.1
-done
+# The number is written once the server accepts connections (waitUntil.sh: a generous limit).
+. "$(dirname "$0")/waitUntil.sh"
+started() { grep -q '^[0-9][0-9]*$' "$numberFile" 2>/dev/null || ! kill -0 "$server" 2>/dev/null; }
+waitUntil 30 started
+grep -q '^[0-9][0-9]*$' "$numberFile" 2>/dev/null || kill -0 "$server" 2>/dev/null || skip "Xvfb exited at start"
 number=$(head -n 1 "$numberFile")
 [[ "$number" =~ ^[0-9]+$ ]] || skip "Xvfb did not start in time"
 

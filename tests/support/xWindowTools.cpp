@@ -1,9 +1,7 @@
 #include "support/xWindowTools.h"
 
 #include "support/imageTools.h"
-
-#include <chrono>
-#include <thread>
+#include "support/waitUntil.h"
 
 std::string XTools::output(const std::string& command)
 {
@@ -12,17 +10,19 @@ std::string XTools::output(const std::string& command)
 
 bool XTools::waitFor(const std::function<bool()>& done, const std::function<void()>& step, int milliseconds)
 {
-   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-   for (;;)
-   {
-      if (step)
-         step();
-      if (done())
-         return true;
-      if (std::chrono::steady_clock::now() >= end)
-         return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-   }
+   return waitUntil(
+      [&]
+      {
+         if (step)
+            step();
+         return done();
+      },
+      std::chrono::milliseconds(milliseconds));
+}
+
+void XTools::pumpFor(const std::function<void()>& step, int milliseconds)
+{
+   keepPumping(step, std::chrono::milliseconds(milliseconds));
 }
 
 std::string XTools::waitForViewableWindow(const std::string& title, const std::function<void()>& step,

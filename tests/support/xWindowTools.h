@@ -13,13 +13,17 @@ namespace XTools
    /// errors are dropped).
    std::string output(const std::string& command);
 
-   /// Calls step, then checks done, until done answers true or the time is up (false then).
-   bool waitFor(const std::function<bool()>& done, const std::function<void()>& step, int milliseconds);
+   /// Calls step, then checks done, until done answers true or the time is up (false then): waitUntil
+   /// with a pump.
+   bool waitFor(const std::function<bool()>& done, const std::function<void()>& step, int milliseconds = 30000);
 
    /// The id of the viewable window of exactly this title, once there is one; "" when none is
    /// viewable within the time. step runs between the looks (a test pumping its own window).
    std::string waitForViewableWindow(const std::string& title, const std::function<void()>& step = {},
                                      int milliseconds = 60000);
+
+   /// Pumps step for the whole time given (for what has no visible end; never for a verdict).
+   void pumpFor(const std::function<void()>& step, int milliseconds);
 
    /// Switches the server's keyboard layout ("us", "de"); false when setxkbmap failed.
    bool setKeyboardLayout(const std::string& layout);

@@ -16,7 +16,7 @@ namespace
 {
    // The server writes its display number to this descriptor once it accepts connections.
    constexpr int kDisplayFd = 3;
-   constexpr int kStartTimeoutMs = 15000;
+   constexpr int kStartTimeoutMs = 30000; // as waitUntil's deadline (support/waitUntil.h)
 
    pid_t gServer = -1;
    std::string gDisplay;

@@ -12,6 +12,12 @@
 
 const std::string& shapeFixtureDirectory()
 {
+#ifdef ZEMORA_SHAPE_FIXTURE_DIR
+   // Written once at build time (tests/CMakeLists.txt): every test runs as a process of its own,
+   // and writing them again for each one cost a Python start and fifty files per test.
+   static const std::string built = ZEMORA_SHAPE_FIXTURE_DIR;
+   return built;
+#endif
    static TempDirectory* directory = nullptr;
    if (!directory)
    {

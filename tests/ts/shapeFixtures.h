@@ -1,6 +1,7 @@
 #pragma once
 // Shape files for the tests, written by dtsWriter.py (a writer that shares no code with the
-// reader) into a temporary directory once per test program.
+// reader) once at build time into the build tree (read only by the tests), or, where the build
+// did not, into a temporary directory once per test program.
 
 #include "gl/glFunctionTable.h"
 #include "support/gameTreeSupport.h"

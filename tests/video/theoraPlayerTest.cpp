@@ -13,6 +13,7 @@
 #include "support/consoleTestSupport.h"
 #include "support/gameTreeSupport.h"
 #include "support/glRecorder.h"
+#include "support/waitUntil.h"
 #include "videoFixtures.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 using namespace VideoFixtures;
 
@@ -64,11 +64,13 @@ namespace
       double playToEnd(TheoraTexture& player, double timeout = 40.0)
       {
          const Clock::time_point start = Clock::now();
-         while (player.isPlaying() && secondsSince(start) < timeout)
-         {
-            player.refreshTexture();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-         }
+         waitUntil(
+            [&]
+            {
+               player.refreshTexture();
+               return !player.isPlaying();
+            },
+            std::chrono::milliseconds(int(timeout * 1000)));
          const double elapsed = secondsSince(start);
          player.refreshTexture();
          return elapsed;
@@ -270,7 +272,8 @@ namespace
       for (int round = 0; round < 3; round++)
       {
          ASSERT_TRUE(player.setFile("video/long.ogv", true, false));
-         std::this_thread::sleep_for(std::chrono::milliseconds(60));
+         // Stopped while it decodes: once it has handed a frame over.
+         ASSERT_TRUE(waitUntil([&] { return player.getDecodedFrameCount() > 0; }));
          player.refreshTexture();
          EXPECT_TRUE(player.isPlaying());
          // A new setFile on a playing player stops it first.
@@ -365,13 +368,13 @@ namespace
       writeVideo("mono.ogv", o);
       TheoraTexture player;
       ASSERT_TRUE(player.setFile("video/mono.ogv", true, false));
-      const Clock::time_point start = Clock::now();
-      while (secondsSince(start) < 5.0)
-      {
-         AudioLock lock;
-         if (al.uploads.size() >= 3)
-            break;
-      }
+      waitUntil(
+         [&]
+         {
+            AudioLock lock;
+            return al.uploads.size() >= 3;
+         },
+         TestSupport::kWaitDeadline, std::chrono::milliseconds(1));
       ALuint source = 0;
       double lengths[3];
       ALuint third = 0;
@@ -443,15 +446,14 @@ namespace
          F32 last = 0.0f;
          bool monotonic = true;
          const Clock::time_point start = Clock::now();
-         while (player.isPlaying() && secondsSince(start) < 20.0)
-         {
+         EXPECT_TRUE(waitUntil([&] {
             const F32 now = player.getPlaybackTime();
             monotonic &= now >= last;
             last = now;
             player.refreshTexture();
             alxUpdate();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-         }
+            return !player.isPlaying();
+         }));
          const double elapsed = secondsSince(start);
          EXPECT_TRUE(monotonic);
          // 0.6 s of video and 0.8 s of sound: the sound clock keeps pace with real time.
