@@ -23,19 +23,19 @@ release() {
     runTests "$root/build"
 }
 
-# The sanitizer build is optimised as AddressSanitizer advises (-O1) with line tables only (-g1,
-# enough for file and line in its reports): half the compile time of -O2 -g, which on a two-core
-# machine is most of the whole run.
+# One sanitizer tree, built with clang, serves two phases: the tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the fuzz targets, which need clang's coverage instrumentation.
+# Clang compiles the sanitized engine three to four times faster than g++, and one tree instead of
+# two halves what is left: on a two-core machine these builds are most of the run.
 sanitizers() {
-  bash "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMORA_SANITIZE=ON \
-    -DZEMORA_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" &&
-    ASAN_OPTIONS=detect_leaks=0 runTests "$root/build-asan" -E '^fuzz/'
+  CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$root/build-san" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZEMORA_SANITIZE=ON -DZEMORA_FUZZ=ON -DZEMORA_BENCH=OFF -DZEMORA_FUZZ_SECONDS="${ZEMORA_FUZZ_SECONDS:-10}" &&
+    ASAN_OPTIONS=detect_leaks=0 runTests "$root/build-san" -E '^fuzz/'
 }
 
+# The fuzz targets of the sanitizer tree, each for a short run over its seeds.
 fuzz() {
-  CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZEMORA_FUZZ=ON -DZEMORA_BENCH=OFF -DZEMORA_FUZZ_SECONDS="${ZEMORA_FUZZ_SECONDS:-10}" &&
-    runTests "$root/build-fuzz"
+  ASAN_OPTIONS=detect_leaks=0 runTests "$root/build-san" -R '^fuzz/'
 }
 
 names=() verdicts=() times=() counts=()
@@ -64,9 +64,9 @@ phase() {
 }
 
 phase release release "$root/build" "release build"
-phase sanitizers sanitizers "$root/build-asan" \
-  "sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer, system allocator)"
-phase fuzz fuzz "$root/build-fuzz" "fuzz targets"
+phase sanitizers sanitizers "$root/build-san" \
+  "sanitizer build (clang: AddressSanitizer + UndefinedBehaviorSanitizer, system allocator)"
+phase fuzz fuzz "$root/build-san" "fuzz targets (from the sanitizer build)"
 
 echo
 echo "== summary"
