@@ -225,11 +225,20 @@ namespace
       if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE"))
          GTEST_SKIP() << "no locale sources to build a decimal-comma locale from";
       TempDirectory dir;
-      const std::string command =
-         "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8") + "' >/dev/null 2>&1";
-      if (std::system(command.c_str()) != 0)
-         GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
-      setenv("LOCPATH", dir.path().c_str(), 1);
+      std::string locales = dir.path().string();
+#ifdef ZEMORA_TEST_LOCALES
+      // Built once at build time (tests/CMakeLists.txt) where localedef could.
+      if (std::filesystem::exists(ZEMORA_TEST_LOCALES "/de_DE.UTF-8"))
+         locales = ZEMORA_TEST_LOCALES;
+#endif
+      if (locales == dir.path().string())
+      {
+         const std::string command =
+            "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8") + "' >/dev/null 2>&1";
+         if (std::system(command.c_str()) != 0)
+            GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
+      }
+      setenv("LOCPATH", locales.c_str(), 1);
       const bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
       double libraryValue = 0;
       F32 value = 0;

@@ -175,11 +175,14 @@ TEST_F(WindowDisplayTest, FocusMovesToAnotherWindowAndBack)
    run("timeout 30 xdotool windowfocus --sync " + mId);
    ASSERT_TRUE(pumpUntil([&] { return focusLog().find("10") != std::string::npos; }));
 
+   // Without a window manager the display library gives a window it shows the focus itself, so
+   // the main window may lose it as soon as the other one is there (and the loop runs while the
+   // test looks for it): the log starts before, and the focus request below may change nothing.
+   Con::setVariable("$focusLog", "");
    mSecondWindow = Host::createWindow("Zemora Other Window", 200, 200, false, 0, 0);
    ASSERT_NE(mSecondWindow, nullptr);
    const std::string other = XTools::waitForViewableWindow("Zemora Other Window", [this] { pass(); });
    ASSERT_FALSE(other.empty()) << "the second window never became viewable";
-   Con::setVariable("$focusLog", "");
    run("timeout 30 xdotool windowfocus --sync " + other);
    EXPECT_TRUE(pumpUntil([&] { return focusLog() == "00 "; })) << focusLog();
    EXPECT_TRUE(winState.inBackground);
