@@ -26,6 +26,8 @@
 #error "an engine header reads the system's OpenAL headers"
 #endif
 
+#include "support/systemDeclarationCheck.h"
+
 #include <string_view>
 #include <type_traits>
 
@@ -38,16 +40,7 @@ namespace EngineDeclarations
 #include <AL/al.h>
 #include <AL/alc.h>
 
-#define ZEMORA_SPELLING(text) #text
-#define ZEMORA_EXPANSION(name) ZEMORA_SPELLING(name)
-#define ZEMORA_AL_CONSTANT(name, value)                                                            \
-   static_assert(std::string_view(#name) != ZEMORA_EXPANSION(name),                                \
-                 #name ": not a macro of the system headers");                                     \
-   static_assert(EngineDeclarations::name##Value == (name),                                        \
-                 #name ": another value than the system headers'");                                \
-   static_assert(std::is_same_v<std::remove_const_t<decltype(EngineDeclarations::name##Value)>,    \
-                                decltype(name)>,                                                   \
-                 #name ": another type than the system headers'");
+#define ZEMORA_AL_CONSTANT ZEMORA_CHECK_SYSTEM_CONSTANT
 #include "audio/alConstantList.h"
 
 #define ZEMORA_OPENAL_SIGNATURE(result, name, parameters)                                          \
