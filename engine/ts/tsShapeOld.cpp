@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "core/stream.h"
+#include "ts/tsKeyframeOrder.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 #include "ts/tsShape.h"
@@ -75,6 +76,12 @@ namespace
             mOut.w16.push_back(value);
          }
       }
+      /// Reads n 32-bit words that have no place in the current layout.
+      void skip32(U32 n)
+      {
+         for (U32 i = 0; i < n && !mFailed; i++)
+            get32();
+      }
       U8 get8()
       {
          U8 value = 0;
@@ -95,30 +102,33 @@ namespace
    {
       if (type == 4)
          return;
-      // Decal meshes of old files carry data this reader does not interpret.
-      if (type > TSMesh::SortedMeshType || type == TSMesh::DecalMeshType)
+      if (type > TSMesh::SortedMeshType)
       {
          mFailed = true;
          return;
       }
+      // A decal draws on its target's vertices: the current layout has room for no vertex data of
+      // its own (its reader skips exactly the header and two zero counts), so any it carries is
+      // read and dropped.
+      const bool decal = type == TSMesh::DecalMeshType;
       mOut.guard();
       copy32(2); // frames and texture-coordinate frames
       mOut.putS32(-1);
       for (U32 i = 0; i < 10; i++)
          mOut.put32(0); // bounds, centre and radius: computed when the mesh is read
       const U32 verts = count(12);
-      mOut.put32(verts);
-      copy32(verts * 3);
+      mOut.put32(decal ? 0 : verts);
+      decal ? skip32(verts * 3) : copy32(verts * 3);
       const U32 tverts = count(8);
-      mOut.put32(tverts);
-      copy32(tverts * 2);
+      mOut.put32(decal ? 0 : tverts);
+      decal ? skip32(tverts * 2) : copy32(tverts * 2);
       // The normals follow their vertices one for one in the current layout.
       if (count(12) != verts)
       {
          mFailed = true;
          return;
       }
-      copy32(verts * 3);
+      decal ? skip32(verts * 3) : copy32(verts * 3);
 
       const U32 primitives = count(version >= 18 ? 8 : 12);
       mOut.put32(primitives);
@@ -198,6 +208,19 @@ namespace
             copy32(n);
          }
          mOut.put32(get8() ? 1 : 0);
+         mOut.guard();
+      }
+      else if (decal)
+      {
+         const U32 frames = count(4);
+         mOut.put32(frames); // the first primitive of each decal frame
+         copy32(frames);
+         // Two runs of words, each ending at a 0 word, that the current layout has no use for.
+         if (version >= 17)
+            for (U32 run = 0; run < 2; run++)
+               while (!mFailed && get32() != 0)
+                  ;
+         copy32(1); // material index
          mOut.guard();
       }
    }
@@ -447,19 +470,13 @@ bool TSShape::readOldShape(Stream& stream, std::vector<U32>& buffer, S32& size32
       for (Sequence& sequence : sequences)
       {
          fixupOldSequence(sequence, oldKeyframes);
-         // Key-frame order (every member of frame 0, then of frame 1...) becomes member order.
          const S64 keys = sequence.numKeyframes;
          auto transpose = [&](auto* data, size_t entryWords, S64 base, S64 members, S64 total) {
             if (members == 0 || keys <= 1)
                return true;
             if (base < 0 || base + members * keys > total)
                return false;
-            auto* block = data + size_t(base) * entryWords;
-            std::vector<std::remove_reference_t<decltype(*data)>> copy(block, block + size_t(members * keys) * entryWords);
-            for (S64 k = 0; k < keys; k++)
-               for (S64 m = 0; m < members; m++)
-                  std::copy_n(copy.data() + size_t(k * members + m) * entryWords, entryWords,
-                              block + size_t(m * keys + k) * entryWords);
+            keyframeOrderToMemberOrder(data + size_t(base) * entryWords, entryWords, size_t(members), size_t(keys));
             return true;
          };
          TSIntegerSet objectSet = sequence.visMatters;

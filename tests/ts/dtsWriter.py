@@ -858,6 +858,18 @@ def write_old_mesh(out, mesh, version, with_type=True):
             for v in values:
                 out += struct.pack('<i', v)
         out += bytes([1 if mesh.get('alwaysWriteDepth') else 0])
+    elif kind == 2:
+        starts = mesh.get('startPrimitive', [0])
+        out += struct.pack('<I', mesh.get('frameCount', len(starts)))
+        for first in starts:
+            out += struct.pack('<i', first)
+        if version >= 17:
+            # Two runs of words, each closed by a 0 word, that readers drop.
+            for run in mesh.get('droppedRuns', ([], [])):
+                for word in run:
+                    out += struct.pack('<I', word)
+                out += struct.pack('<I', 0)
+        out += struct.pack('<i', mesh.get('materialIndex', 0))
 
 
 def write_old_shape(shape, version, exporter=0, old_keyframes=()):
@@ -918,24 +930,7 @@ def write_old_shape(shape, version, exporter=0, old_keyframes=()):
     out += struct.pack('<I', len(s['sequences']))
     for seq in s['sequences']:
         if version < 17:
-            body = bytearray()
-            write_sequence(body, dict(seq, keys=0), 17)
-            # The key count (at offset 4, after the name) becomes the first key frame and the end.
-            first = seq.get('firstKeyframe', 0)
-            body[4:8] = struct.pack('<ii', first, first + seq.get('keys', 1))
-            # Sets of version 16: rotation, one dropped, decal, image-file list, the object sets,
-            # another dropped.
-            head = body[:8 + 4 + 4 + 3 + 12 + 12 + 8 + 4]
-            sets = bytearray()
-            write_set(sets, seq.get('rotation', []))
-            write_set(sets, [])
-            write_set(sets, seq.get('decal', []))
-            write_set(sets, seq.get('ifl', []))
-            write_set(sets, seq.get('vis', []))
-            write_set(sets, seq.get('frame', []))
-            write_set(sets, seq.get('matFrame', []))
-            write_set(sets, [])
-            out += head + sets
+            write_old_sequence(out, seq, version)
         else:
             write_sequence(out, seq, version)
     meshes = s['meshes']
@@ -968,6 +963,107 @@ def write_old_shape(shape, version, exporter=0, old_keyframes=()):
         for first in s['detailFirstSkin']:
             out += struct.pack('<i', first)
     return bytes(out)
+
+
+def write_old_sequence(out, seq, version, with_name=True):
+    """A sequence of version 16 and below: the first key frame (`firstKeyframe`, an index into
+    the old key-frame records) and the end instead of the key count; fields and sets that later
+    versions added are absent, and two sets are written that readers drop."""
+    flags = seq.get('flags', 0)
+    if with_name:
+        out += struct.pack('<i', seq['name'])
+    first = seq.get('firstKeyframe', 0)
+    out += struct.pack('<ii', first, first + seq.get('keys', 1))
+    out += struct.pack('<f', seq.get('duration', 1.0))
+    out += bytes([1 if flags & 0x8 else 0, 1 if flags & 0x10 else 0, 1 if flags & 0x20 else 0])
+    out += struct.pack('<iii', seq.get('priority', 0), seq.get('firstGround', 0), seq.get('numGround', 0))
+    out += struct.pack('<iii', seq.get('baseRotation', 0), seq.get('baseObjectState', 0),
+                       seq.get('baseDecalState', 0))
+    if version >= 9:
+        out += struct.pack('<ii', seq.get('firstTrigger', 0), seq.get('numTriggers', 0))
+    if version >= 8:
+        out += struct.pack('<f', seq.get('toolBegin', 0.0))
+    write_set(out, seq.get('rotation', []))
+    write_set(out, [])
+    if version >= 11:
+        write_set(out, seq.get('decal', []))
+    if version >= 6:
+        write_set(out, seq.get('ifl', []))
+    write_set(out, seq.get('vis', []))
+    write_set(out, seq.get('frame', []))
+    write_set(out, seq.get('matFrame', []))
+    write_set(out, [])
+
+
+def old_decal_shape(damage=None):
+    """The decal shape of the current versions in the old layout: two decal meshes on the cube,
+    the first of one frame, the second of two frames carrying vertices of its own (which the
+    current layout has no room for), each with two runs of words readers drop."""
+    first = {'type': 2, 'primitives': [(0, 3, 0)], 'indices': [0, 1, 2], 'startPrimitive': [0],
+             'materialIndex': 0, 'droppedRuns': ([5, 6], [7])}
+    second = {'type': 2, 'primitives': [(0, 3, 0), (3, 3, STRIP)], 'indices': [4, 5, 6, 6, 7, 4],
+              'startPrimitive': [0, 1], 'materialIndex': 1, 'droppedRuns': ([], [0xFFFFFFFF]),
+              'verts': [(1, 2, 3), (4, 5, 6)], 'tverts': [(0, 0), (1, 1)]}
+    if damage == 'hugeFrames':
+        second['frameCount'] = 0x7FFFFFFF
+    return dict(decal_shape(), meshes=[cube_mesh(0), None, first, second],
+                materials=[('rock', 3), ('scorch', 3 | 0x4)])
+
+
+def old_sequence_base_shape():
+    """Two nodes with a sequence of their own (three rotations and translations), five object
+    states and one trigger: the shape that old sequence files are added to."""
+    return {
+        'names': ['root', 'arm', 'box', 'd0', 'wave'],
+        'nodes': [(0, -1), (1, 0)], 'objects': [(2, 0, 1, 0)], 'subshapes': [(0, 0, 0, 2, 1, 0)],
+        'details': [(3, 0, 0, 10.0)], 'meshes': [cube_mesh(0)], 'materials': [('rock', 3)],
+        'nodeRotations': [quat16((1, 0, 0), a) for a in (0.7, 0.8, 0.9)],
+        'nodeTranslations': [(9, 0, 0)] * 3,
+        'objectStates': [(1.0, 0, 0), (1.0, 0, 0), (0.5, 0, 0), (0.25, 0, 0), (0.0, 0, 0)],
+        'triggers': [(1, 0.5)],
+        'sequences': [{'name': 4, 'keys': 3, 'rotation': [0], 'translation': [0]}],
+    }
+
+
+def write_old_sequence_file(nodes, sequences, states, old_keyframes, exported_object_states,
+                            triggers=(), version=16, damage=None):
+    """A sequence file of version 16 and below: node states as rotation and translation pairs in
+    key-frame order, with the old key-frame records saying where each key frame's node, object
+    and decal states start (node states counted in this file's list, object states in the
+    exporting shape's)."""
+    out = bytearray(struct.pack('<I', version))
+    out += struct.pack('<I', len(nodes))
+    for name in nodes:
+        write_name(out, name)
+    out += struct.pack('<II', len(nodes), exported_object_states)
+    out += struct.pack('<I', 0x7FFFFFFF if damage == 'hugeKeyframes' else len(old_keyframes))
+    for record in old_keyframes:
+        out += struct.pack('<3i', *record)
+    out += struct.pack('<I', 0x7FFFFFFF if damage == 'hugeStates' else len(states))
+    for q, t in states:
+        out += struct.pack('<4h3f', *q, *t)
+    out += struct.pack('<II', 0, len(sequences))
+    for seq in sequences:
+        write_name(out, seq['name'])
+        write_old_sequence(out, seq, version, with_name=False)
+    if version >= 9:
+        out += struct.pack('<I', len(triggers))
+        for state, pos in triggers:
+            out += struct.pack('<If', state, pos)
+    return bytes(out)
+
+
+def swing_sequence_file(version=16, damage=None, first_keyframe=0):
+    """Two sequences. swing turns root and arm over two key frames, written in key-frame order
+    (root 0.1, arm 0.2, root 0.3, arm 0.4 about Z), fades the box over two object states and has
+    one trigger; pose holds arm at 0.5. The exporting shape had three object states."""
+    states = [(quat16((0, 0, 1), a), (0, 0, z)) for a, z in ((0.1, 1), (0.2, 2), (0.3, 3), (0.4, 4), (0.5, 5))]
+    records = [(0, 1, 0), (2, 2, 0), (4, 0, 0)]
+    swing = {'name': 'swing', 'keys': 2, 'duration': 2.0, 'flags': 0x10, 'rotation': [0, 1], 'vis': [0],
+             'firstKeyframe': first_keyframe, 'firstTrigger': 0, 'numTriggers': 1 if version >= 9 else 0}
+    pose = {'name': 'pose', 'keys': 1, 'rotation': [1], 'firstKeyframe': 2}
+    return write_old_sequence_file(['root', 'arm'], [swing, pose], states, records, 3,
+                                   triggers=[(2, 0.25)], version=version, damage=damage)
 
 
 def old_details_shape():
@@ -1105,6 +1201,12 @@ FIXTURES = {
     'old_details_v18.dts': lambda: write_old_shape(old_details_shape(), 18, exporter=100),
     'old_details_new_exporter_v18.dts': lambda: write_old_shape(old_details_shape(), 18, exporter=120),
     'keyframes_v16.dts': lambda: write_old_shape(old_keyframe_shape(), 16, old_keyframes=[(2, 1, 0), (4, 1, 0)]),
+    'decal_v18.dts': lambda: write_old_shape(old_decal_shape(), 18),
+    'decal_v17.dts': lambda: write_old_shape(old_decal_shape(), 17),
+    'decal_v16.dts': lambda: write_old_shape(old_decal_shape(), 16),
+    'oldseqbase.dts': lambda: write_shape(old_sequence_base_shape()),
+    'swing_v16.seq': lambda: swing_sequence_file(16),
+    'swing_v8.seq': lambda: swing_sequence_file(8),
     'run.seq': lambda: run_sequence_file(),
     'walk.seq': lambda: run_sequence_file(),
     'tworoots.dts': lambda: write_shape(two_roots_shape()),
@@ -1123,6 +1225,10 @@ FIXTURES = {
     'bad_materialIndex.dts': lambda: write_shape(dict(cube(), meshes=[cube_mesh(5)])),
     'bad_nodeParent.dts': lambda: write_shape(dict(cube(), nodes=[(0, 7)])),
     'bad_nameIndex.dts': lambda: write_shape(dict(cube(), objects=[(9, 0, 1, 0)])),
+    'bad_decalFrames_v18.dts': lambda: write_old_shape(old_decal_shape('hugeFrames'), 18),
+    'bad_hugeKeyframes_v16.seq': lambda: swing_sequence_file(damage='hugeKeyframes'),
+    'bad_hugeStates_v16.seq': lambda: swing_sequence_file(damage='hugeStates'),
+    'bad_firstKeyframe_v16.seq': lambda: swing_sequence_file(first_keyframe=7),
 }
 
 

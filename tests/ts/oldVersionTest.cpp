@@ -143,3 +143,79 @@ TEST_F(OldVersionTest, DamagedOldFilesAreRefused)
       readShapeBytes(damaged);
    }
 }
+
+TEST_F(OldVersionTest, DecalMeshesKeepTheirPrimitivesAndFrames)
+{
+   // Version 18 stores primitives and indices as 16-bit values, 17 as 32-bit ones, and 16 lacks
+   // the two dropped runs of words after the frames.
+   for (const char* name : {"decal_v18.dts", "decal_v17.dts", "decal_v16.dts"})
+   {
+      SCOPED_TRACE(name);
+      auto shape = readShapeFixture(name);
+      ASSERT_TRUE(shape);
+      ASSERT_EQ(shape->decals.count, 1);
+      EXPECT_EQ(shape->decals[0].numMeshes, 2);
+      EXPECT_EQ(shape->decals[0].startMeshIndex, 2);
+      EXPECT_EQ(shape->decals[0].objectIndex, 0);
+      ASSERT_EQ(shape->meshes.count, 4);
+      ASSERT_TRUE(shape->meshes[0]);
+      EXPECT_EQ(shape->meshes[0]->verts.count, 8);
+      EXPECT_EQ(shape->meshes[1], nullptr);
+      EXPECT_EQ(shape->getName(shape->decals[0].nameIndex), std::string("decal"));
+
+      struct Expected
+      {
+         std::vector<TSMesh::Primitive> primitives;
+         std::vector<U16> indices;
+         std::vector<S32> startPrimitive;
+         S32 materialIndex;
+      };
+      const Expected expected[] = {
+         {{{0, 3, 0}}, {0, 1, 2}, {0}, 0},
+         {{{0, 3, 0}, {3, 3, TSMesh::Primitive::Strip}}, {4, 5, 6, 6, 7, 4}, {0, 1}, 1},
+      };
+      for (S32 d = 0; d < 2; d++)
+      {
+         SCOPED_TRACE(d);
+         TSMesh* mesh = shape->meshes[2 + d];
+         ASSERT_TRUE(mesh);
+         ASSERT_EQ(mesh->getMeshType(), U32(TSMesh::DecalMeshType));
+         const auto* decal = static_cast<const TSDecalMesh*>(mesh);
+         const Expected& want = expected[d];
+         ASSERT_EQ(decal->decalPrimitives.count, S32(want.primitives.size()));
+         for (S32 p = 0; p < decal->decalPrimitives.count; p++)
+         {
+            EXPECT_EQ(decal->decalPrimitives[p].start, want.primitives[size_t(p)].start);
+            EXPECT_EQ(decal->decalPrimitives[p].numElements, want.primitives[size_t(p)].numElements);
+            EXPECT_EQ(decal->decalPrimitives[p].matIndex, want.primitives[size_t(p)].matIndex);
+         }
+         EXPECT_EQ(std::vector<U16>(decal->decalIndices.begin(), decal->decalIndices.end()), want.indices);
+         EXPECT_EQ(std::vector<S32>(decal->startPrimitive.begin(), decal->startPrimitive.end()), want.startPrimitive);
+         EXPECT_EQ(decal->materialIndex, want.materialIndex);
+         // Old decals have no texture generation planes, and the vertices the second one carried
+         // are not kept.
+         EXPECT_EQ(decal->texGenS.count, 0);
+         EXPECT_EQ(decal->texGenT.count, 0);
+         EXPECT_EQ(decal->verts.count, 0);
+      }
+   }
+}
+
+TEST_F(OldVersionTest, DamagedOldDecalsAreRefused)
+{
+   ConsoleCapture capture;
+   EXPECT_FALSE(readShapeFixture("bad_decalFrames_v18.dts"));
+   EXPECT_TRUE(capture.contains("Error: bad shape file."));
+   // Every cut, including those inside a dropped run before its closing 0 word.
+   for (const char* name : {"decal_v17.dts", "decal_v16.dts"})
+   {
+      const std::string bytes = shapeFixtureBytes(name);
+      ASSERT_FALSE(bytes.empty());
+      for (size_t length = 0; length < bytes.size(); length++)
+      {
+         capture.clear();
+         EXPECT_FALSE(readShapeBytes(bytes.substr(0, length))) << name << " " << length;
+         EXPECT_TRUE(capture.contains("Error: bad shape file.")) << name << " " << length;
+      }
+   }
+}
