@@ -6,6 +6,7 @@
 #include "core/stream.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
+#include "ts/tsKeyframeOrder.h"
 #include "ts/tsShape.h"
 
 #include <cstring>
@@ -59,6 +60,13 @@ namespace
             mapped.set(U32(nodeMap[i]));
       return mapped;
    }
+
+   /// A file whose counts or data do not hold: refused before anything is added.
+   bool damagedFile()
+   {
+      Con::error("Sequence import failed:  damaged sequence file.");
+      return false;
+   }
 }
 
 S32 TSShape::readName(Stream& stream, bool add)
@@ -77,20 +85,40 @@ S32 TSShape::readName(Stream& stream, bool add)
    return S32(names.size()) - 1;
 }
 
+bool TSShape::fixupImportedOldSequence(Sequence& sequence, const std::vector<S32>& oldKeyframes,
+                                       std::vector<Quat16>& newRotations, std::vector<Point3F>& newTranslations)
+{
+   // A sequence with key frames names its first one among the records; one outside them has no
+   // states to start from.
+   const S64 keys = sequence.numKeyframes;
+   const S64 first = sequence.oldFirstKeyframe;
+   if (keys > 0 && (first < 0 || first * 3 + 2 >= S64(oldKeyframes.size())))
+      return false;
+   fixupOldSequence(sequence, oldKeyframes);
+
+   // The node states this file adds go from key-frame order to member order. They must lie
+   // among them: reordering the shape's own would break the sequences it already has. The object
+   // and decal states an old sequence names are the base shape's, already in member order, and
+   // stay as they are.
+   const S64 members = sequence.rotationMatters.count();
+   if (members == 0 || keys <= 1)
+      return true;
+   const S64 start = S64(sequence.baseRotation) - S64(nodeRotations.size());
+   if (start < 0 || start + members * keys > S64(newRotations.size()))
+      return false;
+   keyframeOrderToMemberOrder(newRotations.data() + start, 1, size_t(members), size_t(keys));
+   keyframeOrderToMemberOrder(newTranslations.data() + start, 1, size_t(members), size_t(keys));
+   return true;
+}
+
 bool TSShape::importSequences(Stream& stream)
 {
    U32 version = 0;
    if (!stream.read(&version))
-      return false;
+      return damagedFile();
    if (version > U32(CurrentVersion))
    {
       Con::error("Sequence import failed:  shape exporter newer than running executable.");
-      return false;
-   }
-   // Older key-frame layouts are not read from sequence files.
-   if (version < 17)
-   {
-      Con::error("Sequence import failed:  sequence file of version %u is too old.", version);
       return false;
    }
    smReadVersion = S32(version);
@@ -98,7 +126,7 @@ bool TSShape::importSequences(Stream& stream)
    // Names map to nodes: the n-th occurrence of a name to the shape's n-th node of that name.
    U32 nodeCount = 0;
    if (!stream.read(&nodeCount) || nodeCount > bytesLeft(stream) / 4 || nodeCount > TSIntegerSet::MaxSize)
-      return false;
+      return damagedFile();
    std::vector<S32> nodeMap;
    for (U32 i = 0; i < nodeCount; i++)
    {
@@ -132,7 +160,27 @@ bool TSShape::importSequences(Stream& stream)
 
    U32 exportedNodes = 0, exportedObjectStates = 0;
    if (!stream.read(&exportedNodes) || !stream.read(&exportedObjectStates))
-      return false;
+      return damagedFile();
+
+   // Version 16 and below: where each key frame's node, object and decal states start. Node
+   // states count in this file's list, which goes after the shape's own; object states count in
+   // the exporting shape's table, whose last states are taken to be the base shape's last ones.
+   std::vector<S32> oldKeyframes;
+   if (version < 17)
+   {
+      U32 records = 0;
+      if (!stream.read(&records) || records > bytesLeft(stream) / 12)
+         return damagedFile();
+      oldKeyframes.resize(size_t(records) * 3);
+      if (records && !stream.read(records * 12, oldKeyframes.data()))
+         return damagedFile();
+      const S32 objectShift = S32(U32(objectStates.count) - exportedObjectStates);
+      for (size_t r = 0; r < records; r++)
+      {
+         oldKeyframes[3 * r] = moved(oldKeyframes[3 * r], S32(nodeRotations.size()));
+         oldKeyframes[3 * r + 1] = moved(oldKeyframes[3 * r + 1], objectShift);
+      }
+   }
 
    const S32 m = S32(nodeCount);
    const S32 rotationOffset = S32(nodeRotations.size()) - (version < 22 ? m : 0);
@@ -150,36 +198,36 @@ bool TSShape::importSequences(Stream& stream)
    {
       U32 count = 0;
       if (!stream.read(&count) || count > bytesLeft(stream) / 20)
-         return false;
+         return damagedFile();
       newRotations.resize(count);
       newTranslations.resize(count);
       for (U32 i = 0; i < count; i++)
          if (!stream.read(8, &newRotations[i]) || !stream.read(12, &newTranslations[i]))
-            return false;
+            return damagedFile();
    }
    else
    {
       U32 count = 0;
       if (!stream.read(&count) || !readQuats(stream, newRotations, count) || !readArray(stream, newTranslations, 12) ||
           !readArray(stream, newUniform, 4) || !readArray(stream, newAligned, 12))
-         return false;
+         return damagedFile();
       if (!stream.read(&count) || !readQuats(stream, newArbitraryRots, count) ||
           !readPoints(stream, newArbitraryFactors, count))
-         return false;
+         return damagedFile();
       if (!stream.read(&count) || !readPoints(stream, newGroundTranslations, count) ||
           !readQuats(stream, newGroundRots, count))
-         return false;
+         return damagedFile();
    }
 
    U32 ignored = 0, sequenceCount = 0;
    if (!stream.read(&ignored) || !stream.read(&sequenceCount) || sequenceCount > bytesLeft(stream) / 16)
-      return false;
+      return damagedFile();
    std::vector<Sequence> newSequences(sequenceCount);
    for (Sequence& sequence : newSequences)
    {
       sequence.nameIndex = readName(stream, true);
       if (sequence.nameIndex < 0 || !sequence.read(stream, false))
-         return false;
+         return damagedFile();
       if (version > 16)
       {
          sequence.baseRotation = moved(sequence.baseRotation, rotationOffset);
@@ -199,10 +247,12 @@ bool TSShape::importSequences(Stream& stream)
       sequence.scaleMatters = remap(sequence.scaleMatters, nodeMap);
       sequence.firstTrigger = moved(sequence.firstTrigger, triggerOffset);
       sequence.firstGroundFrame = moved(sequence.firstGroundFrame, groundOffset);
+      if (version < 17 && !fixupImportedOldSequence(sequence, oldKeyframes, newRotations, newTranslations))
+         return damagedFile();
    }
    std::vector<Trigger> newTriggers;
    if (version >= 9 && !readArray(stream, newTriggers, 8))
-      return false;
+      return damagedFile();
 
    // Everything read: add it, check it as a whole, and take it back if it does not hold.
    const size_t sizes[] = {nodeRotations.size(), nodeTranslations.size(), nodeUniformScales.size(),
@@ -251,7 +301,7 @@ bool TSShape::importSequences(Stream& stream)
       groundRotations.resize(sizes[7]);
       sequences.resize(sizes[8]);
       triggers.resize(sizes[9]);
-      return false;
+      return damagedFile();
    }
    init();
    return true;

@@ -284,6 +284,10 @@ private:
    bool readOldShape(Stream& stream, std::vector<U32>& buffer, S32& size32, S32& size16, S32& size8);
    /// Files below version 17 keep key frames in key-frame order: move them to member order.
    void fixupOldSequence(Sequence& sequence, const std::vector<S32>& oldKeyframes);
+   /// The same for a sequence of an old sequence file, whose node states are still the file's
+   /// (about to be appended); false when its key frames lie outside the records or those states.
+   bool fixupImportedOldSequence(Sequence& sequence, const std::vector<S32>& oldKeyframes,
+                                 std::vector<Quat16>& newRotations, std::vector<Point3F>& newTranslations);
    /// Skins of files below version 23 become objects of their own (fill pass).
    bool convertSkins(S32 numMeshes, S32 numSkins, S32 numDetails, const std::vector<S32>& detailFirstSkin,
                      const std::vector<S32>& detailNumSkins);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace
@@ -98,6 +99,96 @@ TEST_F(SequenceImportTest, RefusedFilesAddNothing)
       EXPECT_EQ(shape->sequences.size(), 1u);
       EXPECT_EQ(shape->nodeRotations.size(), 4u);
    }
+}
+
+TEST_F(SequenceImportTest, OldFilesMoveTheirKeyFramesIntoPlace)
+{
+   // Version 16 files name each sequence's first key-frame record; version 8 ones also lack
+   // triggers and the decal set.
+   struct Case
+   {
+      const char* file;
+      size_t triggers;
+   };
+   for (const Case& c : {Case{"swing_v16.seq", 1}, Case{"swing_v8.seq", 0}})
+   {
+      SCOPED_TRACE(c.file);
+      auto shape = readShapeFixture("oldseqbase.dts");
+      ASSERT_TRUE(shape);
+      ConsoleCapture capture;
+      ASSERT_TRUE(import(*shape, c.file));
+      EXPECT_TRUE(capture.lines().empty());
+      ASSERT_EQ(shape->sequences.size(), 3u);
+      const TSShape::Sequence& swing = shape->sequences[1];
+      const TSShape::Sequence& pose = shape->sequences[2];
+      EXPECT_STREQ(shape->getName(swing.nameIndex), "swing");
+      EXPECT_STREQ(shape->getName(pose.nameIndex), "pose");
+      EXPECT_EQ(swing.numKeyframes, 2);
+      EXPECT_FLOAT_EQ(swing.duration, 2.0f);
+      EXPECT_TRUE(swing.isCyclic());
+      EXPECT_TRUE(swing.rotationMatters.test(0) && swing.rotationMatters.test(1));
+      EXPECT_EQ(swing.translationMatters, swing.rotationMatters);
+      EXPECT_TRUE(pose.rotationMatters.test(1) && !pose.rotationMatters.test(0));
+
+      // The shape had three rotations of its own, so key frame 0's node states (record 0) start
+      // at 3 and pose's (record 2, the file's fifth state) at 7.
+      EXPECT_EQ(swing.baseRotation, 3);
+      EXPECT_EQ(swing.baseTranslation, 3);
+      EXPECT_EQ(pose.baseRotation, 7);
+      // The exporting shape had three object states, this one five: object state 1 becomes 3.
+      EXPECT_EQ(swing.baseObjectState, 3);
+
+      // Written root 0.1, arm 0.2, root 0.3, arm 0.4 (key-frame order); read by member.
+      ASSERT_EQ(shape->nodeRotations.size(), 8u);
+      ASSERT_EQ(shape->nodeTranslations.size(), 8u);
+      const float angles[] = {0.1f, 0.3f, 0.2f, 0.4f, 0.5f};
+      const float heights[] = {1, 3, 2, 4, 5};
+      for (size_t i = 0; i < 5; i++)
+      {
+         EXPECT_NEAR(2.0f * std::asin(shape->nodeRotations[3 + i].getQuatF().z), angles[i], 1e-3f) << i;
+         EXPECT_FLOAT_EQ(shape->nodeTranslations[3 + i].z, heights[i]) << i;
+      }
+      // The shape's own rotations are untouched.
+      EXPECT_NEAR(2.0f * std::asin(shape->nodeRotations[0].getQuatF().x), 0.7f, 1e-3f);
+
+      ASSERT_EQ(shape->triggers.size(), 1 + c.triggers);
+      if (c.triggers)
+      {
+         EXPECT_EQ(swing.firstTrigger, 1);
+         EXPECT_EQ(shape->triggers[1].state, 2u);
+         EXPECT_FLOAT_EQ(shape->triggers[1].pos, 0.25f);
+      }
+   }
+}
+
+TEST_F(SequenceImportTest, DamagedOldFilesAreRefusedWithoutAddingAnything)
+{
+   auto shape = readShapeFixture("oldseqbase.dts");
+   ASSERT_TRUE(shape);
+   ConsoleCapture capture;
+   auto expectRefused = [&](const std::string& bytes, const std::string& what) {
+      capture.clear();
+      std::string copy = bytes;
+      MemStream stream(U32(copy.size()), copy.data(), true, false);
+      EXPECT_FALSE(shape->importSequences(stream)) << what;
+      bool reported = false;
+      for (const std::string& line : capture.texts())
+         reported |= line.rfind("Sequence import failed:", 0) == 0;
+      EXPECT_TRUE(reported) << what;
+      EXPECT_EQ(shape->sequences.size(), 1u) << what;
+      EXPECT_EQ(shape->nodeRotations.size(), 3u) << what;
+      EXPECT_EQ(shape->triggers.size(), 1u) << what;
+   };
+   // Absurd record and state counts, and a first key frame outside the records.
+   for (const char* file : {"bad_hugeKeyframes_v16.seq", "bad_hugeStates_v16.seq", "bad_firstKeyframe_v16.seq"})
+   {
+      expectRefused(shapeFixtureBytes(file), file);
+      EXPECT_TRUE(capture.contains("Sequence import failed:  damaged sequence file.")) << file;
+   }
+   const std::string bytes = shapeFixtureBytes("swing_v16.seq");
+   ASSERT_FALSE(bytes.empty());
+   for (size_t length = 0; length < bytes.size(); length++)
+      expectRefused(bytes.substr(0, length), std::to_string(length));
 }
 
 namespace
