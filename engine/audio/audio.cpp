@@ -256,9 +256,11 @@ namespace
       gOpenAL.alSourcef(source, AL_MAX_DISTANCE, d.mMaxDistance);
    }
 
-   void setupStreamSource(AudioStreamSource* stream)
+   /// False when the stream could not start (no file, a format that cannot play, OpenAL refused
+   /// its buffers); the source is set up either way.
+   bool setupStreamSource(AudioStreamSource* stream)
    {
-      stream->initStream();
+      const bool started = stream->initStream();
       const Description& d = stream->mDescription;
       const ALuint source = stream->mSource;
       gOpenAL.alSourcef(source, AL_GAIN, alxVolumeToGain(channelVolume(d.mType) * d.mVolume));
@@ -280,6 +282,7 @@ namespace
       }
       gOpenAL.alSourcef(source, AL_REFERENCE_DISTANCE, d.mReferenceDistance);
       gOpenAL.alSourcef(source, AL_MAX_DISTANCE, d.mMaxDistance);
+      return started;
    }
 
    void setupLoopingSource(LoopingEntry* entry, ALuint source)
@@ -762,7 +765,14 @@ U32 alxCreateSourceCore(const Description* description, const char* fileName, co
          stream->mPosition = transform->getPosition();
          stream->mDirection = transform->getColumn(1);
       }
-      setupStreamSource(stream);
+      // A stream that cannot start would hold a slot and a handle that never sound: the caller
+      // is told by handle 0, as for a buffer that does not load.
+      if (!setupStreamSource(stream))
+      {
+         delete stream;
+         slot.release();
+         return 0;
+      }
       l.streamList.push_back(stream);
    }
    else

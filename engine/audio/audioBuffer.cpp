@@ -142,10 +142,8 @@ bool AudioBuffer::decodeWAV(Stream& stream, const char* fileName, Pcm& pcm)
    WavDataReader reader(pcm.data);
    pcm.data.clear();
    WavFile::walk(stream, format, reader);
-   if (format.pcm && !format.isPlayable())
+   if (WavFile::reportUnplayable("AudioBuffer::readWAV", fileName, format))
    {
-      Con::error("AudioBuffer::readWAV: '%s' has %u channels of %u bits; only 8- and 16-bit mono or stereo plays.",
-                 fileName, format.channels, format.bitsPerSample);
       pcm.data.clear();
       return false;
    }

@@ -384,12 +384,8 @@ bool WavStreamSource::openFile()
    WavFormat format;
    WavDataLocator data;
    WavFile::walk(*mStream, format, data);
-   if (format.pcm && !format.isPlayable())
-   {
-      Con::error("WavStreamSource: '%s' has %u channels of %u bits; only 8- and 16-bit mono or stereo plays.", mFileName,
-                 format.channels, format.bitsPerSample);
+   if (WavFile::reportUnplayable("WavStreamSource", mFileName, format))
       return false;
-   }
    if (!data.found || data.length == 0)
       return false;
    mFormat = format.alFormat;

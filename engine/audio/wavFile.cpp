@@ -1,5 +1,6 @@
 #include "audio/wavFile.h"
 
+#include "console/console.h"
 #include "core/stream.h"
 
 #include <algorithm>
@@ -22,6 +23,27 @@ namespace
    }
 
    U32 evenSize(U32 size) { return (size + 1) & ~1u; }
+}
+
+bool WavFile::reportUnplayable(const char* who, const char* fileName, const WavFormat& format)
+{
+   if (format.pcm)
+   {
+      if (format.isPlayable())
+         return false;
+      Con::error("%s: '%s' has %u channels of %u bits; only 8- and 16-bit mono or stereo plays.", who, fileName,
+                 format.channels, format.bitsPerSample);
+      return true;
+   }
+   if (!format.formatSeen)
+      return false;
+   const char* kind = format.storedTag == 3        ? "floating-point samples"
+                      : format.storedTag == 0xFFFE ? "the extensible format"
+                                                   : "a compressed or unknown encoding";
+   Con::error("%s: '%s' holds %s (format tag 0x%04X, %u channels of %u bits); only 8- and 16-bit PCM in mono or "
+              "stereo plays.",
+              who, fileName, kind, format.storedTag, format.storedChannels, format.storedBits);
+   return true;
 }
 
 bool WavFile::walk(Stream& stream, WavFormat& format, DataHandler& handler)
@@ -52,6 +74,10 @@ bool WavFile::walk(Stream& stream, WavFormat& format, DataHandler& handler)
              !stream.read(&averageBytesPerSecond) || !stream.read(&blockAlign) || !stream.read(&bitsPerSample))
             break;
          consumed = 16;
+         format.formatSeen = true;
+         format.storedTag = formatTag;
+         format.storedChannels = channels;
+         format.storedBits = bitsPerSample;
          if (formatTag == 1)
          {
             const bool eightBit = bitsPerSample == 8;

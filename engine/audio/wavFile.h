@@ -17,6 +17,11 @@ struct WavFormat
    U16 bitsPerSample = 16;
    /// A PCM "fmt " chunk was read.
    bool pcm = false;
+   /// What the last "fmt " chunk said, PCM or not: named when such a file is refused.
+   bool formatSeen = false;
+   U16 storedTag = 0;
+   U16 storedChannels = 0;
+   U16 storedBits = 0;
 
    /// OpenAL plays 8- and 16-bit PCM in one or two channels and nothing else.
    bool isPlayable() const { return (bitsPerSample == 8 || bitsPerSample == 16) && (channels == 1 || channels == 2); }
@@ -38,6 +43,12 @@ public:
       /// False ends the walk right after onData, leaving the stream where the handler left it.
       virtual bool continueAfterData() const { return true; }
    };
+
+   /// Prints why a file whose format cannot play is refused ("<who>: '<file>' ..."), and answers
+   /// true, when the walk found no playable format: a PCM layout OpenAL has no format for, or a
+   /// sample encoding other than integer PCM (floating point, extensible, compressed). Silent
+   /// and false otherwise, also when there was no "fmt " chunk at all (nothing to name).
+   static bool reportUnplayable(const char* who, const char* fileName, const WavFormat& format);
 
    /// Walks every chunk of the stream from its position; the format ends as the last "fmt " chunk
    /// left it. False when the stream has no RIFF header.

@@ -1,5 +1,10 @@
 // Windows device-independent bitmaps: 8-bit paletted and 24-bit, uncompressed, bottom-up rows
 // padded to four bytes. Everything else is refused rather than read as noise.
+//
+// The info header is 40 bytes or one of its longer versions (the 108- and 124-byte ones are what
+// most tools write today); the palette follows the header, whatever its size, and the rows start
+// where the file header's data offset says. An offset of 0 is taken to mean "right after the
+// palette", which is where the rows of files whose writers left the field empty always were.
 
 #include "console/console.h"
 #include "core/stream.h"
@@ -7,9 +12,34 @@
 
 #include <algorithm>
 
+namespace
+{
+   /// The 14-byte file header and the 40 bytes every info header version starts with.
+   constexpr U32 FileHeaderSize = 14;
+   constexpr U32 SmallestInfoHeader = 40;
+
+   /// Reads count bytes away; false when the stream ends first.
+   bool skipBytes(Stream& stream, U64 count)
+   {
+      U8 scratch[256];
+      while (count > 0)
+      {
+         const U32 piece = U32(std::min<U64>(count, sizeof(scratch)));
+         if (!stream.read(piece, scratch))
+            return false;
+         count -= piece;
+      }
+      return true;
+   }
+}
+
 bool GBitmap::readMSBmp(Stream& stream)
 {
    deleteImage();
+   const U32 start = stream.getPosition();
+   const U32 streamSize = stream.getStreamSize();
+   // Zero for streams that cannot tell (packed entries read on the fly): the reads then find the end.
+   const U64 bytesAvailable = streamSize > start ? U64(streamSize - start) : 0;
    U16 fileType = 0, reserved1 = 0, reserved2 = 0, planes = 0, bitsPerPixel = 0;
    U32 fileSize = 0, dataOffset = 0, headerSize = 0, compression = 0, imageSize = 0, colorsUsed = 0,
        colorsImportant = 0;
@@ -33,6 +63,11 @@ bool GBitmap::readMSBmp(Stream& stream)
    if (stream.getStatus() != Stream::Ok)
       return false;
 
+   if (headerSize < SmallestInfoHeader || (bytesAvailable && FileHeaderSize + U64(headerSize) > bytesAvailable))
+   {
+      Con::error("Error, %s: a BMP info header of %u bytes does not fit the file", sourceName(), headerSize);
+      return false;
+   }
    if ((bitsPerPixel != 8 && bitsPerPixel != 24) || compression != 0)
    {
       Con::error("Error, %s: only uncompressed 8-bit and 24-bit BMP files can be read", sourceName());
@@ -47,15 +82,26 @@ bool GBitmap::readMSBmp(Stream& stream)
    if (!checkFileImageSize(U64(std::max(width, 0)), U64(height), bytesPerPixelOf(format), "BMP"))
       return false;
 
+   const U32 entries = format == Palettized ? (colorsUsed ? colorsUsed : 256) : 0;
+   if (entries > GPalette::NumColors)
+   {
+      Con::error("Error, %s: a BMP palette of %u colours", sourceName(), colorsUsed);
+      return false;
+   }
+   const U64 paletteEnd = FileHeaderSize + U64(headerSize) + 4 * U64(entries);
+   const U64 rowsStart = dataOffset ? dataOffset : paletteEnd;
+   if (rowsStart < paletteEnd || (bytesAvailable && rowsStart > bytesAvailable))
+   {
+      Con::error("Error, %s: the BMP pixel data offset %u does not fit the file", sourceName(), dataOffset);
+      return false;
+   }
+   // The rest of a longer info header (colour masks, colour space) describes nothing read here.
+   if (!skipBytes(stream, headerSize - SmallestInfoHeader))
+      return false;
+
    GPalette* palette = nullptr;
    if (format == Palettized)
    {
-      const U32 entries = colorsUsed ? colorsUsed : 256;
-      if (entries > GPalette::NumColors)
-      {
-         Con::error("Error, %s: a BMP palette of %u colours", sourceName(), colorsUsed);
-         return false;
-      }
       palette = new GPalette;
       U8 fileColors[GPalette::NumColors * 4];
       if (!stream.read(entries * 4, fileColors))
@@ -65,6 +111,11 @@ bool GBitmap::readMSBmp(Stream& stream)
       }
       for (U32 i = 0; i < entries; ++i)
          palette->getColors()[i].set(fileColors[4 * i + 2], fileColors[4 * i + 1], fileColors[4 * i], 255);
+   }
+   if (!skipBytes(stream, rowsStart - paletteEnd))
+   {
+      delete palette;
+      return false;
    }
 
    allocateBitmap(U32(width), U32(height), false, format);

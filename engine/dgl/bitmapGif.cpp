@@ -1,7 +1,9 @@
 // GIF reading through giflib: the first image of the file, placed on its logical screen. Pixels
 // of the background colour index are transparent when that index is not 0. The image rectangle
 // is clipped to the screen, and an index the colour table does not have reads as transparent
-// black (opaque black in an RGB bitmap).
+// black (opaque black in an RGB bitmap). An interlaced image's rows arrive in four passes (every
+// eighth row from row 0, every eighth from row 4, every fourth from row 2, every second from row 1)
+// and are put back in their places.
 
 #include "console/console.h"
 #include "dgl/bitmapStreamIO.h"
@@ -86,8 +88,22 @@ bool GBitmap::readGIF(Stream& stream)
    const U32 background = U32(file->SBackGroundColor);
    const U32 colorCount = U32(colors->ColorCount);
 
+   // The image row each decoded line belongs to, in the order the file stores them.
+   std::vector<U32> rowOrder;
+   rowOrder.reserve(imageHeight);
+   if (file->Image.Interlace)
+   {
+      constexpr U32 passStart[] = {0, 4, 2, 1}, passStep[] = {8, 8, 4, 2};
+      for (U32 pass = 0; pass < 4; ++pass)
+         for (U32 y = passStart[pass]; y < imageHeight; y += passStep[pass])
+            rowOrder.push_back(y);
+   }
+   else
+      for (U32 y = 0; y < imageHeight; ++y)
+         rowOrder.push_back(y);
+
    std::vector<GifPixelType> line(imageWidth);
-   for (U32 y = 0; y < imageHeight; ++y)
+   for (const U32 y : rowOrder)
    {
       // Every row is decoded, even those below the screen, so damage anywhere is noticed.
       if (DGifGetLine(file, line.data(), int(imageWidth)) == GIF_ERROR)

@@ -129,7 +129,9 @@ namespace
 
    /// Decodes into the bitmap; every libjpeg object lives in the caller's frame so that a jump
    /// back out of the library leaves nothing to clean up but jpeg_destroy.
-   bool decode(GBitmap& bitmap, jpeg_decompress_struct& info, SourceManager& source, ErrorManager& errors)
+   /// colourSpace is set to the file's colour space once the header is read.
+   bool decode(GBitmap& bitmap, jpeg_decompress_struct& info, SourceManager& source, ErrorManager& errors,
+               J_COLOR_SPACE& colourSpace)
    {
       if (setjmp(errors.jump))
          return false;
@@ -139,6 +141,7 @@ namespace
       jpeg_progress_mgr progress = {limitScans, 0, 0, 0, 0};
       info.progress = &progress;
       jpeg_read_header(&info, TRUE);
+      colourSpace = info.jpeg_color_space;
 
       BitmapFormat format;
       if (info.out_color_space == JCS_GRAYSCALE)
@@ -205,11 +208,17 @@ bool GBitmap::readJPEG(Stream& stream)
    source.base.resync_to_restart = jpeg_resync_to_restart;
    source.base.term_source = termSource;
 
-   const bool ok = decode(*this, info, source, errors);
+   J_COLOR_SPACE colourSpace = JCS_UNKNOWN;
+   const bool ok = decode(*this, info, source, errors, colourSpace);
    jpeg_destroy_decompress(&info);
    if (!ok)
    {
-      Con::error("Error, %s: not a readable JPEG image", sourceName());
+      // Print-shop files are whole and valid; saying "not readable" would send people hunting
+      // for damage that is not there.
+      if (colourSpace == JCS_CMYK || colourSpace == JCS_YCCK)
+         Con::error("Error, %s: CMYK JPEG images are not supported", sourceName());
+      else
+         Con::error("Error, %s: not a readable JPEG image", sourceName());
       deleteImage();
    }
    return ok;

@@ -1,8 +1,8 @@
 #pragma once
 // Glyphs of the system's fonts as 8-bit coverage images. A face is found by family name through
-// the system's font matching (aliases such as "Helvetica" included) and sized by its cell height
-// (ascent plus descent) in pixels. Requests are made one at a time; every face shares one
-// library handle and one result record.
+// the system's font matching (aliases such as "Helvetica" included), else by its full name, and
+// sized by its cell height (ascent plus descent) in pixels. Requests are made one at a time; every
+// face shares one library handle and one result record.
 
 #include "platform/types.h"
 
@@ -35,9 +35,11 @@ namespace Host
    /// Frees the shared handle. Faces must have been closed.
    void fontRasterizerShutdown();
 
-   /// Opens the face the system matches for family at a cell height of pixelHeight. Null when
-   /// nothing matches the family itself or one of its aliases (the system's last-resort face
-   /// does not count), or the face cannot be loaded.
+   /// Opens the face the system matches for family at a cell height of pixelHeight. A name that
+   /// is no family (nor an alias of one) is looked up as a face's full name, the family with its
+   /// style ("DejaVu Sans Bold", "Liberation Serif Italic"), as font lists show them. Null when
+   /// neither finds a face (the system's last-resort face does not count), or the face cannot be
+   /// loaded.
    FontFace* openFontFace(const char* family, U32 pixelHeight);
    void closeFontFace(FontFace* face);
 

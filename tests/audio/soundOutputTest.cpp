@@ -13,7 +13,9 @@
 #include "platform/platformFile.h"
 #include "audioTestSupport.h"
 #include "soundFixtures.h"
+#include "support/consoleTestSupport.h"
 #include "support/gameTreeSupport.h"
+#include "support/imageTools.h"
 #include "support/waitUntil.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -108,6 +111,63 @@ namespace
       EXPECT_EQ(ResourceManager::find("sounds/beep.wav")->mInstance, nullptr) << "the buffer is unloaded at once";
       EXPECT_EQ(gOpenAL.alGetError(), 0xA003) << "the fallbacks are back";
       EXPECT_EQ(alxCreateSourceCore(&d, "sounds/beep.wav"), 0u) << "nothing plays without a device";
+   }
+
+   // Files as sox writes them: floating-point samples get format tag 3, and more than 16 bits or
+   // two channels the extensible tag 0xFFFE. Neither plays, whole or streamed, and neither may hand
+   // out a handle that never sounds; the PCM layouts OpenAL has formats for play either way.
+   TEST_F(SoundOutputTest, FormatsThatCannotPlayGiveNoHandleAndSayWhich)
+   {
+      if (runCommand("sox --version") != 0)
+         GTEST_SKIP() << "sox is not installed";
+      setenv("ALSOFT_DRIVERS", "null", 1);
+      const struct
+      {
+         const char* name;
+         const char* soxFormat;
+         const char* refusal; ///< nullptr: plays
+      } cases[] = {
+         {"float.wav", "-c 1 -b 32 -e floating-point", "floating-point samples (format tag 0x0003, 1 channels of 32 bits)"},
+         {"deep.wav", "-c 2 -b 24", "the extensible format (format tag 0xFFFE, 2 channels of 24 bits)"},
+         {"surround.wav", "-c 6 -b 16", "the extensible format (format tag 0xFFFE, 6 channels of 16 bits)"},
+         {"mono16.wav", "-c 1 -b 16", nullptr},
+         {"stereo16.wav", "-c 2 -b 16", nullptr},
+         {"mono8.wav", "-c 1 -b 8", nullptr},
+         {"stereo8.wav", "-c 2 -b 8", nullptr},
+      };
+      std::filesystem::create_directories(dir / "sounds");
+      for (const auto& c : cases)
+         ASSERT_EQ(runCommand("sox -n -r 8000 " + std::string(c.soxFormat) + " " + shellQuoted(dir / (std::string("sounds/") + c.name)) +
+                              " synth 0.5 sine 440"),
+                   0)
+            << c.name;
+      ResourceManager::addPath("sounds");
+      ASSERT_TRUE(OpenALInit());
+
+      for (const bool streaming : {false, true})
+         for (const auto& c : cases)
+         {
+            SCOPED_TRACE(std::string(c.name) + (streaming ? " streamed" : " whole"));
+            const std::string file = std::string("sounds/") + c.name;
+            AudioDescription::Description d;
+            d.mIsStreaming = streaming;
+            ConsoleCapture capture;
+            const U32 handle = alxCreateSourceCore(&d, file.c_str());
+            if (c.refusal)
+            {
+               EXPECT_EQ(handle, 0u);
+               bool said = false;
+               for (const std::string& line : capture.texts())
+                  said = said || (line.find("'" + file + "'") != std::string::npos && line.find(c.refusal) != std::string::npos);
+               EXPECT_TRUE(said) << ::testing::PrintToString(capture.texts());
+               continue;
+            }
+            ASSERT_NE(handle, 0u);
+            EXPECT_EQ(alxPlayHandle(handle), handle);
+            EXPECT_TRUE(alxIsPlaying(handle));
+            EXPECT_TRUE(capture.lines().empty()) << ::testing::PrintToString(capture.texts());
+            alxStopHandle(handle);
+         }
    }
 
    TEST_F(SoundOutputTest, WaveOutputHearsWhatPlays)

@@ -67,12 +67,16 @@ namespace
       return png + pngChunk("IEND", "");
    }
 
-   std::string makeBmp(S32 width, S32 height, U16 bits, U32 compression, U32 colorsUsed, size_t dataBytes)
+   /// A BMP whose info header claims headerSize bytes (the bytes past the first 40 are zeros, up to
+   /// headerBytesWritten when given) and whose rows are claimed at dataOffset.
+   std::string makeBmp(S32 width, S32 height, U16 bits, U32 compression, U32 colorsUsed, size_t dataBytes,
+                       U32 headerSize = 40, U32 dataOffset = 54, size_t headerBytesWritten = 0)
    {
-      std::string bmp = "BM" + le32(0) + le16(0) + le16(0) + le32(54);
-      bmp += le32(40) + le32(U32(width)) + le32(U32(height)) + le16(1) + le16(bits) + le32(compression) + le32(0) +
-             le32(0) + le32(0) + le32(colorsUsed) + le32(0);
-      return bmp + std::string(dataBytes, '\x11');
+      std::string bmp = "BM" + le32(0) + le16(0) + le16(0) + le32(dataOffset);
+      bmp += le32(headerSize) + le32(U32(width)) + le32(U32(height)) + le16(1) + le16(bits) + le32(compression) +
+             le32(0) + le32(0) + le32(0) + le32(colorsUsed) + le32(0);
+      const size_t extra = headerBytesWritten ? headerBytesWritten - 40 : headerSize > 40 ? headerSize - 40 : 0;
+      return bmp + std::string(extra, '\0') + std::string(dataBytes, '\x11');
    }
 
    std::string makeBm8(U32 width, U32 height, U32 levelCount, std::vector<U32> offsets, U32 byteSize, size_t dataBytes)
@@ -167,6 +171,50 @@ TEST(BitmapDamage, DamagedFilesAreRefusedWithAnError)
       ConsoleCapture capture;
       GBitmap bitmap;
       EXPECT_FALSE(readAs(bitmap, c.extension, c.bytes));
+   }
+}
+
+TEST(BitmapDamage, BmpHeadersAndOffsetsThatDoNotFitAreRefusedWithAMessage)
+{
+   startImageTests();
+   struct Case
+   {
+      const char* what;
+      std::string bytes;
+      const char* message;
+   };
+   const std::vector<Case> cases = {
+      {"the 12-byte header of the oldest files", makeBmp(2, 2, 24, 0, 0, 16, 12, 26, 40), "info header of 12 bytes"},
+      {"a 124-byte header in a 90-byte file", makeBmp(2, 2, 24, 0, 0, 0, 124, 138, 76), "info header of 124 bytes"},
+      {"a header of 4 GB", makeBmp(2, 2, 24, 0, 0, 16, 0xFFFFFFFFu, 54, 40), "info header of 4294967295 bytes"},
+      {"rows past the end of the file", makeBmp(2, 2, 24, 0, 0, 16, 40, 5000), "data offset 5000"},
+      {"rows inside the header", makeBmp(2, 2, 24, 0, 0, 16, 124, 54), "data offset 54"},
+      {"rows inside the palette", makeBmp(2, 2, 8, 0, 16, 64 + 8, 40, 54), "data offset 54"},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.what);
+      ConsoleCapture capture;
+      GBitmap bitmap;
+      EXPECT_FALSE(readAs(bitmap, ".bmp", c.bytes));
+      EXPECT_EQ(bitmap.getBits(), nullptr);
+      ASSERT_FALSE(capture.lines().empty());
+      EXPECT_NE(capture.lines().back().text.find(c.message), std::string::npos) << capture.lines().back().text;
+   }
+}
+
+TEST(BitmapDamage, BmpRowsStartAtTheStoredOffsetOrAfterThePaletteWhenItIsZero)
+{
+   startImageTests();
+   // One row of two pixels (blue, green, red in the file) and two bytes of padding.
+   const std::string row = std::string("\x01\x02\x03\x04\x05\x06", 6) + std::string(2, '\0');
+   const std::string stored = makeBmp(2, 1, 24, 0, 0, 0, 40, 54 + 5) + "junk!" + row;
+   const std::string unset = makeBmp(2, 1, 24, 0, 0, 0, 40, 0) + row;
+   for (const std::string& bytes : {stored, unset})
+   {
+      GBitmap bitmap;
+      ASSERT_TRUE(readAs(bitmap, ".bmp", bytes));
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(bitmap.getBits()), 6), "\x03\x02\x01\x06\x05\x04");
    }
 }
 

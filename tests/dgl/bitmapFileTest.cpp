@@ -120,13 +120,22 @@ TEST_F(BitmapFixtureTest, EveryFixtureReadsAsThePeerDecodesIt)
       }
       count++;
    }
-   EXPECT_EQ(count, 26);
+   EXPECT_EQ(count, 29);
 }
 
-TEST_F(BitmapFixtureTest, CmykJpegIsRefused)
+TEST_F(BitmapFixtureTest, CmykJpegIsRefusedAsUnsupportedNotAsDamaged)
 {
+   ConsoleCapture capture;
    GBitmap bitmap;
    EXPECT_FALSE(readFile(bitmap, fixture("cmyk.jpg")));
+   ASSERT_FALSE(capture.lines().empty());
+   EXPECT_NE(capture.lines().back().text.find("CMYK JPEG images are not supported"), std::string::npos)
+      << capture.lines().back().text;
+   // A damaged file keeps its own message.
+   capture.clear();
+   EXPECT_FALSE(readBytes(bitmap, ".jpg", TempDirectory::readFile(fixture("baseline.jpg")).substr(0, 20)));
+   ASSERT_FALSE(capture.lines().empty());
+   EXPECT_NE(capture.lines().back().text.find("not a readable JPEG image"), std::string::npos);
 }
 
 TEST_F(BitmapFixtureTest, TruncatedAndCorruptJpegsAreRefused)

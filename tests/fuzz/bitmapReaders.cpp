@@ -1,6 +1,12 @@
 // Feeds arbitrary bytes to every image reader (PNG, JPEG, GIF, BMP, ".bm8", ".dbm"). Each must
 // refuse or read the input without crashing, hanging or touching memory outside its buffers; a
 // bitmap that was read must be as large as its sides say.
+//
+// Seeds written by other programs (the images of tests/tools/makeImageFixtures.py): bmp24V5.bmp
+// and bmp8V5.bmp are ImageMagick's `convert source.png picture.bmp` (the 8-bit one with `-type
+// Palette -compress None`): the 124-byte header, rows at the stored offset;
+// gifInterlacedByConvert.gif is `convert source.png -interlace GIF picture.gif`, and cmyk.jpg is
+// Pillow's save of a CMYK image.
 
 #include "console/console.h"
 #include "core/frameAllocator.h"

@@ -1,5 +1,9 @@
 // Reads arbitrary bytes as a RIFF WAV file: chunk sizes that lie, chunks in any order, odd sizes,
 // truncated data. Nothing may crash, read outside the file or allocate more than the file holds.
+//
+// Seeds from sox: float32.wav is `sox -n -r 8000 -c 1 -b 32 -e floating-point float32.wav synth
+// 0.01 sine 440` (format tag 3), extensible6.wav `sox -n -r 8000 -c 6 -b 16 extensible6.wav synth
+// 0.005 sine 440` (format tag 0xFFFE).
 
 #include "audio/audioBuffer.h"
 #include "core/memStream.h"

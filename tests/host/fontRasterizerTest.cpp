@@ -1,7 +1,9 @@
-// The host layer's glyph rasteriser: faces found as the system's font matching finds them, cell
-// sizes, and glyph metrics and coverage compared with an independent TrueType rasteriser.
+// The host layer's glyph rasteriser: faces found as the system's font matching finds them (by
+// family, else by the full names font lists show), cell sizes, and glyph metrics and coverage
+// compared with an independent TrueType rasteriser and with FreeType driven from Python.
 
 #include "host/fontRasterizer.h"
+#include "support/imageTools.h"
 
 #include <gtest/gtest.h>
 
@@ -154,4 +156,85 @@ TEST(FontRasterizer, MetricsAndCoverageAgreeWithAnIndependentRasteriser)
       EXPECT_FALSE(space.hasImage);
       EXPECT_NEAR(double(space.advance), reference.advance(size, ' '), 1.0);
    }
+}
+
+namespace
+{
+   /// A Python interpreter with the freetype module (Debian's python3-freetype), or "".
+   const std::string& pythonWithFreetype()
+   {
+      static const std::string found = [] {
+         for (const char* candidate : {"python3", "/usr/bin/python3"})
+            if (runCommand(std::string(candidate) + " -c 'import freetype' 2>/dev/null") == 0)
+               return std::string(candidate);
+         return std::string();
+      }();
+      return found;
+   }
+
+   /// One line per character of text as FreeType renders it from file at a cell height of
+   /// pixelHeight: advance, width, rows, left, top and the sum of the coverage bytes.
+   constexpr const char* kFreetypeGlyphs = R"(
+import ctypes, sys, freetype
+from freetype import raw
+class SizeRequest(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("width", ctypes.c_long), ("height", ctypes.c_long),
+                ("horiResolution", ctypes.c_uint), ("vertResolution", ctypes.c_uint)]
+REAL_DIM = 1
+file, height, text = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+face = freetype.Face(file)
+request = SizeRequest(REAL_DIM, 0, height * 64, 0, 0)
+assert raw.FT_Request_Size(face._FT_Face, ctypes.byref(request)) == 0
+for c in text:
+    face.load_char(c, freetype.FT_LOAD_RENDER)
+    g = face.glyph
+    b = g.bitmap
+    inked = b.width > 0 and b.rows > 0
+    print((g.advance.x + 32) >> 6, b.width, b.rows, g.bitmap_left if inked else 0, g.bitmap_top if inked else 0,
+          sum(b.buffer))
+)";
+}
+
+// What desktop font lists show is the family with its style: such a name is no family, and found
+// by family alone it fell back to another, regular face.
+TEST(FontRasterizer, FullNamesFindTheStyledFaces)
+{
+   const std::string text = "Hamburgefonstiv 0123";
+   for (const char* fullName : {"DejaVu Sans Bold", "DejaVu Serif Italic", "DejaVu Sans Mono Bold Oblique",
+                                "Liberation Serif Italic", "liberation sans bold italic"})
+   {
+      SCOPED_TRACE(fullName);
+      const std::string expectedFile = commandOutput("fc-list -f '%{file}\\n' " + shellQuoted(std::string(":fullname=") + fullName) + " | sort | head -n 1");
+      ASSERT_FALSE(expectedFile.empty()) << "the system has no face of that name";
+      FacePtr face(Host::openFontFace(fullName, 24));
+      ASSERT_TRUE(face);
+      EXPECT_EQ(Host::fontFaceFile(face.get()), expectedFile);
+      EXPECT_NE(Host::fontFaceFile(face.get()), fcMatchFile(fullName)) << "the family lookup's answer is another face";
+
+      if (pythonWithFreetype().empty())
+         continue;
+      std::string printed;
+      ASSERT_EQ(runCommand(pythonWithFreetype() + " -c " + shellQuoted(kFreetypeGlyphs) + " " + shellQuoted(expectedFile) +
+                              " 24 " + shellQuoted(text),
+                           &printed),
+                0)
+         << printed;
+      std::string engine;
+      for (char c : text)
+      {
+         Host::GlyphImage glyph;
+         ASSERT_TRUE(Host::renderGlyph(face.get(), U32(U8(c)), glyph));
+         U64 coverage = 0;
+         for (U32 y = 0; y < glyph.height; y++)
+            for (U32 x = 0; x < glyph.width; x++)
+               coverage += glyph.pixels[S64(y) * glyph.pitch + x];
+         engine += std::to_string(glyph.advance) + " " + std::to_string(glyph.width) + " " + std::to_string(glyph.height) +
+                   " " + std::to_string(glyph.hasImage ? glyph.left : 0) + " " + std::to_string(glyph.hasImage ? glyph.top : 0) +
+                   " " + std::to_string(coverage) + "\n";
+      }
+      EXPECT_EQ(engine, printed);
+   }
+   // The fallbacks stay for names that match nothing, styled or not.
+   EXPECT_FALSE(FacePtr(Host::openFontFace("DejaVu Sans Boldest", 16)));
+   EXPECT_FALSE(FacePtr(Host::openFontFace("Zzyzx No Such Face Bold", 16)));
 }

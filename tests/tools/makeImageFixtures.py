@@ -4,14 +4,17 @@
 Every fixture comes with the pixels the reader must produce: "<name>.raw" holds them row by row,
 and "manifest.txt" has one line per fixture: file name, format name, width, height.
 PNG, JPEG and BMP expectations are what Pillow decodes; the GIF ones follow the engine's own rules
-(the background index is transparent, rows stay in file order, the image is clipped to the
-screen), which differ from what viewers show.
+(the background index is transparent, the image is clipped to the screen), which differ from what
+viewers show. Some files are written by ImageMagick's convert, as other programs write them (BMPs
+with the 124-byte header, an interlaced GIF), and checked against Pillow's decode.
 
 usage: makeImageFixtures.py OUTPUT_DIRECTORY
 """
 import io
 import os
+import shutil
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -238,7 +241,11 @@ def write_gif(name, screen, background, global_colors, image_rect, indices, loca
     data += b"\x2c" + struct.pack("<HHHHB", x, y, w, h, flags)
     if local_colors:
         data += b"".join(bytes(c) for c in local_colors)
-    data += lzw_encode([i for row in indices for i in row], 3) + b"\x3b"
+    # An interlaced image stores every eighth row from 0, every eighth from 4, every fourth from 2,
+    # then every second from 1.
+    order = [r for start, step in ((0, 8), (4, 8), (2, 4), (1, 2)) for r in range(start, h, step)] if interlace \
+        else range(h)
+    data += lzw_encode([i for r in order for i in indices[r]], 3) + b"\x3b"
     with open(os.path.join(out, name + ".gif"), "wb") as f:
         f.write(data)
 
@@ -269,13 +276,14 @@ def gif_expected(screen, background, table, rect, indices):
 
 
 grid = [[(x * 3 + y) % 8 for x in range(6)] for y in range(4)]
+tall_grid = [[(x * 3 + y * 5) % 8 for x in range(6)] for y in range(9)]
 cases = [
     ("gifBackground0", (6, 4), 0, colors8, (0, 0, 6, 4), grid, None, False),
     ("gifBackground5", (6, 4), 5, colors8, (0, 0, 6, 4), grid, None, False),
     ("gifLocalTable", (6, 4), 0, colors8, (0, 0, 6, 4), grid, others, False),
     ("gifOffset", (9, 7), 0, colors8, (2, 3, 6, 4), grid, None, False),
-    # Rows stay in file order: an interlaced image reads as its passes one after the other.
-    ("gifInterlaced", (6, 4), 0, colors8, (0, 0, 6, 4), grid, None, True),
+    # Stored in its four passes, shown in row order.
+    ("gifInterlaced", (6, 9), 0, colors8, (0, 0, 6, 9), tall_grid, None, True),
     # Past the screen's edge, and with indices beyond a four-entry table.
     ("gifPastScreen", (5, 3), 2, colors8[:4], (2, 1, 6, 4), grid, None, False),
 ]
@@ -298,6 +306,41 @@ def write_small_table_gif(name, screen, background, table, rect, indices):
 
 
 write_small_table_gif("gifPastScreen", (5, 3), 2, colors8[:4], (2, 1, 6, 4), grid)
+
+# ---- written by ImageMagick -------------------------------------------------------------------
+# A picture of few colours, so that the GIF and the 8-bit BMP need no dithering; 13 wide, so that
+# 24-bit rows carry padding, and 11 tall, so that all four interlace passes have rows.
+convert = shutil.which("convert")
+if not convert:
+    sys.exit("ImageMagick's convert is not installed")
+MW, MH = 13, 11
+source = Image.new("RGB", (MW, MH))
+source.putdata([((x * 40) % 256, (y * 60) % 256, ((x + y) % 3) * 120) for y in range(MH) for x in range(MW)])
+source_path = os.path.join(out, "imageMagickSource.png")
+source.save(source_path)
+for name, options, fmt in (
+    # convert's default BMP: the 124-byte header, the rows at offset 138.
+    ("imageMagickV5.bmp", [], "RGB"),
+    ("imageMagickV5Palette.bmp", ["-type", "Palette", "-compress", "None"], "Palettized"),
+    ("imageMagickInterlaced.gif", ["-interlace", "GIF"], "RGB"),
+):
+    path = os.path.join(out, name)
+    subprocess.run([convert, source_path] + options + [path], check=True)
+    decoded = Image.open(path)
+    decoded.load()
+    if fmt == "Palettized":
+        record(name, fmt, MW, MH, list(decoded.tobytes()))
+        with open(path + ".colors", "wb") as f:
+            f.write(decoded.convert("RGB").tobytes())
+    else:
+        record(name, fmt, MW, MH, list(decoded.convert("RGB").tobytes()))
+with open(os.path.join(out, "imageMagickV5.bmp"), "rb") as f:
+    header = f.read(18)
+assert struct.unpack("<II", header[10:18]) == (138, 124), "convert no longer writes the 124-byte header"
+with open(os.path.join(out, "imageMagickInterlaced.gif"), "rb") as f:
+    gif = f.read()
+descriptor = gif.index(b"\x2c\x00\x00\x00\x00")
+assert gif[descriptor + 9] & 0x40, "convert wrote the GIF without interlacing"
 
 with open(os.path.join(out, "manifest.txt"), "w") as f:
     f.write("\n".join(manifest) + "\n")

@@ -113,6 +113,41 @@ namespace
       return found;
    }
 
+   /// The face whose full name (family and style, as font lists show it: "DejaVu Sans Bold") is
+   /// name, compared without case. Styles are separate faces of one family, so a family lookup
+   /// alone can never reach a bold or italic file. Outline faces only: the rasteriser scales.
+   bool findFontFileByFullName(const char* name, std::string& file, int& index)
+   {
+      FcPattern* pattern = FcPatternBuild(nullptr, FC_FULLNAME, FcTypeString, name, FC_SCALABLE, FcTypeBool, FcTrue,
+                                          static_cast<char*>(nullptr));
+      if (!pattern)
+         return false;
+      FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, static_cast<char*>(nullptr));
+      FcFontSet* fonts = objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+      bool found = false;
+      // The list comes in no particular order; the file name decides, so that the same
+      // machine always opens the same file when a name is installed twice.
+      for (int i = 0; fonts && i < fonts->nfont; i++)
+      {
+         FcChar8* path;
+         if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &path) != FcResultMatch)
+            continue;
+         const std::string candidate = reinterpret_cast<const char*>(path);
+         if (found && candidate >= file)
+            continue;
+         file = candidate;
+         if (FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index) != FcResultMatch)
+            index = 0;
+         found = true;
+      }
+      if (fonts)
+         FcFontSetDestroy(fonts);
+      if (objects)
+         FcObjectSetDestroy(objects);
+      FcPatternDestroy(pattern);
+      return found;
+   }
+
    S32 pixelsCeil(FT_Pos value) { return S32((value + 63) >> 6); }
    S32 pixelsRound(FT_Pos value) { return S32((value + 32) >> 6); }
 }
@@ -142,7 +177,7 @@ Host::FontFace* Host::openFontFace(const char* family, U32 pixelHeight)
       return nullptr;
    std::string file;
    int index = 0;
-   if (!findFontFile(family, file, index))
+   if (!findFontFile(family, file, index) && !findFontFileByFullName(family, file, index))
       return nullptr;
    FT_Face face;
    if (FT_New_Face(sLibrary, file.c_str(), index, &face) != 0)
