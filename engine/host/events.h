@@ -26,6 +26,7 @@ namespace Host
       KeyDown,         ///< scancode (USB usage), repeat, modifiers
       KeyUp,
       TextInput,       ///< text: UTF-8, what the keyboard layout or input method produced
+      KeyboardLayoutChanged, ///< the user switched the keyboard layout (or its group)
    };
 
    struct Event

@@ -52,6 +52,9 @@ public:
    static U16 getKeyCode(U16 character);
    /// The character of a key code in state 0 (plain), 1 (shifted) or 2 (AltGr); 0 for none.
    static U16 getCharacter(U16 keyCode, S32 state);
+   /// Whether the key code is a dead key in that state: its character (the accent) is typed
+   /// only combined with the next key.
+   static bool isDeadKey(U16 keyCode, S32 state);
 
    // ---- cursor ----
    /// Shapes: 0 arrow, 1 wait, 2 plus, 3 west-east, 4 north-south, 5 four ways, 6 text beam,

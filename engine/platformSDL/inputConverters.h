@@ -19,13 +19,13 @@ void postMouseButtonEvent(U8 action, U16 button);
 bool postRelativeMouseMotion(const Host::Event& motion);
 /// A wheel move of delta (120 per notch, positive away from the user).
 void postMouseWheelEvent(S32 delta);
-/// A key pressed or released, or text typed. A key-down waits for the text it types, until
-/// flushKeyboardEvents.
+/// A key pressed or released, text typed, or the layout switched (the tables are made again). A
+/// key-down waits for the text it types, until flushKeyboardEvents.
 void postKeyboardEvent(const Host::Event& event);
 /// Posts a key-down still waiting for its text.
 void flushKeyboardEvents();
 /// Text that came without a key (an input method): a make and a break with key code 0 (1 for
 /// backspace) carrying the character.
 void postImeCharEvent(U16 character);
-/// Fills the layout's characters for the key codes (at input start-up).
+/// Fills the layout's characters for the key codes (at input start-up and when the layout changes).
 void buildCharacterTable();

@@ -1,6 +1,7 @@
 // Keys and typed text become InputEvents with the engine's key codes, modifiers and characters;
 // the keyboard layout's characters for each key code.
 #include "host/keyboard.h"
+#include "host/keyboardLayout.h"
 #include "platform/event.h"
 #include "platform/gameInterface.h"
 #include "platform/platformInput.h"
@@ -79,11 +80,32 @@ namespace
    constexpr U32 FirstTableKey = 9;
    constexpr U32 LastTableKey = 128;
 
+   /// The flag word's low byte is 1 for a dead key: it types its character only combined with
+   /// the next key (an accent on the following letter).
+   constexpr U16 DeadKeyFlag = 0x0001;
+
+   struct CharacterCell
+   {
+      U16 character = 0;
+      U16 flags = 0;
+   };
+
    struct CharacterEntry
    {
-      U16 shifted = 0;
-      U16 plain = 0;
-      U16 altGr = 0;
+      CharacterCell shifted;
+      CharacterCell plain;
+      CharacterCell altGr;
+
+      const CharacterCell* inState(S32 state) const
+      {
+         switch (state)
+         {
+            case 0: return &plain;
+            case 1: return &shifted;
+            case 2: return &altGr;
+            default: return nullptr;
+         }
+      }
    };
    CharacterEntry gCharacters[LastTableKey + 1];
 
@@ -143,9 +165,10 @@ namespace
       return Host::keyCharacter(kKeyTables.scancodeOfKey[33]) != 0;
    }
 
-   /// What the key types in the layout as it is now: plain from the layout, shifted by the rules
-   /// above.
-   CharacterEntry characterEntryOf(U8 key, bool layoutKnown)
+   /// What the key types when the display does not tell the whole layout: plain from the display
+   /// library's key mapping where there is one, the rest by the US layout's rules; no AltGr
+   /// characters and no dead keys.
+   CharacterEntry usRulesEntryOf(U8 key, bool layoutKnown)
    {
       CharacterEntry entry;
       if (key < FirstTableKey || key > LastTableKey)
@@ -170,8 +193,40 @@ namespace
          shifted = usShiftedSymbol(key);
       if (!shifted && fixedCharacter(key))
          shifted = plain;
-      entry.plain = plain;
-      entry.shifted = shifted;
+      entry.plain.character = plain;
+      entry.shifted.character = shifted;
+      return entry;
+   }
+
+   /// One state of a key as the layout gives it. The engine's characters are 16-bit: what lies
+   /// beyond has no place in the table.
+   CharacterCell cellOf(const Host::TypedCharacter& typed)
+   {
+      CharacterCell cell;
+      cell.character = typed.character <= 0xFFFF ? U16(typed.character) : 0;
+      cell.flags = typed.dead ? DeadKeyFlag : 0;
+      return cell;
+   }
+
+   /// What the key types in the layout the display reported.
+   CharacterEntry layoutEntryOf(U8 key, const Host::KeyboardLayout& layout)
+   {
+      CharacterEntry entry;
+      const U16 scancode = kKeyTables.scancodeOfKey[key];
+      entry.plain = cellOf(layout.at(scancode, Host::KeyLevel::Plain));
+      entry.shifted = cellOf(layout.at(scancode, Host::KeyLevel::Shifted));
+      entry.altGr = cellOf(layout.at(scancode, Host::KeyLevel::AltGr));
+      // The table is made with Num Lock off: shift does not turn the numeric pad's editing keys
+      // into digits.
+      if ((key >= 70 && key <= 79) || key == 84)
+         entry.shifted = entry.plain;
+      if (const U16 fixed = fixedCharacter(key))
+      {
+         if (!entry.plain.character)
+            entry.plain = CharacterCell{fixed, 0};
+         if (!entry.shifted.character)
+            entry.shifted = CharacterCell{fixed, 0};
+      }
       return entry;
    }
 
@@ -234,6 +289,12 @@ void postImeCharEvent(U16 character)
 
 void postKeyboardEvent(const Host::Event& event)
 {
+   if (event.kind == Host::EventKind::KeyboardLayoutChanged)
+   {
+      // Keys typed from now on, and the names action maps give them, follow the new layout.
+      buildCharacterTable();
+      return;
+   }
    if (event.kind == Host::EventKind::TextInput)
    {
       const U16 character = firstCharacter(event.text);
@@ -287,11 +348,13 @@ void postKeyboardEvent(const Host::Event& event)
       gHeld = true;
       return;
    }
-   // No text comes with a release: the layout says what the key types, asked now rather than
-   // taken from the tables of start-up, so that after a layout switch a key's release carries the
-   // character its press typed.
-   const CharacterEntry now = characterEntryOf(key, isLayoutKnown());
-   input.ascii = (winState.modifierState & SI_SHIFT) ? now.shifted : now.plain;
+   // No text comes with a release: it carries what the key types in the layout of the moment
+   // (the table follows layout changes), in the state the modifiers held select.
+   const CharacterEntry& entry = gCharacters[key <= LastTableKey ? key : 0];
+   const bool altGrHeld = (winState.modifierState & SI_RALT) && entry.altGr.character;
+   input.ascii = (winState.modifierState & SI_SHIFT) ? entry.shifted.character
+                 : altGrHeld                          ? entry.altGr.character
+                                                      : entry.plain.character;
    post(input);
 }
 
@@ -299,24 +362,27 @@ void postKeyboardEvent(const Host::Event& event)
 
 void buildCharacterTable()
 {
-   const bool layoutKnown = isLayoutKnown();
+   // Large enough to keep off the stack; made again only when the layout changes.
+   static Host::KeyboardLayout layout;
+   const bool layoutRead = Host::readKeyboardLayout(layout);
+   const bool layoutKnown = !layoutRead && isLayoutKnown();
    for (U32 key = 0; key <= LastTableKey; ++key)
-      gCharacters[key] = key < FirstTableKey ? CharacterEntry() : characterEntryOf(U8(key), layoutKnown);
+   {
+      if (key < FirstTableKey)
+         gCharacters[key] = CharacterEntry();
+      else
+         gCharacters[key] = layoutRead ? layoutEntryOf(U8(key), layout) : usRulesEntryOf(U8(key), layoutKnown);
+   }
 }
 
 U16 Input::getKeyCode(U16 character)
 {
    if (!character)
       return 0;
-   for (U32 key = FirstTableKey; key <= LastTableKey; ++key)
-      if (gCharacters[key].plain == character)
-         return U16(key);
-   for (U32 key = FirstTableKey; key <= LastTableKey; ++key)
-      if (gCharacters[key].shifted == character)
-         return U16(key);
-   for (U32 key = FirstTableKey; key <= LastTableKey; ++key)
-      if (gCharacters[key].altGr == character)
-         return U16(key);
+   for (S32 state : {0, 1, 2})
+      for (U32 key = FirstTableKey; key <= LastTableKey; ++key)
+         if (gCharacters[key].inState(state)->character == character)
+            return U16(key);
    return 0;
 }
 
@@ -324,12 +390,14 @@ U16 Input::getCharacter(U16 keyCode, S32 state)
 {
    if (keyCode < FirstTableKey || keyCode > LastTableKey)
       return 0;
-   const CharacterEntry& entry = gCharacters[keyCode];
-   switch (state)
-   {
-      case 0: return entry.plain;
-      case 1: return entry.shifted;
-      case 2: return entry.altGr;
-      default: return 0;
-   }
+   const CharacterCell* cell = gCharacters[keyCode].inState(state);
+   return cell ? cell->character : 0;
+}
+
+bool Input::isDeadKey(U16 keyCode, S32 state)
+{
+   if (keyCode < FirstTableKey || keyCode > LastTableKey)
+      return false;
+   const CharacterCell* cell = gCharacters[keyCode].inState(state);
+   return cell && (cell->flags & 0xFF) == DeadKeyFlag;
 }

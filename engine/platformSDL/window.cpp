@@ -260,6 +260,7 @@ void handleWindowEvent(const Host::Event& event)
       case Host::EventKind::KeyDown:
       case Host::EventKind::KeyUp:
       case Host::EventKind::TextInput:
+      case Host::EventKind::KeyboardLayoutChanged:
          postKeyboardEvent(event);
          break;
       case Host::EventKind::None:

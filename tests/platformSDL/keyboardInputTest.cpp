@@ -147,6 +147,11 @@ TEST_F(KeyboardInputTest, CapsLockTogglesItsState)
 
 TEST_F(KeyboardInputTest, LayoutTablesAnswerBothWays)
 {
+   // Without a display the US table stands in, also when a layout change is reported.
+   Host::Event layoutChanged;
+   layoutChanged.kind = Host::EventKind::KeyboardLayoutChanged;
+   ASSERT_TRUE(Host::pushEvent(layoutChanged));
+   EXPECT_EQ(pump(), std::vector<std::string>{});
    EXPECT_EQ(Input::getKeyCode('a'), 33);
    EXPECT_EQ(Input::getKeyCode('A'), 33);
    EXPECT_EQ(Input::getKeyCode('!'), 24);
@@ -158,6 +163,11 @@ TEST_F(KeyboardInputTest, LayoutTablesAnswerBothWays)
    EXPECT_EQ(Input::getCharacter(33, 2), 0);
    EXPECT_EQ(Input::getCharacter(200, 0), 0);
    EXPECT_EQ(Input::getCharacter(3, 0), 0) << "rows below 9 stay empty";
+   for (U16 code = 0; code <= 130; ++code)
+      for (S32 state : {0, 1, 2})
+         EXPECT_FALSE(Input::isDeadKey(code, state)) << "key " << code;
+   EXPECT_FALSE(Input::isDeadKey(59, -1));
+   EXPECT_FALSE(Input::isDeadKey(59, 3));
 }
 
 TEST_F(KeyboardInputTest, CursorStackKeepsTheArrowAtTheBottom)

@@ -1,7 +1,9 @@
 // Real keys and wheel clicks from another program (xdotool) through the X server into the window:
-// under the US and the German layout the key code names the key's place on the keyboard while the
-// character it carries, and the layout tables, follow the layout; the wheel's button clicks become
-// moves on the z axis.
+// under the US, German and French layouts the key code names the key's place on the keyboard while
+// the character it carries, and the layout tables (shifted and AltGr characters, dead keys), follow
+// the layout, also when it is switched while running; the wheel's button clicks become moves on the
+// z axis. setxkbmap changes the whole server's layout: each test case runs in a process of its own
+// with its own server.
 //
 // What it costs besides its own process (an X server, a window and xdotool): ctest counts it as two processors
 // (tests/CMakeLists.txt).
@@ -68,14 +70,21 @@ namespace
          XTools::setKeyboardLayout("us");
       }
 
-      /// Starts the platform under the layout (the layout tables are made at start-up), opens the
-      /// window and gives it the keyboard.
-      void openWindowWithLayout(const std::string& layout)
+      /// Starts the platform under the layout (the layout tables are made at start-up).
+      void startWithLayout(const std::string& layout)
       {
          ASSERT_TRUE(XTools::setKeyboardLayout(layout)) << layout;
          Platform::init();
          mPlatformStarted = true;
          ASSERT_FALSE(Host::isVideoHeadless());
+      }
+
+      /// Starts the platform under the layout, opens the window and gives it the keyboard.
+      void openWindowWithLayout(const std::string& layout)
+      {
+         startWithLayout(layout);
+         if (HasFatalFailure())
+            return;
          {
             ConsoleCapture quiet;
             Con::setBoolVariable("$pref::Video::allowOpenGL", true);
@@ -179,25 +188,138 @@ TEST_F(KeyboardLayoutTest, CharactersAndLayoutTablesFollowTheLayoutWhileKeyCodes
    }
 }
 
-TEST_F(KeyboardLayoutTest, ALayoutSwitchedWhileRunningChangesWhatKeysCarryAndTheTablesAtTheNextStart)
+TEST_F(KeyboardLayoutTest, ALayoutSwitchedWhileRunningChangesWhatKeysCarryAndTheTables)
 {
    openWindowWithLayout("us");
    if (HasFatalFailure())
       return;
    EXPECT_EQ(events("type z", 2), (std::vector<std::string>{"58 1 0 122", "58 2 0 122"}));
+   EXPECT_EQ(Input::getCharacter(49, 2), 0) << "no AltGr on the US layout";
 
    // The server tells the window of the new layout before any key typed after the switch.
    ASSERT_TRUE(XTools::setKeyboardLayout("de"));
    // A release carries the character its press typed, in the layout of the moment.
    EXPECT_EQ(events("type z", 2), (std::vector<std::string>{"57 1 0 122", "57 2 0 122"}));
    EXPECT_EQ(events("key ssharp", 2), (std::vector<std::string>{"60 1 0 223", "60 2 0 223"}));
-   // The tables are those of start-up until the next one.
-   EXPECT_EQ(Input::getKeyCode('z'), 58);
-   closeWindow();
+   // The tables are made again for the new layout: key names in action maps, and what a key
+   // types with AltGr, follow the switch.
+   EXPECT_EQ(Input::getKeyCode('z'), 57);
+   EXPECT_EQ(Input::getCharacter(49, 2), U16('@'));
+
+   ASSERT_TRUE(XTools::setKeyboardLayout("fr"));
+   EXPECT_TRUE(pumpUntil([] { return Input::isDeadKey(62, 0); })) << "the French circumflex key after the switch";
+   EXPECT_EQ(Input::getKeyCode('a'), 49);
+}
+
+TEST_F(KeyboardLayoutTest, TablesHoldEachLayoutsShiftedAltGrAndDeadCharacters)
+{
+   struct Cell
+   {
+      U16 code;
+      S32 state; ///< 0 plain, 1 shifted, 2 AltGr
+      U16 character;
+      bool dead;
+   };
+   struct LayoutCells
+   {
+      const char* layout;
+      std::vector<Cell> cells;
+   };
+   // Key codes name the US keyboard's places: 25 the digit 2, 30 the digit 7, 37 E, 49 Q, 57 Y,
+   // 59 tilde (left of 1), 60 minus, 61 equals, 62 left bracket (right of P), 64 backslash.
+   const LayoutCells cases[] = {
+      {"de",
+       {{49, 2, '@', false},
+        {57, 0, 'z', false},
+        {57, 1, 'Z', false},
+        {60, 0, 0xDF, false}, // sharp s
+        {60, 1, '?', false},
+        {60, 2, '\\', false},
+        {25, 1, '"', false},
+        {30, 2, '{', false},
+        {37, 2, 0x20AC, false}, // the euro sign
+        {59, 0, '^', true},
+        {61, 0, 0xB4, true}, // acute
+        {61, 1, '`', true},
+        {33, 0, 'a', false}}},
+      {"fr",
+       {{62, 0, '^', true},
+        {62, 1, 0xA8, true}, // diaeresis
+        {49, 0, 'a', false},
+        {33, 0, 'q', false},
+        {24, 0, '&', false},
+        {24, 1, '1', false},
+        {31, 2, '\\', false},
+        {23, 2, '@', false}}},
+   };
+   for (const LayoutCells& c : cases)
+   {
+      SCOPED_TRACE(c.layout);
+      startWithLayout(c.layout);
+      if (HasFatalFailure())
+         return;
+      for (const Cell& cell : c.cells)
+      {
+         EXPECT_EQ(Input::getCharacter(cell.code, cell.state), cell.character)
+            << "key " << cell.code << " in state " << cell.state;
+         EXPECT_EQ(Input::isDeadKey(cell.code, cell.state), cell.dead) << "key " << cell.code << " in state " << cell.state;
+      }
+      closeWindow();
+   }
+   // A character only AltGr types is found through the AltGr column.
+   startWithLayout("de");
+   if (HasFatalFailure())
+      return;
+   EXPECT_EQ(Input::getKeyCode('@'), 49);
+   EXPECT_EQ(Input::getKeyCode(0x20AC), 37);
+}
+
+TEST_F(KeyboardLayoutTest, UsLayoutTablesKeepTheirCharactersAndHaveNoAltGrOrDeadKeys)
+{
+   startWithLayout("us");
+   if (HasFatalFailure())
+      return;
+   // Key codes 23-69: the digits 0-9, the letters, then ` - = [ ] \ ; ' , . /
+   const std::u16string plain = u"0123456789abcdefghijklmnopqrstuvwxyz`-=[]\\;',./";
+   const std::u16string shifted = u")!@#$%^&*(ABCDEFGHIJKLMNOPQRSTUVWXYZ~_+{}|:\"<>?";
+   std::u16string plainRow, shiftedRow;
+   for (U16 code = 23; code <= 69; ++code)
+   {
+      plainRow += char16_t(Input::getCharacter(code, 0));
+      shiftedRow += char16_t(Input::getCharacter(code, 1));
+   }
+   EXPECT_TRUE(plainRow == plain);
+   EXPECT_TRUE(shiftedRow == shifted);
+   const std::pair<U16, U16> others[] = {{9, 27}, {10, ' '}, {80, '*'}, {81, '+'}, {83, '-'}, {85, '/'}};
+   for (const auto& [code, character] : others)
+   {
+      EXPECT_EQ(Input::getCharacter(code, 0), character) << "key " << code;
+      EXPECT_EQ(Input::getCharacter(code, 1), character) << "key " << code;
+   }
+   for (U16 code = 9; code <= 128; ++code)
+   {
+      EXPECT_EQ(Input::getCharacter(code, 2), 0) << "key " << code;
+      for (S32 state : {0, 1, 2})
+         EXPECT_FALSE(Input::isDeadKey(code, state)) << "key " << code << " in state " << state;
+   }
+}
+
+TEST_F(KeyboardLayoutTest, AltGrAndDeadKeysTypeTheLayoutsCharacters)
+{
    openWindowWithLayout("de");
    if (HasFatalFailure())
       return;
-   EXPECT_EQ(Input::getKeyCode('z'), 57);
+   // AltGr is the right Alt key (116); Q (49) held with it types '@', press and release alike.
+   EXPECT_EQ(events("keydown ISO_Level3_Shift key q keyup ISO_Level3_Shift", 4),
+             (std::vector<std::string>{"116 1 0 0", "49 1 32 64", "49 2 32 64", "116 2 0 0"}));
+   closeWindow();
+
+   openWindowWithLayout("fr");
+   if (HasFatalFailure())
+      return;
+   // The circumflex key types nothing by itself; the next letter carries the accent.
+   EXPECT_EQ(events("key dead_circumflex key e", 4),
+             (std::vector<std::string>{"62 1 0 0", "62 2 0 94", "37 1 0 234", "37 2 0 101"}));
 }
 
 TEST_F(KeyboardLayoutTest, WheelClicksMoveTheZAxisByANotchEach)

@@ -107,6 +107,9 @@ namespace
             std::memcpy(out.text, in.text.text, sizeof(out.text));
             out.text[sizeof(out.text) - 1] = 0;
             return true;
+         case SDL_KEYMAPCHANGED:
+            out.kind = Host::EventKind::KeyboardLayoutChanged;
+            return true;
          default:
             return false;
       }
@@ -208,6 +211,9 @@ bool Host::pushEvent(const Event& event)
          out.text.windowID = event.windowId;
          std::memcpy(out.text.text, event.text, sizeof(out.text.text));
          out.text.text[sizeof(out.text.text) - 1] = 0;
+         break;
+      case EventKind::KeyboardLayoutChanged:
+         out.type = SDL_KEYMAPCHANGED;
          break;
    }
    return SDL_PushEvent(&out) == 1;
