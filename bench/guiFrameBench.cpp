@@ -125,9 +125,12 @@ Point2I mouseAt(U64 frame)
    return Point2I(S32(frame * 7 % kWidth), S32(frame * 3 % kHeight));
 }
 
-/// Draws untimed frames first: under Mesa's software renderer the first few dozen frames of a
-/// process run up to a hundred times slower than later ones, which would land on whichever size
-/// runs first. At least 50 frames, over at least half a second.
+/// Draws untimed frames first, so loading fonts, the first fit and the renderer's first use are
+/// not measured. At least 50 frames, over at least half a second. The spread that remains
+/// between runs is not from Mesa's first frames: it comes from the software renderer's memory
+/// churn under the GL state changes each control makes (its clip rectangle among them), which
+/// allocate and free inside Mesa on every frame; read the engine's figures as medians of several
+/// runs.
 void warmUp(const std::function<void(U64 frame)>& frame)
 {
    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);

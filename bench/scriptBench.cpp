@@ -1,13 +1,18 @@
-// The script suite under Google Benchmark: every bench/scripts/*.cs and bench/objects/*.cs file is
-// one benchmark that compiles the file (as Con::evaluate does for a script file) and calls its
-// benchRun(), with the simulation started so the object programs find the id and name
-// dictionaries and the root group; a program that leaves scheduled calls pending has them run by
-// advancing the simulation clock. The label is the program's result.
-// The comparison with Lua (bench/runScriptBench.sh) times both languages inside their own
-// process instead; this program is for profiling the engine side.
+// The script suite under Google Benchmark, beside Lua 5.4 in the same process: every
+// bench/scripts/*.cs and bench/objects/*.cs file is one benchmark "zemora/<suite>/<name>" and,
+// where the same program exists as <name>.lua, one "lua/<suite>/<name>". Each iteration loads the
+// program untimed (compiling it, and for the engine starting the simulation so the object
+// programs find the id and name dictionaries and the root group) and times its benchRun() alone;
+// a program that leaves scheduled calls pending has them run by advancing the simulation clock
+// inside the timed span. Both languages are timed with the same clock (std::chrono::steady_clock,
+// nanoseconds) as manual time, one run per iteration and one iteration per benchmark. The label
+// is the program's result. bench/runScriptBench.sh starts this program once per run and program
+// (a fresh process each time, as a game starts), pinned to one CPU, and tabulates the medians and
+// ratios.
 //
-// The programs are found beside this source file, or in the folder named by ZEMORA_BENCH_DIR (the
-// folder that holds scripts/ and objects/).
+// The programs are found in the source folder this program was built from (an absolute path, so
+// it runs from any folder), or in the folder named by ZEMORA_BENCH_DIR (the folder that holds
+// scripts/ and objects/); finding none is an error.
 
 #include "console/console.h"
 #include "sim/simBase.h"
@@ -15,7 +20,12 @@
 
 #include <benchmark/benchmark.h>
 
+#ifdef ZEMORA_BENCH_LUA
+#include <lua.hpp>
+#endif
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +78,13 @@ void startEngine()
    Con::evaluate("function benchFinish(%result) { $Bench::result = %result; }", false, nullptr);
 }
 
+using BenchClock = std::chrono::steady_clock;
+
+double secondsSince(BenchClock::time_point start)
+{
+   return std::chrono::duration<double>(BenchClock::now() - start).count();
+}
+
 void runScript(benchmark::State& state, const std::string& path)
 {
    startEngine();
@@ -80,38 +97,103 @@ void runScript(benchmark::State& state, const std::string& path)
    {
       Con::evaluate(script.c_str(), false, path.c_str());
       Con::setBoolVariable("$Bench::pending", false);
+      const BenchClock::time_point start = BenchClock::now();
       result = Con::evaluate("return benchRun();", false, nullptr);
       if (Con::getBoolVariable("$Bench::pending"))
       {
          Sim::advanceTime(1);
          result = Con::getVariable("$Bench::result");
       }
+      state.SetIterationTime(secondsSince(start));
    }
    state.SetLabel(result);
 }
+
+#ifdef ZEMORA_BENCH_LUA
+/// One Lua program: a fresh state per iteration, the file run untimed, benchRun() timed.
+void runLua(benchmark::State& state, const std::string& path)
+{
+   std::string result;
+   for (auto _ : state)
+   {
+      lua_State* lua = luaL_newstate();
+      luaL_openlibs(lua);
+      if (luaL_dofile(lua, path.c_str()) != LUA_OK)
+      {
+         state.SkipWithError(lua_tostring(lua, -1));
+         lua_close(lua);
+         return;
+      }
+      lua_getglobal(lua, "benchRun");
+      const BenchClock::time_point start = BenchClock::now();
+      const int status = lua_pcall(lua, 0, 1, 0);
+      state.SetIterationTime(secondsSince(start));
+      if (status != LUA_OK)
+      {
+         state.SkipWithError(lua_tostring(lua, -1));
+         lua_close(lua);
+         return;
+      }
+      result = luaL_tolstring(lua, -1, nullptr);
+      lua_close(lua);
+   }
+   state.SetLabel(result);
+}
+#endif
 
 std::filesystem::path benchFolder()
 {
    if (const char* folder = std::getenv("ZEMORA_BENCH_DIR"))
       return folder;
-   return std::filesystem::path(__FILE__).parent_path();
+   return ZEMORA_BENCH_SOURCE_DIR;
 }
 
-/// Registers every program of one suite folder as "<suite>/<file name>".
-int registerSuite(const char* folder, const char* suite)
+void registerOne(const std::string& name, void (*run)(benchmark::State&, const std::string&), const std::string& path)
+{
+   benchmark::RegisterBenchmark(name.c_str(), [run, path](benchmark::State& state) { run(state, path); })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      // One run: what one run leaves in the engine (freed objects, names, strings) slows the next,
+      // so each run belongs in a fresh process (runScriptBench.sh starts one per run).
+      ->Iterations(1);
+}
+
+/// Registers every program of one suite folder as "zemora/<suite>/<file name>", and its Lua
+/// version as "lua/<suite>/<file name>".
+int registerSuite(const char* suite)
 {
    std::vector<std::filesystem::path> scripts;
    std::error_code error;
-   for (const auto& entry : std::filesystem::directory_iterator(benchFolder() / folder, error))
+   for (const auto& entry : std::filesystem::directory_iterator(benchFolder() / suite, error))
       if (entry.path().extension() == ".cs")
          scripts.push_back(entry.path());
    std::sort(scripts.begin(), scripts.end());
    for (const auto& path : scripts)
-      benchmark::RegisterBenchmark((std::string(suite) + "/" + path.stem().string()).c_str(),
-                                   [p = path.string()](benchmark::State& state) { runScript(state, p); })
-         ->Unit(benchmark::kMillisecond);
+   {
+      const std::string name = std::string(suite) + "/" + path.stem().string();
+      registerOne("zemora/" + name, &runScript, path.string());
+#ifdef ZEMORA_BENCH_LUA
+      std::filesystem::path lua = path;
+      lua.replace_extension(".lua");
+      if (std::filesystem::exists(lua))
+         registerOne("lua/" + name, &runLua, lua.string());
+#endif
+   }
    return int(scripts.size());
 }
 
-const int gRegistered = registerSuite("scripts", "script") + registerSuite("objects", "object");
+/// Without programs the run would print "Failed to match any benchmarks" and succeed: it fails.
+int registerSuites()
+{
+   const int found = registerSuite("scripts") + registerSuite("objects");
+   if (found == 0)
+   {
+      std::fprintf(stderr, "bench_scriptBench: no programs in %s/scripts or %s/objects (set ZEMORA_BENCH_DIR)\n",
+                   benchFolder().string().c_str(), benchFolder().string().c_str());
+      std::exit(1);
+   }
+   return found;
+}
+
+const int gRegistered = registerSuites();
 } // namespace

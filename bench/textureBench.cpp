@@ -40,6 +40,16 @@ namespace
       std::unique_ptr<GLTestContext> context;
       std::string directory;
       std::string error;
+
+      /// The image folder goes with the set-up itself: a clean-up registered with std::atexit
+      /// while the set-up is being built would run after it is destroyed and find no name.
+      ~Setup()
+      {
+         if (directory.empty())
+            return;
+         std::error_code ignored;
+         std::filesystem::remove_all(directory, ignored);
+      }
    };
 
    std::string largeName(int i) { return "large" + std::to_string(i); }
@@ -55,8 +65,9 @@ namespace
 
    Setup& setup()
    {
-      static Setup s = [] {
-         Setup s;
+      // Built in place: the set-up is never copied, so only the static one removes the folder.
+      static Setup s;
+      static const bool built = [](Setup& s) {
          if (!StringTable)
             _StringTable::create();
          Con::init();
@@ -65,13 +76,13 @@ namespace
          if (!s.context->ok())
          {
             s.error = s.context->error();
-            return s;
+            return true;
          }
          char pattern[] = "/tmp/zemora-texture-bench-XXXXXX";
          if (!mkdtemp(pattern))
          {
             s.error = "no temporary folder";
-            return s;
+            return true;
          }
          s.directory = pattern;
          for (int i = 0; i < LargeFiles; i++)
@@ -86,9 +97,9 @@ namespace
          TextureManager::create();
          if (TextureHandle(largeName(0).c_str()).isNull())
             s.error = "the texture manager does not find the files in " + s.directory;
-         std::atexit([] { std::filesystem::remove_all(setup().directory); });
-         return s;
-      }();
+         return true;
+      }(s);
+      (void)built;
       return s;
    }
 

@@ -147,7 +147,7 @@ namespace
          glDisableClientState(GL_TEXTURE_COORD_ARRAY);
          glDisable(GL_BLEND);
          glDisable(GL_TEXTURE_2D);
-         return mPen;
+         return S32(std::clamp<S64>(mPen, S32_MIN, S32_MAX));
       }
 
    private:
@@ -186,7 +186,8 @@ namespace
       const ColorI* mColorTable;
       const U32 mMaxColorIndex;
       ColorI mColor;
-      S32 mPen = 0;
+      /// The pen sums the advances of a text of any length: 64 bits never overflow.
+      S64 mPen = 0;
       FrameAllocatorMarker mScratch;
       const U32 mCapacity;
       TextVertex* mVertices;

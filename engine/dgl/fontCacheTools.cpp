@@ -96,22 +96,24 @@ void GFont::dumpInfo() const
 
 void GFont::exportStrip(const char* fileName, U32 padding, U32 kerning)
 {
-   const S32 p = S32(padding), k = S32(kerning);
+   // Sums in 64 bits: a strip is refused below when it is too large, never wrapped around.
    U64 width = 0;
-   S32 bottom = 0;
+   S64 bottom = 0;
    for (const GFontCharInfo& info : mCharInfoList)
    {
-      width += U64(info.width) + 2 * padding + kerning;
-      bottom = std::max(bottom, S32(info.height) + S32(mBaseline) - info.yOrigin);
+      width += U64(info.width) + 2 * U64(padding) + kerning;
+      bottom = std::max(bottom, S64(info.height) + S64(mBaseline) - info.yOrigin);
    }
    const S32 top = stripTop(*this);
-   const S64 height = S64(bottom) + 2 * p - top;
+   const S64 height = bottom + 2 * S64(padding) - top;
    if (width > GBitmap::MaxFileSide || height > S64(GBitmap::MaxFileSide))
    {
       Con::error("GFont::exportStrip - the strip would be %llu x %lld pixels, too large to write.",
                  (unsigned long long)width, (long long)height);
       return;
    }
+   // Within a writable strip every offset below fits in an S32.
+   const S32 p = S32(padding), k = S32(kerning);
    const BitmapFormat format = mSheets.empty() ? Alpha : mSheets[0].bitmap->getFormat();
    GBitmap strip(U32(std::max<U64>(width, 1)), U32(std::max<S64>(height, 1)), false, format);
    std::memset(strip.getBits(), 0, strip.getByteSize());
@@ -148,6 +150,16 @@ void GFont::importStrip(const char* fileName, U32 padding, U32 kerning)
       Con::error("GFont::importStrip - '%s' is not an 8-bit greyscale strip!", fileName);
       return;
    }
+   // Every cut goes onto a sheet whole, so one larger than a sheet is refused before anything is
+   // cut (padding and kerning come from script).
+   for (const GFontCharInfo& info : mCharInfoList)
+      if (hasBitmap(info) &&
+          (U64(info.width) + 2 * U64(padding) + kerning > SheetSize || U64(info.height) + 2 * U64(padding) > SheetSize))
+      {
+         Con::error("GFont::importStrip - padding %u and kerning %u make glyphs larger than a font sheet.", padding,
+                    kerning);
+         return;
+      }
    std::lock_guard<std::recursive_mutex> lock(mMutex);
    const S32 p = S32(padding), k = S32(kerning);
    const S32 top = stripTop(*this);
@@ -383,7 +395,12 @@ namespace
       }
       char path[1024];
       Con::expandScriptFilename(path, sizeof(path), argv[3]);
-      ((*font).*tool)(path, U32(std::max(0, Str::toInt(argv[4]))), U32(std::max(0, Str::toInt(argv[5]))));
+      // No strip is wider or taller than a bitmap file can be, so neither is any padding or
+      // kerning; bounding them here keeps every sum over them in range.
+      const auto spacing = [](const char* text) {
+         return U32(std::clamp(Str::toInt(text), 0, S32(GBitmap::MaxFileSide)));
+      };
+      ((*font).*tool)(path, spacing(argv[4]), spacing(argv[5]));
    }
 }
 
@@ -408,7 +425,7 @@ CONSOLE_FUNCTION(duplicateCachedFont, void, 4, 4,
                  "But this is useful for making copies of fonts to add postprocessing effects to via "
                  "exportCachedFont.")
 {
-   const U32 size = U32(Str::toInt(argv[2]));
+   const U32 size = GFont::limitSize(U32(std::max(0, Str::toInt(argv[2]))), "duplicateCachedFont");
    char newFile[256];
    if (!GFont::getFontCacheFilename(argv[3], size, sizeof(newFile), newFile, cacheDirectory(), 0))
    {

@@ -201,10 +201,19 @@ PlatformFont* GFont::createPlatformFontWithFallback(const char* faceName, U32 si
    }
 }
 
+U32 GFont::limitSize(U32 size, const char* caller)
+{
+   if (size <= MaxSize)
+      return size;
+   Con::warn("%s - font size %u is larger than %u pixels; using %u.", caller, size, MaxSize, MaxSize);
+   return MaxSize;
+}
+
 Resource<GFont> GFont::create(const char* faceName, U32 size, const char* cacheDirectory, U32 charset)
 {
    if (!faceName)
       return Resource<GFont>();
+   size = limitSize(size, "GFont::create");
    char fileName[256];
    const bool cacheable = getFontCacheFilename(faceName, size, sizeof(fileName), fileName, cacheDirectory, charset);
    char path[1024] = "";

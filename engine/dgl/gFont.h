@@ -43,6 +43,15 @@ public:
    static constexpr U32 SheetSize = 256;
    static constexpr U32 FileVersion = 3;
    static constexpr U32 RemapSize = 65536;
+   /// The largest pixel size a font is made at. Glyph sheets are 256 pixels square; a bigger size
+   /// only makes the rasteriser work for seconds and gigabytes on glyphs no sheet can hold.
+   static constexpr U32 MaxSize = 512;
+   /// The largest metric (height, origin, advance, glyph side) a cache file may state: well above
+   /// what a face at MaxSize has, and small enough that sums of them over any text stay in range.
+   static constexpr S32 MaxMetric = 8 * S32(MaxSize);
+
+   /// The size, or MaxSize with a console warning naming the caller when it is larger.
+   static U32 limitSize(U32 size, const char* caller);
 
    GFont();
    ~GFont() override;
@@ -50,7 +59,8 @@ public:
    GFont& operator=(const GFont&) = delete;
 
    /// Finds the cached font (in the resource manager, else under the per-user folder) or makes
-   /// a new one; an empty handle when no platform font can be made either.
+   /// a new one; an empty handle when no platform font can be made either. A size above MaxSize
+   /// is taken as MaxSize, with a warning.
    static Resource<GFont> create(const char* faceName, U32 size, const char* cacheDirectory, U32 charset = 0);
    /// The cache file name "dir/face size (charset).uft"; false, and "" written, when the face
    /// name cannot be part of a file name (see isSafeFaceName) or the name does not fit.

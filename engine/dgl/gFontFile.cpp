@@ -28,6 +28,17 @@ namespace
       return __builtin_bswap32(value);
    }
 
+   /// Whether a metric read as a U32 lies within +-MaxMetric taken as signed (origins and
+   /// advances may be negative) or within 0..MaxMetric taken as unsigned (sides, heights).
+   bool signedMetric(U32 value)
+   {
+      return S32(value) >= -GFont::MaxMetric && S32(value) <= GFont::MaxMetric;
+   }
+   bool unsignedMetric(U32 value)
+   {
+      return value <= U32(GFont::MaxMetric);
+   }
+
    U32 bytesLeft(Stream& stream)
    {
       const U32 size = stream.getStreamSize();
@@ -52,6 +63,19 @@ bool GFont::read(Stream& stream)
    stream.read(&mDescent);
    if (!stream.read(&glyphCount) || stream.getStatus() != Stream::Ok)
       return false;
+   // Sizes and metrics are bounded here, where they enter: a font made at an absurd size costs
+   // seconds and gigabytes, and absurd metrics overflow the pen and packing sums that use them.
+   if (mSize > MaxSize)
+   {
+      Con::error("GFont::read - font size %u is larger than %u pixels.", mSize, MaxSize);
+      return false;
+   }
+   if (!unsignedMetric(mHeight) || !unsignedMetric(mBaseline) || !unsignedMetric(mAscent) ||
+       !unsignedMetric(mDescent))
+   {
+      Con::error("GFont::read - font height or baseline out of range.");
+      return false;
+   }
    // Counts are checked against what the file can still hold before anything is allocated.
    if (U64(glyphCount) * GlyphRecordBytes > bytesLeft(stream))
       return false;
@@ -78,6 +102,12 @@ bool GFont::read(Stream& stream)
          return false;
       if (sheet != NoSheet && sheet >= 0x8000)
          return false;
+      if (!unsignedMetric(info.width) || !unsignedMetric(info.height) || !signedMetric(values[4]) ||
+          !signedMetric(values[5]) || !signedMetric(values[6]))
+      {
+         Con::error("GFont::read - glyph %u has metrics out of range.", i);
+         return false;
+      }
       mCharInfoList.push_back(info);
    }
 
@@ -109,6 +139,9 @@ bool GFont::read(Stream& stream)
    if (!stream.read(&highest))
       return false;
    if (S32(currentSheet) != -1 && currentSheet >= sheetCount)
+      return false;
+   // The packing position lies on its sheet (-1 before the first sheet is made).
+   if (S32(currentX) < -1 || S32(currentX) > S32(SheetSize) || S32(currentY) < -1 || S32(currentY) > S32(SheetSize))
       return false;
    mCurrentX = S32(currentX);
    mCurrentY = S32(currentY);

@@ -253,3 +253,15 @@ TEST_F(DglTextTest, AVeryLongTextDrawsInBoundedScratchMemory)
    EXPECT_EQ(dglDrawTextCount(font.get(), Point2I(0, 0), wide.c_str(), length), S32(length * Increment));
    EXPECT_EQ(drawnVertices().size(), size_t(length) * 4);
 }
+
+TEST_F(DglTextTest, ThePenOfALongTextOfTheWidestAdvancesStopsAtTheLargestPosition)
+{
+   // 600,000 spaces of the widest advance a font may have reach past 2^31 pixels: the answer is
+   // the largest position there is, never a sum wrapped around to the left.
+   FixedPlatformFont* platform = new FixedPlatformFont;
+   platform->xIncrement = GFont::MaxMetric;
+   font.reset(makeFixedFont(platform));
+   const std::string spaces(600000, ' ');
+   EXPECT_EQ(dglDrawText(font.get(), Point2I(0, 0), spaces.c_str()), S32_MAX);
+   EXPECT_EQ(dglDrawText(font.get(), Point2I(0, 0), "  "), 2 * GFont::MaxMetric);
+}

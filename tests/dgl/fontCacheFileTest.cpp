@@ -77,6 +77,8 @@ namespace
    {
       U32 version = 3;
       std::string face = "Fixed";
+      /// Size, character set, height, baseline, ascent, descent.
+      std::vector<U32> header = { 20, 0, 20, 16, 16, 4 };
       std::vector<std::vector<U32>> glyphs = { { 0, 0, 0, 10, 12, 1, 12, 11 } }; // sheet first
       std::vector<std::string> sheets = { sheetPng(256, 256, Alpha, 'A') };
       U32 currentX = 10, currentY = 0, currentSheet = 0;
@@ -89,7 +91,7 @@ namespace
          std::string out = word(version);
          out += char(face.size());
          out += face;
-         for (U32 value : { 20u, 0u, 20u, 16u, 16u, 4u })
+         for (U32 value : header)
             out += word(value);
          out += word(U32(glyphs.size()));
          for (const std::vector<U32>& g : glyphs)
@@ -186,11 +188,37 @@ TEST_F(FontCacheFileTest, MalformedFilesAreRefused)
       { "current sheet past the sheets", [](UftBuilder& b) { b.currentSheet = 1; } },
       { "remap length past the file", [](UftBuilder& b) { b.remapLengthAdjust = 1000; } },
       { "remap of the wrong size", [](UftBuilder& b) { b.remap = { 0, 0 }; } },
+      // Sizes and metrics beyond any real face: a font made at such a size takes the
+      // rasteriser seconds and gigabytes, and such metrics overflow the sums text drawing makes.
+      { "size 0x7FFFFFFF", [](UftBuilder& b) { b.header[0] = 0x7FFFFFFFu; } },
+      { "size just above the largest", [](UftBuilder& b) { b.header[0] = GFont::MaxSize + 1; } },
+      { "height 0x7FFFFFFF", [](UftBuilder& b) { b.header[2] = 0x7FFFFFFFu; } },
+      { "baseline 0xFFFFFFFF", [](UftBuilder& b) { b.header[3] = 0xFFFFFFFFu; } },
+      { "ascent 0x80000000", [](UftBuilder& b) { b.header[4] = 0x80000000u; } },
+      { "descent past the largest metric", [](UftBuilder& b) { b.header[5] = GFont::MaxMetric + 1; } },
+      { "x origin -2^31", [](UftBuilder& b) { b.glyphs[0][5] = 0x80000000u; } },
+      { "y origin 2^31 - 1", [](UftBuilder& b) { b.glyphs[0][6] = 0x7FFFFFFFu; } },
+      { "x increment 2^31 - 1", [](UftBuilder& b) { b.glyphs[0][7] = 0x7FFFFFFFu; } },
+      { "x increment below the least metric", [](UftBuilder& b) { b.glyphs[0][7] = U32(-GFont::MaxMetric - 1); } },
+      { "glyph without a sheet 2^31 wide",
+        [](UftBuilder& b) { b.glyphs.push_back({ 0xFFFF, 0, 0, 0x80000000u, 0, 0, 0, 11 }); } },
+      { "current x past the sheet", [](UftBuilder& b) { b.currentX = 0x7FFFFFF0u; } },
+      { "current y below -1", [](UftBuilder& b) { b.currentY = 0xFFFFFFF0u; } },
    };
    {
       UftBuilder valid;
       GFont font;
       ASSERT_TRUE(readBack(font, valid.bytes())) << "the unspoilt file must read";
+   }
+   {
+      // The largest size and metrics still read.
+      UftBuilder largest;
+      largest.header = { GFont::MaxSize, 0, U32(GFont::MaxMetric), U32(GFont::MaxMetric), U32(GFont::MaxMetric), 0 };
+      largest.glyphs[0] = { 0, 0, 0, 10, 12, U32(-GFont::MaxMetric), U32(GFont::MaxMetric), U32(GFont::MaxMetric) };
+      largest.glyphs.push_back({ 0xFFFF, 0, 0, U32(GFont::MaxMetric), U32(GFont::MaxMetric), 0, 0, 1 });
+      largest.currentX = largest.currentY = GFont::SheetSize;
+      GFont font;
+      ASSERT_TRUE(readBack(font, largest.bytes())) << "the largest metrics must read";
    }
    for (const Case& c : cases)
    {
@@ -209,6 +237,20 @@ TEST_F(FontCacheFileTest, MalformedFilesAreRefused)
       GFont font;
       EXPECT_FALSE(readBack(font, valid.substr(0, length))) << length;
    }
+}
+
+TEST_F(FontCacheFileTest, AFileStatingAnAbsurdSizeIsRefusedBeforeAnyFontIsMade)
+{
+   // Read as a resource, a size of 2^31 - 1 once had the rasteriser build a face at that size
+   // (seconds of work and gigabytes); the file is refused as it is read instead.
+   UftBuilder builder;
+   builder.header[0] = 0x7FFFFFFFu;
+   std::string bytes = builder.bytes();
+   MemStream stream(U32(bytes.size()), bytes.data(), true, false);
+   ConsoleCapture capture;
+   std::unique_ptr<ResourceInstance> font(loadFontCacheResource(stream));
+   EXPECT_EQ(font, nullptr);
+   EXPECT_TRUE(capture.contains("GFont::read - font size 2147483647 is larger than 512 pixels."));
 }
 
 TEST_F(FontCacheFileTest, RemapOfTheWrongInflatedSizeIsReported)

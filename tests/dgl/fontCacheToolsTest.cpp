@@ -5,6 +5,7 @@
 
 #include "core/fileStream.h"
 #include "core/frameAllocator.h"
+#include "core/stringFunctions.h"
 #include "dgl/fontTestSupport.h"
 #include "dgl/gBitmap.h"
 #include "support/gameTreeSupport.h"
@@ -46,6 +47,15 @@ namespace
    };
 
    const std::string Separator(74, '-');
+
+   /// Whether some console line holds the text.
+   bool mentions(const ConsoleCapture& capture, const std::string& text)
+   {
+      for (const ConsoleCapture::Line& line : capture.lines())
+         if (line.text.find(text) != std::string::npos)
+            return true;
+      return false;
+   }
 }
 
 TEST_F(FontCacheToolsTest, PopulateDumpAndWrite)
@@ -188,4 +198,60 @@ TEST_F(FontCacheToolsTest, TallGlyphsImportInRowsAndSpillToASecondSheet)
    const GFontCharInfo& glyph = font->getCharInfo(0x100 + 9);
    EXPECT_EQ(*font->getSheetBitmap(U32(glyph.bitmapIndex))->getAddress(S32(glyph.xOffset + 5), S32(glyph.yOffset + 5)),
              U8(0x100 + 9));
+}
+
+TEST_F(FontCacheToolsTest, SizesBeyondTheLargestAreTakenDownToItWithAWarning)
+{
+   // At 65,536 pixels the rasteriser once took seconds and gigabytes for one font.
+   for (const char* size : { "65536", "2147483647", "-1" })
+   {
+      ConsoleCapture capture;
+      const U32 asked = U32(Str::toInt(size));
+      Resource<GFont> font = GFont::create("DejaVu Sans", asked, "cache", 0);
+      ASSERT_TRUE(font) << size;
+      EXPECT_EQ(font->getSize(), GFont::MaxSize) << size;
+      EXPECT_LE(font->getHeight(), U32(GFont::MaxMetric)) << size;
+      EXPECT_TRUE(capture.contains("GFont::create - font size " + std::to_string(asked) +
+                                   " is larger than 512 pixels; using 512."))
+         << size;
+      EXPECT_GT(font->getStrWidth("Wide"), 0u);
+   }
+   // The copy tool names its file after the size the font was made at.
+   ConsoleCapture capture;
+   callScriptFunction({ "duplicateCachedFont", "DejaVu Sans", "99999", "Copy" });
+   EXPECT_TRUE(mentions(capture, "duplicateCachedFont - font size 99999 is larger than 512 pixels; using 512."));
+   EXPECT_TRUE(mentions(capture, "/Copy 512 (")) << capture.texts().back();
+}
+
+TEST_F(FontCacheToolsTest, ExtremePaddingAndKerningAreRefusedBeforeAnythingIsCut)
+{
+   Resource<GFont> font = GFont::create("DejaVu Sans", 16, "cache", 0);
+   ASSERT_TRUE(font);
+   font->getStrWidth("ab");
+   callScriptFunction({ "exportCachedFont", "DejaVu Sans", "16", dir / "strip.png", "0", "0" });
+   ASSERT_TRUE(std::filesystem::exists(dir / "strip.png"));
+   const GFontCharInfo before = font->getGlyph(1);
+   struct Case
+   {
+      const char* padding;
+      const char* kerning;
+      bool stripTooLarge;
+   };
+   // Padding 200 still makes a strip that can be written, but no cut fits a sheet.
+   for (const Case& c : { Case{ "2147483647", "0", true }, Case{ "0", "2147483647", true },
+                          Case{ "2147483647", "2147483647", true }, Case{ "200", "0", false } })
+   {
+      ConsoleCapture capture;
+      std::filesystem::remove(dir / "wide.png");
+      callScriptFunction({ "exportCachedFont", "DejaVu Sans", "16", dir / "wide.png", c.padding, c.kerning });
+      EXPECT_EQ(std::filesystem::exists(dir / "wide.png"), !c.stripTooLarge) << c.padding << " " << c.kerning;
+      if (c.stripTooLarge)
+      {
+         EXPECT_TRUE(mentions(capture, "too large to write.")) << c.padding << " " << c.kerning;
+      }
+      callScriptFunction({ "importCachedFont", "DejaVu Sans", "16", dir / "strip.png", c.padding, c.kerning });
+      EXPECT_TRUE(mentions(capture, "make glyphs larger than a font sheet.")) << c.padding << " " << c.kerning;
+      EXPECT_EQ(font->getGlyph(1).width, before.width);
+      EXPECT_EQ(font->getGlyph(1).xIncrement, before.xIncrement);
+   }
 }

@@ -153,6 +153,30 @@ TEST_F(GuiCoreTest, AwakeControlsHoldOneReferenceEachOnTheirProfile)
    runScript("$GUI::fontCacheDirectory = \"\";");
 }
 
+TEST_F(GuiCoreTest, AProfilesAbsurdFontSizeIsTakenDownToTheLargestWithAWarning)
+{
+   // A profile with fontSize 65536 once took the rasteriser 13 s and 1.9 GB to wake.
+   TempDirectory cache;
+   runScript("$GUI::fontCacheDirectory = \"" + cache.path().string() + "\";");
+   for (const char* size : {"65536", "2147483647"})
+   {
+      // The profile field's reference loads the font.
+      ConsoleCapture capture;
+      runScript(std::string("new GuiControlProfile(T4) { fontType = \"DejaVu Sans\"; fontSize = ") + size +
+                "; }; new GuiControl(T0) { profile = T4; };");
+      control("T0")->awaken();
+      GuiControlProfile* p = profile("T4");
+      ASSERT_FALSE(p->mFont.isNull()) << size;
+      EXPECT_EQ(p->mFont->getSize(), GFont::MaxSize) << size;
+      EXPECT_TRUE(capture.contains(std::string("GuiControlProfile 'T4' - font size ") + size +
+                                   " is larger than 512 pixels; using 512."))
+         << size;
+      control("T0")->sleep();
+      runScript("T0.delete(); T4.delete();");
+   }
+   runScript("$GUI::fontCacheDirectory = \"\";");
+}
+
 TEST_F(GuiCoreTest, TheProfileIsFoundByTheClassNameRule)
 {
    runScript("new GuiControlProfile(GuiDefaultProfile);"

@@ -329,3 +329,46 @@ TEST_F(GuiPainterTest, DefaultRenderFillsFramesAndClipsEachVisibleChildToItsRect
    EXPECT_EQ(cullingOff, 2u);
    runScript("PainterOpaque.delete();");
 }
+
+TEST_F(GuiPainterTest, ExtremePositionsAndExtentsAreClampedWhereTheyEnterAndDrawWithoutOverflow)
+{
+   // Placements at the ends of the 32-bit range, from fields (as a .gui file sets them) and from
+   // the script methods; every border kind then draws the tree. The sums drawing makes of such
+   // values once overflowed.
+   runScript("new GuiControlProfile(PainterExtreme) { opaque = true; border = 1; };"
+             "new GuiControl(PainterRoot) { profile = PainterExtreme; position = \"-2147483648 2147483647\";"
+             "  extent = \"2147483647 2147483647\"; minExtent = \"-2147483648 2147483647\";"
+             "  new GuiControl(PainterFieldChild) { profile = PainterExtreme; position = \"2147483647 -2147483648\";"
+             "    extent = \"2147483647 -2147483648\"; };"
+             "  new GuiControl(PainterMethodChild) { profile = PainterExtreme; };"
+             "};"
+             "PainterMethodChild.resize(-2147483648, 2147483647, 2147483647, 2147483647);"
+             "PainterMethodChild.setCenter(2147483647, -2147483648);"
+             "PainterMethodChild.setExtent(99999999999, -99999999999);"
+             "PainterMethodChild.setPositionGlobal(-2147483648, -2147483648);");
+   GuiControl* root = dynamic_cast<GuiControl*>(scriptObject("PainterRoot"));
+   ASSERT_NE(root, nullptr);
+   const std::string max = std::to_string(GuiMaxCoordinate), min = std::to_string(-GuiMaxCoordinate);
+   EXPECT_EQ(runScript("return PainterRoot.getPosition();"), min + " " + max);
+   EXPECT_EQ(runScript("return PainterRoot.getExtent();"), max + " " + max);
+   EXPECT_EQ(runScript("return PainterRoot.getMinExtent();"), min + " " + max);
+   EXPECT_EQ(runScript("return PainterFieldChild.getPosition();"), max + " " + min);
+   // The minimum extent (8 2) still holds.
+   EXPECT_EQ(runScript("return PainterFieldChild.getExtent();"), max + " 2");
+   EXPECT_EQ(runScript("return PainterMethodChild.getExtent();"), max + " 2");
+   EXPECT_EQ(runScript("return PainterRoot.pointInControl(-2147483648, -2147483648);"), "0");
+   runScript("PainterRoot.findHitControl(2147483647, 2147483647); PainterRoot.getGlobalCenter();"
+             "PainterMethodChild.getGlobalCenter();");
+
+   root->awaken();
+   for (S32 kind : {1, 2, 3, 4, 5})
+   {
+      dynamic_cast<GuiControlProfile*>(scriptObject("PainterExtreme"))->mBorder = kind;
+      gl->clear();
+      root->onRender(root->getPosition(), RectI(-GuiMaxCoordinate, -GuiMaxCoordinate, 2 * GuiMaxCoordinate,
+                                                2 * GuiMaxCoordinate));
+      EXPECT_FALSE(decodeDrawing(*gl).empty()) << kind;
+   }
+   root->sleep();
+   runScript("PainterExtreme.delete();");
+}

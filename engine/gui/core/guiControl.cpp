@@ -165,6 +165,14 @@ bool GuiControl::onAdd()
    return true;
 }
 
+void GuiControl::onStaticModified(const char* fieldName, const char* value)
+{
+   Parent::onStaticModified(fieldName, value);
+   mPosition = clampGuiPoint(mPosition);
+   mExtent = clampGuiPoint(mExtent);
+   mMinExtent = clampGuiPoint(mMinExtent);
+}
+
 void GuiControl::onRemove()
 {
    callbackIfDefined("onRemove");
@@ -392,8 +400,11 @@ void GuiControl::changeProfile(GuiControlProfile* profile)
 
 // ---- sizing ---------------------------------------------------------------------------------------
 
-void GuiControl::resize(const Point2I& newPosition, const Point2I& newExtent)
+void GuiControl::resize(const Point2I& requestedPosition, const Point2I& requestedExtent)
 {
+   // Sizing rules add the parent's change to a child again and again: the range is kept here too.
+   const Point2I newPosition = clampGuiPoint(requestedPosition);
+   const Point2I newExtent = clampGuiPoint(requestedExtent);
    Point2I actualExtent(std::max(newExtent.x, mMinExtent.x), std::max(newExtent.y, mMinExtent.y));
    if (actualExtent == mExtent)
    {

@@ -49,6 +49,9 @@ public:
    void onRemove() override;
    void inspectPreApply() override;
    void inspectPostApply() override;
+   /// Keeps Position, Extent and MinExtent within GuiMaxCoordinate, however a script or a file
+   /// set them.
+   void onStaticModified(const char* fieldName, const char* value) override;
    void write(Stream& stream, U32 depth, U32 flags = 0) override;
    void addObject(SimObject* object) override;
    void removeObject(SimObject* object) override;
@@ -194,7 +197,7 @@ public:
    const char* getTooltip() const { return mTooltip; }
    S32 getTipHoverTime() const { return mTipHoverTime; }
    /// Stores a position directly: no resize, no dirty marking, nobody told.
-   void storePosition(const Point2I& position) { mPosition = position; }
+   void storePosition(const Point2I& position) { mPosition = clampGuiPoint(position); }
 
    /// The platform cursor shape a control pushed for its resize cursors; -1 when none.
    static S32 smCursorShapePushed;

@@ -227,8 +227,12 @@ void GuiControlProfile::loadResources()
 {
    sFontCacheDirectory = StringTable->insert(Con::getVariable("$GUI::fontCacheDirectory"));
 
-   // Fonts are always made for character set 0, whatever fontCharset says.
-   mFont = GFont::create(mFontType, U32(std::max(mFontSize, 0)), sFontCacheDirectory, 0);
+   // Fonts are always made for character set 0, whatever fontCharset says. An absurd size is
+   // taken down to the largest a font is made at, naming the profile so the game maker finds it.
+   char caller[128];
+   std::snprintf(caller, sizeof(caller), "GuiControlProfile '%s'", getName() ? getName() : "");
+   const U32 fontSize = GFont::limitSize(U32(std::max(mFontSize, 0)), caller);
+   mFont = GFont::create(mFontType, fontSize, sFontCacheDirectory, 0);
    if (mFont.isNull())
       Con::error("Failed to load/create profile font (%s/%d)", mFontType ? mFontType : "", mFontSize);
 

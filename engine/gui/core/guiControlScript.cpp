@@ -15,9 +15,10 @@ const char* pointText(const Point2I& point)
    return buffer;
 }
 
+/// A point from script, clamped to the range controls are placed in.
 Point2I pointArgs(const char* x, const char* y)
 {
-   return Point2I(Str::toInt(x), Str::toInt(y));
+   return clampGuiPoint(Point2I(Str::toInt(x), Str::toInt(y)));
 }
 } // namespace
 

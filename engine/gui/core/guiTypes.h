@@ -1,9 +1,23 @@
 #pragma once
 // Small records every control shares: the input record the canvas hands to a control's input
-// operations.
+// operations, and the range of the coordinates controls are placed with.
 
 #include "math/mPoint2.h"
 #include "platform/types.h"
+
+#include <algorithm>
+
+/// The largest magnitude of a control's position, extent or minimum extent, and of a point a
+/// script hands a control: far beyond any screen, yet small enough that the sums drawing and hit
+/// testing make of positions, extents and offsets through a deep tree of controls stay within 32
+/// bits. Values from scripts and files are clamped to it where they enter.
+constexpr S32 GuiMaxCoordinate = 1 << 20;
+
+inline Point2I clampGuiPoint(const Point2I& point)
+{
+   return Point2I(std::clamp(point.x, -GuiMaxCoordinate, GuiMaxCoordinate),
+                  std::clamp(point.y, -GuiMaxCoordinate, GuiMaxCoordinate));
+}
 
 /// One input event as a control sees it. The canvas keeps one record and refills it for every
 /// event: a key event keeps the mouse point and click count of the last mouse event, a mouse event
