@@ -7,6 +7,8 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # The X server's gamma ramps (RandR): SDL keeps window gamma to itself on X11.
 pkg_check_modules(XRANDR REQUIRED IMPORTED_TARGET xrandr x11)
+# The desktop's menus (pop-up menus and the window's menu bar) are GTK 3 menus.
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(GIF 5 REQUIRED)
@@ -31,4 +33,4 @@ pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theora)
 # What the engine proper links: plain data libraries whose headers any subsystem may use.
 set(ZEMORA_SYSTEM_LIBS Threads::Threads ZLIB::ZLIB PNG::PNG JPEG::JPEG GIF::GIF PkgConfig::OGGVORBIS PkgConfig::THEORA ${ZEMORA_TINYXML})
 # What only the host layer links (engine/host); nothing outside it sees these headers.
-set(ZEMORA_HOST_PRIVATE_LIBS PkgConfig::SDL2 PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::XRANDR)
+set(ZEMORA_HOST_PRIVATE_LIBS PkgConfig::SDL2 PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::XRANDR PkgConfig::GTK3)
