@@ -6,96 +6,19 @@
 //
 // The menus' windows carry names (the pop-up's "popup menu", a submenu's or a bar menu's its
 // title, the bar's "menu bar"), by which the clicks find them; where an item lies is taken from
-// its menu window's height, shared equally among its items.
+// its menu window's height, shared equally among its items (itemPoint).
 // ctest: PROCESSORS 2
 
-#include "support/imageTools.h"
-#include "support/tempDirectory.h"
-#include "support/waitUntil.h"
+#include "support/desktopPlayer.h"
 #include "support/xvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 
 namespace
 {
-   struct Geometry
-   {
-      int x = 0, y = 0, width = 0, height = 0;
-   };
-
-   /// The first visible window whose whole name is name, where it is on the screen.
-   std::optional<Geometry> visibleWindow(const std::string& name)
-   {
-      const std::string id = commandOutput("xdotool search --onlyvisible --name " + shellQuoted("^" + name + "$") +
-                                           " 2>/dev/null | head -n 1");
-      if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos)
-         return std::nullopt;
-      std::istringstream shell(commandOutput("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
-      Geometry geometry;
-      int found = 0;
-      for (std::string line; std::getline(shell, line);)
-      {
-         const size_t equals = line.find('=');
-         if (equals == std::string::npos)
-            continue;
-         const std::string key = line.substr(0, equals);
-         const int value = std::atoi(line.c_str() + equals + 1);
-         int* field = key == "X" ? &geometry.x : key == "Y" ? &geometry.y : key == "WIDTH" ? &geometry.width
-                    : key == "HEIGHT"                      ? &geometry.height
-                                                           : nullptr;
-         if (field)
-         {
-            *field = value;
-            ++found;
-         }
-      }
-      if (found != 4 || geometry.width <= 0 || geometry.height <= 0)
-         return std::nullopt;
-      return geometry;
-   }
-
-   /// The middle of item row (from 0) of a menu window with rows items.
-   std::string itemPoint(const Geometry& menu, int row, int rows)
-   {
-      return std::to_string(menu.x + menu.width / 3) + " " +
-             std::to_string(menu.y + menu.height * (2 * row + 1) / (2 * rows));
-   }
-
-   void xdotool(const std::string& arguments)
-   {
-      commandOutput("timeout 10 xdotool " + arguments + " 2>/dev/null");
-   }
-
-   /// A game running in a child engine with the automatic answer off; step runs, paced by
-   /// waitUntil, until the child has ended. What the child printed.
-   std::string playGame(const std::string& script, const std::function<void()>& step)
-   {
-      TempDirectory dir;
-      dir.writeFile("main.cs", script);
-      std::atomic<bool> ended{false};
-      std::string output;
-      std::thread game([&] {
-         output = commandOutput("cd " + shellQuoted(dir.path().string()) +
-                                " && env -u ZEMORA_AUTO_ANSWER timeout 120 " + ZEMORA_EXECUTABLE + " main.cs 2>&1");
-         ended = true;
-      });
-      waitUntil([&] {
-         if (ended)
-            return true;
-         step();
-         return false;
-      }, std::chrono::seconds(150), std::chrono::milliseconds(100));
-      game.join();
-      return output;
-   }
-
    // A pop-up menu at the pointer: "Open", the submenu "Shapes" (three items, a radio group with
    // "Square" marked), and "Grid" with a check mark.
    constexpr const char* kPopupGame = R"(
@@ -136,9 +59,11 @@ TEST(DesktopMenusTest, APopupMenuOpensAtThePointerAndAClickInItsSubmenuRunsTheIt
    for (const Case& c : cases)
    {
       xdotool("mousemove 200 150");
-      std::optional<Geometry> opened;
-      const std::string output = playGame(kPopupGame, [&] {
-         const std::optional<Geometry> menu = visibleWindow("popup menu");
+      std::optional<ScreenRect> opened;
+      TempDirectory game;
+      game.writeFile("main.cs", kPopupGame);
+      const std::string output = playGame(game, [&] {
+         const std::optional<ScreenRect> menu = visibleWindow("popup menu");
          if (!menu)
             return;
          if (!opened)
@@ -149,7 +74,7 @@ TEST(DesktopMenusTest, APopupMenuOpensAtThePointerAndAClickInItsSubmenuRunsTheIt
             return;
          }
          // Over "Shapes" until its submenu is open, then on "Star".
-         if (const std::optional<Geometry> shapes = visibleWindow("Shapes"))
+         if (const std::optional<ScreenRect> shapes = visibleWindow("Shapes"))
             xdotool("mousemove " + itemPoint(*shapes, 2, 3) + " click 1");
          else
             xdotool("mousemove " + itemPoint(*menu, 1, 3));
@@ -169,7 +94,8 @@ TEST(DesktopMenusTest, AClickOnAnItemOfTheMenuBarRunsItsScript)
 {
    ZEMORA_REQUIRE_DISPLAY();
    // The window's menu bar holds "File" and "View"; choosing "Edit" of "View" ends the game.
-   const std::string game = R"(
+   TempDirectory game;
+   game.writeFile("main.cs", R"(
 $pref::Video::allowOpenGL = true;
 $pref::Video::displayDevice = "OpenGL";
 $pref::Video::windowedRes = "640 480 32";
@@ -194,16 +120,16 @@ function PopupMenu::onSelectItem(%this, %pos, %text)
    quit();
    return true;
 }
-)";
+)");
    bool barSeen = false;
    int sweep = 0;
    const std::string output = playGame(game, [&] {
-      const std::optional<Geometry> bar = visibleWindow("menu bar");
+      const std::optional<ScreenRect> bar = visibleWindow("menu bar");
       if (!bar)
          return;
       barSeen = true;
       const std::string barMiddle = std::to_string(bar->y + bar->height / 2);
-      if (const std::optional<Geometry> view = visibleWindow("View"))
+      if (const std::optional<ScreenRect> view = visibleWindow("View"))
          xdotool("mousemove " + itemPoint(*view, 1, 2) + " click 1");
       else if (!visibleWindow("File"))
       {
