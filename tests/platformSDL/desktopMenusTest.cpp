@@ -46,15 +46,22 @@ quit();
 TEST(DesktopMenusTest, APopupMenuOpensAtThePointerAndAClickInItsSubmenuRunsTheItemsScript)
 {
    ZEMORA_REQUIRE_DISPLAY();
+   enum class Action
+   {
+      ChooseStar,
+      PressEscape,
+      ClickOutside,
+   };
    struct Case
    {
+      Action action;
       const char* what;
-      bool chooseStar; ///< else Escape closes the menu
-      const char* expected;
+      const char* expected; ///< "" when nothing may be chosen
    };
    const Case cases[] = {
-      {"a click on the submenu's third item", true, "chosen:Shapes:2:Star\t."},
-      {"Escape", false, ""},
+      {Action::ChooseStar, "a click on the submenu's third item", "chosen:Shapes:2:Star\t."},
+      {Action::PressEscape, "Escape", ""},
+      {Action::ClickOutside, "a click outside the menu", ""},
    };
    for (const Case& c : cases)
    {
@@ -68,9 +75,14 @@ TEST(DesktopMenusTest, APopupMenuOpensAtThePointerAndAClickInItsSubmenuRunsTheIt
             return;
          if (!opened)
             opened = menu;
-         if (!c.chooseStar)
+         if (c.action == Action::PressEscape)
          {
             xdotool("key Escape");
+            return;
+         }
+         if (c.action == Action::ClickOutside)
+         {
+            xdotool("mousemove 20 20 click 1");
             return;
          }
          // Over "Shapes" until its submenu is open, then on "Star".
