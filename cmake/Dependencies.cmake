@@ -9,6 +9,8 @@ pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(XRANDR REQUIRED IMPORTED_TARGET xrandr x11)
 # What each key types with shift and AltGr held, and which keys are dead, in the X server's layout.
 pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon xkbcommon-x11 xcb)
+# The desktop's menus (pop-up menus and the window's menu bar) are GTK 3 menus.
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(GIF 5 REQUIRED)
@@ -33,4 +35,4 @@ pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theora)
 # What the engine proper links: plain data libraries whose headers any subsystem may use.
 set(ZEMORA_SYSTEM_LIBS Threads::Threads ZLIB::ZLIB PNG::PNG JPEG::JPEG GIF::GIF PkgConfig::OGGVORBIS PkgConfig::THEORA ${ZEMORA_TINYXML})
 # What only the host layer links (engine/host); nothing outside it sees these headers.
-set(ZEMORA_HOST_PRIVATE_LIBS PkgConfig::SDL2 PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::XRANDR PkgConfig::XKBCOMMON)
+set(ZEMORA_HOST_PRIVATE_LIBS PkgConfig::SDL2 PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::XRANDR PkgConfig::XKBCOMMON PkgConfig::GTK3)

@@ -47,4 +47,9 @@ namespace Platform
    bool isWindowMinimized();
    /// Moves the system cursor to a point of the main window's client area.
    void setCursorPosition(const Point2I& point);
+
+   /// The main window's menu bar, which shows the menus attached to it (PopupMenu): whether it
+   /// was created, and creating it (or showing it again as its menus are now).
+   bool hasMenuBar();
+   void createMenuBar();
 }

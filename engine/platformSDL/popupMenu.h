@@ -4,15 +4,21 @@
 // holds the item. A chosen item reaches the script as "onSelectItem" on the menu that holds it. A
 // menu also listens to message queues and passes what it receives on to the script.
 //
-// The desktop shows no menus here (the display layer has none): the menus are kept whole, with
-// their items, states, submenus and menu-bar places, and a selection arrives through
-// handleSelect or selectMenuBarItem as it would from a click.
+// The menus are kept here whole, with their items, states, submenus and menu-bar places; the
+// desktop shows them (host/menus.h) as they are when shown: showPopup tracks a pop-up until the
+// player chooses or dismisses it, and the menu bar follows the menus attached to it. A selection
+// arrives through handleSelect or selectMenuBarItem, from a click or from a test.
 
 #include "sim/simBase.h"
 #include "util/messaging/dispatcher.h"
 
 #include <string>
 #include <vector>
+
+namespace Host
+{
+   struct MenuEntry;
+}
 
 class PopupMenu : public SimObject, public virtual Dispatcher::IMessageListener
 {
@@ -63,6 +69,8 @@ public:
    bool containsMenu(const PopupMenu* menu) const;
    /// True for the ids of this menu and of its submenus.
    bool ownsId(U32 id) const;
+   /// The items as the desktop shows them, submenus included.
+   void describeEntries(std::vector<Host::MenuEntry>& out) const;
 
    U32 getMenuId() const { return mMenuId; }
    bool isPopup() const { return mIsPopup; }

@@ -1,9 +1,11 @@
 // The PopupMenu script class: items and their ids, submenus, the menu bar, the message queues a
-// menu listens to, and the script methods. Showing a menu on this desktop is popupMenu.cpp's.
+// menu listens to, and the script methods. Showing a pop-up is popupMenu.cpp's, the menu bar's
+// place on the window popupMenuBar.cpp's.
 #include "platformSDL/popupMenu.h"
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "platform/platformWindow.h"
 #include "sim/simManager.h"
 #include "sim/simSet.h"
 #include "core/stringFunctions.h"
@@ -245,6 +247,9 @@ void PopupMenu::attachToMenuBar(S32 pos, const char* title)
       gMenuBar.push_back(item);
    else
       gMenuBar.insert(gMenuBar.begin() + pos, item);
+   // The window shows its menu bar from the first menu attached on.
+   if (!Platform::hasMenuBar())
+      Platform::createMenuBar();
 }
 
 void PopupMenu::removeFromMenuBar()

@@ -1,0 +1,42 @@
+// A real save dialog on a virtual display: the game's SaveFileDialog runs the desktop's dialog
+// program (zenity) in a child engine with the automatic answer off; xdotool types a file name into
+// the dialog and presses Return, as a player would, and the script prints the path it received.
+// The name holds a space, an apostrophe and shell characters: the dialog is started with an
+// argument list and its answer read from its output, so no shell ever sees what was typed.
+// ctest: PROCESSORS 2
+
+#include "support/desktopPlayer.h"
+#include "support/imageTools.h"
+#include "support/xvfbDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+TEST(FileDialogDisplayTest, ANameTypedIntoTheSaveDialogReachesTheScript)
+{
+   ZEMORA_REQUIRE_DISPLAY();
+   ASSERT_FALSE(commandOutput("command -v zenity").empty()) << "the dialog program (package zenity) is missing";
+   TempDirectory game;
+   game.writeFile("saves/keep.txt", "");
+   game.writeFile("main.cs", "new SaveFileDialog(dlg) { Title = \"Save the game\"; };\n"
+                             "dlg.DefaultPath = \"" + (game / "saves") + "\";\n"
+                             "if (dlg.Execute()) echo(\"saved:\" @ dlg.FileName @ \"|\"); else echo(\"cancelled\");\n"
+                             "quit();\n");
+   const std::string typed = "my game's save; $(touch pwned).txt";
+   int attempts = 0;
+   const std::string output = playGame(game, [&] {
+      const std::string dialog = visibleWindowId("Save the game");
+      // The name field has the focus when the dialog opens. Every few looks the name is typed
+      // afresh over what is there (should the first keys have come before the field was ready).
+      if (dialog.empty() || attempts++ % 20 != 0)
+         return;
+      xdotool("windowfocus --sync " + dialog + " key ctrl+a type --delay 15 " + shellQuoted(typed));
+      xdotool("windowfocus --sync " + dialog + " key Return");
+   });
+   EXPECT_GT(attempts, 0) << "the dialog never opened\n" << output;
+   EXPECT_NE(output.find("saved:" + (game / "saves") + "/" + typed + "|"), std::string::npos) << output;
+   EXPECT_FALSE(std::filesystem::exists(game / "saves/pwned")) << "nothing typed was run";
+   EXPECT_FALSE(std::filesystem::exists(game / "pwned")) << "nothing typed was run";
+}
