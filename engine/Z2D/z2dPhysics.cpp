@@ -7,6 +7,7 @@
 #include "sim/simObject.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -19,6 +20,37 @@ namespace
    F64 lengthOf(const Point2F& v) { return std::sqrt(F64(v.x) * v.x + F64(v.y) * v.y); }
 
    bool isFinite(const Point2F& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+   /// A double as a float, held to the largest finite floats (NaN stays NaN).
+   F32 toFloatRange(F64 value)
+   {
+      constexpr F64 kLargest = std::numeric_limits<F32>::max();
+      return F32(value > kLargest ? kLargest : value < -kLargest ? -kLargest : value);
+   }
+
+   /// A point in double precision, for tests whose products of large coordinates overflow floats.
+   struct PointD
+   {
+      F64 x = 0.0;
+      F64 y = 0.0;
+      PointD() = default;
+      PointD(F64 inX, F64 inY) : x(inX), y(inY) {}
+      explicit PointD(const Point2F& p) : x(p.x), y(p.y) {}
+      PointD operator-(const PointD& o) const { return {x - o.x, y - o.y}; }
+      PointD operator+(const PointD& o) const { return {x + o.x, y + o.y}; }
+      PointD operator*(F64 k) const { return {x * k, y * k}; }
+      F64 dot(const PointD& o) const { return x * o.x + y * o.y; }
+      F64 len() const { return std::sqrt(x * x + y * y); }
+      PointD rotated(const z2dRotationMatrix& r) const { return {r.m[0] * x + r.m[1] * y, r.m[2] * x + r.m[3] * y}; }
+      /// Unit length as a float point; a zero (or unmeasurable) vector gives (0, 0).
+      Point2F unit() const
+      {
+         const F64 l = len();
+         if (!(l > 0.0) || !std::isfinite(l))
+            return Point2F(0.0f, 0.0f);
+         return Point2F(F32(x / l), F32(y / l));
+      }
+   };
 
    /// v scaled to length (computed in double); a zero vector stays zero.
    Point2F scaledTo(const Point2F& v, F64 length)
@@ -93,9 +125,10 @@ void z2dPhysics::updateRotationMatrices(F32 rotation)
 
 void z2dPhysics::setSize(const Point2F& size)
 {
-   // "Not above zero" includes NaN, which would otherwise spread into every derived value.
-   mSize.x = size.x >= ZeroTolerance ? size.x : kMinimumSize;
-   mSize.y = size.y >= ZeroTolerance ? size.y : kMinimumSize;
+   // A size that is no number (NaN, infinity) is treated as a missing one: it would otherwise
+   // spread NaN into the shapes and the mass.
+   mSize.x = size.x >= ZeroTolerance && std::isfinite(size.x) ? size.x : kMinimumSize;
+   mSize.y = size.y >= ZeroTolerance && std::isfinite(size.y) ? size.y : kMinimumSize;
    mHalfSize = mSize * 0.5f;
    mSpatialDirty = true;
    generateCollisionCircle();
@@ -539,11 +572,14 @@ void z2dPhysics::generateCollisionPoly()
       return;
    // The owner's flips mirror the polygon once scene objects own physics; a mirrored polygon is
    // walked backwards so that it stays counter-clockwise.
-   const Point2F scale(mHalfSize.x * mCollisionPolyScale.x, mHalfSize.y * mCollisionPolyScale.y);
+   // Scaled in double and kept within the float range: a huge size times a large polygon scale
+   // would otherwise give infinite points, and infinity times a zero coordinate is NaN.
+   const F64 scaleX = F64(mHalfSize.x) * mCollisionPolyScale.x;
+   const F64 scaleY = F64(mHalfSize.y) * mCollisionPolyScale.y;
    const U32 count = mCollisionPolyBasis.size();
    mCollisionPoly.setSize(count);
    for (U32 i = 0; i < count; ++i)
-      mCollisionPoly[i] = Point2F(mCollisionPolyBasis[i].x * scale.x, mCollisionPolyBasis[i].y * scale.y);
+      mCollisionPoly[i] = Point2F(toFloatRange(mCollisionPolyBasis[i].x * scaleX), toFloatRange(mCollisionPolyBasis[i].y * scaleY));
    calculateMassInertia();
 }
 
@@ -558,8 +594,13 @@ void z2dPhysics::calculateMassInertia()
       setInertialMoment(0.0f);
       return;
    }
-   // Double precision: the cross products of a large polygon (sizes near 1e19 and up) overflow a
-   // float, and infinity over infinity would make the inertia NaN.
+   // Signed cross products: their sum is twice the area whether or not the polygon surrounds the
+   // object's centre (absolute values would count the part on the far side of the centre twice),
+   // and the same weights give the moment of inertia about the centre, the point the body turns
+   // about. A mirrored polygon (a negative polygon scale) runs clockwise: the sign cancels in the
+   // inertia's ratio and is dropped from the mass.
+   // Double precision: the products of a large polygon (sizes near 1e19 and up) overflow a float,
+   // and infinity over infinity would make the inertia NaN.
    F64 crossSum = 0.0;
    F64 weightedSum = 0.0;
    F64 squaredSum = 0.0;
@@ -567,22 +608,24 @@ void z2dPhysics::calculateMassInertia()
    {
       const Point2F& p = mCollisionPoly[i];
       const Point2F& q = mCollisionPoly[i == 0 ? n - 1 : i - 1];
-      const F64 c = std::fabs(F64(p.y) * q.x - F64(p.x) * q.y);
+      const F64 c = F64(p.y) * q.x - F64(p.x) * q.y;
       const F64 pp = F64(p.x) * p.x + F64(p.y) * p.y;
       const F64 qq = F64(q.x) * q.x + F64(q.y) * q.y;
       crossSum += c;
       weightedSum += c * (F64(p.x) * q.x + F64(p.y) * q.y + pp + qq);
       squaredSum += pp;
    }
-   const F64 mass = n <= 2 ? F64(mDensity) * 5.0 : F64(mDensity) * crossSum / 2.0;
+   const F64 mass = n <= 2 ? F64(mDensity) * 5.0 : F64(mDensity) * std::fabs(crossSum) / 2.0;
    F64 inertia = 0.0;
    if (n > 1)
    {
-      if (crossSum > 0.0)
+      // Every point on one line through the centre (a segment, whose cross products are zero but
+      // for rounding): the rod's mL^2/12, as mass x (mean squared distance of the points) / 3. The
+      // general formula would divide zero, or rounding noise, by itself. For a polygon thin enough
+      // to fall under the threshold both formulas agree.
+      if (std::fabs(crossSum) > 1e-6 * squaredSum)
          inertia = (mass / 6.0) * (weightedSum / crossSum);
       else
-         // Every point on one line through the centre (a segment): the rod's mL^2/12, as
-         // mass x (mean squared distance of the points) / 3.
          inertia = mass * (squaredSum / F64(n)) / 3.0;
    }
    setMass(F32(mass));
@@ -671,7 +714,7 @@ void z2dPhysics::setCollisionPolyCustom(U32 pointCount, const Point2F* points)
       setCollisionPolyPrimitive(4);
       return;
    }
-   if (!positive)
+   if (!positive && pointCount > 1)
       for (U32 i = 0, j = pointCount - 1; i < j; ++i, --j)
       {
          const Point2F swap = mCollisionPolyBasis[i];
@@ -698,29 +741,33 @@ bool z2dPhysics::castLine(const Point2F& start, const Point2F& end, Point2F& nor
    }
 }
 
+// Both line tests run in double: a line far from a large body (coordinates near the float limit)
+// would overflow float products into infinities and their differences into NaN.
+
 bool z2dPhysics::castLineCircle(const Point2F& start, const Point2F& end, Point2F& normal, F32& fraction) const
 {
-   const Point2F d = end - start;
-   const Point2F s = mPosition - start;
+   const PointD a(start);
+   const PointD d = PointD(end) - a;
+   const PointD s = PointD(mPosition) - a;
    // The normal is the line's perpendicular; a point test has none and answers (0, 0).
-   const Point2F lineNormal = scaledTo(Point2F(-d.y, d.x), 1.0);
-   if (lengthOf(s) <= mCollisionCircleRadius)
+   const Point2F lineNormal = PointD(-d.y, d.x).unit();
+   if (s.len() <= mCollisionCircleRadius)
    {
       normal = lineNormal;
       fraction = 0.0f;
       return true;
    }
-   const F32 lineSquared = d.lenSquared();
+   const F64 lineSquared = d.dot(d);
    // A point outside the circle: nothing more to find, and 0/0 must not decide it.
-   if (!(lineSquared > 0.0f) || !std::isfinite(lineSquared))
+   if (!(lineSquared > 0.0) || !std::isfinite(lineSquared))
       return false;
-   const F32 u = dot(s, d) / lineSquared;
-   if (!(u >= 0.0f && u <= 1.0f))
+   const F64 u = s.dot(d) / lineSquared;
+   if (!(u >= 0.0 && u <= 1.0))
       return false;
-   if (lengthOf(start + d * u - mPosition) > mCollisionCircleRadius)
+   if ((a + d * u - PointD(mPosition)).len() > mCollisionCircleRadius)
       return false;
    normal = lineNormal;
-   fraction = u;
+   fraction = F32(u);
    return true;
 }
 
@@ -729,27 +776,28 @@ bool z2dPhysics::castLinePolygon(const Point2F& start, const Point2F& end, Point
    const U32 n = mCollisionPoly.size();
    if (n == 0)
       return false;
-   const Point2F s = mInverseRotationMatrix.apply(start - mPosition);
-   const Point2F e = mInverseRotationMatrix.apply(end - mPosition);
-   const Point2F line = e - s;
-   F32 entry = 0.0f;
-   F32 exit = 1.0f;
+   const PointD position(mPosition);
+   const PointD s = (PointD(start) - position).rotated(mInverseRotationMatrix);
+   const PointD e = (PointD(end) - position).rotated(mInverseRotationMatrix);
+   const PointD line = e - s;
+   F64 entry = 0.0;
+   F64 exit = 1.0;
    Point2F entryNormal(0.0f, 0.0f);
    for (U32 i = 0; i < n; ++i)
    {
-      const Point2F& p = mCollisionPoly[i];
-      const Point2F& q = mCollisionPoly[i == 0 ? n - 1 : i - 1];
-      const Point2F edgeNormal(p.y - q.y, -(p.x - q.x));
-      const F32 num = dot(q - s, edgeNormal);
-      const F32 den = dot(edgeNormal, line);
-      if (mIsZero(den))
+      const PointD p(mCollisionPoly[i]);
+      const PointD q(mCollisionPoly[i == 0 ? n - 1 : i - 1]);
+      const PointD edgeNormal(p.y - q.y, -(p.x - q.x));
+      const F64 num = (q - s).dot(edgeNormal);
+      const F64 den = edgeNormal.dot(line);
+      if (std::fabs(den) < ZeroTolerance)
       {
-         if (num < 0.0f)
+         if (num < 0.0)
             return false; // outside this edge and running along it
          continue;
       }
-      const F32 f = num / den;
-      if (den >= 0.0f)
+      const F64 f = num / den;
+      if (den >= 0.0)
       {
          if (f < entry)
             return false;
@@ -763,14 +811,14 @@ bool z2dPhysics::castLinePolygon(const Point2F& start, const Point2F& end, Point
          if (f > entry)
          {
             entry = f;
-            entryNormal = scaledTo(mRotationMatrix.apply(edgeNormal), 1.0);
+            entryNormal = edgeNormal.rotated(mRotationMatrix).unit();
          }
       }
    }
-   if (!(entry < 1.0f))
+   if (!(entry < 1.0))
       return false;
    normal = entryNormal;
-   fraction = entry;
+   fraction = F32(entry);
    return true;
 }
 
