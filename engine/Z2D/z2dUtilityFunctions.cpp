@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 z2dSceneGraph* gDefaultSceneGraph = nullptr;
@@ -78,9 +79,15 @@ CONSOLE_FUNCTION(bits, const char*, 2, 2, "(bits) - Returns the mask of a list o
       Con::print("bits() - Invalid number of parameters!");
       return "0";
    }
+   // One walk over the list: picking word i afresh each time would cost the square of a long list.
    U32 mask = 0;
+   const char* word = argv[1];
    for (U32 i = 0; i < count; ++i)
-      mask |= bitOf(getWordElement(argv[1], i).c_str());
+   {
+      word += std::strspn(word, " \t\n");
+      mask |= bitOf(word);
+      word += std::strcspn(word, " \t\n");
+   }
    return unsignedText(mask);
 }
 

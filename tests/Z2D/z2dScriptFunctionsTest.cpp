@@ -67,6 +67,15 @@ TEST(Z2DScriptFunctions, RefusedCallsPrintTheirMessageAndAnswerEmpty)
    EXPECT_EQ(call({"z2dVectorScale", "1 2", "3"}), "3.000000 6.000000");
 }
 
+TEST(Z2DScriptFunctions, BitsReadsALongListInOneWalk)
+{
+   std::string list;
+   for (int i = 0; i < 200000; ++i)
+      list += i % 2 ? "31\t" : "-1 ";
+   list += "\n64";
+   EXPECT_EQ(call({"bits", list}), "2147483649") << "-1 and 31 are bit 31, 64 is bit 0";
+}
+
 TEST(Z2DScriptFunctions, BeginSceneRefusesWhatIsNoSceneGraph)
 {
    startSimForTests();
