@@ -12,6 +12,8 @@
 #include "math/mPoint4.h"
 #include "platform/types.h"
 
+#include <cmath>
+
 struct PlaneF;
 
 namespace Math
@@ -149,3 +151,22 @@ namespace Math
       extern void (*const matrixMultiply)(const F32* a, const F32* b, F32* out);
    }
 }
+
+// Scalar helpers of the 2D scene. "Zero" there means an absolute value below 0.0001: physics
+// values pass through many float steps, so an exact comparison with 0 would keep creeping motion.
+inline constexpr F32 ZeroTolerance = 0.0001f;
+
+/// Floating remainder of a / b with the sign of a (keeps angles in (-360, 360)).
+inline F32 mFmod(F32 a, F32 b) { return std::fmod(a, b); }
+/// |a| below 0.0001.
+inline bool mIsZero(F32 a) { return std::fabs(a) < ZeroTolerance; }
+/// |a - b| below 0.0001.
+inline bool mIsEqual(F32 a, F32 b) { return std::fabs(a - b) < ZeroTolerance; }
+/// a <= b by plain comparison: callers that want the tolerance use mIsEqual.
+inline bool lessThanOrEqual(F32 a, F32 b) { return a <= b; }
+/// The smaller of two floats; the first when they are equal.
+inline F32 getMin(F32 a, F32 b) { return b < a ? b : a; }
+/// The larger of two floats; the second when they are equal.
+inline F32 getMax(F32 a, F32 b) { return a > b ? a : b; }
+/// value limited to [min, max] (min wins when the bounds are crossed).
+inline F32 mClampF(F32 value, F32 min, F32 max) { return getMax(getMin(value, max), min); }

@@ -65,6 +65,9 @@ namespace Math
 
 /// The engine's global generator, which the 2D scene draws from.
 extern MRandomLCG gRandomGenerator;
+/// One draw of gRandomGenerator in [min, max]: min + r x (max - min). Each call is exactly one draw,
+/// so a seeded generator repeats a 2D effect that makes its calls in the same order.
+inline F32 getRandomF(F32 min, F32 max) { return gRandomGenerator.nextFloatRange(min, max); }
 /// The generator behind the random script functions.
 extern MRandomLCG scriptRandomGenerator;
 
