@@ -7,6 +7,7 @@
 #include "platform/platformVideo.h"
 #include "host/events.h"
 #include "host/process.h"
+#include "host/textInput.h"
 #include "host/video.h"
 #include "platform/platformInput.h"
 #include "platform/platformProcess.h"
@@ -230,6 +231,21 @@ void Platform::setMouseLock(bool locked)
 bool Platform::isMouseLocked()
 {
    return winState.mouseLocked;
+}
+
+void Platform::enableIme()
+{
+   Host::setInputMethodEnabled(true);
+}
+
+void Platform::disableIme()
+{
+   Host::setInputMethodEnabled(false);
+}
+
+void Platform::setImeCompositionArea(const RectI& area)
+{
+   Host::setInputMethodArea(area.point.x, area.point.y, area.extent.x, area.extent.y);
 }
 
 void Platform::minimizeWindow()
