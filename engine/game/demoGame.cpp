@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "script/codeBlock.h"
 #include "sim/simEvent.h"
 #include "sim/simManager.h"
 #include "sim/simSet.h"
@@ -125,6 +126,28 @@ bool initGame(S32 argc, const char** argv)
    return runEntryScript(argc, argv);
 }
 
+namespace
+{
+   bool gEntryScriptFailed = false;
+
+   /// Whether the text parses and compiles whole (a syntax error is printed where it is).
+   bool entryScriptCompiles(const char* name, const char* text)
+   {
+      // Blank text (or only comments) is a game that does nothing, not a broken one.
+      const char* p = text;
+      while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+         ++p;
+      if (!*p)
+         return true;
+      CodeBlock check;
+      U8* compiled = nullptr;
+      U32 size = 0;
+      const bool compiles = check.compileToBuffer(name, text, compiled, size);
+      delete[] compiled;
+      return compiles;
+   }
+}
+
 bool runEntryScript(S32 argc, const char** argv)
 {
    if (argc > 2 && Str::compareNoCase(argv[1], "-project") == 0)
@@ -172,9 +195,26 @@ bool runEntryScript(S32 argc, const char** argv)
       Platform::setCurrentDirectory(folder);
    }
 
-   // A script error inside the entry script does not fail the start-up.
+   // The entry script is compiled once before it runs: one that stops at a syntax error would
+   // run its first half and never reach what starts the game or quits it, leaving the loop to
+   // run with nothing to do. The parser has printed where the error is; the start-up fails.
+   if (!entryScriptCompiles(entryName, text.c_str()))
+   {
+      gEntryScriptFailed = true;
+      char message[1200];
+      Str::format(message, sizeof(message), "The entry script %s could not be compiled; the console shows its syntax error.",
+                  entryName);
+      Platform::showInfoBox("Error", message);
+      return false;
+   }
+   // An error at run time inside the entry script does not fail the start-up.
    Con::evaluate(text.c_str(), false, entryName);
    return true;
+}
+
+bool entryScriptFailedToCompile()
+{
+   return gEntryScriptFailed;
 }
 
 bool DemoGame::init(S32 argc, const char** argv)
@@ -229,6 +269,11 @@ void DemoGame::loop()
    }
    {
       PROFILE_SCOPE(TimeManagerProcessMain);
+      // A game without a canvas (a dedicated server) draws nothing, so stepping before its next
+      // tick or scheduled event gains nothing: the loop sleeps until then instead of spinning a
+      // processor. A played journal is the only source of events and runs at its own pace.
+      const bool idle = !GuiCanvas::getCanvas() && !GameInterface::isJournalReading();
+      TimeManager::setIdleWait(idle ? getGameTimeStep().idleWaitMs() : 0);
       TimeManager::process();
    }
    {
@@ -408,5 +453,8 @@ S32 runGame(S32 argc, const char** argv)
       Platform::showInfoBox("Error", message);
       return 1;
    }
-   return game.main(S32(arguments.size()), arguments.data());
+   const S32 result = game.main(S32(arguments.size()), arguments.data());
+   // A game that could not start because its own script is broken must not look like one that
+   // ran and quit: whoever started it (a script, a service manager) sees the failure.
+   return entryScriptFailedToCompile() ? 1 : result;
 }

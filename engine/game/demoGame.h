@@ -30,6 +30,8 @@ void shutdownLibraries();
 bool initGame(S32 argc, const char** argv);
 /// Picks and runs the entry script ("-project DIR" first, then the named script or "main.cs").
 bool runEntryScript(S32 argc, const char** argv);
+/// True once the entry script failed to compile: the start-up failed and the program ends with 1.
+bool entryScriptFailedToCompile();
 /// "onExit", then the simulation's objects and events.
 void shutdownGame();
 
@@ -42,5 +44,5 @@ S32 getAppVersionNumber();
 const char* getAppVersionString();
 
 /// The program: the game object's main with the process's arguments (argument 0 is replaced by
-/// the executable's full path). Always 0.
+/// the executable's full path). 0, or 1 when the entry script could not be compiled.
 S32 runGame(S32 argc, const char** argv);

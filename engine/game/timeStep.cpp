@@ -11,6 +11,7 @@
 #include "platform/platformTime.h"
 #include "platform/profiler.h"
 
+#include <cmath>
 #include <cstdio>
 
 GameTimeStep& getGameTimeStep()
@@ -116,6 +117,22 @@ void GameTimeStep::process(U32 elapsedMs)
       updateFps();
    }
    Con::setFloatVariable("$Sim::Time", F32(Platform::getVirtualMilliseconds() / 1000.0));
+}
+
+U32 GameTimeStep::idleWaitMs() const
+{
+   constexpr U32 tick = ITickable::TickMs;
+   if (timeAdvance != 0)
+      return 0;
+   // A stopped clock has nothing coming due; it looks again a tick later.
+   if (!(timeScale > 0.0f))
+      return tick;
+   const U32 untilTick = tick - (serverTickTotal & (tick - 1));
+   const U32 simulated = Sim::getTimeToNextEvent(untilTick);
+   // Simulated time runs timeScale times as fast as real time; rounded up, so that the step after
+   // the wait reaches what is due instead of stopping just short of it.
+   const F64 real = std::ceil(F64(simulated) / F64(timeScale));
+   return real < F64(tick) ? U32(real) : tick;
 }
 
 U64 GameTimeStep::realMicroseconds()

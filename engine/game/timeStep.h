@@ -37,6 +37,12 @@ public:
    using FineClock = U64 (*)();
    void setFineClock(FineClock clock) { mFineClock = clock; }
 
+   /// Real milliseconds the loop may wait before the next step when nothing is drawn (a game
+   /// without a canvas): until the next 32 ms tick or the simulation's next event, whichever is
+   /// first, and never more than one tick, so console lines and packets still get their turn
+   /// soon. 0 with $timeAdvance set (fixed steps run as fast as they can).
+   U32 idleWaitMs() const;
+
    void setWindowMinimised(bool minimised) { mWindowMinimised = minimised; }
    bool isWindowMinimised() const { return mWindowMinimised; }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
+#include <unordered_set>
 
 namespace
 {
@@ -17,10 +18,20 @@ namespace
    /// The system library exports no context functions: the host layer supplies them.
    bool gSystemGLLibrary = false;
 
+   /// The names whose placeholders have spoken since the table was last reset.
+   std::unordered_set<const char*>& reportedMissing()
+   {
+      static std::unordered_set<const char*> names;
+      return names;
+   }
+
    template <class Result>
    Result reportMissing(const char* format, const char* name)
    {
-      Con::print(format, name);
+      // A missing function tends to be called over and over (every texture of every font a tool
+      // makes without a display): each one says so once until the table is bound again.
+      if (reportedMissing().insert(name).second)
+         Con::print(format, name);
       if constexpr (!std::is_void_v<Result>)
          return Result{};
    }
@@ -137,6 +148,7 @@ bool OpenGL::isOptionalFunction(const char* name)
 void OpenGL::resetFunctions()
 {
    gFunctionTable = placeholderTable();
+   reportedMissing().clear();
 }
 
 bool OpenGL::bindGLFunctions()

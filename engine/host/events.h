@@ -46,7 +46,8 @@ namespace Host
 
    /// Takes the next event; false when none is waiting.
    bool pollEvent(Event& out);
-   /// Returns once an event is waiting (it stays queued) or after timeoutMs.
+   /// Returns once an event is waiting (it stays queued) or after timeoutMs. With no window open
+   /// it sleeps the whole time: the display has nothing to wake it for.
    void waitForEvent(uint32_t timeoutMs);
    /// Queues an event as if it had come from the display (tests and benchmarks). False when the
    /// queue refuses it.

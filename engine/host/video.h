@@ -34,6 +34,8 @@ namespace Host
    Window* createWindow(const char* title, int32_t width, int32_t height, bool fullScreen, int32_t minWidth,
                         int32_t minHeight);
    void destroyWindow(Window* window);
+   /// Whether any window made by createWindow is still open.
+   bool hasOpenWindows();
    /// The window's id as events carry it.
    uint32_t getWindowId(Window* window);
 

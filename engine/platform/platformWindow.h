@@ -3,6 +3,7 @@
 // services that the rest of the engine calls (title, size, cursor, mouse lock, minimising).
 
 #include "math/mPoint2.h"
+#include "math/mRect.h"
 #include "platform/types.h"
 
 namespace Platform
@@ -34,6 +35,14 @@ namespace Platform
    /// A locked mouse is hidden and held in the window while the window is active.
    void setMouseLock(bool locked);
    bool isMouseLocked();
+   /// The desktop's input method (composing characters the keyboard has no keys for) is handed
+   /// the keyboard while a text field is awake and taken back when the last one sleeps; plain
+   /// keys type their characters either way.
+   void enableIme();
+   void disableIme();
+   /// Where the text being composed sits in the main window (the text field's cursor): the input
+   /// method shows its candidates there.
+   void setImeCompositionArea(const RectI& area);
    void minimizeWindow();
    void restoreWindow();
    /// Brings the main window to the front and runs its activation, as when the user returns.

@@ -25,6 +25,7 @@ namespace
    TimeManager::NanosecondClock gClock = &hostClock;
    TimeManager::Sleeper gSleep = &waitForInput;
    bool gBackground = false;
+   U32 gIdleWait = 0;
 
    bool gStarted = false;
    U64 gResetPoint = 0;      ///< clock reading at the last reset
@@ -58,10 +59,11 @@ void TimeManager::reset()
 
 void TimeManager::process()
 {
-   const S32 interval = gBackground ? GameInterface::getBackgroundSleepTime() : GameInterface::getProcessInterval();
+   const S32 paced = gBackground ? GameInterface::getBackgroundSleepTime() : GameInterface::getProcessInterval();
+   const U32 interval = paced > 0 && U32(paced) > gIdleWait ? U32(paced) : gIdleWait;
    const U32 elapsed = getElapsedMs();
-   if (interval > 0 && elapsed < U32(interval))
-      gSleep(U32(interval) - elapsed);
+   if (interval > 0 && elapsed < interval)
+      gSleep(interval - elapsed);
 
    TimeEvent event;
    event.elapsedTime = getElapsedMs();
@@ -77,6 +79,11 @@ void TimeManager::setClock(NanosecondClock clock, Sleeper sleeper)
    gStarted = false;
    gCarried = 0.0;
    gLastRemainder = 0.0;
+}
+
+void TimeManager::setIdleWait(U32 milliseconds)
+{
+   gIdleWait = milliseconds;
 }
 
 void TimeManager::setBackground(bool background)

@@ -24,4 +24,8 @@ public:
    /// Whether the game is in the background (its window lacks the focus): paces at
    /// $Pref::backgroundSleepTime instead of $Pref::timeManagerProcessInterval.
    static void setBackground(bool background);
+   /// The least milliseconds the next pass waits, whatever the pacing preferences say: the game
+   /// sets it while nothing is drawn, to the time until something is due, so that a game without
+   /// a window sleeps instead of spinning. 0 leaves the pacing to the preferences.
+   static void setIdleWait(U32 milliseconds);
 };

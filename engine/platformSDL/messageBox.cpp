@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "core/stringFunctions.h"
 #include "host/messageBox.h"
+#include "platform/platformWindow.h"
 #include "platformSDL/window.h"
 
 namespace
@@ -49,9 +50,33 @@ namespace
    };
 }
 
+namespace
+{
+   /// The window layer must not hide the system cursor while a box is up.
+   bool askWithCursor(const char* title, const char* message, Host::MessageBoxButtons buttons, bool defaultAnswer)
+   {
+      const bool withoutFocus = winState.windowWithoutFocus;
+      winState.windowWithoutFocus = true;
+      Platform::setCursorVisible(true);
+      const bool answer = Host::showMessageBox(title, message, buttons, defaultAnswer);
+      winState.windowWithoutFocus = withoutFocus;
+      return answer;
+   }
+}
+
 void Platform::showInfoBox(const char* title, const char* message)
 {
    Host::showMessageBox(title, message, Host::MessageBoxButtons::Ok, true);
+}
+
+bool Platform::askOkCancel(const char* title, const char* message)
+{
+   return askWithCursor(title, message, Host::MessageBoxButtons::OkCancel, true);
+}
+
+bool Platform::askRetryCancel(const char* title, const char* message)
+{
+   return askWithCursor(title, message, Host::MessageBoxButtons::RetryCancel, false);
 }
 
 S32 Platform::messageBox(const char* title, const char* message, S32 buttonSet, S32 icon)

@@ -357,7 +357,20 @@ bool OpenGLDevice::setScreenMode(U32 width, U32 height, U32 bpp, bool fullScreen
       fullScreen = true;
    }
    else if (!fullScreen && (width >= U32(winState.workAreaRight) || height >= U32(winState.workAreaBottom)))
+   {
       Con::warn("OpenGLDevice::setScreenMode -- can't switch to resolution larger than desktop in windowed mode!");
+      // A window beyond the desktop is no use to anyone, and one of absurd size overflows the
+      // drawing library's buffers on the next frame: the window gets the work area instead, and
+      // the mode recorded (and answered by getRes) is the one really set.
+      const U32 askedWidth = width, askedHeight = height;
+      if (winState.workAreaRight > 0 && width > U32(winState.workAreaRight))
+         width = U32(winState.workAreaRight);
+      if (winState.workAreaBottom > 0 && height > U32(winState.workAreaBottom))
+         height = U32(winState.workAreaBottom);
+      if (width != askedWidth || height != askedHeight)
+         Con::warn("OpenGLDevice::setScreenMode -- the window is limited to the desktop's work area, %ux%u.", width,
+                   height);
+   }
 
    if (width < 640 || height < 480)
    {

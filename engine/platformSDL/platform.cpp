@@ -7,6 +7,7 @@
 #include "platform/platformVideo.h"
 #include "host/events.h"
 #include "host/process.h"
+#include "host/textInput.h"
 #include "host/video.h"
 #include "platform/platformInput.h"
 #include "platform/platformProcess.h"
@@ -54,7 +55,7 @@ namespace
       }
    }
 
-   void applyVideoPreferences()
+   void applyVideoPreferences(bool openGLDetected)
    {
       Video::clearCurrentMode();
       const bool fullScreen = Con::getBoolVariable("$pref::Video::fullScreen", false);
@@ -70,6 +71,13 @@ namespace
             return;
          }
       }
+      // Without a window createCanvas answers false; a first game must learn why, and the usual
+      // reason is a preference the game has to set itself.
+      if (openGLDetected && !Con::getBoolVariable("$pref::Video::allowOpenGL", false))
+         Con::error("Platform::initWindow - no window was made: the OpenGL display device is not allowed. Set "
+                     "$pref::Video::allowOpenGL = true; before createCanvas to use it.");
+      else
+         Con::error("Platform::initWindow - no window was made: no display device could be set up.");
    }
 
    /// Copies a title into the title buffer: at most 511 characters, never a character cut in
@@ -176,8 +184,14 @@ void Platform::initWindow(const Point2I& initialSize, const char* title)
 {
    Con::print("Video Init:");
    Video::init();
+   bool openGLDetected = false;
    for (const DisplayDeviceProbe& device : kDisplayDevices)
-      Con::print("%s", Video::installDevice(device.create()) ? device.detected : device.notDetected);
+   {
+      const bool detected = Video::installDevice(device.create());
+      Con::print("%s", detected ? device.detected : device.notDetected);
+      if (detected && device.create == &OpenGLDevice::create)
+         openGLDetected = true;
+   }
    Con::print("%s", "");
 
    winState.windowCreated = true;
@@ -185,7 +199,7 @@ void Platform::initWindow(const Point2I& initialSize, const char* title)
       storeTitle(title);
    winState.windowSize = initialSize;
    winState.processId = Host::currentProcessId();
-   applyVideoPreferences();
+   applyVideoPreferences(openGLDetected);
 }
 
 Point2I Platform::getWindowSize()
@@ -230,6 +244,21 @@ void Platform::setMouseLock(bool locked)
 bool Platform::isMouseLocked()
 {
    return winState.mouseLocked;
+}
+
+void Platform::enableIme()
+{
+   Host::setInputMethodEnabled(true);
+}
+
+void Platform::disableIme()
+{
+   Host::setInputMethodEnabled(false);
+}
+
+void Platform::setImeCompositionArea(const RectI& area)
+{
+   Host::setInputMethodArea(area.point.x, area.point.y, area.extent.x, area.extent.y);
 }
 
 void Platform::minimizeWindow()

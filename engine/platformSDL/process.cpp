@@ -6,11 +6,20 @@
 #include "platform/event.h"
 #include "platform/gameInterface.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 void Platform::postQuitMessage(S32 exitCode)
 {
    (void)exitCode;
    if (Game)
       Game->postEvent(QuitEvent());
+}
+
+void Platform::forceShutdown(S32 exitCode)
+{
+   std::fflush(nullptr);
+   std::_Exit(exitCode);
 }
 
 bool Platform::openWebBrowser(const char* address)

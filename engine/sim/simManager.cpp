@@ -398,6 +398,18 @@ U32 Sim::getTimeSinceStart(U32 eventId)
    return event ? gCurrentTime - event->startTime : 0;
 }
 
+U32 Sim::getTimeToNextEvent(U32 limit)
+{
+   std::lock_guard<std::recursive_mutex> lock(gEventMutex);
+   if (gEventQueue.empty())
+      return limit;
+   const U32 due = gEventQueue.front()->time;
+   if (timeAtOrBefore(due, gCurrentTime))
+      return 0;
+   const U32 left = due - gCurrentTime;
+   return left < limit ? left : limit;
+}
+
 void Sim::runEventsUntil(U32 time)
 {
    std::unique_lock<std::recursive_mutex> lock(gEventMutex);

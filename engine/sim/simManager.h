@@ -80,6 +80,10 @@ bool isEventPending(U32 eventId);
 U32 getEventTimeLeft(U32 eventId);
 U32 getScheduleDuration(U32 eventId);
 U32 getTimeSinceStart(U32 eventId);
+/// Simulated milliseconds until the earliest queued event is due (0 when one is due now), at most
+/// limit (also the answer when nothing is queued): how long a loop with nothing else to do may
+/// wait.
+U32 getTimeToNextEvent(U32 limit);
 /// Runs every event due up to the current time plus delta.
 void advanceTime(U32 delta);
 void advanceToTime(U32 time);

@@ -3,6 +3,7 @@
 
 #include "game/timeStep.h"
 
+#include "sim/simEvent.h"
 #include "sim/simManager.h"
 #include "game/gameSubsystems.h"
 #include "gui/core/guiCanvas.h"
@@ -246,4 +247,52 @@ TEST_F(TimeStepTest, FrameRatesStayTrueForPassesShorterThanAMillisecond)
    const double virtualRate = std::atof(Con::getVariable("$fps::virtual"));
    EXPECT_NEAR(real, 2e5, 1e2) << Con::getVariable("$fps::real");
    EXPECT_NEAR(virtualRate, 2e5, 2e4) << Con::getVariable("$fps::virtual");
+}
+
+TEST_F(TimeStepTest, IdleWaitReachesTheNextTickOrEventAndNeverMoreThanATick)
+{
+   // Nothing else may be queued, or its due time would decide every case.
+   ASSERT_EQ(Sim::getTimeToNextEvent(100000), 100000u);
+   const U32 none = ~0u;
+   struct Case
+   {
+      const char* what;
+      U32 tickTotal;   ///< simulated milliseconds so far
+      U32 eventIn;     ///< simulated milliseconds until a scheduled call, or none
+      F32 timeScale;
+      S32 timeAdvance;
+      U32 wait;
+   };
+   const Case cases[] = {
+      {"nothing queued, at a tick", 64, none, 1.0f, 0, 32},
+      {"nothing queued, inside a tick", 72, none, 1.0f, 0, 24},
+      {"an event before the tick", 64, 5, 1.0f, 0, 5},
+      {"an event due now", 64, 0, 1.0f, 0, 0},
+      {"an event after the tick", 64, 50, 1.0f, 0, 32},
+      {"simulated time twice as fast", 64, 10, 2.0f, 0, 5},
+      {"simulated time half as fast, rounded up", 64, 5, 0.4f, 0, 13},
+      {"simulated time crawling: one tick of real time at most", 64, none, 0.01f, 0, 32},
+      {"a stopped clock looks again a tick later", 64, 5, 0.0f, 0, 32},
+      {"fixed steps run at once", 64, 5, 1.0f, 16, 0},
+   };
+   for (const Case& entry : cases)
+   {
+      SCOPED_TRACE(entry.what);
+      step.serverTickTotal = entry.tickTotal;
+      step.timeScale = entry.timeScale;
+      step.timeAdvance = entry.timeAdvance;
+      U32 event = 0;
+      if (entry.eventIn != none)
+      {
+         const char* argv[] = {"echo", "due"};
+         event = Sim::postEvent(Sim::getRootGroup(), new SimConsoleEvent(2, argv, false),
+                                Sim::getCurrentTime() + entry.eventIn);
+         ASSERT_NE(event, 0u);
+      }
+      EXPECT_EQ(step.idleWaitMs(), entry.wait);
+      if (event)
+         Sim::cancelEvent(event);
+   }
+   step.timeScale = 1.0f;
+   step.timeAdvance = 0;
 }

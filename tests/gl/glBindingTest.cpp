@@ -354,3 +354,28 @@ TEST(GLEnumNames, FollowTheirTables)
    for (const auto& entry : cases)
       EXPECT_EQ(entry.actual, entry.expected);
 }
+
+TEST_F(GLBinding, EachPlaceholderSpeaksOnceUntilTheTableIsBoundAgain)
+{
+   ConsoleCapture capture;
+   // A tool making fonts without a display calls the same few functions for every texture.
+   for (int texture = 0; texture < 3; ++texture)
+   {
+      GLuint name = 0;
+      glGenTextures(1, &name);
+      glBindTexture(GL_TEXTURE_2D, name);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+   }
+   EXPECT_EQ(capture.texts(), (std::vector<std::string>{
+                                 "Could not load this GL function: glGenTextures",
+                                 "Could not load this GL function: glBindTexture",
+                                 "Could not load this GL function: glTexParameteri",
+                              }));
+   // A table reset (the library let go and the placeholders back) speaks again.
+   OpenGL::shutdown();
+   capture.clear();
+   glBindTexture(GL_TEXTURE_2D, 1);
+   glBindTexture(GL_TEXTURE_2D, 1);
+   EXPECT_EQ(capture.texts(), std::vector<std::string>{"Could not load this GL function: glBindTexture"});
+}

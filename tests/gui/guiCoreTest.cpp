@@ -138,10 +138,10 @@ TEST_F(GuiCoreTest, AwakeControlsHoldOneReferenceEachOnTheirProfile)
    root->awaken();
    EXPECT_TRUE(control("T1")->isAwake());
    EXPECT_EQ(def->getRefCount(), 3);
-   // The first reference loads the font once; the profile has no bitmap, which it reports once.
+   // The first reference loads the font once; a profile without a bitmap is no failure and
+   // says nothing.
    EXPECT_FALSE(def->mFont.isNull());
-   EXPECT_TRUE(capture.contains("Failed to load profile bitmap ()"));
-   EXPECT_EQ(capture.lines().size(), 1u);
+   EXPECT_TRUE(capture.lines().empty()) << capture.lines().front().text;
    EXPECT_STREQ(GuiControlProfile::getFontCacheDirectory(), cache.path().string().c_str());
 
    control("T1")->sleep();
@@ -173,6 +173,43 @@ TEST_F(GuiCoreTest, AProfilesAbsurdFontSizeIsTakenDownToTheLargestWithAWarning)
          << size;
       control("T0")->sleep();
       runScript("T0.delete(); T4.delete();");
+   }
+   runScript("$GUI::fontCacheDirectory = \"\";");
+}
+
+TEST_F(GuiCoreTest, OnlyABitmapNamedAndMissingIsReportedWhenAProfileLoads)
+{
+   TempDirectory cache;
+   runScript("$GUI::fontCacheDirectory = \"" + cache.path().string() + "\";"
+             "new GuiControlProfile(GuiDefaultProfile) { fontType = \"DejaVu Sans\"; fontSize = 13; };"
+             "new GuiControlProfile(NoBitmapProfile) { bitmap = \"\"; };"
+             "new GuiControlProfile(MissingBitmapProfile) { bitmap = \"ui/noSuchPicture\"; };");
+   struct Case
+   {
+      const char* profile;
+      const char* report; ///< the one line loading prints, or null for none
+   };
+   const Case cases[] = {
+      {"NoBitmapProfile", nullptr},
+      {"MissingBitmapProfile", "Failed to load profile bitmap ("},
+   };
+   for (const Case& entry : cases)
+   {
+      SCOPED_TRACE(entry.profile);
+      GuiControlProfile* loaded = profile(entry.profile);
+      ASSERT_NE(loaded, nullptr);
+      ConsoleCapture capture;
+      GuiControlProfile* holder = loaded;
+      loaded->acquire(&holder);
+      if (entry.report)
+      {
+         ASSERT_EQ(capture.lines().size(), 1u) << "bitmap: " << (loaded->mBitmapName ? loaded->mBitmapName : "(null)");
+         EXPECT_EQ(capture.lines()[0].text.rfind(entry.report, 0), 0u) << capture.lines()[0].text;
+         EXPECT_NE(capture.lines()[0].text.find("noSuchPicture"), std::string::npos) << capture.lines()[0].text;
+      }
+      else
+         EXPECT_TRUE(capture.lines().empty()) << capture.lines().front().text;
+      loaded->detach(&holder);
    }
    runScript("$GUI::fontCacheDirectory = \"\";");
 }

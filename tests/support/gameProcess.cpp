@@ -52,6 +52,11 @@ GameProcess::~GameProcess()
    }
 }
 
+bool GameProcess::sendSignal(int signal)
+{
+   return mPid > 0 && !reap(false) && kill(mPid, signal) == 0;
+}
+
 bool GameProcess::reap(bool block)
 {
    if (mPid <= 0)

@@ -17,6 +17,10 @@ public:
    GameProcess& operator=(const GameProcess&) = delete;
 
    bool started() const { return mPid > 0; }
+   /// The running game's process id; -1 once it has ended.
+   pid_t pid() const { return mPid; }
+   /// Sends the game a signal (SIGTERM asks it to quit); false when it has already ended.
+   bool sendSignal(int signal);
 
    /// Waits up to `seconds` for `text` to appear in the output; false when the game ended first
    /// or the time ran out.

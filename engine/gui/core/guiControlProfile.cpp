@@ -237,9 +237,15 @@ void GuiControlProfile::loadResources()
       Con::error("Failed to load/create profile font (%s/%d)", mFontType ? mFontType : "", mFontSize);
 
    // The bitmap stays in memory so that it can be cut into the bitmap array.
-   mTextureHandle = TextureHandle(mBitmapName, KeepBitmapTexture, false);
-   if (!mTextureHandle)
-      Con::error("Failed to load profile bitmap (%s)", mBitmapName ? mBitmapName : "");
+   // Most profiles have no bitmap at all: only one that names a bitmap can fail to load it.
+   if (mBitmapName && *mBitmapName)
+   {
+      mTextureHandle = TextureHandle(mBitmapName, KeepBitmapTexture, false);
+      if (!mTextureHandle)
+         Con::error("Failed to load profile bitmap (%s)", mBitmapName);
+   }
+   else
+      mTextureHandle = TextureHandle();
 
    if (mBorder == -1 || mBorder == -2 || mBorder == -3)
       createBitmapArray();

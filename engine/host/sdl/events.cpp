@@ -1,5 +1,7 @@
 #include "host/events.h"
 
+#include "host/video.h"
+
 #include <SDL.h>
 
 #include <cstring>
@@ -129,7 +131,9 @@ bool Host::pollEvent(Event& out)
 
 void Host::waitForEvent(uint32_t timeoutMs)
 {
-   if (SDL_WasInit(SDL_INIT_EVENTS))
+   // Without a window SDL can only look for events over and over, every millisecond, which keeps
+   // a game without a window (a dedicated server) busy for nothing: it sleeps instead.
+   if (SDL_WasInit(SDL_INIT_EVENTS) && Host::hasOpenWindows())
       SDL_WaitEventTimeout(nullptr, int(timeoutMs > 0x7fffffffu ? 0x7fffffffu : timeoutMs));
    else
       SDL_Delay(timeoutMs);

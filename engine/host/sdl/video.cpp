@@ -9,6 +9,8 @@ namespace
 {
    bool gStarted = false;
    bool gHeadless = false;
+   /// Windows made and not yet destroyed: with none, nothing from the display can wake a wait.
+   int gOpenWindows = 0;
 
    bool startDriver(const char* driver)
    {
@@ -100,6 +102,7 @@ Host::Window* Host::createWindow(const char* title, int32_t width, int32_t heigh
       return nullptr;
    if (!fullScreen && minWidth > 0 && minHeight > 0)
       SDL_SetWindowMinimumSize(window, minWidth, minHeight);
+   ++gOpenWindows;
    return new Window{window};
 }
 
@@ -109,6 +112,12 @@ void Host::destroyWindow(Window* window)
       return;
    SDL_DestroyWindow(window->window);
    delete window;
+   --gOpenWindows;
+}
+
+bool Host::hasOpenWindows()
+{
+   return gOpenWindows > 0;
 }
 
 uint32_t Host::getWindowId(Window* window)

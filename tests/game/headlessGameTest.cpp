@@ -1,0 +1,116 @@
+// Games as a player (or a server's operator) starts them, without a window: an entry script that
+// does not compile ends the engine with a message and a failing exit code instead of leaving it
+// running with nothing to do, and a game that runs without a canvas on purpose (a dedicated
+// server) sleeps between its time steps instead of spinning a processor.
+//
+// What it costs besides its own process (child engines): ctest counts it as two processors.
+// ctest: PROCESSORS 2
+
+#include "support/gameProcess.h"
+#include "support/tempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+TEST(HeadlessGame, AnEntryScriptThatDoesNotCompileEndsTheEngineWithAFailingCode)
+{
+   struct Case
+   {
+      const char* what;
+      const char* script;
+   };
+   const Case cases[] = {
+      {"a broken declaration before quit", "echo(\"ran\" @ \" before the error\");\nfunction broken( {\nquit();\n"},
+      {"an unclosed string", "echo(\"ran\" @ \" before the error\");\n$text = \"never closed;\nquit();\n"},
+   };
+   for (const Case& entry : cases)
+   {
+      SCOPED_TRACE(entry.what);
+      TempDirectory dir;
+      dir.writeFile("main.cs", entry.script);
+      GameProcess game(dir.path().string());
+      ASSERT_TRUE(game.started());
+      const int code = game.waitForExit(60);
+      const std::string output = game.output();
+      EXPECT_NE(code, -1) << "the engine did not end:\n" << output;
+      EXPECT_NE(code, 0) << output;
+      EXPECT_NE(output.find("main.cs could not be compiled"), std::string::npos) << output;
+      // Nothing of a script that cannot be read whole runs (the error report quotes its text, so
+      // the marker is only whole when it is printed).
+      EXPECT_EQ(output.find("ran before the error"), std::string::npos) << output;
+   }
+}
+
+namespace
+{
+   /// The processor time the process has used so far (all its threads), in seconds; < 0 when it
+   /// cannot be read.
+   double processorSeconds(pid_t pid)
+   {
+      std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+      std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      // The command name may hold blanks: fields are counted after its closing parenthesis.
+      const size_t close = text.rfind(')');
+      if (close == std::string::npos)
+         return -1;
+      std::istringstream fields(text.substr(close + 2));
+      std::string field;
+      unsigned long long userTicks = 0, systemTicks = 0;
+      for (int index = 3; fields >> field; ++index)
+      {
+         if (index == 14)
+            userTicks = std::stoull(field);
+         else if (index == 15)
+         {
+            systemTicks = std::stoull(field);
+            return double(userTicks + systemTicks) / double(sysconf(_SC_CLK_TCK));
+         }
+      }
+      return -1;
+   }
+}
+
+TEST(HeadlessGame, AGameWithoutACanvasSleepsBetweenItsSteps)
+{
+   TempDirectory dir;
+   // A dedicated server's shape: no canvas, a repeating scheduled task, nothing else to do.
+   dir.writeFile("main.cs", "$beats = 0;\n"
+                            "function heartbeat() { $beats++; schedule(100, 0, heartbeat); }\n"
+                            "heartbeat();\n"
+                            "function onExit() { echo(\"beats: \" @ $beats); }\n"
+                            "echo(\"server is up\");\n");
+   GameProcess game(dir.path().string());
+   ASSERT_TRUE(game.started());
+   ASSERT_TRUE(game.waitForOutput("server is up", 60)) << game.output();
+
+   // A rate needs a span of time: the verdict is the share of it spent on a processor, which is
+   // all of it for a loop that spins and next to nothing for one that sleeps, so the margin is
+   // wide enough for a loaded machine.
+   const double before = processorSeconds(game.pid());
+   const auto start = std::chrono::steady_clock::now();
+   std::this_thread::sleep_for(std::chrono::seconds(4));
+   const double after = processorSeconds(game.pid());
+   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+   ASSERT_GE(before, 0.0);
+   ASSERT_GE(after, 0.0);
+   const double share = (after - before) / wall;
+   std::printf("idle processor share of a game without a canvas: %.2f%% over %.1f s\n", share * 100.0, wall);
+   RecordProperty("idleProcessorPercent", std::to_string(share * 100.0));
+   EXPECT_LT(share, 0.2);
+
+   // It still does its work, and quits in order when asked to.
+   ASSERT_TRUE(game.sendSignal(SIGTERM));
+   EXPECT_EQ(game.waitForExit(60), 0) << game.output();
+   const std::string output = game.output();
+   const size_t beats = output.find("beats: ");
+   ASSERT_NE(beats, std::string::npos) << output;
+   EXPECT_GE(std::stoi(output.substr(beats + 7)), 20) << output;
+}
