@@ -14,7 +14,7 @@ namespace XmlLimits
    /// room for generated ones while keeping the recursion within any thread's stack.
    constexpr U32 MaxDepth = 2000;
    /// Attributes on one element beyond this are refused.
-   constexpr U32 MaxAttributes = 512;
+   constexpr U32 MaxAttributes = 256;
 
    enum class Verdict
    {

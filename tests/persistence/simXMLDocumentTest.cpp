@@ -353,7 +353,7 @@ TEST_F(SimXMLDocumentTest, DocumentsBeyondTheLimitsAreRefused)
       {"opening tags in comments", "<r><!--" + repeat("<a>", 3 * MaxDepth) + "--><![CDATA[" + repeat("<a>", 3 * MaxDepth) +
                                       "]]><q v='" + repeat("<a>", 3 * MaxDepth) + "'/></r>",
        nullptr},
-      {"100,000 attributes", attributes(100000), "gives an element more than 512 attributes"},
+      {"100,000 attributes", attributes(100000), "gives an element more than 256 attributes"},
       {"one attribute too many", attributes(MaxAttributes + 1), "gives an element more than"},
       {"as many attributes as allowed", attributes(MaxAttributes), nullptr},
    };
@@ -419,10 +419,10 @@ TEST_F(SimXMLDocumentTest, ScriptsBuildNoDeeperThanFilesMayBe)
    runScript("function widen(%doc, %n) { for (%i = 0; %i < %n; %i++) %doc.setAttribute(\"a\" @ %i, %i); }");
    capture.clear();
    callScriptFunction({"widen", std::to_string(doc->getId()), std::to_string(XmlLimits::MaxAttributes + 1)});
-   EXPECT_TRUE(capture.contains("SimXMLDocument::setAttribute - An element holds at most 512 attributes; \"a512\" is not added"));
+   EXPECT_TRUE(capture.contains("SimXMLDocument::setAttribute - An element holds at most 256 attributes; \"a256\" is not added"));
    call("setAttribute", "a0", "changed");
    EXPECT_EQ(call("attribute", "a0"), "changed");
-   EXPECT_EQ(call("lastAttribute"), "a511");
+   EXPECT_EQ(call("lastAttribute"), "a255");
 }
 
 TEST_F(SimXMLDocumentTest, AUtf8LeadByteAtTheEndDoesNotReadPastIt)
