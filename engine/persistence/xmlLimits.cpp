@@ -80,7 +80,7 @@ namespace
    /// Text up to the next '<' (where the parser's text node ends); null at the end of the text.
    const char* skipText(const char* p)
    {
-      while (*p && *p != '<')
+      while (p && *p && *p != '<')
          p = *p == '&' ? skipEntity(p) : p + 1;
       return p && *p ? p : nullptr;
    }
@@ -180,6 +180,10 @@ Verdict scan(const char* text)
       }
       else if (p[1] != '!' && isNameStart(p[1]))
       {
+         // An empty element costs the parser no recursion, but it lies as deep as one with
+         // content would: scripts cannot build either beyond the limit.
+         if (depth + 1 > MaxDepth)
+            return Verdict::TooDeep;
          p = skipName(skipWhite(p + 1));
          U32 attributes = 0;
          while (p)
@@ -187,8 +191,7 @@ Verdict scan(const char* text)
             p = skipWhite(p);
             if (*p == '>')
             {
-               if (++depth > MaxDepth)
-                  return Verdict::TooDeep;
+               depth++;
                p++;
                break;
             }

@@ -23,7 +23,7 @@ namespace XmlLimits
       TooManyAttributes,
    };
 
-   /// Reads text as the XML library (TinyXML 2.6, UTF-8) will, counting the depth of open elements
+   /// Reads text as the XML library (TinyXML 2.6, UTF-8) will, finding the depth of every element
    /// and the attributes of each, as far as the library would read: where the library stops at an
    /// error, the scan stops too and finds the text fine, since nothing after it gets parsed.
    Verdict scan(const char* text);

@@ -345,6 +345,8 @@ TEST_F(SimXMLDocumentTest, DocumentsBeyondTheLimitsAreRefused)
       {"100,000 deep", repeat("<a>", 100000) + repeat("</a>", 100000), "nests elements more than 2000 deep"},
       {"one past the depth", repeat("<a>", MaxDepth + 1) + repeat("</a>", MaxDepth + 1), "nests elements more than"},
       {"at the depth", repeat("<a>", MaxDepth) + repeat("</a>", MaxDepth), nullptr},
+      {"an empty element past the depth", repeat("<a>", MaxDepth) + "<b/>" + repeat("</a>", MaxDepth),
+       "nests elements more than"},
       // The parser steps over a numeric reference up to its ';', closing tags included, so these
       // nest as deep as they are long.
       {"closing tags inside references", repeat("<a>&#x</a>x;", MaxDepth + 1), "nests elements more than"},
@@ -384,6 +386,17 @@ TEST_F(SimXMLDocumentTest, DocumentsBeyondTheLimitsAreRefused)
                             [](const std::string& t) { return t.rfind("SimXMLDocument::parse - The text ", 0) == 0; }),
                 c.refusal != nullptr);
       EXPECT_EQ(call("getErrorDesc").empty(), c.refusal == nullptr);
+      call("clearError");
+   }
+
+   // Where the parser gives up (a reference that never ends), the check stops with it.
+   for (const char* text : {"<a>&#x1<b>", "<a b=\"&#12\"><c/>"})
+   {
+      SCOPED_TRACE(text);
+      ConsoleCapture capture;
+      call("parse", text);
+      EXPECT_TRUE(capture.texts().empty());
+      EXPECT_NE(call("getErrorDesc"), "");
       call("clearError");
    }
 }
