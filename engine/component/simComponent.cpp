@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 IMPLEMENT_CONOBJECT(SimComponent);
 
@@ -61,10 +63,39 @@ bool SimComponent::hasComponent(const SimComponent* component) const
    return std::find(mComponentList.begin(), mComponentList.end(), component) != mComponentList.end();
 }
 
+bool SimComponent::contains(const SimComponent* component) const
+{
+   // Walked with a list of its own rather than by recursion, and each component once, however
+   // deep the tree is and however often a component is shared below it.
+   std::vector<const SimComponent*> pending{this};
+   std::unordered_set<const SimComponent*> seen{this};
+   while (!pending.empty())
+   {
+      const SimComponent* next = pending.back();
+      pending.pop_back();
+      for (const SimComponent* child : next->mComponentList)
+      {
+         if (child == component)
+            return true;
+         if (seen.insert(child).second)
+            pending.push_back(child);
+      }
+   }
+   return false;
+}
+
 bool SimComponent::addComponent(SimComponent* component)
 {
-   if (!component || component == this)
+   if (!component)
       return false;
+   // A component inside its own tree would make every walk of the tree endless.
+   if (component == this || component->contains(this))
+   {
+      Con::error("SimComponent::addComponent - %s (%d) cannot be added to %s (%d), which it contains or is",
+                 component->getName() ? component->getName() : "", S32(component->getId()), getName() ? getName() : "",
+                 S32(getId()));
+      return false;
+   }
    if (!mMutex->lock(true))
       return false;
    struct Release

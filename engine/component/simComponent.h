@@ -33,7 +33,8 @@ public:
    virtual void registerInterfaces(SimComponent* owner) {}
    virtual const char* getComponentTypeName();
    /// Appends a child (true, and nothing else, when it is already there); false when the child
-   /// refuses (onComponentAdd) or the list cannot be locked.
+   /// refuses (onComponentAdd) or the list cannot be locked, and false with an error when the
+   /// child is this component or contains it.
    virtual bool addComponent(SimComponent* component);
    /// False when the child is not in the list.
    virtual bool removeComponent(SimComponent* component);
@@ -57,6 +58,8 @@ public:
    /// The child at index, or null outside the list.
    SimComponent* getComponent(S32 index) const;
    bool hasComponent(const SimComponent* component) const;
+   /// True when component is anywhere below this one (a child, a child's child...).
+   bool contains(const SimComponent* component) const;
    const ComponentInterfaceCache& getInterfaceCache() const { return mInterfaceCache; }
 
    // ---- SimObject -----------------------------------------------------------------------------

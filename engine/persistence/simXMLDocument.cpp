@@ -9,6 +9,7 @@
 #include "core/fileStream.h"
 #include "core/resManager.h"
 #include "core/stringFunctions.h"
+#include "persistence/xmlLimits.h"
 #include "persistence/xmlPrinter.h"
 #include "platform/platformFile.h"
 
@@ -178,6 +179,21 @@ std::string SimXMLDocument::repairUtf8(const char* text)
 
 void SimXMLDocument::parse(const char* text)
 {
+   parseFrom(text, "parse", "The text");
+}
+
+bool SimXMLDocument::refusesName(const char* method, const char* what, const char* name)
+{
+   if (name && *name)
+      return false;
+   // The printer would write a tag nobody reads back, and the XML library keeps a nameless
+   // attribute in a way that makes its next addition fail an assertion.
+   Con::error("SimXMLDocument::%s - %s needs a name", method, what);
+   return true;
+}
+
+void SimXMLDocument::parseFrom(const char* text, const char* method, const char* source)
+{
    reset();
    if (!mDocument)
       return;
@@ -193,6 +209,20 @@ void SimXMLDocument::parse(const char* text)
    // not print back. Bytes that are no part of a whole sequence are read as the Latin-1 characters
    // they stand for in older files; four terminators end any sequence.
    const std::string wellFormed = SimXMLDocument::repairUtf8(text);
+   const XmlLimits::Verdict verdict = XmlLimits::scan(wellFormed.c_str());
+   if (verdict != XmlLimits::Verdict::Fine)
+   {
+      if (verdict == XmlLimits::Verdict::TooDeep)
+         Con::error("SimXMLDocument::%s - %s nests elements more than %u deep; it is not read", method, source,
+                    XmlLimits::MaxDepth);
+      else
+         Con::error("SimXMLDocument::%s - %s gives an element more than %u attributes; it is not read", method, source,
+                    XmlLimits::MaxAttributes);
+      mError = true;
+      mErrorId = 4;
+      mErrorDesc = kErrorDescriptions[mErrorId];
+      return;
+   }
    mDocument->Parse(wellFormed.c_str(), nullptr, TIXML_ENCODING_UTF8);
    decodeCData(mDocument);
    takeParseError(false);
@@ -215,7 +245,8 @@ bool SimXMLDocument::loadFile(const char* fileName)
 
    mDocument->SetValue(chosen);
    mDocument->Clear();
-   parse(text.data());
+   const std::string source = std::string("'") + chosen + "'";
+   parseFrom(text.data(), "loadFile", source.c_str());
    return !mError;
 }
 
@@ -323,14 +354,24 @@ void SimXMLDocument::pushNewElement(const char* name)
 {
    TiXmlNode* parent = parentNode();
    mCurrentAttribute = nullptr;
-   if (!parent)
+   if (!parent || refusesName("pushNewElement", "An element", name))
       return;
+   // The stack is at least as deep as its top element, so this bounds the document's depth by the
+   // limit a loaded file is held to: what a script builds can be saved and loaded again.
+   if (mStack.size() >= XmlLimits::MaxDepth)
+   {
+      Con::error("SimXMLDocument::pushNewElement - Elements nest at most %u deep; \"%s\" is not added",
+                 XmlLimits::MaxDepth, name);
+      return;
+   }
    push(parent->LinkEndChild(new TiXmlElement(name))->ToElement());
 }
 
 void SimXMLDocument::addNewElement(const char* name)
 {
    mCurrentAttribute = nullptr;
+   if (refusesName("addNewElement", "An element", name))
+      return;
    if (mStack.size() >= 2)
    {
       TiXmlElement* below = mStack[mStack.size() - 2];
@@ -389,8 +430,22 @@ const char* SimXMLDocument::prevAttribute()
 
 void SimXMLDocument::setAttribute(const char* name, const char* value)
 {
-   if (TiXmlElement* top = topElement())
-      top->SetAttribute(name, value);
+   TiXmlElement* top = topElement();
+   if (!top || refusesName("setAttribute", "An attribute", name))
+      return;
+   if (!top->Attribute(name))
+   {
+      U32 count = 0;
+      for (const TiXmlAttribute* attribute = top->FirstAttribute(); attribute; attribute = attribute->Next())
+         count++;
+      if (count >= XmlLimits::MaxAttributes)
+      {
+         Con::error("SimXMLDocument::setAttribute - An element holds at most %u attributes; \"%s\" is not added",
+                    XmlLimits::MaxAttributes, name);
+         return;
+      }
+   }
+   top->SetAttribute(name, value);
 }
 
 void SimXMLDocument::setObjectAttributes(const char* objectName)
@@ -401,7 +456,7 @@ void SimXMLDocument::setObjectAttributes(const char* objectName)
    SimObject* object = Sim::findObject(objectName);
    if (!object)
       return;
-   top->SetAttribute("Name", object->getName() ? object->getName() : "");
+   setAttribute("Name", object->getName() ? object->getName() : "");
 
    AbstractClassRep* rep = object->getClassRep();
    if (!rep)

@@ -46,7 +46,8 @@ public:
    void reset();
    bool loadFile(const char* fileName);
    bool saveFile(const char* fileName);
-   /// Replaces the document by the parsed text; errors show in getErrorDesc.
+   /// Replaces the document by the parsed text; errors show in getErrorDesc. A text beyond the
+   /// limits of XmlLimits is refused whole, with a console error.
    void parse(const char* text);
    /// The text as well-formed UTF-8 with four terminators: bytes outside a whole sequence become
    /// the Latin-1 characters they stand for.
@@ -98,6 +99,10 @@ private:
    TiXmlNode* parentNode() const;
    void push(TiXmlElement* element);
    void takeParseError(bool emptyText);
+   /// parse, naming the script method and what was read in its console errors.
+   void parseFrom(const char* text, const char* method, const char* source);
+   /// True, with a console error, when name is empty.
+   static bool refusesName(const char* method, const char* what, const char* name);
 
    TiXmlDocument* mDocument = nullptr;
    Vector<TiXmlElement*> mStack;

@@ -4,6 +4,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +14,13 @@ namespace XmlText
 {
 namespace
 {
+   /// Indentation stops growing at this depth: were every line indented by its full depth, a
+   /// deep document would print in time and space growing with the square of its depth.
+   constexpr unsigned MaxIndentDepth = 32;
+
    void appendIndent(std::string& out, unsigned depth)
    {
-      for (unsigned i = 0; i < depth; i++)
-         out += "   ";
+      out.append(3 * std::min(depth, MaxIndentDepth), ' ');
    }
 
    /// Length of "&#x<hex>;" at text, or 0 when text does not start a complete hexadecimal reference.

@@ -1,6 +1,7 @@
 #pragma once
-// How XML documents are written: "\r\n" line ends, three blanks per depth, an element with one text
-// child on one line, attribute values quoted with the quote they do not hold. Texts are escaped so
+// How XML documents are written: "\r\n" line ends, three blanks per depth (up to a cap, so deep
+// documents print in linear time), an element with one text child on one line, attribute values
+// quoted with the quote they do not hold. Texts are escaped so
 // any XML reader takes the file back: markup characters become entities, control characters and
 // DEL numeric references, bytes from 0x80 pass through (the document is UTF-8).
 

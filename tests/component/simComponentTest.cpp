@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,44 @@ namespace
       EXPECT_EQ(runScript("return ListParent.removeComponents(ListChild, NotAComponent);"), "1");
       EXPECT_TRUE(capture.contains("SimComponent::removeComponents - Invalid Component Object \"NotAComponent\""));
       EXPECT_EQ(runScript("return ListParent.getComponentCount();"), "0");
+   }
+
+   TEST_F(SimComponentTest, AComponentNeverEntersItsOwnTree)
+   {
+      struct Case
+      {
+         const char* tree; // made before the refused call
+         const char* refused;
+         const char* children; // in the three lists together, afterwards
+      };
+      const Case cases[] = {
+         {"", "LoopP.addComponents(LoopP);", "0"},
+         {"LoopP.addComponents(LoopQ);", "LoopQ.addComponents(LoopP);", "1"},
+         {"LoopP.addComponents(LoopQ); LoopQ.addComponents(LoopR);", "LoopR.addComponents(LoopP);", "2"},
+      };
+      for (const Case& c : cases)
+      {
+         SCOPED_TRACE(c.refused);
+         make("SimComponent", {"LoopP", "LoopQ", "LoopR"});
+         runScript(c.tree);
+         ConsoleCapture capture;
+         runScript(c.refused);
+         const auto texts = capture.texts();
+         EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                                 [](const std::string& t) { return t.rfind("SimComponent::addComponent - LoopP (", 0) == 0; }),
+                   1);
+         EXPECT_EQ(runScript("return LoopP.getComponentCount() + LoopQ.getComponentCount() + LoopR.getComponentCount();"),
+                   c.children);
+         // Deleting the top deletes its tree, once.
+         runScript("LoopP.delete();");
+         EXPECT_EQ(runScript("return isObject(LoopQ);"), std::string(c.tree).empty() ? "1" : "0");
+         runScript("if (isObject(LoopQ)) LoopQ.delete(); if (isObject(LoopR)) LoopR.delete();");
+      }
+      // A component may still sit in two trees side by side.
+      make("SimComponent", {"TwoA", "TwoB", "Shared"});
+      EXPECT_EQ(runScript("TwoA.addComponents(Shared); TwoB.addComponents(Shared);"
+                          "return TwoA.getComponentCount() @ TwoB.getComponentCount();"),
+                "11");
    }
 
    /// The routing tree: RouteTop holds RouteA, RouteB and the disabled RouteC (in that order),

@@ -9,6 +9,7 @@
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
 #include "persistence/simXMLDocument.h"
+#include "persistence/xmlLimits.h"
 #include "support/gameTreeSupport.h"
 #include "support/pythonSupport.h"
 
@@ -294,6 +295,147 @@ TEST_F(SimXMLDocumentTest, ErrorsAreReportedAndKept)
       EXPECT_TRUE(capture.contains("Unable to open file '" + userFile("blocked.xml") + " for writing."));
    }
    EXPECT_EQ(call("loadFile", "missing.xml"), "0");
+}
+
+TEST_F(SimXMLDocumentTest, NamelessElementsAndAttributesAreRefused)
+{
+   ConsoleCapture capture;
+   call("pushNewElement", "");
+   call("addNewElement", "");
+   EXPECT_EQ(call("pushChildElement", "0"), "0");
+   EXPECT_TRUE(capture.contains("SimXMLDocument::pushNewElement - An element needs a name"));
+   EXPECT_TRUE(capture.contains("SimXMLDocument::addNewElement - An element needs a name"));
+
+   call("pushNewElement", "root");
+   // A nameless attribute followed by another used to stop the process on the XML library's check.
+   call("setAttribute", "", "v");
+   call("setAttribute", "b", "2");
+   EXPECT_TRUE(capture.contains("SimXMLDocument::setAttribute - An attribute needs a name"));
+   EXPECT_EQ(call("firstAttribute"), "b");
+   EXPECT_EQ(call("nextAttribute"), "");
+   std::string printed;
+   doc->print(printed);
+   EXPECT_EQ(printed, "<root b=\"2\" />\r\n");
+}
+
+TEST_F(SimXMLDocumentTest, DocumentsBeyondTheLimitsAreRefused)
+{
+   using XmlLimits::MaxAttributes;
+   using XmlLimits::MaxDepth;
+   auto repeat = [](const std::string& part, U32 times) {
+      std::string out;
+      out.reserve(part.size() * times);
+      for (U32 i = 0; i < times; i++)
+         out += part;
+      return out;
+   };
+   auto attributes = [](U32 count) {
+      std::string out = "<e";
+      for (U32 i = 0; i < count; i++)
+         out += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+      return out + "/>";
+   };
+   struct Case
+   {
+      const char* what;
+      std::string text;
+      const char* refusal; // part of the console error, or null when the text loads
+   };
+   const Case cases[] = {
+      {"100,000 deep", repeat("<a>", 100000) + repeat("</a>", 100000), "nests elements more than 2000 deep"},
+      {"one past the depth", repeat("<a>", MaxDepth + 1) + repeat("</a>", MaxDepth + 1), "nests elements more than"},
+      {"at the depth", repeat("<a>", MaxDepth) + repeat("</a>", MaxDepth), nullptr},
+      {"an empty element past the depth", repeat("<a>", MaxDepth) + "<b/>" + repeat("</a>", MaxDepth),
+       "nests elements more than"},
+      // The parser steps over a numeric reference up to its ';', closing tags included, so these
+      // nest as deep as they are long.
+      {"closing tags inside references", repeat("<a>&#x</a>x;", MaxDepth + 1), "nests elements more than"},
+      {"closing tags inside quotes", repeat("<a b=\"</a>\">", MaxDepth + 1), "nests elements more than"},
+      // Markup inside comments, sections and quotes opens nothing.
+      {"opening tags in comments", "<r><!--" + repeat("<a>", 3 * MaxDepth) + "--><![CDATA[" + repeat("<a>", 3 * MaxDepth) +
+                                      "]]><q v='" + repeat("<a>", 3 * MaxDepth) + "'/></r>",
+       nullptr},
+      {"100,000 attributes", attributes(100000), "gives an element more than 256 attributes"},
+      {"one attribute too many", attributes(MaxAttributes + 1), "gives an element more than"},
+      {"as many attributes as allowed", attributes(MaxAttributes), nullptr},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.what);
+      dir.writeFile("game/hostile.xml", c.text);
+      ConsoleCapture capture;
+      EXPECT_EQ(call("loadFile", "game/hostile.xml"), c.refusal ? "0" : "1");
+      const auto texts = capture.texts();
+      const bool refused = std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+         return t.rfind("SimXMLDocument::loadFile - '", 0) == 0 && c.refusal && t.find(c.refusal) != std::string::npos;
+      });
+      EXPECT_EQ(refused, c.refusal != nullptr);
+      if (c.refusal)
+      {
+         EXPECT_EQ(call("getErrorDesc"), "Error parsing Element.");
+         EXPECT_EQ(call("pushChildElement", "0"), "0");
+      }
+      else
+         EXPECT_EQ(call("getErrorDesc"), "");
+      call("clearError");
+      // The same through parse.
+      capture.clear();
+      call("parse", c.text);
+      const auto parseTexts = capture.texts();
+      EXPECT_EQ(std::any_of(parseTexts.begin(), parseTexts.end(),
+                            [](const std::string& t) { return t.rfind("SimXMLDocument::parse - The text ", 0) == 0; }),
+                c.refusal != nullptr);
+      EXPECT_EQ(call("getErrorDesc").empty(), c.refusal == nullptr);
+      call("clearError");
+   }
+
+   // Where the parser gives up (a reference that never ends), the check stops with it.
+   for (const char* text : {"<a>&#x1<b>", "<a b=\"&#12\"><c/>"})
+   {
+      SCOPED_TRACE(text);
+      ConsoleCapture capture;
+      call("parse", text);
+      EXPECT_TRUE(capture.texts().empty());
+      EXPECT_NE(call("getErrorDesc"), "");
+      call("clearError");
+   }
+}
+
+TEST_F(SimXMLDocumentTest, ScriptsBuildNoDeeperThanFilesMayBe)
+{
+   ConsoleCapture capture;
+   const U32 tried = XmlLimits::MaxDepth + 100;
+   runScript("function buildDeep(%doc, %n) { for (%i = 0; %i < %n; %i++) %doc.pushNewElement(\"d\"); }");
+   callScriptFunction({"buildDeep", std::to_string(doc->getId()), std::to_string(tried)});
+   const auto texts = capture.texts();
+   EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                        "SimXMLDocument::pushNewElement - Elements nest at most 2000 deep; \"d\" is not added"),
+             100);
+
+   // Saved with indentation that stops growing, the file stays proportional to the document;
+   // indented by full depth it would take some 12 MB.
+   ASSERT_EQ(call("saveFile", "deep.xml"), "1");
+   const std::string saved = TempDirectory::readFile(userFile("deep.xml"));
+   EXPECT_LT(saved.size(), 300u * XmlLimits::MaxDepth);
+   EXPECT_NE(saved.find("\r\n" + std::string(96, ' ') + "<d>"), std::string::npos);
+   EXPECT_EQ(saved.find(std::string(99, ' ')), std::string::npos);
+   // And it loads again, as deep as it was built.
+   ASSERT_EQ(call("loadFile", "deep.xml"), "1");
+   U32 depth = 0;
+   while (call("pushChildElement", "0") == "1")
+      depth++;
+   EXPECT_EQ(depth, XmlLimits::MaxDepth);
+
+   // Attributes on one element stop at the limit too, and changing one that exists still works.
+   call("reset");
+   call("pushNewElement", "wide");
+   runScript("function widen(%doc, %n) { for (%i = 0; %i < %n; %i++) %doc.setAttribute(\"a\" @ %i, %i); }");
+   capture.clear();
+   callScriptFunction({"widen", std::to_string(doc->getId()), std::to_string(XmlLimits::MaxAttributes + 1)});
+   EXPECT_TRUE(capture.contains("SimXMLDocument::setAttribute - An element holds at most 256 attributes; \"a256\" is not added"));
+   call("setAttribute", "a0", "changed");
+   EXPECT_EQ(call("attribute", "a0"), "changed");
+   EXPECT_EQ(call("lastAttribute"), "a255");
 }
 
 TEST_F(SimXMLDocumentTest, AUtf8LeadByteAtTheEndDoesNotReadPastIt)

@@ -209,6 +209,68 @@ TEST_F(MessagingTest, AListenerDeletedLeavesEveryQueue)
    EXPECT_EQ(runScript("return $order;"), "");
 }
 
+TEST_F(MessagingTest, ListenersDeletingThemselvesInTheirQueueCallbacks)
+{
+   // Each callback deletes its listener; the call that raised it must not touch the freed object.
+   runScript(R"(
+      function SelfDeleter::onAddToQueue(%this, %queue) { if (%this.deleteInOnAdd) %this.delete(); }
+      function SelfDeleter::onRemoveFromQueue(%this, %queue) { if (%this.deleteInOnRemove) %this.delete(); }
+      function SelfDeleter::onMessageReceived(%this, %queue, %event, %data) { $order = trim($order SPC %this.tag); return 1; }
+   )");
+   struct Case
+   {
+      const char* deletesIn;
+      const char* trigger; // %q is the queue, %l the listener
+      const char* joined;  // what registerMessageListener answers
+   };
+   const Case cases[] = {
+      {"deleteInOnRemove", "unregisterMessageListener(%q, %l);", "1"},
+      {"deleteInOnRemove", "unregisterMessageQueue(%q);", "1"},
+      {"deleteInOnAdd", "", "0"},
+   };
+   int round = 0;
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(std::string(c.deletesIn) + " " + c.trigger);
+      const std::string queue = "Leaving" + std::to_string(round++);
+      callScript("registerMessageQueue", queue);
+      // A listener of the same queue that stays shows the queue still works afterwards.
+      const std::string stays = listener("Stays");
+      callScript("registerMessageListener", queue, stays);
+      const std::string leaver = runScript(std::string("return new ScriptMsgListener() { class = SelfDeleter; tag = "
+                                                       "\"Leaver\"; ") + c.deletesIn + " = 1; };");
+      EXPECT_EQ(callScript("registerMessageListener", queue, leaver), c.joined);
+      std::string trigger = c.trigger;
+      for (size_t at = trigger.find("%q"); at != std::string::npos; at = trigger.find("%q"))
+         trigger.replace(at, 2, "\"" + queue + "\"");
+      for (size_t at = trigger.find("%l"); at != std::string::npos; at = trigger.find("%l"))
+         trigger.replace(at, 2, leaver);
+      if (!trigger.empty())
+         runScript(trigger);
+      EXPECT_EQ(Sim::findObject(leaver.c_str()), nullptr);
+
+      runScript("$order = \"\";");
+      callScript("registerMessageListener", queue, stays); // again, where the queue went
+      EXPECT_EQ(callScript("dispatchMessage", queue, "e"), "1");
+      EXPECT_EQ(runScript("return $order;"), "Stays");
+   }
+
+   // A listener deleting another one that waits to hear that the queue went.
+   runScript(R"(
+      function Killer::onRemoveFromQueue(%this, %queue) { if (isObject(%this.victim)) %this.victim.delete(); }
+   )");
+   const std::string victim = listener("Victim");
+   const std::string killer = runScript("return new ScriptMsgListener() { class = Killer; victim = " + victim + "; };");
+   created.push_back(killer);
+   callScript("registerMessageListener", "Doomed", victim);
+   callScript("registerMessageListener", "Doomed", killer);
+   runScript("$removed = \"\";");
+   callScript("unregisterMessageQueue", "Doomed");
+   EXPECT_EQ(Sim::findObject(victim.c_str()), nullptr);
+   EXPECT_EQ(runScript("return $removed;"), "");
+   EXPECT_EQ(callScript("isQueueRegistered", "Doomed"), "0");
+}
+
 TEST_F(MessagingTest, MessagesLiveAsLongAsTheirReferences)
 {
    callScript("registerMessageListener", "Mail", listener("A"));
@@ -357,6 +419,31 @@ TEST_F(MessagingTest, EventManagersCallTheirSubscribers)
    capture.clear();
    runScript("Events.dumpEvents();");
    EXPECT_EQ(capture.texts(), (std::vector<std::string>{"EventQueue Events", "   Third", "   Second"}));
+}
+
+TEST_F(MessagingTest, AManagerDeletedByItsSubscriberStopsDelivering)
+{
+   runScript(R"(
+      function Subscriber::onEv(%this, %data)
+      {
+         $calls = trim($calls SPC %this.tag @ "=" @ %data);
+         if (%this.deletesManager)
+            EM.delete();
+      }
+      new EventManager(EM) { queue = "Q1"; };
+      EM.registerEvent("ev");
+      $first = new ScriptObject() { class = Subscriber; tag = "first"; deletesManager = 1; };
+      $second = new ScriptObject() { class = Subscriber; tag = "second"; };
+      EM.subscribe($first, "ev");
+      EM.subscribe($second, "ev");
+      $calls = "";
+   )");
+   created.push_back(runScript("return $first;"));
+   created.push_back(runScript("return $second;"));
+   EXPECT_EQ(runScript("return EM.postEvent(\"ev\", \"x\");"), "1");
+   EXPECT_EQ(runScript("return $calls;"), "first=x");
+   EXPECT_EQ(Sim::findObject("EM"), nullptr);
+   EXPECT_EQ(callScript("isQueueRegistered", "Q1"), "0");
 }
 
 TEST_F(MessagingTest, TwoManagersShareAQueue)

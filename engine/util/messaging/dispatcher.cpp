@@ -14,11 +14,12 @@ namespace Dispatcher
 namespace
 {
    /// One listener's place on a queue. The serial tells a registration apart from a later one of
-   /// a listener at the same address.
+   /// a listener at the same address; the watch tells whether the listener still exists.
    struct ListenerEntry
    {
       IMessageListener* listener;
       U32 serial;
+      std::shared_ptr<const bool> alive;
    };
 
    struct QueueRecord
@@ -139,6 +140,7 @@ namespace
 IMessageListener::~IMessageListener()
 {
    leaveAllQueues();
+   *mAlive = false;
 }
 
 void IMessageListener::leaveAllQueues()
@@ -201,8 +203,11 @@ void unregisterMessageQueue(const char* name)
    QueueRecord* queue = s->queues.remove(name ? name : "");
    if (!queue)
       return;
+   // The record is out of the table, so nothing a callback does changes its list; but a callback
+   // may delete its own listener or another one still waiting to be told.
    for (const ListenerEntry& entry : queue->listeners)
-      entry.listener->onRemoveFromQueue(queue->name);
+      if (*entry.alive)
+         entry.listener->onRemoveFromQueue(queue->name);
    delete queue;
 }
 
@@ -221,7 +226,11 @@ bool registerMessageListener(const char* queueName, IMessageListener* listener)
          return false;
    // A script listener's "onAddToQueue" runs before the list changes, as the callback promises.
    const InternedString name = queue->name;
+   const std::shared_ptr<const bool> alive = listener->lifeWatch();
    listener->onAddToQueue(name);
+   // A listener that deleted itself in its callback joins nothing.
+   if (!*alive)
+      return false;
    // The callback may have removed the queue, or registered this listener itself (through a
    // dispatch that came back here): then this registration is not made twice.
    queue = findQueue(s, queueName);
@@ -231,7 +240,7 @@ bool registerMessageListener(const char* queueName, IMessageListener* listener)
       listener->IMessageListener::onRemoveFromQueue(name);
       return false;
    }
-   queue->listeners.insert(queue->listeners.begin(), ListenerEntry{listener, s->nextSerial++});
+   queue->listeners.insert(queue->listeners.begin(), ListenerEntry{listener, s->nextSerial++, alive});
    return true;
 }
 
@@ -245,13 +254,20 @@ void unregisterMessageListener(const char* queueName, IMessageListener* listener
    if (!queue)
       return;
    auto isThis = [&](const ListenerEntry& entry) { return entry.listener == listener; };
-   if (std::none_of(queue->listeners.begin(), queue->listeners.end(), isThis))
+   const auto found = std::find_if(queue->listeners.begin(), queue->listeners.end(), isThis);
+   if (found == queue->listeners.end())
       return;
+   const U32 serial = found->serial;
    const InternedString name = queue->name;
+   const std::shared_ptr<const bool> alive = listener->lifeWatch();
    listener->onRemoveFromQueue(name);
-   if ((queue = findQueue(s, queueName)) != nullptr)
-      queue->listeners.erase(std::remove_if(queue->listeners.begin(), queue->listeners.end(), isThis),
-                             queue->listeners.end());
+   if ((queue = findQueue(s, queueName)) == nullptr)
+      return;
+   // A listener deleted by its callback has left already; only its own registration may still be
+   // there, never that of a newer listener that took over its address.
+   auto isThisRegistration = [&](const ListenerEntry& entry) { return *alive ? isThis(entry) : entry.serial == serial; };
+   queue->listeners.erase(std::remove_if(queue->listeners.begin(), queue->listeners.end(), isThisRegistration),
+                          queue->listeners.end());
 }
 
 // ---- dispatching ----------------------------------------------------------------------------------------

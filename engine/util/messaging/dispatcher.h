@@ -8,6 +8,8 @@
 #include "core/tVector.h"
 #include "platform/types.h"
 
+#include <memory>
+
 class Message;
 
 namespace Dispatcher
@@ -31,12 +33,18 @@ namespace Dispatcher
       /// The queues the listener is on, in the order it joined them.
       const Vector<InternedString>& getQueues() const { return mQueues; }
 
+      /// Reads false once the listener is destroyed. A callback may delete the very listener it
+      /// runs on (a script's "%this.delete()"), so code that goes on after calling one holds a
+      /// copy and asks it before touching the listener again.
+      std::shared_ptr<const bool> lifeWatch() const { return mAlive; }
+
    protected:
       /// Leaves every queue it is on.
       void leaveAllQueues();
 
    private:
       Vector<InternedString> mQueues;
+      std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
    };
 
    bool isQueueRegistered(const char* name);

@@ -65,6 +65,8 @@ bool EventManagerListener::onMessageReceived(InternedString queue, const char* e
    for (const auto& subscriber : *list)
       calls.push_back({subscriber->listener, subscriber->callback, subscriber->serial});
    const std::string eventName(event);
+   // A subscriber may delete the manager, and this listener with it: delivery ends there.
+   const std::shared_ptr<const bool> alive = lifeWatch();
    for (const Call& call : calls)
    {
       list = mSubscriptions.find(eventName.c_str());
@@ -75,6 +77,8 @@ bool EventManagerListener::onMessageReceived(InternedString queue, const char* e
       const char* result = Con::executeArgs(call.listener, 2, call.callback, data);
       if (result && *result && !Str::toBool(result))
          return false;
+      if (!*alive)
+         return true;
    }
    return true;
 }

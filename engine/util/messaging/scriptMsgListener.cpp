@@ -33,15 +33,21 @@ bool ScriptMsgListener::onMessageObjectReceived(InternedString queue, Message* m
    return Str::toBool(Con::executeArgs(this, 3, "onMessageObjectReceived", queue, message->getIdString()));
 }
 
+// The script may delete the listener in either callback; then there is no list left to update.
+
 void ScriptMsgListener::onAddToQueue(InternedString queue)
 {
+   const std::shared_ptr<const bool> alive = lifeWatch();
    Con::executeArgs(this, 2, "onAddToQueue", queue);
-   IMessageListener::onAddToQueue(queue);
+   if (*alive)
+      IMessageListener::onAddToQueue(queue);
 }
 
 void ScriptMsgListener::onRemoveFromQueue(InternedString queue)
 {
+   const std::shared_ptr<const bool> alive = lifeWatch();
    if (!mLeaving)
       Con::executeArgs(this, 2, "onRemoveFromQueue", queue);
-   IMessageListener::onRemoveFromQueue(queue);
+   if (*alive)
+      IMessageListener::onRemoveFromQueue(queue);
 }
