@@ -4,6 +4,11 @@
 // under a virtual X server with Mesa's software renderer, for instance
 //    LIBGL_ALWAYS_SOFTWARE=1 tests/support/withXvfb.sh build/bench/bench_guiFrameBench
 // The engine's side reports its GL calls and clip changes per frame as counters.
+//
+// Beside them: a text list of 100,000 rows in a scroll control held at its bottom, next to Dear
+// ImGui's list clipper over as many rows; and filling a text list with 1,000 and 10,000 rows next
+// to measuring the same rows once with FreeType's own advances (the ratio stays flat when each row
+// is measured once).
 
 #include "console/console.h"
 #include "sim/simManager.h"
@@ -13,6 +18,8 @@
 #include "dgl/gTexManager.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiHost.h"
+#include "gui/containers/guiScrollCtrl.h"
+#include "gui/controls/guiTextListCtrl.h"
 #include "host/glContext.h"
 #include "platform/event.h"
 #include "platform/platformWindow.h"
@@ -24,6 +31,15 @@
 #endif
 
 #include <benchmark/benchmark.h>
+
+#ifdef ZEMORA_BENCH_FREETYPE
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#endif
+
+#include <cstdio>
+#include <vector>
 
 #include <chrono>
 #include <functional>
@@ -168,6 +184,181 @@ void zemoraCanvas(benchmark::State& state)
    canvas->deleteObject();
 }
 BENCHMARK(zemoraCanvas)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// ---- a long text list ---------------------------------------------------------------------------------
+
+constexpr int kListRows = 100000;
+
+/// The text of row i: two columns.
+std::string rowText(int i)
+{
+   char text[48];
+   std::snprintf(text, sizeof(text), "row %d\tcolumn %d", i, i % 97);
+   return text;
+}
+
+/// A text list with the profile's font, awake; its cell width follows its widest row.
+GuiTextListCtrl* makeList(GuiControl* parent)
+{
+   Con::evaluate("if (!isObject(BenchListProfile)) new GuiControlProfile(BenchListProfile) { fontType = \"DejaVu Sans\";"
+                 " fontSize = 14; fontColor = \"230 230 230 255\"; fillColorHL = \"40 40 120 255\"; };",
+                 false);
+   GuiTextListCtrl* list = nullptr;
+   Sim::findObject(Con::evaluate("return new GuiTextListCtrl() { profile = BenchListProfile; columns = \"0 80\"; };", false), list);
+   if (parent)
+      parent->addObject(list);
+   else
+      list->awaken();
+   return list;
+}
+
+void zemoraTextList(benchmark::State& state)
+{
+   if (!openContext())
+   {
+      state.SkipWithError("no OpenGL context (is DISPLAY set?)");
+      return;
+   }
+   GuiControl* root = nullptr;
+   Sim::findObject(Con::evaluate("return new GuiControl() { extent = \"640 480\"; new GuiScrollCtrl(BenchScroll) {"
+                                 " extent = \"640 480\"; hScrollBar = \"alwaysOff\"; }; };",
+                                 false),
+                   root);
+   GuiCanvas* canvas = new GuiCanvas();
+   canvas->registerObject();
+   GuiCanvas::setCanvas(canvas);
+   canvas->setContent(root);
+   GuiScrollCtrl* scroll = nullptr;
+   Sim::findObject("BenchScroll", scroll);
+   GuiTextListCtrl* list = makeList(scroll);
+   for (int i = 0; i < int(state.range(0)); ++i)
+      list->addEntry(i, rowText(i).c_str());
+   list->setSelectedCell(Point2I(0, int(state.range(0)) - 1));
+   scroll->scrollTo(0, 0x7fffffff);
+   U64 frame = 0;
+   warmUp([canvas](U64) { canvas->renderFrame(false, true); });
+   for (auto _ : state)
+   {
+      MouseMoveEvent move;
+      const Point2I mouse = mouseAt(frame++);
+      move.xPos = mouse.x;
+      move.yPos = mouse.y;
+      canvas->processMouseMoveEvent(&move);
+      canvas->renderFrame(false, true);
+   }
+   GLCallCounter counter;
+   constexpr int kCounted = 10;
+   for (int i = 0; i < kCounted; ++i)
+      canvas->renderFrame(false, true);
+   state.counters["glCallsPerFrame"] = double(counter.calls()) / kCounted;
+   canvas->deleteObject();
+}
+BENCHMARK(zemoraTextList)->Arg(kListRows)->Unit(benchmark::kMillisecond);
+
+/// Filling a list row by row (the list awake, so every row is measured with its font).
+void zemoraAddRows(benchmark::State& state)
+{
+   if (!openContext())
+   {
+      state.SkipWithError("no OpenGL context (is DISPLAY set?)");
+      return;
+   }
+   const int rows = int(state.range(0));
+   std::vector<std::string> texts;
+   for (int i = 0; i < rows; ++i)
+      texts.push_back(rowText(i));
+   GuiTextListCtrl* list = makeList(nullptr);
+   Con::evaluate((std::string(list->getIdString()) + ".fitParentWidth = false;").c_str(), false);
+   for (auto _ : state)
+   {
+      state.PauseTiming();
+      list->clear();
+      state.ResumeTiming();
+      for (int i = 0; i < rows; ++i)
+         list->addEntry(i, texts[size_t(i)].c_str());
+   }
+   state.SetItemsProcessed(state.iterations() * rows);
+   list->deleteObject();
+}
+BENCHMARK(zemoraAddRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+#ifdef ZEMORA_BENCH_FREETYPE
+/// The same rows measured once each with FreeType's advances, at the list's size.
+void freeTypeMeasureRows(benchmark::State& state)
+{
+   std::string faceFile;
+   if (FILE* pipe = popen("fc-match -f '%{file}' 'DejaVu Sans'", "r"))
+   {
+      char buffer[1024];
+      for (size_t got; (got = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
+         faceFile.append(buffer, got);
+      pclose(pipe);
+   }
+   FT_Library library = nullptr;
+   FT_Face face = nullptr;
+   if (FT_Init_FreeType(&library) || FT_New_Face(library, faceFile.c_str(), 0, &face))
+   {
+      state.SkipWithError("FreeType could not open DejaVu Sans");
+      return;
+   }
+   FT_Set_Pixel_Sizes(face, 0, 14);
+   const int rows = int(state.range(0));
+   std::vector<std::string> texts;
+   for (int i = 0; i < rows; ++i)
+      texts.push_back(rowText(i));
+   for (auto _ : state)
+   {
+      FT_Pos widest = 0;
+      for (const std::string& text : texts)
+      {
+         // Both columns, as the list measures them.
+         FT_Pos width = 0;
+         for (char c : text)
+         {
+            if (c == '\t')
+            {
+               width = std::max<FT_Pos>(width, 80 << 16);
+               continue;
+            }
+            FT_Fixed advance = 0;
+            FT_Get_Advance(face, FT_Get_Char_Index(face, FT_ULong(U8(c))), FT_LOAD_DEFAULT, &advance);
+            width += advance;
+         }
+         widest = std::max(widest, width);
+      }
+      benchmark::DoNotOptimize(widest);
+   }
+   state.SetItemsProcessed(state.iterations() * rows);
+   FT_Done_Face(face);
+   FT_Done_FreeType(library);
+}
+BENCHMARK(freeTypeMeasureRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+#endif
+
+#ifdef ZEMORA_BENCH_IMGUI
+void dearImGuiList(benchmark::State& state)
+{
+   if (!openContext())
+   {
+      state.SkipWithError("no OpenGL context (is DISPLAY set?)");
+      return;
+   }
+   static bool started = imguiFramesStart(gWindow, kWidth, kHeight);
+   if (!started)
+   {
+      state.SkipWithError("Dear ImGui did not start");
+      return;
+   }
+   U64 frame = 0;
+   warmUp([&state](U64) { imguiListFrame(int(state.range(0)), 0, 0); });
+   for (auto _ : state)
+   {
+      const Point2I mouse = mouseAt(frame++);
+      imguiListFrame(int(state.range(0)), mouse.x, mouse.y);
+   }
+}
+BENCHMARK(dearImGuiList)->Arg(kListRows)->Unit(benchmark::kMillisecond);
+#endif
 
 #ifdef ZEMORA_BENCH_IMGUI
 void dearImGui(benchmark::State& state)

@@ -74,3 +74,39 @@ void imguiFrame(int widgets, int mouseX, int mouseY)
    SDL_GL_SwapWindow(gWindow);
    glFinish();
 }
+
+void imguiListFrame(int rows, int mouseX, int mouseY)
+{
+   ImGui_ImplOpenGL2_NewFrame();
+   ImGui_ImplSDL2_NewFrame();
+   ImGuiIO& io = ImGui::GetIO();
+   io.DisplaySize = ImVec2(float(gWidth), float(gHeight));
+   io.MousePos = ImVec2(float(mouseX), float(mouseY));
+   ImGui::NewFrame();
+   ImGui::SetNextWindowPos(ImVec2(0, 0));
+   ImGui::SetNextWindowSize(io.DisplaySize);
+   ImGui::Begin("list", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+   ImGui::BeginChild("rows", ImVec2(0, 0), true);
+   // Held at the bottom, as the engine's list is.
+   ImGui::SetScrollY(ImGui::GetScrollMaxY());
+   ImGuiListClipper clipper;
+   clipper.Begin(rows);
+   char label[48];
+   while (clipper.Step())
+      for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i)
+      {
+         std::snprintf(label, sizeof(label), "row %d", i);
+         ImGui::Selectable(label, i == rows - 1);
+         ImGui::SameLine(80);
+         std::snprintf(label, sizeof(label), "column %d", i % 97);
+         ImGui::TextUnformatted(label);
+      }
+   ImGui::EndChild();
+   ImGui::End();
+   ImGui::Render();
+   glViewport(0, 0, gWidth, gHeight);
+   glClear(GL_COLOR_BUFFER_BIT);
+   ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+   SDL_GL_SwapWindow(gWindow);
+   glFinish();
+}

@@ -5,3 +5,6 @@ bool imguiFramesStart(void* sdlWindow, int width, int height);
 void imguiFramesStop();
 /// One whole frame of `widgets` framed widgets with the mouse at a point, swapped and finished.
 void imguiFrame(int widgets, int mouseX, int mouseY);
+/// One whole frame of a list of `rows` rows of two columns in a scrolling child scrolled to its
+/// bottom, drawn through ImGui's list clipper (only the visible rows are submitted).
+void imguiListFrame(int rows, int mouseX, int mouseY);
