@@ -8,10 +8,11 @@
 #include <algorithm>
 
 /// The largest magnitude of a control's position, extent or minimum extent, and of a point a
-/// script hands a control: far beyond any screen, yet small enough that the sums drawing and hit
-/// testing make of positions, extents and offsets through a deep tree of controls stay within 32
-/// bits. Values from scripts and files are clamped to it where they enter.
-constexpr S32 GuiMaxCoordinate = 1 << 20;
+/// script hands a control: far beyond any screen and room for the content of a scroll control
+/// holding millions of list rows, yet small enough that the sums drawing and hit testing make of
+/// positions, extents and offsets through a tree of controls 30 levels deep stay within 32 bits.
+/// Values from scripts and files are clamped to it where they enter.
+constexpr S32 GuiMaxCoordinate = 1 << 26;
 
 inline Point2I clampGuiPoint(const Point2I& point)
 {
