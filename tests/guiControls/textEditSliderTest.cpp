@@ -216,3 +216,26 @@ TEST_F(TextEditSliderTest, OnlyOneFloatingPointConversionReachesPrintf)
    }
 }
 } // namespace
+
+namespace
+{
+TEST_F(TextEditSliderTest, TheArrowColumnIsFilledAndDividedInTheProfileColours)
+{
+   runScript("new GuiControlProfile(P0) { canKeyFocus = true; fillColor = \"0 200 0 255\"; fontColor = \"200 0 0 255\"; };");
+   field(10, 20, "profile = P0;");
+   gl->clear();
+   canvas->renderFrame(false);
+   const S32 x = 10 + 100 - 14, top = 20, bottom = 40, middle = 30;
+   bool filled = false;
+   for (const DrawOp& op : decodeDrawing(*gl, {DrawOp::Fill}))
+      if (op.color == ColorI(0, 200, 0, 255) && op.a == Point2I(x + 1, top + 1))
+         filled = true;
+   EXPECT_TRUE(filled) << "the column's fill";
+   std::vector<DrawOp> lines;
+   for (const DrawOp& op : decodeDrawing(*gl, {DrawOp::Line}))
+      if (op.color == ColorI(200, 0, 0, 255))
+         lines.push_back(op);
+   EXPECT_EQ(lines, (std::vector<DrawOp>{DrawOp::line(x, top, x, bottom, ColorI(200, 0, 0, 255)),
+                                         DrawOp::line(x, middle, x + 14, middle, ColorI(200, 0, 0, 255))}));
+}
+} // namespace
