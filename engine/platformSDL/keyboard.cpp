@@ -1,5 +1,6 @@
 // Keys and typed text become InputEvents with the engine's key codes, modifiers and characters;
 // the keyboard layout's characters for each key code.
+#include "core/unicode.h"
 #include "host/keyboard.h"
 #include "host/keyboardLayout.h"
 #include "platform/event.h"
@@ -236,24 +237,20 @@ namespace
    bool gHeld = false;
    InputEvent gHeldEvent;
 
-   U16 firstCharacter(const char* utf8)
+   /// The characters of a text event, in order. The engine's text is the Basic Multilingual
+   /// Plane: a character beyond it, or a malformed sequence, arrives as one U+FFFD, never as half
+   /// of a surrogate pair.
+   U32 textCharacters(const char* utf8, U16* out, U32 capacity)
    {
-      const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
-      U32 c = p[0];
-      if (c < 0x80)
-         return U16(c);
-      U32 length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-      if (!length)
-         return 0;
-      c &= 0xFFu >> (length + 1);
-      for (U32 i = 1; i < length; ++i)
+      U32 count = 0;
+      for (const UTF8* p = reinterpret_cast<const UTF8*>(utf8); *p && count < capacity;)
       {
-         if ((p[i] & 0xC0) != 0x80)
-            return 0;
-         c = (c << 6) | (p[i] & 0x3F);
+         U32 read = 0;
+         const UTF32 c = oneUTF8toUTF32(p, &read);
+         out[count++] = U16(c <= 0xFFFF ? c : kReplacementChar);
+         p += read ? read : 1;
       }
-      // One 16-bit character: what lies beyond it has no place in the event.
-      return c <= 0xFFFF ? U16(c) : 0;
+      return count;
    }
 
    void post(const InputEvent& event)
@@ -297,16 +294,21 @@ void postKeyboardEvent(const Host::Event& event)
    }
    if (event.kind == Host::EventKind::TextInput)
    {
-      const U16 character = firstCharacter(event.text);
-      if (!character)
-         return;
-      if (gHeld)
+      // A text event may carry several characters (an input method's whole word, a dead key
+      // followed by one it cannot combine with): the first belongs to the held key, the others
+      // arrive as characters of their own.
+      U16 characters[sizeof(event.text)];
+      const U32 count = textCharacters(event.text, characters, U32(sizeof(event.text)));
+      for (U32 i = 0; i < count; ++i)
       {
-         gHeldEvent.ascii = character;
-         flushKeyboardEvents();
+         if (i == 0 && gHeld)
+         {
+            gHeldEvent.ascii = characters[0];
+            flushKeyboardEvents();
+         }
+         else
+            postImeCharEvent(characters[i]); // an input method's or a compose sequence's text
       }
-      else
-         postImeCharEvent(character); // an input method's or a compose sequence's text
       return;
    }
 

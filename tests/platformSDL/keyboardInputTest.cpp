@@ -134,6 +134,22 @@ TEST_F(KeyboardInputTest, TextWithoutAKeyIsAnInputMethodPair)
    pump();
 }
 
+TEST_F(KeyboardInputTest, EveryCharacterOfATextEventArrivesAndNoneBeyondTheBasicPlane)
+{
+   // The held key takes the first character; the rest follow as characters of their own.
+   key(true, ScanA);
+   text("a\xC3\xA9\xE2\x82\xAC");
+   key(false, ScanA);
+   EXPECT_EQ(pump(), (std::vector<std::string>{"33 1 0 97", "0 1 0 233", "0 2 0 233", "0 1 0 8364", "0 2 0 8364",
+                                               "33 2 0 97"}));
+
+   // U+1D55A and a malformed byte each arrive as one U+FFFD, never as half a surrogate pair.
+   text("\xF0\x9D\x95\x9Ax");
+   text("\xFF");
+   EXPECT_EQ(pump(), (std::vector<std::string>{"0 1 0 65533", "0 2 0 65533", "0 1 0 120", "0 2 0 120", "0 1 0 65533",
+                                               "0 2 0 65533"}));
+}
+
 TEST_F(KeyboardInputTest, CapsLockTogglesItsState)
 {
    const bool before = winState.capsLockToggled;

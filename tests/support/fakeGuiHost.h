@@ -30,6 +30,9 @@ public:
    const char* getClipboard() override { return clipboard.c_str(); }
    bool setClipboard(const char* text) override;
 
+   void enableIme() override { ++imeEnables; }
+   void disableIme() override { ++imeDisables; }
+
    void setCursorVisible(bool visible) override { cursorVisible = visible; }
    void setCursorPos(const Point2I& point) override { cursorWarps.push_back(point); }
    void pushCursor(S32 shape) override;
@@ -58,6 +61,8 @@ public:
    int windowsCreated = 0;
    int swaps = 0;
    std::string clipboard;
+   int imeEnables = 0;
+   int imeDisables = 0;
    bool cursorVisible = true;
    std::vector<Point2I> cursorWarps;
    /// The shape stack (the arrow stays at the bottom) and a log of "push N" / "pop" entries.

@@ -80,6 +80,16 @@ bool GuiHost::setClipboard(const char* text)
    return Platform::setClipboard(text);
 }
 
+void GuiHost::enableIme()
+{
+   Platform::enableIme();
+}
+
+void GuiHost::disableIme()
+{
+   Platform::disableIme();
+}
+
 void GuiHost::setCursorVisible(bool visible)
 {
    Input::setCursorState(visible);

@@ -1,6 +1,6 @@
 #pragma once
 // What the GUI asks of the platform: the window (its size, whether it can be drawn, its title,
-// buffer swaps), the clocks, the clipboard, the system cursor and its shape stack, and the
+// buffer swaps), the clocks, the clipboard, the input method, the system cursor and its shape stack, and the
 // double-click limits. Every GUI class goes through this one interface, so that GUI logic runs in
 // tests without a window: a test installs its own GuiHost (a settable window size, clocks it moves
 // by hand, a clipboard in memory, a cursor stack that records what was pushed and popped).
@@ -37,6 +37,11 @@ public:
    /// The clipboard's text ("" when none); the text lives until the next call.
    virtual const char* getClipboard();
    virtual bool setClipboard(const char* text);
+
+   // ---- the input method ---------------------------------------------------------------------
+   /// Hands the keyboard to the desktop's input method while a text field wants composed text.
+   virtual void enableIme();
+   virtual void disableIme();
 
    // ---- the system cursor --------------------------------------------------------------------
    virtual void setCursorVisible(bool visible);
