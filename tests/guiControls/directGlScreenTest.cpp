@@ -204,4 +204,51 @@ TEST_F(DirectGlScreenTest, APickerReadsThePixelOnScreenAtItsSelector)
    EXPECT_FALSE(near(picks[4].color, 0, 0, 0)) << describe(picks[4].color);
    EXPECT_FALSE(near(picks[7].color, 0, 0, 0)) << describe(picks[7].color);
 }
+// Two vector-field controls, one over the black background and one over a white panel.
+constexpr const char* kFieldGame = R"(
+if (!createCanvas("Zemora field test", 640, 480))
+{
+   echo("NO CANVAS");
+   quit();
+}
+new GuiControl(Screen)
+{
+   position = "0 0";
+   extent = "640 480";
+   new GuiControl() { profile = "WhiteProfile"; position = "300 0"; extent = "340 480"; };
+   new GuiVectorFieldCtrl() { position = "40 40"; extent = "100 80"; };
+   new GuiVectorFieldCtrl() { position = "400 40"; extent = "100 80"; };
+};
+Canvas.setContent(Screen);
+function report() {}
+$report = "report";
+)";
+
+TEST_F(DirectGlScreenTest, AVectorFieldAddsAFaintGreenToWhatLiesBelow)
+{
+   TempDirectory work;
+   const std::string captured = work / "field.png";
+   runAndCapture(std::string(kPrologue) + kFieldGame + kFrameLoop, "Zemora field test", captured);
+   ASSERT_FALSE(HasFailure());
+   GBitmap shot;
+   ASSERT_TRUE(readImageFile(shot, captured));
+   struct Case
+   {
+      S32 x, y;
+      int red, green, blue;
+      const char* what;
+   } cases[] = {
+      {40, 40, 0, 13, 0, "over black, top-left"},     {139, 119, 0, 13, 0, "over black, bottom-right"},
+      {90, 80, 0, 13, 0, "over black, middle"},       {39, 40, 0, 0, 0, "left of it"},
+      {140, 80, 0, 0, 0, "right of it"},              {450, 80, 255, 255, 255, "over white"},
+      {310, 80, 255, 255, 255, "white beside it"},
+   };
+   for (const Case& c : cases)
+   {
+      const ColorI pixel = pixelOf(shot, c.x, c.y);
+      EXPECT_LE(std::abs(pixel.red - c.red), 1) << c.what << ": " << describe(pixel);
+      EXPECT_LE(std::abs(pixel.green - c.green), 1) << c.what << ": " << describe(pixel);
+      EXPECT_LE(std::abs(pixel.blue - c.blue), 1) << c.what << ": " << describe(pixel);
+   }
+}
 } // namespace
