@@ -1,6 +1,7 @@
 // The controls that draw with OpenGL directly, in a real game window on Mesa under a virtual X
 // server, checked against what ImageMagick's import captures of that window from outside: the
-// colour a picker reads back is the pixel on screen at its selector.
+// colour a picker reads back is the pixel on screen at its selector, a vector field adds its faint
+// green, and an effect canvas that was not started shows what a plain canvas shows.
 //
 // What it costs besides its own process (an X server, child engines and ImageMagick):
 // ctest: PROCESSORS 2
@@ -250,5 +251,50 @@ TEST_F(DirectGlScreenTest, AVectorFieldAddsAFaintGreenToWhatLiesBelow)
       EXPECT_LE(std::abs(pixel.green - c.green), 1) << c.what << ": " << describe(pixel);
       EXPECT_LE(std::abs(pixel.blue - c.blue), 1) << c.what << ": " << describe(pixel);
    }
+}
+// One GUI under either canvas: a picker bar, a blend square, a vector field and bordered panels.
+std::string compareGame(const std::string& create)
+{
+   std::string game = std::string(kPrologue) + R"(
+$pref::Video::windowedRes = "800 600 32";
+new GuiControlProfile(PanelProfile) { opaque = true; border = 1; fillColor = "40 90 160 255"; borderColor = "250 250 250 255"; };
+if (!)" + create + R"()
+{
+   echo("NO CANVAS");
+   quit();
+}
+new GuiControl(Screen)
+{
+   position = "0 0";
+   extent = "800 600";
+   new GuiControl() { profile = "PanelProfile"; position = "500 300"; extent = "200 150"; };
+   new GuiColorPickerCtrl() { profile = "ClearProfile"; position = "20 20"; DisplayMode = "HorizColor"; };
+   new GuiColorPickerCtrl() { profile = "ClearProfile"; position = "20 80"; extent = "120 120"; DisplayMode = "BlendColor"; };
+   new GuiVectorFieldCtrl() { position = "560 340"; extent = "80 60"; };
+};
+Canvas.setContent(Screen);
+function report() {}
+$report = "report";
+)";
+   return game + kFrameLoop;
+}
+
+TEST_F(DirectGlScreenTest, AnEffectCanvasThatWasNotStartedShowsWhatACanvasShows)
+{
+   TempDirectory work;
+   const std::string plain = work / "plain.png";
+   const std::string effect = work / "effect.png";
+   runAndCapture(compareGame("createCanvas(\"Zemora plain canvas\", 800, 600)"), "Zemora plain canvas", plain);
+   ASSERT_FALSE(HasFailure());
+   runAndCapture(compareGame("createEffectCanvas(\"Zemora effect canvas\")"), "Zemora effect canvas", effect);
+   ASSERT_FALSE(HasFailure());
+   EXPECT_EQ(pngDifference(plain, effect), "");
+   // The comparison is not trivially true: the frame holds the GUI's colours.
+   GBitmap shot;
+   ASSERT_TRUE(readImageFile(shot, effect));
+   EXPECT_EQ(shot.getWidth(), 800u);
+   EXPECT_EQ(shot.getHeight(), 600u);
+   EXPECT_EQ(describe(pixelOf(shot, 600, 420)), "40 90 160");
+   EXPECT_EQ(describe(pixelOf(shot, 500, 300)), "250 250 250");
 }
 } // namespace
