@@ -104,10 +104,23 @@ TEST_F(EffectCanvasTest, AResizeRebuildsTheGridOnTheNextFrame)
    EXPECT_EQ(canvas->getField().getRows(), 12);
 
    host->windowSize.set(300, 200);
+   // (A canvas made while the window already had its extent builds the grid on its first frame
+   // too: see the next test.)
    EXPECT_EQ(canvas->getScreenCopy().getGrabExtent(), Point2I(800, 600)) << "not before the frame";
    canvas->renderFrame(false);
    EXPECT_EQ(canvas->getScreenCopy().getGrabExtent(), Point2I(300, 200));
    EXPECT_FLOAT_EQ(canvas->getField().getVertices().back().x, 300.0f / 1024.0f);
+}
+
+TEST_F(EffectCanvasTest, TheFirstFrameBuildsTheCopyWhateverTheWindowSize)
+{
+   GuiEffectCanvas* canvas = new GuiEffectCanvas();
+   ASSERT_TRUE(canvas->registerObject());
+   GuiCanvas::setCanvas(canvas);
+   host->windowSize = canvas->getExtent();
+   canvas->renderFrame(false);
+   EXPECT_EQ(canvas->getScreenCopy().getGrabExtent(), canvas->getExtent());
+   EXPECT_NE(canvas->getScreenCopy().getTextureHandle().getGLName(), 0u);
 }
 
 TEST_F(EffectCanvasTest, AStartedEffectDrawsTheTintedCopyAndRecapturesEveryTickFor101Ticks)

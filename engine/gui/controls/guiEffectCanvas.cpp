@@ -11,7 +11,10 @@ IMPLEMENT_CONOBJECT(GuiEffectCanvas);
 GuiEffectCanvas::GuiEffectCanvas()
    : mField(new VectorField(Point2I(GridColumns, GridRows), 1.0f, 1.0f))
 {
-   mLastWindowSize = mExtent;
+   // No size seen yet: the first frame points the copy at the window and builds the grid, even
+   // when the window happens to be as large as the canvas was made (the copy would otherwise
+   // have no texture, and a started effect would paint the window in the bare tint).
+   mLastWindowSize.set(0, 0);
 }
 
 GuiEffectCanvas::~GuiEffectCanvas() = default;
