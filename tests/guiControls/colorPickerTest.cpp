@@ -60,6 +60,7 @@ TEST_F(ColorPickerTest, TheSelectorIsClampedIntoThePickingAreaOfItsMode)
       {"HorizColor", "500 500", "137 28"}, {"Dropper", "500 500", "139 29"}, {"HorizColor", "-9 -9", "1 1"},
       {"Dropper", "-9 -9", "0 0"},         {"BlendColor", "40 12", "40 12"}, {"VertAlpha", "not a point", "1 1"},
       {"Pallet", "137 28", "137 28"},      {"Pallet", "138 29", "137 28"},
+      {"HorizColor", "99999999999 -99999999999", "137 1"},     {"Dropper", "12", "12 0"},
    };
    for (const Case& c : cases)
    {
@@ -174,6 +175,12 @@ TEST_F(ColorPickerTest, TheSelectorLinesLeaveAGapAroundThePoint)
    const auto colours = gl->callsNamed("glColor4f");
    ASSERT_FALSE(colours.empty());
    EXPECT_EQ(colours.back().args, (std::vector<std::string>{"1", "1", "1", "0.75"}));
+
+   // A huge gap leaves the whole line open.
+   gl->clear();
+   runScript("Picker.SelectorGap = 2000000000;");
+   render();
+   EXPECT_EQ(gl->count("glRecti"), 0u);
 
    // VertColor: a horizontal line one row above the selector, open gap pixels either side; none
    // to the left when the selector sits on the left edge.

@@ -10,7 +10,9 @@
 #include "sim/simObject.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 IMPLEMENT_CONOBJECT(GuiColorPickerCtrl);
 
@@ -132,7 +134,8 @@ void GuiColorPickerCtrl::drawSelector(const RectI& box, const Point2I& selector,
 {
    // One-pixel fills rather than GL lines: rasterisers differ on which end pixels a line lights,
    // and the gap must leave the pixel the pick reads untouched.
-   const S32 gap = 2 * mSelectorGap;
+   // The gap is a script field: kept within the screen's scale so the sums below cannot overflow.
+   const S32 gap = 2 * std::clamp<S32>(mSelectorGap, -65536, 65536);
    const S32 left = box.point.x, top = box.point.y;
    const S32 right = left + box.extent.x, bottom = top + box.extent.y;
    beginBlendedQuads();
@@ -336,9 +339,19 @@ CONSOLE_METHOD(GuiColorPickerCtrl, getSelectorPos, const char*, 2, 2, "() The se
 
 CONSOLE_METHOD(GuiColorPickerCtrl, setSelectorPos, void, 3, 3, "(\"x y\") Moves the selector, clamped into the control.")
 {
-   Point2I position(0, 0);
-   std::sscanf(argv[2], "%d %d", &position.x, &position.y);
-   object->setSelectorPos(position);
+   // Read as long and clamped: a number past the int range must not overflow the reading.
+   long coordinates[2] = {0, 0};
+   const char* text = argv[2];
+   for (long& coordinate : coordinates)
+   {
+      char* end = nullptr;
+      coordinate = std::strtol(text, &end, 10);
+      if (end == text)
+         break;
+      text = end;
+   }
+   const auto toS32 = [](long value) { return S32(std::clamp<long>(value, INT32_MIN, INT32_MAX)); };
+   object->setSelectorPos(Point2I(toS32(coordinates[0]), toS32(coordinates[1])));
 }
 
 CONSOLE_METHOD(GuiColorPickerCtrl, updateColor, void, 2, 2, "() Reads the colour at the selector again on the next frame.")
