@@ -77,12 +77,13 @@ void VectorField::popProjection()
    glPopMatrix();
 }
 
-void VectorField::renderField(bool useTextureCoordinates)
+void VectorField::renderField(bool useTextureCoordinates, bool setBlendFunction)
 {
    pushProjection();
    glEnableClientState(GL_VERTEX_ARRAY);
    glEnable(GL_BLEND);
-   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+   if (setBlendFunction)
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
    if (useTextureCoordinates)
       glEnableClientState(GL_TEXTURE_COORD_ARRAY);
    glColor4f(1, 1, 1, 1);

@@ -21,7 +21,9 @@ public:
 
    void allocVectorField(const Point2I& resolution);
    void buildField(F32 extentX, F32 extentY, U32 flipFlags, MappingCallback callback);
-   void renderField(bool useTextureCoordinates);
+   /// Draws the grid (over the bound texture when asked), blended; with setBlendFunction off the
+   /// caller's blend function stays, so a caller can tint or add what the grid draws.
+   void renderField(bool useTextureCoordinates, bool setBlendFunction = true);
    void visualizeField(F32 alpha);
 
    S32 getColumns() const { return mColumns; }
