@@ -213,3 +213,44 @@ TEST(Z2DSceneGraph, InitialiseRefusesBinSettingsThatCannotBeBuilt)
    }
    graph->deleteObject();
 }
+
+TEST(Z2DSceneGraph, DrawOrderSerialsCountInJoiningOrder)
+{
+   for (bool lastInFront : {true, false})
+   {
+      SCOPED_TRACE(lastInFront ? "last in front" : "first in front");
+      z2dSceneGraph* graph = newGraph();
+      graph->initialise(20.0f, 16, true, lastInFront);
+      std::vector<S32> serials;
+      for (const char* name : {"SerialA", "SerialB", "SerialC"})
+         serials.push_back(newRecorder(graph, name)->getDrawOrder());
+      // Joining again takes a new serial.
+      graph->addToScene(dynamic_cast<z2dSceneObject*>(Sim::findObject("SerialA")));
+      serials.push_back(dynamic_cast<z2dSceneObject*>(Sim::findObject("SerialA"))->getDrawOrder());
+      EXPECT_EQ(serials, lastInFront ? (std::vector<S32>{0, 1, 2, 3}) : (std::vector<S32>{-1, -2, -3, -4}));
+      graph->deleteObject();
+   }
+}
+
+TEST(Z2DSceneGraph, EmptyAndPausedGraphsTick)
+{
+   z2dSceneGraph* graph = newGraph();
+   const U32 serial = graph->getTickSerial();
+   graph->processTick();
+   EXPECT_FLOAT_EQ(graph->getSceneTime(), 0.032f);
+   EXPECT_EQ(graph->getTickSerial(), serial) << "an empty scene does not stamp a tick";
+
+   PassRecorder* object = newRecorder(graph, "PausedObject");
+   graph->processTick();
+   EXPECT_EQ(graph->getTickSerial(), serial + 1);
+
+   graph->setScenePause(true);
+   object->safeDelete();
+   PassRecorder::log.clear();
+   graph->processTick();
+   graph->interpolateTick(0.5f);
+   EXPECT_FLOAT_EQ(graph->getSceneTime(), 0.064f);
+   EXPECT_TRUE(PassRecorder::log.empty());
+   EXPECT_EQ(Sim::findObject("PausedObject"), nullptr) << "a paused scene still deletes queued objects";
+   graph->deleteObject();
+}
