@@ -254,3 +254,44 @@ TEST(Z2DSceneGraph, EmptyAndPausedGraphsTick)
    EXPECT_EQ(Sim::findObject("PausedObject"), nullptr) << "a paused scene still deletes queued objects";
    graph->deleteObject();
 }
+
+TEST(Z2DSceneGraph, ConfigurationDatablockAppliesAndOtherKindsAreRefused)
+{
+   startSimForTests();
+   runScript("datablock z2dSceneGraphDatablock(ConfigGood) { containerBinSize = 8; containerBinCount = 32; lastInFrontSorting = false; };"
+             "datablock z2dSceneGraphDatablock(ConfigHuge) { containerBinCount = 100000; };"
+             "datablock z2dBaseDatablock(ConfigOtherKind) { defaultConfig = \"x\"; };");
+   struct Case
+   {
+      const char* config;
+      const char* message; // "" for none
+      F32 binSize;
+      U32 binCount;
+      bool lastInFront;
+   };
+   const Case cases[] = {
+      {"ConfigGood", "", 8.0f, 32, false},
+      {"ConfigHuge", "z2dSceneGraph::initialise() - Invalid container bin size (20) or count (100000); using 20 and 256.", 20.0f, 256, true},
+      {"ConfigOtherKind", "z2dSceneGraph::onAdd() - Configuration 'ID' is not a z2dSceneGraphDatablock; ignored.", 20.0f, 256, true},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.config);
+      ASSERT_NE(Sim::findObject(c.config), nullptr);
+      ConsoleCapture capture;
+      z2dSceneGraph* graph = dynamic_cast<z2dSceneGraph*>(
+         scriptObject(runScript(std::string("return new z2dSceneGraph() { config = ") + c.config + "; };")));
+      ASSERT_NE(graph, nullptr);
+      std::string message = c.message;
+      if (const size_t at = message.find("'ID'"); at != std::string::npos)
+         message.replace(at + 1, 2, Sim::findObject(c.config)->getIdString());
+      if (message.empty())
+         EXPECT_TRUE(capture.texts().empty());
+      else
+         EXPECT_EQ(capture.texts(), std::vector<std::string>{message});
+      EXPECT_EQ(graph->getContainerBinSize(), c.binSize);
+      EXPECT_EQ(graph->getContainerBinCount(), c.binCount);
+      EXPECT_EQ(graph->getLastInFrontSorting(), c.lastInFront);
+      graph->deleteObject();
+   }
+}
