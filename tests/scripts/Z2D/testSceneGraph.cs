@@ -86,6 +86,20 @@ checkTrue("paused", %graph.getScenePause());
 %graph.setScenePause(false);
 checkFalse("running", %graph.getScenePause());
 
+// ---- behaviours, path, mount rotation ---------------------------------------------------------------
+new BehaviorTemplate(SceneMover) { };
+new z2dSceneObject(WithBehavior) { };
+%instance = SceneMover.createInstance();
+WithBehavior.addBehavior(%instance);
+checkEqual("behavior finds the instance by template", WithBehavior.behavior(SceneMover), %instance.getId());
+checkEqual("behavior of another name", WithBehavior.behavior(SceneOther), 0);
+checkEqual("no path moves it", WithBehavior.getAttachedToPath(), 0);
+WithBehavior.setMountRotation(725);
+checkEqual("mount rotation kept modulo 360", WithBehavior.getMountRotation(), 5);
+WithBehavior.setPosition(3, 4);
+checkEqual("the render position jumps with the position", WithBehavior.getRenderPosition(), "3.000000 4.000000");
+WithBehavior.delete();
+
 // ---- the one-tick table ----------------------------------------------------------------------------
 function SceneTickGraph::onUpdateSceneTick(%this) { %this.ticks++; }
 
