@@ -150,6 +150,8 @@ public:
    const char* getName() const { return mName; }
    bool getSpatialDirty() const { return mSpatialDirty; }
    void clearSpatialDirty() { mSpatialDirty = false; }
+   /// For owner changes the physics cannot see (its flips): the spatial state must be rebuilt.
+   void markSpatialDirty() { mSpatialDirty = true; }
    const Point2F& getPosition() const { return mPosition; }
    const Point2F& getSize() const { return mSize; }
    const Point2F& getHalfSize() const { return mHalfSize; }

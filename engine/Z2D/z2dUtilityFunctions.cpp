@@ -3,6 +3,7 @@
 
 #include "Z2D/z2dDefaultScene.h"
 #include "Z2D/z2dHardware.h"
+#include "Z2D/z2dSceneGraph.h"
 #include "Z2D/z2dWords.h"
 #include "console/console.h"
 #include "core/stringFunctions.h"
@@ -15,11 +16,11 @@
 #include <cstring>
 #include <string>
 
-z2dSceneGraph* gDefaultSceneGraph = nullptr;
+WatchedObjectPtr<z2dSceneGraph> gDefaultSceneGraph;
 
-z2dSceneGraph* asSceneGraph(SimObject*)
+z2dSceneGraph* asSceneGraph(SimObject* object)
 {
-   return nullptr;
+   return dynamic_cast<z2dSceneGraph*>(object);
 }
 
 namespace

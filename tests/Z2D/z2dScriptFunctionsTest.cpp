@@ -3,6 +3,7 @@
 // ctest: PROCESSORS 2
 
 #include "Z2D/z2dDefaultScene.h"
+#include "Z2D/z2dSceneGraph.h"
 #include "gl/platformGL.h"
 #include "support/glTestContext.h"
 #include "support/xvfbDisplay.h"

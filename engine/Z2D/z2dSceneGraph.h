@@ -1,0 +1,164 @@
+#pragma once
+// z2dSceneGraph: one 2D scene. It holds the scene objects that live in it in a processing ring
+// (the order they joined), advances them on the fixed 32 ms tick in three passes, interpolates
+// them between ticks, and deletes objects queued with safeDelete at the start of a tick, outside
+// the passes. Its set membership holds the scene's top-level members; the ring holds every object.
+//
+// Script callbacks run inside the passes may remove or delete any object, this graph's own
+// included: every walk over the ring goes through a cursor that removal moves past the leaving
+// object, and the safe-delete queue keeps ids that are looked up again before each use.
+
+#include "Z2D/z2dBaseDatablock.h"
+#include "Z2D/z2dDebugStats.h"
+#include "Z2D/z2dSceneObject.h"
+#include "core/iTickable.h"
+#include "sim/simSet.h"
+
+#include <vector>
+
+class z2dBaseDatablock;
+
+class z2dSceneGraph : public SimSet, public ITickable
+{
+   typedef SimSet Parent;
+   friend class z2dSceneObject;
+
+public:
+   enum : U32
+   {
+      MaxDebugMode = 7,
+      MaxContainerBinCount = 4096,
+      DefaultContainerBinCount = 256,
+   };
+   static constexpr F32 DefaultContainerBinSize = 20.0f;
+
+   z2dSceneGraph();
+   ~z2dSceneGraph() override;
+
+   DECLARE_CONOBJECT(z2dSceneGraph);
+   static void registerPersistentFields();
+
+   bool onAdd() override;
+   void onRemove() override;
+   /// Adding an object to the graph as to any set puts it in the scene.
+   void addObject(SimObject* object) override;
+   /// Plain set removal: the object stays in the ring and in the scene.
+   void removeObject(SimObject* object) override;
+
+   void interpolateTick(F32 fraction) override;
+   void processTick() override;
+   void advanceTime(F32) override {}
+
+   // ---- membership ------------------------------------------------------------------------------
+   /// Joins the scene, leaving any scene the object is in first (this one included).
+   void addToScene(z2dSceneObject* object, bool raiseCallback = true);
+   void removeFromScene(z2dSceneObject* object);
+   /// Takes the last object of the ring out until none is left; deletes them when asked.
+   void clearScene(bool deleteObjects);
+   /// Bins of the container; a scene that had bins loses every object first. Out-of-range bin
+   /// sizes and counts are refused with a warning and the defaults used.
+   void initialise(F32 binSize, S32 binCount, bool useLayerSorting, bool lastInFrontSorting);
+   /// The container comes with picking; until then re-binning has nothing to do.
+   void requestRebin(z2dSceneObject*) {}
+
+   // ---- deferred deletion -----------------------------------------------------------------------
+   void addDeleteRequest(z2dSceneObject* object);
+   void processSafeDeletes(bool forceAll);
+
+   // ---- scene state -----------------------------------------------------------------------------
+   void setConstantForce(const Point2F& force, bool gravitic);
+   const Point2F& getConstantForce() const { return mConstantForce; }
+   bool isConstantForceActive() const { return mConstantForceActive; }
+   bool isConstantForceGravitic() const { return mConstantForceGravitic; }
+   F32 getSceneTime() const { return mSceneTime; }
+   void setScenePause(bool paused) { mScenePaused = paused; }
+   bool getScenePause() const { return mScenePaused; }
+   U32 getSceneObjectCount() const { return mObjectCount; }
+   /// The object at that ring position (0 the first), null outside the ring.
+   z2dSceneObject* getSceneObject(S32 index) const;
+   void setDebugOn(U32 mask) { mSceneDebugMask |= mask; }
+   void setDebugOff(U32 mask) { mSceneDebugMask &= ~mask; }
+   bool getDebugOn(U32 mode) const { return (mSceneDebugMask & (1u << (mode % 32u))) != 0; }
+   U32 getDebugMask() const { return mSceneDebugMask; }
+   const z2dDebugStats& getDebugStats() const { return mDebugStats; }
+   U32 getTickSerial() const { return mTickSerial; }
+   bool getLoadingScene() const { return mLoadingScene; }
+   z2dSceneObject* getGlobalTileMap() const { return mGlobalTileMap; }
+   bool getContainerInitialised() const { return mContainerInitialised; }
+   F32 getContainerBinSize() const { return mContainerBinSize; }
+   U32 getContainerBinCount() const { return mContainerBinCount; }
+   bool getUseLayerSorting() const { return mUseLayerSorting; }
+   bool getLastInFrontSorting() const { return mLastInFrontSorting; }
+   /// The first object of the ring, or null; next answers null after the last.
+   z2dSceneObject* firstObject() const;
+   z2dSceneObject* nextObject(z2dSceneObject* object) const;
+
+private:
+   struct SafeDeleteEntry
+   {
+      SimObjectId id;
+      bool ready;
+   };
+   enum PassKind
+   {
+      PrePass,
+      IntegratePass,
+      UpdatePass,
+      InterpolatePass,
+   };
+
+   /// Calls one pass on every ring object that passes the filter; false when a callback deleted
+   /// the graph itself (nothing of it may be touched then).
+   bool runPass(PassKind kind, F32 fraction);
+   void removeFromScene(z2dSceneObject* object, bool raiseCallback);
+   void unlink(z2dSceneObject* object);
+   void applyConfiguration();
+
+   bool mContainerInitialised = false;
+   F32 mContainerBinSize = DefaultContainerBinSize;
+   U32 mContainerBinCount = DefaultContainerBinCount;
+   U32 mObjectCount = 0;
+   F32 mSceneTime = 0.0f;
+   bool mScenePaused = false;
+   Point2F mConstantForce;
+   bool mConstantForceActive = false;
+   bool mConstantForceGravitic = false;
+   F32 mMinFps = 10000.0f;
+   F32 mMaxFps = 0.0f;
+   U32 mSceneDebugMask = 0;
+   U32 mPeakBinRelocations = 0;
+   U32 mPeakBinCollisions = 0;
+   /// Heads the ring; bare, never registered; created by onAdd.
+   z2dSceneObject* mSceneHead = nullptr;
+   U32 mTickSerial = 1;
+   WatchedObjectPtr<z2dSceneObject> mGlobalTileMap;
+   S32 mDrawOrderCounter = 0;
+   bool mUseLayerSorting = true;
+   bool mLastInFrontSorting = true;
+   bool mLoadingScene = false;
+   S32 mLayerSortModes[32] = {};
+   z2dDebugStats mDebugStats;
+   z2dBaseDatablock* mConfigDatablock = nullptr;
+   std::vector<SafeDeleteEntry> mSafeDeleteQueue;
+   /// The walks under way: removing an object moves each cursor that points at it to its successor.
+   std::vector<z2dSceneObject**> mCursors;
+};
+
+/// The configuration a graph applies when it registers.
+class z2dSceneGraphDatablock : public z2dBaseDatablock
+{
+   typedef z2dBaseDatablock Parent;
+
+public:
+   z2dSceneGraphDatablock() = default;
+   DECLARE_CONOBJECT(z2dSceneGraphDatablock);
+   static void registerPersistentFields();
+
+   F32 containerBinSize = z2dSceneGraph::DefaultContainerBinSize;
+   S32 containerBinCount = z2dSceneGraph::DefaultContainerBinCount;
+   bool useLayerSorting = true;
+   bool lastInFrontSorting = true;
+};
+
+/// The graph most recently registered; cleared by that graph's post-load set-up.
+extern WatchedObjectPtr<z2dSceneGraph> gLoadingSceneGraph;

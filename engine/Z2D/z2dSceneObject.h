@@ -1,0 +1,160 @@
+#pragma once
+// z2dSceneObject: the base of every object that lives in a 2D scene. It carries what every kind
+// shares: where the object is (position, size and rotation in its physics, flips, the corners and
+// clip rectangles derived from them), how it is sorted and grouped (layer, graph group, sort
+// point), whether it is drawn and ticked (visible, paused, the inherited enabled flag), and its
+// place in a scene graph's processing ring.
+//
+// A scene graph refers to its objects without owning them: the simulation's group tree owns them.
+// Registering an object outside any scene puts it in the default scene graph (z2dBeginScene).
+//
+// Kinds override the virtual operations below and keep their contracts: integrateObject overrides
+// call the base (it refreshes the spatial state), setSize overrides keep the physics size, and
+// setFlip overrides may refuse flips.
+
+#include "Z2D/z2dDebugStats.h"
+#include "Z2D/z2dPhysics.h"
+#include "component/behaviors/behaviorComponent.h"
+#include "math/mRect.h"
+
+class z2dSceneGraph;
+
+class z2dSceneObject : public BehaviorComponent
+{
+   typedef BehaviorComponent Parent;
+   friend class z2dSceneGraph;
+
+public:
+   enum : S32
+   {
+      MaxLayers = 32,
+      MaxGraphGroups = 32,
+   };
+
+   z2dSceneObject();
+   ~z2dSceneObject() override;
+
+   DECLARE_CONOBJECT(z2dSceneObject);
+
+   bool onAdd() override;
+   void onRemove() override;
+   /// Behaviours are created by onAdd once the object is in its scene, so they see the scene.
+   bool suppressBehaviorLoad() override { return true; }
+   /// Enabling or disabling changes whether the spatial state is kept, so it is refreshed.
+   void setEnabled(bool enabled) override;
+
+   // ---- operations kinds may replace ------------------------------------------------------------
+   /// Mounting is not built yet: re-mounting after a scene load does nothing.
+   virtual void performPostInit() {}
+   /// Rotation 0, position the centre and size the extent of the box of both corners.
+   virtual void setArea(const Point2F& corner1, const Point2F& corner2);
+   virtual void setPosition(const Point2F& position);
+   virtual void setRotation(F32 degrees);
+   virtual void setFlip(bool flipX, bool flipY);
+   virtual void setFlipX(bool flipX) { setFlip(flipX, mFlipY); }
+   virtual void setFlipY(bool flipY) { setFlip(mFlipX, flipY); }
+   virtual void setSize(const Point2F& size);
+   /// A child does nothing; an object in no scene is deleted now; otherwise its scene deletes it
+   /// at the start of a later tick.
+   virtual void safeDelete();
+   virtual bool getIsPointInObject(const Point2F& worldPoint);
+   /// Rebuilds corners and clips when the physics changed, the object is enabled and in a scene.
+   virtual void updateSpatialConfig(bool recalculateMountNodes);
+   /// The render position and rotation at this part of the tick still to come.
+   virtual void interpolateObject(F32 fraction);
+   /// The three passes of a tick, in order, each finished for every object before the next.
+   virtual void preIntegrate(F32 sceneTime, F32 elapsed, z2dDebugStats& stats) {}
+   /// Motion and collisions come with the per-tick physics; the base marks the first integration
+   /// and keeps the spatial state current.
+   virtual void integrateObject(F32 sceneTime, F32 elapsed, z2dDebugStats& stats);
+   virtual void onUpdate(F32 sceneTime, F32 elapsed, z2dDebugStats& stats) {}
+
+   /// Link points come with mounting; until then there is nothing to recompute.
+   void calculateMountNodes() {}
+   /// The world corners and clip of the local corners placed at position.
+   void updateWorldClip(const Point2F& position);
+
+   // ---- state -----------------------------------------------------------------------------------
+   /// Refused with a message outside 0-31; the mask follows the layer.
+   void setLayer(S32 layer);
+   void setGraphGroup(S32 group);
+   S32 getLayer() const { return mLayer; }
+   U32 getLayerMask() const { return mLayerMask; }
+   S32 getGraphGroup() const { return mGraphGroup; }
+   U32 getGraphGroupMask() const { return mGraphGroupMask; }
+   void setVisible(bool visible) { mVisible = visible; }
+   bool getVisible() const { return mVisible; }
+   void setPaused(bool paused) { mPaused = paused; }
+   bool getPaused() const { return mPaused; }
+   bool getIsChild() const { return mIsChild; }
+   void setIsChild(bool child) { mIsChild = child; }
+   bool getFlipX() const { return mFlipX; }
+   bool getFlipY() const { return mFlipY; }
+   void setSortPoint(const Point2F& point) { mSortPoint = point; }
+   const Point2F& getSortPoint() const { return mSortPoint; }
+   /// Kept as the floating remainder of 360, sign kept.
+   void setMountRotation(F32 degrees);
+   F32 getMountRotation() const { return mMountRotation; }
+   void setAutoMountRotation(F32 degreesPerSecond);
+   F32 getAutoMountRotation() const { return mAutoMountRotation; }
+   bool isAutoMountRotationActive() const { return mAutoMountRotationActive; }
+   S32 getDrawOrder() const { return mDrawOrder; }
+   bool getSafeDeletePending() const { return mSafeDeletePending; }
+   bool getSafeDeleteReady() const { return mSafeDeleteReady; }
+   void setSafeDeleteReady(bool ready) { mSafeDeleteReady = ready; }
+   bool getIntegratedOnce() const { return mIntegratedOnce; }
+   z2dSceneGraph* getSceneGraph() const;
+   SimObject* getAttachedToPath() const { return mAttachedPath; }
+   void setAttachedToPath(SimObject* path) { mAttachedPath = path; }
+
+   z2dPhysics& getPhysics() { return mPhysics; }
+   const z2dPhysics& getPhysics() const { return mPhysics; }
+   const Point2F* getLocalCorners() const { return mLocalCorners; }
+   const Point2F* getWorldCorners() const { return mWorldCorners; }
+   const RectF& getLocalBounds() const { return mLocalBounds; }
+   const RectF& getWorldClip() const { return mWorldClip; }
+   const RectF& getCollisionClip() const { return mCollisionClip; }
+
+   /// The point in object space, where the object spans -1 to +1 whatever its size.
+   Point2F getLocalPoint(const Point2F& worldPoint) const;
+   Point2F getWorldPoint(const Point2F& localPoint) const;
+
+private:
+   bool mIsChild = false;
+   bool mPickingAllowed = true;
+   U32 mDebugMask = 0;
+   bool mSafeDeletePending = false;
+   bool mSafeDeleteReady = true;
+   bool mIntegratedOnce = false;
+   /// The links of the scene graph's processing ring; the object itself while in no ring.
+   z2dSceneObject* mSceneNext;
+   z2dSceneObject* mScenePrev;
+   WatchedObjectPtr<SimObject> mAttachedPath;
+   bool mVisible = true;
+   bool mPaused = false;
+   F32 mMountRotation = 0.0f;
+   bool mFlipX = false;
+   bool mFlipY = false;
+   Point2F mSortPoint;
+   S32 mLayer = 0;
+   S32 mGraphGroup = 0;
+   F32 mLifetime = 0.0f;
+   bool mLifetimeActive = false;
+   F32 mAutoMountRotation = 0.0f;
+   bool mAutoMountRotationActive = false;
+   S32 mDrawOrder = 0;
+   U32 mLayerMask = 1;
+   U32 mGraphGroupMask = 1;
+   Point2F mLocalCorners[4];
+   Point2F mWorldCorners[4];
+   RectF mLocalBounds;
+   RectF mWorldClip;
+   RectF mCollisionClip;
+   F32 mWorldClipMinX = 0.0f, mWorldClipMaxX = 0.0f, mWorldClipMinY = 0.0f, mWorldClipMaxY = 0.0f;
+   WatchedObjectPtr<z2dSceneGraph> mSceneGraph;
+   z2dPhysics mPhysics;
+
+   bool isLinked() const { return mSceneNext != this; }
+   /// Whether a tick pass calls this object (the tick filter).
+   bool takesPartInTick() const;
+};
