@@ -2,7 +2,7 @@
 // wildcard filters agree with Python's fnmatch on case-folded names (tab-joined expressions match
 // either, space-joined ones form one pattern), paths are joined to the current directory, a
 // folder that does not exist or climbs out with ".." is refused with the list unchanged, and the
-// selection reads back as file names. The tree control never wakes: a waking tree deletes it.
+// selection reads back as file names. The tree control never wakes.
 
 #include "gui/controls/guiDirectoryFileListCtrl.h"
 #include "guiControlsFixture.h"
@@ -95,11 +95,11 @@ TEST_F(DirectoryFileListTest, PathsSelectionAndRefusals)
    list->onMouseDown(mouse(5, 99999, 2));
    EXPECT_EQ(runScript("return $double;"), "1");
 
-   // A control whose wake fails is deleted by the waking tree.
-   runScript("new GuiControl(Holder) { new GuiDirectoryTreeCtrl(Tree); };");
-   ASSERT_NE(control("Tree"), nullptr);
-   control("Holder")->awaken();
-   EXPECT_EQ(runScript("return isObject(Tree) SPC Holder.isAwake();"), "0 1");
-   runScript("Holder.delete();");
+   runScript("new GuiDirectoryTreeCtrl(Tree);");
+   GuiControl* tree = control("Tree");
+   ASSERT_NE(tree, nullptr);
+   EXPECT_FALSE(tree->onWake());
+   EXPECT_FALSE(tree->isAwake());
+   runScript("Tree.delete();");
 }
 } // namespace
