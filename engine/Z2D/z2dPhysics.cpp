@@ -1,5 +1,7 @@
 #include "Z2D/z2dPhysics.h"
 
+#include "Z2D/z2dSceneObject.h"
+
 #include "console/console.h"
 #include "core/stringFunctions.h"
 #include "math/mMathFn.h"
@@ -570,16 +572,23 @@ void z2dPhysics::generateCollisionPoly()
    PROFILE_SCOPE(Z2D_z2dPhysics_generateCollisionPoly);
    if (mCollisionPolyBasis.empty())
       return;
-   // The owner's flips mirror the polygon once scene objects own physics; a mirrored polygon is
-   // walked backwards so that it stays counter-clockwise.
+   // The owner's flips mirror the polygon; a polygon mirrored on one axis only is walked backwards
+   // so that it stays counter-clockwise.
+   const z2dSceneObject* object = dynamic_cast<const z2dSceneObject*>(mOwner);
+   const bool flipX = object && object->getFlipX();
+   const bool flipY = object && object->getFlipY();
    // Scaled in double and kept within the float range: a huge size times a large polygon scale
    // would otherwise give infinite points, and infinity times a zero coordinate is NaN.
-   const F64 scaleX = F64(mHalfSize.x) * mCollisionPolyScale.x;
-   const F64 scaleY = F64(mHalfSize.y) * mCollisionPolyScale.y;
+   const F64 scaleX = F64(mHalfSize.x) * mCollisionPolyScale.x * (flipX ? -1.0 : 1.0);
+   const F64 scaleY = F64(mHalfSize.y) * mCollisionPolyScale.y * (flipY ? -1.0 : 1.0);
+   const bool reversed = flipX != flipY;
    const U32 count = mCollisionPolyBasis.size();
    mCollisionPoly.setSize(count);
    for (U32 i = 0; i < count; ++i)
-      mCollisionPoly[i] = Point2F(toFloatRange(mCollisionPolyBasis[i].x * scaleX), toFloatRange(mCollisionPolyBasis[i].y * scaleY));
+   {
+      const Point2F& basis = mCollisionPolyBasis[reversed ? count - 1 - i : i];
+      mCollisionPoly[i] = Point2F(toFloatRange(basis.x * scaleX), toFloatRange(basis.y * scaleY));
+   }
    calculateMassInertia();
 }
 

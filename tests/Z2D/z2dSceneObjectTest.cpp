@@ -189,3 +189,40 @@ TEST(Z2DSceneObject, SpatialStateIsBuiltOnlyInASceneAndRepeatedFlipsChangeNothin
    loose->deleteObject();
    scene.graph->deleteObject();
 }
+
+TEST(Z2DSceneObject, FlipsMirrorTheCollisionPolygonAndKeepItCounterClockwise)
+{
+   Scene scene = newScene("MirrorObject");
+   z2dSceneObject* object = scene.object;
+   ASSERT_NE(object, nullptr);
+   // A lopsided triangle, counter-clockwise, on the default 10 x 10 object (half size 5).
+   const Point2F basis[] = {{-1.0f, -1.0f}, {1.0f, -0.5f}, {0.0f, 1.0f}};
+   object->getPhysics().setCollisionPolyCustom(3, basis);
+   struct Case
+   {
+      bool flipX, flipY;
+      Point2F expected[3];
+   };
+   const Case cases[] = {
+      {false, false, {{-5.0f, -5.0f}, {5.0f, -2.5f}, {0.0f, 5.0f}}},
+      {true, false, {{0.0f, 5.0f}, {-5.0f, -2.5f}, {5.0f, -5.0f}}}, // one mirror: walked backwards
+      {false, true, {{0.0f, -5.0f}, {5.0f, 2.5f}, {-5.0f, 5.0f}}},
+      {true, true, {{5.0f, 5.0f}, {-5.0f, 2.5f}, {0.0f, -5.0f}}},
+   };
+   for (const Case& entry : cases)
+   {
+      SCOPED_TRACE(std::to_string(entry.flipX) + " " + std::to_string(entry.flipY));
+      object->setFlip(entry.flipX, entry.flipY);
+      const Vector<Point2F>& poly = object->getPhysics().getCollisionPoly();
+      ASSERT_EQ(poly.size(), 3u);
+      F64 twiceArea = 0.0;
+      for (U32 i = 0; i < 3; ++i)
+      {
+         EXPECT_EQ(poly[i], entry.expected[i]) << i;
+         const Point2F& next = poly[(i + 1) % 3];
+         twiceArea += F64(poly[i].x) * next.y - F64(next.x) * poly[i].y;
+      }
+      EXPECT_GT(twiceArea, 0.0) << "counter-clockwise";
+   }
+   scene.graph->deleteObject();
+}
