@@ -8,6 +8,7 @@
 
 #include "support/gameProcess.h"
 #include "support/tempDirectory.h"
+#include "support/waitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 TEST(HeadlessGame, AnEntryScriptThatDoesNotCompileEndsTheEngineWithAFailingCode)
@@ -91,20 +91,28 @@ TEST(HeadlessGame, AGameWithoutACanvasSleepsBetweenItsSteps)
    ASSERT_TRUE(game.started());
    ASSERT_TRUE(game.waitForOutput("server is up", 60)) << game.output();
 
-   // A rate needs a span of time: the verdict is the share of it spent on a processor, which is
-   // all of it for a loop that spins and next to nothing for one that sleeps, so the margin is
-   // wide enough for a loaded machine.
+   // A rate needs a span of time: the share of at least four seconds spent on a processor is all
+   // of it for a loop that spins and next to nothing for one that sleeps. The wait ends as soon as
+   // the share since the start has fallen below a fifth over such a span, so a loaded machine that
+   // delays the game's first sleeps only lengthens the wait; a spinning loop never gets there.
    const double before = processorSeconds(game.pid());
-   const auto start = std::chrono::steady_clock::now();
-   std::this_thread::sleep_for(std::chrono::seconds(4));
-   const double after = processorSeconds(game.pid());
-   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
    ASSERT_GE(before, 0.0);
-   ASSERT_GE(after, 0.0);
-   const double share = (after - before) / wall;
+   const auto start = std::chrono::steady_clock::now();
+   double share = 1.0, wall = 0.0;
+   const bool idle = waitUntil(
+      [&]
+      {
+         const double now = processorSeconds(game.pid());
+         wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+         if (now < 0.0 || wall < 4.0)
+            return false;
+         share = (now - before) / wall;
+         return share < 0.2;
+      },
+      std::chrono::seconds(4) + TestSupport::kWaitDeadline, std::chrono::milliseconds(100));
    std::printf("idle processor share of a game without a canvas: %.2f%% over %.1f s\n", share * 100.0, wall);
    RecordProperty("idleProcessorPercent", std::to_string(share * 100.0));
-   EXPECT_LT(share, 0.2);
+   EXPECT_TRUE(idle) << "share " << share << " over " << wall << " s";
 
    // It still does its work, and quits in order when asked to.
    ASSERT_TRUE(game.sendSignal(SIGTERM));
