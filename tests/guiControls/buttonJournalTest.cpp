@@ -8,14 +8,10 @@
 // (tests/CMakeLists.txt).
 // ctest: PROCESSORS 2
 
-#include "support/imageTools.h"
-#include "support/journalWriter.h"
-#include "support/tempDirectory.h"
-#include "support/xvfbDisplay.h"
+#include "support/journalGame.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,21 +92,6 @@ Canvas.setContent(Screen);
 $box = "";
 playJournal($journalFile);
 )";
-
-/// Lines "REPORT label=value" in the order printed.
-std::vector<std::pair<std::string, std::string>> reports(const std::string& printed)
-{
-   std::vector<std::pair<std::string, std::string>> found;
-   std::istringstream lines(printed);
-   for (std::string line; std::getline(lines, line);)
-   {
-      const size_t at = line.find("REPORT ");
-      const size_t equals = line.find('=', at);
-      if (at != std::string::npos && equals != std::string::npos)
-         found.emplace_back(line.substr(at + 7, equals - at - 7), line.substr(equals + 1));
-   }
-   return found;
-}
 
 /// Writes the journal of every case: each action, then a console line that reports, then some
 /// time so that the line runs. Clicks are 600 ms apart, so none is a double click.
@@ -201,27 +182,8 @@ TEST(ButtonJournalTest, RecordedPressesKeysAndClicksActOnTheScreen)
 {
    ZEMORA_REQUIRE_DISPLAY();
    TempDirectory game;
-   {
-      JournalWriter journal(game / "buttons.jrn");
-      ASSERT_TRUE(journal.isOpen());
-      writeJournal(journal);
-   }
-   game.writeFile("main.cs", "$journalFile = \"" + (game / "buttons.jrn") + "\";\n" + kGame);
-
-   std::string printed;
-   runCommand("cd " + shellQuoted(game.path().string()) + " && ZEMORA_AUTO_ANSWER=1 ALSOFT_DRIVERS=null XDG_DATA_HOME=" +
-                 shellQuoted(game / "home") + " timeout 120 " + shellQuoted(ZEMORA_EXECUTABLE) + " -project . 2>&1",
-              &printed);
-   if (printed.find("NO CANVAS") != std::string::npos)
-   {
-      if (TestSupport::displayRequired())
-         FAIL() << "no display device: " << printed;
-      GTEST_SKIP() << "the engine found no display device: " << printed;
-   }
-   EXPECT_NE(printed.find("JOURNAL DONE"), std::string::npos) << printed;
-   // A sanitizer build's engine reports what it catches and carries on or stops.
-   EXPECT_EQ(printed.find("AddressSanitizer"), std::string::npos) << printed;
-   EXPECT_EQ(printed.find("runtime error:"), std::string::npos) << printed;
+   const std::string printed = playJournalGame(game, "buttons.jrn", writeJournal, kGame);
+   ZEMORA_EXPECT_JOURNAL_PLAYED(printed);
 
    const std::vector<std::pair<std::string, std::string>> expected = {
       {"drag off", ""},                          // no action when released outside
@@ -244,5 +206,5 @@ TEST(ButtonJournalTest, RecordedPressesKeysAndClicksActOnTheScreen)
       {"key dialog left", "0 0"},
       {"return after close", ""},
    };
-   EXPECT_EQ(reports(printed), expected) << printed;
+   EXPECT_EQ(journalReports(printed), expected) << printed;
 }

@@ -8,14 +8,10 @@
 // What it costs besides its own process (an X server and a child engine): two processors.
 // ctest: PROCESSORS 2
 
-#include "support/imageTools.h"
-#include "support/journalWriter.h"
-#include "support/tempDirectory.h"
-#include "support/xvfbDisplay.h"
+#include "support/journalGame.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,20 +98,6 @@ Canvas.setContent(Screen);
 playJournal($journalFile);
 )";
 
-std::vector<std::pair<std::string, std::string>> reports(const std::string& printed)
-{
-   std::vector<std::pair<std::string, std::string>> found;
-   std::istringstream lines(printed);
-   for (std::string line; std::getline(lines, line);)
-   {
-      const size_t at = line.find("REPORT ");
-      const size_t equals = line.find('=', at);
-      if (at != std::string::npos && equals != std::string::npos)
-         found.emplace_back(line.substr(at + 7, equals - at - 7), line.substr(equals + 1));
-   }
-   return found;
-}
-
 void writeJournal(JournalWriter& journal)
 {
    auto console = [&](const std::string& line) {
@@ -171,26 +153,8 @@ TEST(PopUpMenuJournalTest, RecordedInputOpensAndClosesTheLists)
 {
    ZEMORA_REQUIRE_DISPLAY();
    TempDirectory game;
-   {
-      JournalWriter journal(game / "popups.jrn");
-      ASSERT_TRUE(journal.isOpen());
-      writeJournal(journal);
-   }
-   game.writeFile("main.cs", "$journalFile = \"" + (game / "popups.jrn") + "\";\n" + kGame);
-
-   std::string printed;
-   runCommand("cd " + shellQuoted(game.path().string()) + " && ZEMORA_AUTO_ANSWER=1 ALSOFT_DRIVERS=null XDG_DATA_HOME=" +
-                 shellQuoted(game / "home") + " timeout 120 " + shellQuoted(ZEMORA_EXECUTABLE) + " -project . 2>&1",
-              &printed);
-   if (printed.find("NO CANVAS") != std::string::npos)
-   {
-      if (TestSupport::displayRequired())
-         FAIL() << "no display device: " << printed;
-      GTEST_SKIP() << "the engine found no display device: " << printed;
-   }
-   EXPECT_NE(printed.find("JOURNAL DONE"), std::string::npos) << printed;
-   EXPECT_EQ(printed.find("AddressSanitizer"), std::string::npos) << printed;
-   EXPECT_EQ(printed.find("runtime error:"), std::string::npos) << printed;
+   const std::string printed = playJournalGame(game, "popups.jrn", writeJournal, kGame);
+   ZEMORA_EXPECT_JOURNAL_PLAYED(printed);
 
    const std::vector<std::pair<std::string, std::string>> expected = {
       {"children", "1"},
@@ -207,6 +171,6 @@ TEST(PopUpMenuJournalTest, RecordedInputOpensAndClosesTheLists)
       {"popped", "cancel|1"},                     // closed by the sleep of the popped dialog
       {"after the pop", "|1 0"},
    };
-   EXPECT_EQ(reports(printed), expected) << printed;
+   EXPECT_EQ(journalReports(printed), expected) << printed;
 }
 } // namespace
