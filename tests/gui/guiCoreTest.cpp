@@ -463,6 +463,13 @@ TEST_F(GuiCoreTest, AFailedWakeDeletesTheControl)
    EXPECT_TRUE(capture.contains("GuiControl::awaken: failed onWake for obj: T1"));
    EXPECT_EQ(runScript("return isObject(T1);"), "0");
    EXPECT_TRUE(control("T0")->isAwake());
+
+   // Added to an awake parent that reports its children: the dead child is never reported.
+   runScript("$T::added = \"\";"
+             "function TestNotify::onChildAdded(%this, %child) { $T::added = $T::added SPC %child.getName(); }"
+             "new GuiScriptNotifyCtrl(T2) { class = TestNotify; onChildAdded = true; };"
+             "T0.add(T2); T2.add(new TestSleepyCtrl(T3)); T2.add(new GuiControl(T4));");
+   EXPECT_EQ(runScript("return isObject(T3) SPC T2.getCount() SPC $T::added;"), "0 1  T4");
 }
 
 TEST_F(GuiCoreTest, CallbacksComeOnlyWhenDefined)

@@ -201,7 +201,13 @@ void GuiControl::addObject(SimObject* object)
    if (control->getGroup() != this)
       return;
    if (mAwake)
+   {
+      // A child whose wake fails deletes itself; the notification must not name a dead control.
+      WatchedObjectPtr<GuiControl> watched(control);
       control->awaken();
+      if (watched.isNull())
+         return;
+   }
    onChildAdded(control);
 }
 
