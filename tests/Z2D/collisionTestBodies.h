@@ -23,6 +23,40 @@ namespace collisionTest
       Point2F polyScale{1, 1};
    };
 
+   /// A circle of the radius (its collision circle reaches the sides of its square).
+   inline Shape circle(Point2F at, F32 radius, Point2F velocity = {})
+   {
+      Shape s;
+      s.position = at;
+      s.size = Point2F(2 * radius, 2 * radius);
+      s.velocity = velocity;
+      s.mode = z2dPhysics::CIRCLE;
+      return s;
+   }
+
+   /// A square of the side.
+   inline Shape box(Point2F at, F32 side, Point2F velocity = {}, S32 mode = z2dPhysics::POLYGON)
+   {
+      Shape s;
+      s.position = at;
+      s.size = Point2F(side, side);
+      s.velocity = velocity;
+      s.mode = mode;
+      return s;
+   }
+
+   inline Shape withPrimitive(Shape s, U32 points)
+   {
+      s.primitive = points;
+      return s;
+   }
+
+   inline Shape withPolyScale(Shape s, Point2F scale)
+   {
+      s.polyScale = scale;
+      return s;
+   }
+
    /// An initialised body with the shape (owner given or none); velocity limits lifted so that
    /// huge velocities stay as given.
    inline void configure(z2dPhysics& body, const Shape& shape, SimObject* owner = nullptr)

@@ -39,38 +39,6 @@ namespace
       std::optional<Expected> expected; // none: no collision
    };
 
-   Shape circle(Point2F at, F32 radius, Point2F velocity = {})
-   {
-      Shape s;
-      s.position = at;
-      s.size = Point2F(2 * radius, 2 * radius);
-      s.velocity = velocity;
-      s.mode = CIRCLE;
-      return s;
-   }
-
-   Shape box(Point2F at, F32 side, Point2F velocity = {}, S32 mode = POLYGON)
-   {
-      Shape s;
-      s.position = at;
-      s.size = Point2F(side, side);
-      s.velocity = velocity;
-      s.mode = mode;
-      return s;
-   }
-
-   Shape withPrimitive(Shape s, U32 points)
-   {
-      s.primitive = points;
-      return s;
-   }
-
-   Shape withPolyScale(Shape s, Point2F scale)
-   {
-      s.polyScale = scale;
-      return s;
-   }
-
    const F32 kDiagonal = std::sqrt(0.5f);
 
    const Case kCases[] = {
