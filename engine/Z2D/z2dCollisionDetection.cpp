@@ -237,8 +237,13 @@ namespace
       Vec contact;
       if (!circlePolygonSwept(gScratch.pointsB, n, c, r, D, tMin, contact, normal))
          return false;
+      // A circle of no radius touching a point of the polygon exactly has no direction from the
+      // point: it backs out against its own motion.
+      normal = normal.unit();
+      if (normal.isZero())
+         normal = D.unit().isZero() ? Vec(0.0, -1.0) : -D.unit();
       status.sourceContacts[0] = status.destinationContacts[0] = toPoint(contact + polygonPosition);
-      status.normal = toPoint(normal.unit());
+      status.normal = toPoint(normal);
       status.contactCount = 1;
       setContactTime(status, elapsed, F64(elapsed) * tMin);
       status.overlapped = false;

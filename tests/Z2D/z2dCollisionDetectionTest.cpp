@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 
 using namespace collisionTest;
@@ -389,4 +390,107 @@ TEST(Z2DCollisionDetection, AllocatesNothingOnceWarm)
    for (int i = 0; i < 20; ++i)
       EXPECT_EQ(runAll(), warm);
    EXPECT_EQ(Memory::getAllocationCount(), start);
+}
+
+namespace
+{
+   bool finiteStatus(const z2dCollisionStatus& s)
+   {
+      if (!std::isfinite(s.time) || !std::isfinite(s.timeFraction) || !finite(s.normal))
+         return false;
+      for (U32 k = 0; k < s.contactCount && k < 2; ++k)
+         if (!finite(s.sourceContacts[k]) || !finite(s.destinationContacts[k]))
+            return false;
+      return true;
+   }
+
+   bool finiteBody(const z2dPhysics& b)
+   {
+      return finite(b.getPosition()) && finite(b.getGrossLinearVelocity()) && std::isfinite(b.getGrossAngularVelocity());
+   }
+}
+
+// Random, degenerate and coincident shapes, zero and huge velocities, every mode pair and every
+// response: no time, normal, contact, position or velocity is ever NaN or infinite.
+TEST(Z2DCollisionDetection, NoShapeOrMotionMakesNaN)
+{
+   std::mt19937 random(20261215);
+   auto uniform = [&](F32 lo, F32 hi) { return std::uniform_real_distribution<F32>(lo, hi)(random); };
+   auto pick = [&](int n) { return int(random() % unsigned(n)); };
+   const F32 speeds[] = {0, 1e-5f, 1, 100, 1e6f, 1e18f, 3e38f};
+   const F32 positions[] = {0, 1e-3f, 5, 1e6f, 1e19f, -3e38f};
+   const F32 sizes[] = {0, 1e-4f, 1, 10, 1e5f, 1e30f};
+   const S32 modes[] = {z2dPhysics::FULL, z2dPhysics::CIRCLE, z2dPhysics::POLYGON};
+
+   auto randomShape = [&](Body& body) {
+      Shape s;
+      s.position = pick(3) ? Point2F(uniform(-20, 20), uniform(-20, 20))
+                           : Point2F(positions[pick(6)], positions[pick(6)]);
+      s.size = pick(3) ? Point2F(uniform(0.1f, 20), uniform(0.1f, 20)) : Point2F(sizes[pick(6)], sizes[pick(6)]);
+      const F32 speed = pick(2) ? uniform(0, 200) : speeds[pick(7)];
+      const F32 angle = uniform(0, 6.3f);
+      s.velocity = Point2F(speed * std::cos(angle), speed * std::sin(angle));
+      s.mode = modes[pick(3)];
+      s.primitive = U32(1 + pick(8));
+      s.rotation = uniform(-360, 360);
+      s.inscribed = pick(2);
+      s.polyScale = pick(5) ? Point2F(1, 1) : Point2F(F32(pick(2)), F32(pick(2)));
+      configure(body, s);
+      switch (pick(5))
+      {
+      case 0:
+      {
+         // Random convex outlines with repeated points: the hull of a few points, each doubled.
+         Point2F points[16];
+         const U32 n = U32(1 + pick(8));
+         for (U32 i = 0; i < n; ++i)
+         {
+            const F32 a = 6.2831853f * F32(i) / F32(n);
+            points[2 * i] = points[2 * i + 1] = Point2F(std::cos(a), std::sin(a));
+         }
+         body.setCollisionPolyCustom(2 * n, points);
+         break;
+      }
+      case 1: body.setCollisionCircleScale(pick(2) ? 0.0f : 1e30f); break;
+      default: break;
+      }
+      body.setGrossAngularVelocity(uniform(-1000, 1000));
+      body.setCollisionResponse(1 + pick(6));
+      body.setRestitution(uniform(0, 2));
+      body.setFriction(uniform(0, 2));
+      body.setImmovable(pick(4) == 0);
+   };
+
+   int collisions = 0, overlaps = 0;
+   for (int i = 0; i < 20000; ++i)
+   {
+      Body a, b;
+      randomShape(a);
+      randomShape(b);
+      if (pick(4) == 0)
+         b.setPosition(a.getPosition()); // coincident centres
+      if (pick(8) == 0)
+         b.setGrossLinearVelocity(a.getGrossLinearVelocity()); // no relative motion
+      z2dCollisionStatus status = statusFor(a, b);
+      status.solveSource = pick(2);
+      status.solveDestination = pick(2);
+      const F32 elapsed = pick(5) ? uniform(0, 0.1f) : F32(pick(2)) * 1e30f;
+      if (!z2dPhysics::calculateCollision(elapsed, status))
+         continue;
+      ++collisions;
+      overlaps += status.overlapped;
+      SCOPED_TRACE(testing::Message() << "case " << i << ": modes " << a.getCollisionDetectionMode() << "/"
+                                      << b.getCollisionDetectionMode() << ", points " << a.getCollisionPoly().size()
+                                      << "/" << b.getCollisionPoly().size() << ", radii "
+                                      << a.getCollisionCircleRadius() << "/" << b.getCollisionCircleRadius()
+                                      << ", elapsed " << elapsed);
+      ASSERT_TRUE(finiteStatus(status));
+      EXPECT_NEAR(status.normal.len(), 1, 1e-3f);
+      ASSERT_LE(status.contactCount, 2u);
+      a.processCollision(status);
+      ASSERT_TRUE(finiteBody(a));
+      ASSERT_TRUE(finiteBody(b));
+   }
+   EXPECT_GT(collisions, 3000);
+   EXPECT_GT(overlaps, 1000);
 }
