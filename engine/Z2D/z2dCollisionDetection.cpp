@@ -464,25 +464,34 @@ namespace
                maxB = p;
          }
          const F64 h = axis.dot(offset);
+         // d0: how far A lies beyond B along the axis; d1: how far before it.
          const F64 d0 = minA + h - maxB;
          const F64 d1 = minB - (maxA + h);
          F64 value;
+         // The side of B that A is pushed out to, or meets B from: the normal's direction along
+         // this axis. (The middles of the two outlines can lie the other way round for lopsided
+         // polygons, so they do not decide it.)
+         bool beyond;
          if (d0 <= -kZero && d1 <= -kZero)
-            value = d0 > d1 ? d0 : d1;
+         {
+            beyond = d0 > d1;
+            value = beyond ? d0 : d1;
+         }
          else
          {
             const F64 v = axis.dot(vel);
             if (!(std::fabs(v) >= kZero))
                return false;
-            F64 t0 = -d0 / v;
-            F64 t1 = d1 / v;
-            if (t1 < t0)
-               std::swap(t0, t1);
-            value = t0 > 0.0 ? t0 : t1;
+            const F64 meetBeyond = -d0 / v; // A's low end reaches B's high end
+            const F64 meetBefore = d1 / v;  // A's high end reaches B's low end
+            const F64 first = meetBeyond < meetBefore ? meetBeyond : meetBefore;
+            const F64 second = meetBeyond < meetBefore ? meetBefore : meetBeyond;
+            value = first > 0.0 ? first : second;
+            beyond = value == meetBeyond;
             if (!(value >= kZero) || value > step)
                return false;
          }
-         axes[axisCount] = axis;
+         axes[axisCount] = beyond ? axis : -axis;
          values[axisCount] = value;
          ++axisCount;
          return true;
@@ -531,16 +540,7 @@ namespace
       if (t > 0.0 && t <= kContactTimeTolerance)
          t = 0.0;
 
-      Vec normal = axes[chosen].unit().rotated(B.getRotationMatrix()).unit();
-      Vec meanA, meanB;
-      for (U32 i = 0; i < nA; ++i)
-         meanA = meanA + Vec(A.getCollisionPoly()[i]);
-      for (U32 i = 0; i < nB; ++i)
-         meanB = meanB + Vec(B.getCollisionPoly()[i]);
-      const Vec centreA = Vec(A.getPosition()) + (meanA * (1.0 / nA)).rotated(A.getRotationMatrix());
-      const Vec centreB = Vec(B.getPosition()) + (meanB * (1.0 / nB)).rotated(B.getRotationMatrix());
-      if (normal.dot(centreA - centreB) < 0.0)
-         normal = -normal;
+      const Vec normal = axes[chosen].unit().rotated(B.getRotationMatrix()).unit();
 
       PROFILE_SCOPE(Z2D_z2dPhysics_findContactPoints);
       Vec supportA[2], supportB[2];
