@@ -63,6 +63,8 @@ namespace
        circle({0, 0}, 5, {10, 0}), circle({20, 0}, 5, {-90, 0}), 0.5f,
        Expected{false, 0.1f, 0.2f, {-1, 0}, 1, Point2F(6, 0), Point2F(6, 0)}},
       {"a resting circle source finds no swept contact", circle({0, 0}, 5), circle({20, 0}, 5, {-100, 0}), 1, {}},
+      {"a resting FULL source finds no swept contact either",
+       box({0, 0}, 10, {}, FULL), box({20, 0}, 10, {-100, 0}, FULL), 1, {}},
       {"circles passing by", circle({0, 0}, 5, {100, 0}), circle({20, 11}, 5), 1, {}},
       {"circles moving apart", circle({0, 0}, 5, {-100, 0}), circle({20, 0}, 5), 1, {}},
       {"a step too short to reach", circle({0, 0}, 5, {100, 0}), circle({20, 0}, 5), 0.05f, {}},
