@@ -556,14 +556,16 @@ void z2dPhysics::setRotationWithHistory(F32 rotation)
 void z2dPhysics::generateCollisionCircle()
 {
    PROFILE_SCOPE(Z2D_z2dPhysics_generateCollisionCircle);
-   F32 k = mCollisionCircleScale;
+   F64 k = mCollisionCircleScale;
    if (mCollisionCircleSuperscribed)
    {
       const F32 larger = getMax(mHalfSize.x, mHalfSize.y);
       const F32 q = getMin(mHalfSize.x, mHalfSize.y) / larger;
-      k *= std::sqrt(1.0f + q * q);
+      k *= std::sqrt(1.0 + F64(q) * q);
    }
-   mCollisionCircleRadius = getMax(mHalfSize.x * k, mHalfSize.y * k);
+   // In double and held to the float range: a huge size or circle scale would otherwise give an
+   // infinite radius, and the collision tests' products of it (times a zero direction) NaN.
+   mCollisionCircleRadius = toFloatRange(std::max(mHalfSize.x * k, mHalfSize.y * k));
    mSpatialDirty = true;
 }
 

@@ -12,6 +12,7 @@
 // Units: degrees, degrees per second, seconds, world units. "Zero" is an absolute value below
 // 0.0001 (mIsZero). World y grows downward on screen; an object faces its local (0, -1).
 
+#include "Z2D/z2dCollisionStatus.h"
 #include "Z2D/z2dPointTransforms.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
@@ -32,10 +33,20 @@ public:
       /// What the name look-up answers for a name not in the table.
       INVALID_DETECTION_MODE = 4,
    };
+   enum ResponseMode : S32
+   {
+      RIGID = 1,
+      BOUNCE = 2,
+      CLAMP = 3,
+      STICKY = 4,
+      KILL = 5,
+      CUSTOM_RESPONSE = 6,
+      /// What the name look-up answers for a name not in the table.
+      INVALID_RESPONSE_MODE = 7,
+   };
    enum : S32
    {
-      /// Collision response CLAMP, the default (the responses come with the collision code).
-      DefaultResponseMode = 3,
+      DefaultResponseMode = CLAMP,
       /// Points of a collision polygon at most.
       MaxPolygonVertices = 64,
    };
@@ -90,7 +101,9 @@ public:
    void setCollisionPolyScale(const Point2F& scale);
    /// Refuses INVALID_DETECTION_MODE with a message; stores any other value.
    void setCollisionDetection(S32 mode);
-   void setCollisionResponse(S32 mode) { mCollisionResponseMode = mode; }
+   /// Refuses INVALID_RESPONSE_MODE with a message; stores any other value (a world-limit wall's
+   /// 0 responds with nothing).
+   void setCollisionResponse(S32 mode);
    /// A regular polygon of n points (1 the centre, 4 the quad, 0 none); more than 64 are refused.
    void setCollisionPolyPrimitive(U32 pointCount);
    /// A convex polygon in object space (-1..+1); more than 64 points are refused, a concave one is
@@ -144,6 +157,37 @@ public:
    /// Line test against the shape of the detection mode; a point test passes start == end. On a
    /// hit, the fraction along the line and the surface normal.
    bool castLine(const Point2F& start, const Point2F& end, Point2F& normal, F32& fraction) const;
+
+   // ---- collisions (z2dCollisionDetection.cpp, z2dCollisionResponse.cpp) --------------------------
+   /// The swept test of status.sourcePhysics against status.destinationPhysics over elapsed
+   /// seconds, by the two detection modes; fills the status and answers whether they collide.
+   static bool calculateCollision(F32 elapsed, z2dCollisionStatus& status);
+   /// The same collision seen from the destination: objects, bodies and contact points exchanged.
+   static void swapCollisionStatus(const z2dCollisionStatus& from, z2dCollisionStatus& to);
+   /// The physics side of one processed collision, called on the source body.
+   void processCollision(z2dCollisionStatus& status);
+   /// Moves the source to 0.001 short of the contact found at status.time.
+   static void moveToContact(z2dCollisionStatus& status);
+   static void resolveOverlap(z2dCollisionStatus& status);
+   static void pushOutOfOverlap(z2dCollisionStatus& status, U32 contact);
+   static void pushOutAlongNormal(z2dCollisionStatus& status);
+   /// Applies the response modes of the sides that solve.
+   static void resolveForwardCollision(z2dCollisionStatus& status);
+   /// Two contact pairs become one: the midpoints of each side's contacts.
+   static void averageContacts(z2dCollisionStatus& status);
+
+   // ---- contact history and debug drawing (z2dCollisionDebug.cpp) -------------------------------
+   /// Records the status while the history is enabled, keeping $pref::Z2D::contactHistoryMax.
+   void addContactHistory(const z2dCollisionStatus& status);
+   /// The owner switches the history with its debug drawing; switching it off empties it.
+   void setContactHistoryEnabled(bool enabled);
+   bool getContactHistoryEnabled() const { return mContactHistoryEnabled; }
+   const Vector<z2dCollisionStatus>& getContactHistory() const { return mContactHistory; }
+   /// The collision shapes of the detection mode, in the caller's colour, vertices marked.
+   void renderCollisionBounds() const;
+   /// Each recorded contact: an arrow along the normal, a square on the source contact and a
+   /// cross on the destination contact.
+   void renderContactHistory() const;
 
    // ---- reading ---------------------------------------------------------------------------------
    SimObject* getOwner() const { return mOwner; }
@@ -209,6 +253,10 @@ public:
    static S32 getCollisionDetectionEnum(const char* name);
    /// The script name of a detection mode; "" for other values.
    static const char* getCollisionDetectionDescription(S32 mode);
+   /// The response mode of a script name (without case); INVALID_RESPONSE_MODE for other names.
+   static S32 getCollisionResponseEnum(const char* name);
+   /// The script name of a response mode; "" for other values.
+   static const char* getCollisionResponseDescription(S32 mode);
 
 private:
    void onPositionTarget();
@@ -266,4 +314,6 @@ private:
    F32 mInverseInertialMoment = 1.0f / 16.6f;
    Point2F mHalfSize{5.0f, 5.0f};
    F32 mCollisionCircleRadius = 0.0f;
+   Vector<z2dCollisionStatus> mContactHistory;
+   bool mContactHistoryEnabled = false;
 };

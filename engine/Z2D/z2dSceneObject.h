@@ -68,6 +68,10 @@ public:
    /// and keeps the spatial state current.
    virtual void integrateObject(F32 sceneTime, F32 elapsed, z2dDebugStats& stats);
    virtual void onUpdate(F32 sceneTime, F32 elapsed, z2dDebugStats& stats) {}
+   /// The collision test of a source whose detection mode is CUSTOM; the base finds nothing.
+   virtual bool onCustomCollisionDetection(F32 elapsed, z2dCollisionStatus& status) { return false; }
+   /// The response of a side whose response mode is CUSTOM; the base only marks it handled.
+   virtual void onCustomCollisionResponse(z2dCollisionStatus& status) { status.handled = true; }
 
    /// Link points come with mounting; until then there is nothing to recompute.
    void calculateMountNodes() {}
@@ -86,6 +90,9 @@ public:
    bool getVisible() const { return mVisible; }
    void setPaused(bool paused) { mPaused = paused; }
    bool getPaused() const { return mPaused; }
+   /// Collisions involving a trigger get no physical response.
+   bool getIsTrigger() const { return mIsTrigger; }
+   void setIsTrigger(bool trigger) { mIsTrigger = trigger; }
    bool getIsChild() const { return mIsChild; }
    void setIsChild(bool child) { mIsChild = child; }
    bool getFlipX() const { return mFlipX; }
@@ -121,6 +128,7 @@ public:
 
 private:
    bool mIsChild = false;
+   bool mIsTrigger = false;
    bool mPickingAllowed = true;
    U32 mDebugMask = 0;
    bool mSafeDeletePending = false;
