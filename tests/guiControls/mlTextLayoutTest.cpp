@@ -472,13 +472,33 @@ TEST_F(MLTextLayoutTest, HostileMarkupStaysBounded)
    nested += "x<font:none:14<a:<lmargin:999999999999><clip:2147483647>y<shadow:99999999999:-99999999999>";
    EXPECT_NE(layout(nested), nullptr);
 
+   // A text makes at most 64 fonts; the next text (or profile) still gets its own.
+   std::string faces;
+   for (int size = 1; size <= 64; ++size)
+      faces += "<font:DejaVu Sans Mono:" + std::to_string(size) + ">x";
+   faces += "<font:DejaVu Sans:30>y";
+   {
+      ConsoleCapture fonts;
+      line = layout(faces);
+      EXPECT_TRUE(fonts.contains("GuiMLTextCtrl - too many fonts in one text, font \"DejaVu Sans\" not used."));
+   }
+   line = layout("<font:DejaVu Sans:30>z");
+   ASSERT_NE(line->atoms, nullptr);
+   EXPECT_EQ(line->atoms->style->font->size, 30);
+
    // An unsafe face is used in memory only: no cache file of that name appears, and the text
    // after the tag lays out.
    ConsoleCapture capture;
    line = layout("<font:../../zz_escape_face:14>after");
    EXPECT_EQ(textOf(line->atoms), "after");
-   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path().parent_path()))
+   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
       EXPECT_EQ(entry.path().filename().string().find("zz_escape_face"), std::string::npos) << entry.path();
+   // "../.." from the game's folders reaches its parent, shared with other programs whose files
+   // come and go: read with error codes, and only the names matter.
+   std::error_code error;
+   for (auto it = std::filesystem::directory_iterator(dir.path().parent_path(), error);
+        !error && it != std::filesystem::directory_iterator(); it.increment(error))
+      EXPECT_EQ(it->path().filename().string().find("zz_escape_face"), std::string::npos) << it->path();
 }
 
 TEST_F(MLTextLayoutTest, ProportionalWidthsMatchAnIndependentRasteriser)
@@ -488,25 +508,29 @@ TEST_F(MLTextLayoutTest, ProportionalWidthsMatchAnIndependentRasteriser)
    ASSERT_EQ(runCommand("fc-match -f '%{file}' 'DejaVu Sans'", &file), 0);
    ASSERT_FALSE(file.empty());
    runScript("P0.fontType = \"DejaVu Sans\";");
-   const char* texts[] = {"Hello, World", "Waltz, bad nymph, for quick jigs vex", "illuminati 1111", "MMMMWWWW"};
-   for (const char* text : texts)
+   const std::vector<std::string> texts = {"Hello, World", "Waltz, bad nymph, for quick jigs vex", "illuminati 1111",
+                                           "MMMMWWWW"};
+   std::string command = pythonWithPillow() + " -c " +
+                         shellQuoted("import sys\nfrom PIL import ImageFont\n"
+                                     // The font layer's size names the cell (ascent plus descent);
+                                     // Pillow's names the em.
+                                     "ascent, descent = ImageFont.truetype(sys.argv[1], 1000).getmetrics()\n"
+                                     "face = ImageFont.truetype(sys.argv[1], round(14 * 1000 / (ascent + descent)))\n"
+                                     // Glyphs advance by whole pixels on screen.
+                                     "for text in sys.argv[2:]:\n"
+                                     "   print(sum(round(face.getlength(c)) for c in text))") +
+                         " " + shellQuoted(file);
+   for (const std::string& text : texts)
+      command += " " + shellQuoted(text);
+   std::string output;
+   ASSERT_EQ(runCommand(command, &output), 0) << output;
+   std::istringstream expected(output);
+   for (const std::string& text : texts)
    {
+      int width = -1;
+      expected >> width;
       const LayoutLine* line = layout(text, 1000);
-      std::string expected;
-      ASSERT_EQ(runCommand(pythonWithPillow() + " -c " +
-                              shellQuoted("import sys\nfrom PIL import ImageFont\n"
-                                          // The font layer's size names the cell (ascent plus
-                                          // descent); Pillow's names the em.
-                                          "ascent, descent = ImageFont.truetype(sys.argv[1], 1000).getmetrics()\n"
-                                          "em = round(14 * 1000 / (ascent + descent))\n"
-                                          // Glyphs advance by whole pixels on screen.
-                                          "face = ImageFont.truetype(sys.argv[1], em)\n"
-                                          "print(sum(round(face.getlength(c)) for c in sys.argv[2]))") +
-                              " " + shellQuoted(file) + " " + shellQuoted(text),
-                           &expected),
-                0);
-      ASSERT_FALSE(expected.empty()) << text;
-      EXPECT_NEAR(line->atoms->width, std::atoi(expected.c_str()), 1) << text;
+      EXPECT_NEAR(line->atoms->width, width, 1) << text;
    }
 }
 } // namespace

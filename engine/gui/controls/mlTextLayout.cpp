@@ -60,6 +60,20 @@ void MLTextLayout::freeResources()
 {
    // The layout's styles point at the fonts and its placed bitmaps at the bitmaps.
    freeLineBuffers();
+   releaseFonts();
+   for (LayoutBitmap* bitmap = mBitmapList; bitmap;)
+   {
+      LayoutBitmap* next = bitmap->next;
+      bitmap->~LayoutBitmap();
+      bitmap = next;
+   }
+   mBitmapList = nullptr;
+   mResourceStore.releaseAll();
+}
+
+void MLTextLayout::releaseFonts()
+{
+   // Only with the resource store, which holds the records.
    for (LayoutFont* font = mFontList; font;)
    {
       LayoutFont* next = font->next;
@@ -67,16 +81,8 @@ void MLTextLayout::freeResources()
       font->~LayoutFont();
       font = next;
    }
-   for (LayoutBitmap* bitmap = mBitmapList; bitmap;)
-   {
-      LayoutBitmap* next = bitmap->next;
-      bitmap->~LayoutBitmap();
-      bitmap = next;
-   }
    mFontList = nullptr;
    mFontCount = 0;
-   mBitmapList = nullptr;
-   mResourceStore.releaseAll();
 }
 
 LayoutFont* MLTextLayout::getFont(const char* faceName, S32 nameLength, S32 size)
@@ -181,6 +187,10 @@ bool MLTextLayout::reflow(const UTF16* text, const MLTextStart& start)
    mText = text;
    mFontCacheDirectory = start.fontCacheDirectory;
    mScanPosition = 0;
+   // A text that used up the fonts a layout may make must not keep the next text (or a new
+   // profile) from its own: between reflows nothing refers to the caches, so they start again.
+   if (mFontCount >= MaxFonts)
+      freeResources();
 
    const char* face = start.fontFace ? start.fontFace : "";
    LayoutFont* font = getFont(face, S32(std::strlen(face)), start.fontSize);

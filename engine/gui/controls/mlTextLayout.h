@@ -170,6 +170,7 @@ public:
    LinkTarget* findLink(const LayoutAtom* atom) const { return atom ? atom->link : nullptr; }
 
 private:
+   void releaseFonts();
    void applyTag(const MLTag& tag, U32 tagStart);
    void addLineTag(S32 id);
    void emitTextRun(U32 start, U32 length);
