@@ -1,0 +1,243 @@
+#include "gui/controls/guiMLTextCtrl.h"
+
+#include "audio/audioDataBlock.h"
+#include "console/console.h"
+#include "core/stringTable.h"
+#include "dgl/gFont.h"
+#include "gui/containers/guiScrollCtrl.h"
+#include "gui/controls/guiTextCtrl.h"
+#include "gui/core/guiControlProfile.h"
+#include "console/consoleTypes.h"
+#include "sim/simManager.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+IMPLEMENT_CONOBJECT(GuiMLTextCtrl);
+
+GuiMLTextCtrl::GuiMLTextCtrl()
+{
+   mActive = true;
+   mInitialText = StringTable->insert("");
+   Sim::findObject("InputDeniedSound", mDeniedSound);
+}
+
+GuiMLTextCtrl::~GuiMLTextCtrl()
+{
+   mLayout.freeResources();
+}
+
+void GuiMLTextCtrl::registerPersistentFields()
+{
+   Parent::registerPersistentFields();
+   addField("lineSpacing", TypeS32, Offset(mLineSpacing, GuiMLTextCtrl));
+   addField("allowColorChars", TypeBool, Offset(mAllowColorChars, GuiMLTextCtrl));
+   addField("maxChars", TypeS32, Offset(mMaxChars, GuiMLTextCtrl));
+   addField("deniedSound", TypeAudioProfilePtr, Offset(mDeniedSound, GuiMLTextCtrl));
+   addField("text", TypeCaseString, Offset(mInitialText, GuiMLTextCtrl));
+}
+
+bool GuiMLTextCtrl::onAdd()
+{
+   if (!Parent::onAdd())
+      return false;
+   if (!mTextBuffer.length() && mInitialText && mInitialText[0])
+      setText(mInitialText, U32(std::strlen(mInitialText)));
+   return true;
+}
+
+void GuiMLTextCtrl::inspectPostApply()
+{
+   Parent::inspectPostApply();
+   if (mInitialText && mInitialText[0])
+      setText(mInitialText, U32(std::strlen(mInitialText)));
+}
+
+void GuiMLTextCtrl::parentResized(const Point2I& oldParentExtent, const Point2I& newParentExtent)
+{
+   Parent::parentResized(oldParentExtent, newParentExtent);
+   mDirty = true;
+}
+
+bool GuiMLTextCtrl::onWake()
+{
+   if (!Parent::onWake())
+      return false;
+   mDirty = true;
+   return true;
+}
+
+void GuiMLTextCtrl::onSleep()
+{
+   mLayout.freeResources();
+   mDirty = true;
+   Parent::onSleep();
+}
+
+void GuiMLTextCtrl::onPreRender()
+{
+   if (mDirty)
+      reflow();
+}
+
+const char* GuiMLTextCtrl::getValueText()
+{
+   return getText();
+}
+
+void GuiMLTextCtrl::setValueText(const char* text)
+{
+   setText(text, text ? U32(std::strlen(text)) : 0);
+}
+
+void GuiMLTextCtrl::setText(const char* text, U32 length)
+{
+   if (!text)
+      text = "", length = 0;
+   // The comparison is unsigned, so -1 never limits; a cut never splits a character.
+   if (length >= U32(mMaxChars))
+      length = utf8PrefixLength(std::string(text, length).c_str(), U32(mMaxChars));
+   mTextBuffer.set(reinterpret_cast<const UTF8*>(std::string(text, length).c_str()));
+   mCursorPosition = 0;
+   mSelectionActive = false;
+   mDirty = true;
+   scrollToTop();
+}
+
+const char* GuiMLTextCtrl::getText()
+{
+   return reinterpret_cast<const char*>(mTextBuffer.utf8());
+}
+
+void GuiMLTextCtrl::reflow()
+{
+   mDirty = false;
+   MLTextStart start;
+   start.width = mExtent.x;
+   if (mProfile)
+   {
+      start.fontFace = mProfile->mFontType;
+      start.fontSize = mProfile->mFontSize;
+      start.fontColor = mProfile->mFontColors[GuiControlProfile::FontColor];
+      start.linkColor = mProfile->mFontColors[GuiControlProfile::FontColorLink];
+      start.linkColorHL = mProfile->mFontColors[GuiControlProfile::FontColorLinkHL];
+   }
+   start.fontCacheDirectory = GuiControlProfile::getFontCacheDirectory();
+   if (!mProfile || !mLayout.reflow(mTextBuffer.utf16(), start))
+      return;
+
+   const S32 height = mLayout.getLargestY();
+   resize(mPosition, Point2I(start.width, height));
+   char width[32], heightText[32];
+   std::snprintf(width, sizeof(width), "%d", start.width);
+   std::snprintf(heightText, sizeof(heightText), "%d", height);
+   Con::executeArgs(this, 3, "onResize", width, heightText);
+   scrollToCursor();
+}
+
+void GuiMLTextCtrl::getCaretRect(Point2I& top, Point2I& bottom)
+{
+   const LayoutLine* line = mLayout.getLines();
+   if (!line)
+   {
+      const S32 height = (mProfile && mProfile->mFont) ? S32(mProfile->mFont->getHeight()) : 0;
+      top.set(0, 0);
+      bottom.set(0, height);
+      return;
+   }
+   for (; line->next; line = line->next)
+      if (line->textStart + line->length >= mCursorPosition)
+         break;
+   S32 x = 0;
+   for (const LayoutAtom* atom = line->atoms; atom; atom = atom->next)
+   {
+      if (mCursorPosition < atom->textStart)
+      {
+         x = atom->x;
+         break;
+      }
+      if (mCursorPosition <= atom->textStart + atom->length)
+      {
+         GFont* font = atom->style->font->font.operator->();
+         x = atom->x + S32(font->getStrNWidthPrecise(mTextBuffer.utf16() + atom->textStart, U32(mCursorPosition - atom->textStart)));
+         break;
+      }
+      x = atom->x + atom->width;
+   }
+   top.set(x, line->y);
+   bottom.set(x, line->y + line->height);
+}
+
+void GuiMLTextCtrl::scrollToCursor()
+{
+   GuiScrollCtrl* scroll = findEnclosingScrollCtrl(this);
+   if (!scroll)
+      return;
+   Point2I top, bottom;
+   getCaretRect(top, bottom);
+   scroll->scrollRectVisible(top.x, top.y, 1, bottom.y - top.y);
+}
+
+void GuiMLTextCtrl::scrollToTop()
+{
+   if (GuiScrollCtrl* scroll = dynamic_cast<GuiScrollCtrl*>(getParent()))
+      scroll->scrollRectVisible(0, 0, 0, 0);
+}
+
+// ---- StripMLControlChars ------------------------------------------------------------------------
+
+const char* stripMLControlChars(const char* text)
+{
+   if (!text)
+      return nullptr;
+   constexpr U32 MaxBytes = 63;
+   char* out = Con::allocReturnBuffer(MaxBytes + 1);
+   U32 used = 0;
+   const char* read = text;
+   while (used < MaxBytes && *read)
+   {
+      const U8 c = U8(*read);
+      if (c < 32)
+      {
+         ++read;
+         continue;
+      }
+      if (c == '<')
+      {
+         const MLTag tag = recognizeMLTag(read, MLTagRules::Strip);
+         if (tag.kind != MLTagKind::None)
+         {
+            read += tag.length;
+            continue;
+         }
+         out[used++] = '<';
+         ++read;
+      }
+      U32 run = 0;
+      while (read[run] && read[run] != '<' && U8(read[run]) >= 32)
+         ++run;
+      U32 take = run;
+      if (take > MaxBytes - used)
+      {
+         // Only whole characters: back up over the continuation bytes of the one that would be
+         // cut, and stop there.
+         take = MaxBytes - used;
+         while (take > 0 && (U8(read[take]) & 0xC0) == 0x80)
+            --take;
+         std::memcpy(out + used, read, take);
+         used += take;
+         break;
+      }
+      std::memcpy(out + used, read, take);
+      used += take;
+      read += take;
+   }
+   out[used] = 0;
+   return out;
+}
+
+CONSOLE_FUNCTION(StripMLControlChars, const char*, 2, 2, "(string sourceString) The string without its mark-up tags.")
+{
+   return stripMLControlChars(argv[1]);
+}
