@@ -260,6 +260,21 @@ TEST_F(MessageVectorTest, OddRowHeightsAndViewsOutsideScrollControlsStaySafe)
    EXPECT_EQ(link, -1);
    gl->clear();
    view->onRender(view->localToGlobalCoord(Point2I(0, 0)), RectI(Point2I(0, 0), Point2I(300, 300)));
+
+   // Narrower than the indent: every later row holds one character, for a line of 100,000 of them
+   // with links all along.
+   view->resize(view->getPosition(), Point2I(5, view->getExtent().y));
+   runScript("V.allowedMatches[0] = \"http\"; V.allowedMatches[1] = \"never\"; Chat.clear();");
+   std::string huge;
+   while (huge.size() < 100000)
+      huge += "http://x ";
+   runScript("Chat.pushBackLine(\"" + huge + "\");");
+   const GuiMessageVectorCtrl::LineLayout& layout = view->getLineLayout(0);
+   EXPECT_EQ(layout.links.size(), huge.size() / 9);
+   S32 covered = 0;
+   for (const GuiMessageVectorCtrl::Range& row : layout.rows)
+      covered += row.last - row.first + 1;
+   EXPECT_EQ(covered, S32(huge.size()));
 }
 
 TEST_F(MessageVectorTest, AViewAtTheBottomStaysThereAndAResizeRewraps)

@@ -174,6 +174,11 @@ void GuiMessageVectorCtrl::findLinks(LineLayout& line) const
          patterns[m].push_back(UTF16(c));
    }
 
+   // Each entry's next hit is kept until the search passes it, so an entry that never matches
+   // is looked for once, not once per link.
+   S32 nextHit[MaxAllowedMatches];
+   for (S32& hit : nextHit)
+      hit = -1;
    S32 position = 0;
    while (position < length)
    {
@@ -181,12 +186,16 @@ void GuiMessageVectorCtrl::findLinks(LineLayout& line) const
       S32 bestMatch = -1;
       for (S32 m = 0; m < MaxAllowedMatches; ++m)
       {
-         if (patterns[m].empty())
+         if (patterns[m].empty() || nextHit[m] == length)
             continue;
-         const auto hit = std::search(lower.begin() + position, lower.begin() + length, patterns[m].begin(), patterns[m].end());
-         if (hit == lower.begin() + length)
-            continue;
-         const S32 at = S32(hit - lower.begin());
+         if (nextHit[m] < position)
+         {
+            const auto hit = std::search(lower.begin() + position, lower.begin() + length, patterns[m].begin(), patterns[m].end());
+            nextHit[m] = S32(hit - lower.begin());
+            if (nextHit[m] == length)
+               continue;
+         }
+         const S32 at = nextHit[m];
          if (bestAt < 0 || at < bestAt)
          {
             bestAt = at;
@@ -239,57 +248,61 @@ void GuiMessageVectorCtrl::wrapRows(LineLayout& line)
 {
    const UTF16* text = line.text.data();
    const S32 length = S32(line.text.size()) - 1;
-
-   // Newlines end rows and belong to none.
-   S32 start = 0;
-   for (S32 i = 0; i <= length; ++i)
-      if (i == length || text[i] == '\n')
-      {
-         if (i < length || start < length || line.rows.empty())
-            line.rows.push_back({start, i - 1});
-         start = i + 1;
-      }
-   if (line.rows.empty())
-      line.rows.push_back({0, -1});
-
    const S32 fullWidth = mExtent.x;
    const S32 indentedWidth = S32(std::max<S64>(S64(mExtent.x) - mLineContinuationIndent, INT_MIN));
-   for (size_t r = 0; r < line.rows.size(); ++r)
+
+   // Newlines end rows and belong to none; a row too wide is cut and its rest measured in turn.
+   // Rows are appended as they are made, so a line of thousands of rows costs no reshuffling.
+   S32 start = 0;
+   for (S32 i = 0; i <= length; ++i)
    {
-      const Range row = line.rows[r];
-      const S32 rowLength = row.last - row.first + 1;
-      if (rowLength <= 1)
+      if (i < length && text[i] != '\n')
          continue;
-      const S32 available = r == 0 ? fullWidth : indentedWidth;
-      const S32 fitting = countFitting(text + row.first, rowLength, available);
-      if (fitting >= rowLength)
-         continue;
-      // The last fitting character, or the first when none fits; back to a blank before it.
-      S32 cut = row.first + std::max(fitting, 1) - 1;
-      if (text[cut] != ' ' && text[cut] != '\t')
+      if (i == length && start == length && !line.rows.empty())
+         break; // a newline at the very end opens no further row
+      Range row{start, i - 1};
+      while (row.last - row.first + 1 > 1)
       {
-         S32 blank = cut - 1;
-         while (blank >= row.first && text[blank] != ' ' && text[blank] != '\t')
-            --blank;
-         if (blank >= row.first)
-            cut = blank;
+         const S32 rowLength = row.last - row.first + 1;
+         const S32 available = line.rows.empty() ? fullWidth : indentedWidth;
+         const S32 fitting = countFitting(text + row.first, rowLength, available);
+         if (fitting >= rowLength)
+            break;
+         // The last fitting character, or the first when none fits; back to a blank before it.
+         S32 cut = row.first + std::max(fitting, 1) - 1;
+         if (text[cut] != ' ' && text[cut] != '\t')
+         {
+            S32 blank = cut - 1;
+            while (blank >= row.first && text[blank] != ' ' && text[blank] != '\t')
+               --blank;
+            if (blank >= row.first)
+               cut = blank;
+         }
+         if (cut >= row.last)
+            break;
+         line.rows.push_back({row.first, cut});
+         row.first = cut + 1;
       }
-      if (cut >= row.last)
-         continue;
-      line.rows[r].last = cut;
-      line.rows.insert(line.rows.begin() + ptrdiff_t(r) + 1, Range{cut + 1, row.last});
+      line.rows.push_back(row);
+      start = i + 1;
    }
+   if (line.rows.empty())
+      line.rows.push_back({0, -1});
 }
 
 void GuiMessageVectorCtrl::splitRuns(LineLayout& line) const
 {
    line.runs.assign(line.rows.size(), {});
+   // Rows and links both run left to right: the links that end before a row are passed for good.
+   size_t firstLink = 0;
    for (size_t r = 0; r < line.rows.size(); ++r)
    {
       const Range row = line.rows[r];
       std::vector<Run>& runs = line.runs[r];
       S32 position = row.first;
-      for (size_t l = 0; l < line.links.size() && position <= row.last; ++l)
+      while (firstLink < line.links.size() && line.links[firstLink].last < row.first)
+         ++firstLink;
+      for (size_t l = firstLink; l < line.links.size() && position <= row.last; ++l)
       {
          const Link& link = line.links[l];
          if (link.last < position || link.first > row.last)
