@@ -1,4 +1,5 @@
-// The text field behind the real main window on a virtual X server: text typed by xdotool arrives;
+// The text field behind the real main window on a virtual X server: text typed by xdotool arrives
+// whole, accents and characters beyond the 16-bit range included;
 // Ctrl+C puts the selection on the X
 // clipboard where xclip reads it; a password field leaves the clipboard as it was and recalls
 // nothing from its history.
@@ -65,8 +66,12 @@ TEST_F(TextEditWindowTest, TypedTextArrivesAndCopiesToTheXClipboard)
 {
    GuiTextEditCtrl* field = showField("");
    ASSERT_TRUE(focusWindow());
-   run("xdotool type --delay 30 'hello world'");
-   EXPECT_TRUE(pumpUntil([&] { return runScript("return Field.getText();") == "hello world"; })) << field->getEditText();
+   // Accents, a character beyond Latin-1 and one beyond the 16-bit range, which the engine's text
+   // holds as one replacement character.
+   typeText("h\xC3\xA9llo w\xC3\xB6rld \xE2\x82\xAC\xF0\x9D\x95\x9A");
+   EXPECT_TRUE(pumpUntil([&] {
+      return runScript("return Field.getText();") == "h\xC3\xA9llo w\xC3\xB6rld \xE2\x82\xAC\xEF\xBF\xBD";
+   })) << field->getEditText();
 
    // The selection as UTF-8 on the X clipboard.
    runScript("Field.setText(\"h\xC3\xA9llo \xE2\x82\xAC\"); Field.selectAllText();");
@@ -81,7 +86,7 @@ TEST_F(TextEditWindowTest, APasswordLeavesTheClipboardAndTheHistoryAlone)
    ASSERT_TRUE(focusWindow());
    // xclip stays in the background as the selection's owner until another takes it.
    run("printf before | xclip -i -selection clipboard >/dev/null 2>&1");
-   run("xdotool type --delay 30 'secret'");
+   typeText("secret");
    ASSERT_TRUE(pumpUntil([&] { return std::string(field->getEditText()) == "secret"; })) << field->getEditText();
 
    // A key typed after the others shows when they have all been handled.

@@ -33,6 +33,9 @@ protected:
 
    /// What a shell command printed, trailing newlines removed (its errors dropped).
    static std::string run(const std::string& command);
+   /// Types UTF-8 text into the focused window with xdotool. Characters the keymap lacks get spare
+   /// keys of their own first (see typeText in the source for why).
+   static void typeText(const std::string& utf8);
 
    DemoGame game;
    GuiCanvas* canvas = nullptr;

@@ -72,6 +72,8 @@ protected:
 
    /// The text index under a canvas point; -1 left of the control, -2 at or past its right edge.
    S32 hitTest(const Point2I& canvasPoint);
+   /// Whether keys the field does not answer stay with it instead of going to the parent.
+   void setSinkAllKeyEvents(bool sink) { mSinkAllKeyEvents = sink; }
 
    WideStringBuffer mTextBuffer;
    S32 mCursorPos = 0;
