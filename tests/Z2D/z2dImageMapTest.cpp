@@ -4,6 +4,7 @@
 // script methods' warnings.
 // ctest: PROCESSORS 2
 
+#include "Z2D/imageMapTestDevice.h"
 #include "Z2D/z2dImageMapDatablock.h"
 #include "core/frameAllocator.h"
 #include "core/resManager.h"
@@ -27,30 +28,6 @@
 
 namespace
 {
-   /// A display device that takes every mode, so the image maps see an active device.
-   class TestDisplayDevice : public DisplayDevice
-   {
-   public:
-      TestDisplayDevice() { mDeviceName = "ImageMapTestDevice"; }
-      void initDevice() override {}
-      bool activate(U32 width, U32 height, U32 bpp, bool fullScreen) override
-      {
-         Video::setCurrentMode(Resolution(width, height, bpp), fullScreen);
-         return true;
-      }
-      void shutdown() override {}
-      bool setScreenMode(U32 width, U32 height, U32 bpp, bool fullScreen, bool, bool) override
-      {
-         Video::setCurrentMode(Resolution(width, height, bpp), fullScreen);
-         return true;
-      }
-      void swapBuffers() override {}
-      const char* getDriverInfo() override { return ""; }
-      bool getGammaCorrection(F32&) override { return false; }
-      bool setGammaCorrection(F32) override { return false; }
-      bool setVerticalSync(bool) override { return false; }
-   };
-
    const char* const kPreferences[] = {
       "$pref::Z2D::imageMapFixedMaxTextureSize", "$pref::Z2D::imageMapFixedMaxTextureError",
       "$pref::Z2D::imageMapShowPacking",         "$pref::Z2D::imageMapDumpTextures",
@@ -116,7 +93,7 @@ namespace
 
       void startDevice()
       {
-         Video::installDevice(new TestDisplayDevice);
+         Video::installDevice(new ImageMapTestDevice);
          ASSERT_TRUE(Video::setDevice("ImageMapTestDevice", 640, 480, 32, false));
       }
 
