@@ -198,7 +198,7 @@ void BM_PangoChatLog(benchmark::State& state)
 BENCHMARK(BM_EngineReflow)->Arg(10 << 10)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PangoLayout)->Arg(10 << 10)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 // The engine's log grows to 10,000 lines; Pango's cost per reflow grows with the square of the
-// text's length (1 MB takes it most of a minute), so its log stops at 2,000 lines, and the two
-// are compared by how their times grow from 500 to 2,000 lines.
-BENCHMARK(BM_EngineChatLog)->Arg(500)->Arg(1000)->Arg(2000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PangoChatLog)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// text's length (1 MB takes it most of a minute, a log of 500 lines seconds), so its log stops
+// at 1,000 lines, and the two are compared by how their times grow from 250 to 500 lines.
+BENCHMARK(BM_EngineChatLog)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PangoChatLog)->Arg(250)->Arg(500)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
