@@ -541,7 +541,8 @@ void GuiTabPageCtrl::setText(const char* text)
 CONSOLE_METHOD(GuiTabBookCtrl, addPage, void, 2, 2, "() Adds a new empty page.")
 {
    GuiTabPageCtrl* page = new GuiTabPageCtrl();
-   page->setFieldValue("profile", "GuiTabPageProfile");
+   // Field names are looked up by their interned pointer.
+   page->setFieldValue(StringTable->insert("profile"), "GuiTabPageProfile");
    if (!page->registerObject())
    {
       delete page;
