@@ -1,6 +1,7 @@
 #pragma once
-// The window's 23-picture bitmap array as Pillow draws it, for the tests that show windows on
-// screen: black separators, every picture 16 x 16 and of its own colour, three to a band.
+// Bitmap arrays as Pillow draws them, for the tests that show containers on screen (the window's
+// 23 pictures, the rollout's 12): black separators, every picture 16 x 16 and of its own colour,
+// three to a band.
 
 #include "core/color.h"
 #include "support/imageTools.h"
@@ -13,9 +14,10 @@ inline ColorI windowEntryColor(int n)
    return ColorI(U8(30 + 9 * n), U8(230 - 8 * n), U8(n & 1 ? 70 : 170), 255);
 }
 
-/// Writes the array as folder/name with Pillow; false (with Pillow's words in output) when it
-/// could not, or when Pillow is not installed.
-inline bool writeWindowArrayWithPillow(const std::string& folder, const std::string& name, std::string& output)
+/// Writes an array of `count` pictures as folder/name with Pillow; false (with Pillow's words in
+/// output) when it could not, or when Pillow is not installed.
+inline bool writeWindowArrayWithPillow(const std::string& folder, const std::string& name, std::string& output,
+                                       int count = 23)
 {
    if (pythonWithPillow().empty())
    {
@@ -24,7 +26,7 @@ inline bool writeWindowArrayWithPillow(const std::string& folder, const std::str
    }
    const std::string program = "import sys\n"
                                "from PIL import Image\n"
-                               "w, h, per, count = 16, 16, 3, 23\n"
+                               "w, h, per, count = 16, 16, 3, int(sys.argv[2])\n"
                                "bands = (count + per - 1) // per\n"
                                "image = Image.new('RGB', (per * (w + 1), 1 + bands * (h + 1)), (0, 0, 0))\n"
                                "for n in range(count):\n"
@@ -33,6 +35,6 @@ inline bool writeWindowArrayWithPillow(const std::string& folder, const std::str
                                "    image.paste(color, (left, top, left + w, top + h))\n"
                                "image.save(sys.argv[1])\n";
    return runCommand("cd " + shellQuoted(folder) + " && " + pythonWithPillow() + " -c " + shellQuoted(program) + " " +
-                        shellQuoted(name),
+                        shellQuoted(name) + " " + std::to_string(count),
                      &output) == 0;
 }
