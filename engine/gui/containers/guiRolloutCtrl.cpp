@@ -8,6 +8,7 @@
 #include "gui/core/guiPainters.h"
 #include "math/mathTypes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -19,6 +20,13 @@ bool contains(const RectI& rect, const Point2I& point)
 {
    return point.x >= rect.point.x && point.y >= rect.point.y && point.x < rect.point.x + rect.extent.x &&
           point.y < rect.point.y + rect.extent.y;
+}
+
+/// Sums of script-set sizes (Margin, DefaultHeight) are made in 64 bits and brought back into the
+/// coordinate range.
+S32 toCoordinate(S64 value)
+{
+   return S32(std::clamp<S64>(value, -GuiMaxCoordinate, GuiMaxCoordinate));
 }
 
 // Without pictures the header and the frame around the content take these heights.
@@ -127,8 +135,8 @@ void GuiRolloutCtrl::computeHeights()
       mHeader.set(0, 0, mExtent.x, PlainHeaderHeight);
 
    GuiControl* content = size() ? dynamic_cast<GuiControl*>(at(0)) : nullptr;
-   const S32 contentHeight = content ? content->getExtent().y + 2 * mMargin.y : mDefaultHeight;
-   mExpanded.set(0, 0, mExtent.x, frame + contentHeight);
+   const S64 contentHeight = content ? S64(content->getExtent().y) + 2 * S64(mMargin.y) : S64(mDefaultHeight);
+   mExpanded.set(0, 0, mExtent.x, toCoordinate(frame + contentHeight));
 }
 
 void GuiRolloutCtrl::resize(const Point2I& newPosition, const Point2I& newExtent)
@@ -139,7 +147,8 @@ void GuiRolloutCtrl::resize(const Point2I& newPosition, const Point2I& newExtent
    if (!content)
       return;
    // The content keeps its own height: the rollout's height is made from it, not the other way.
-   mChildRect.set(mMargin.x, mHeader.extent.y + mMargin.y, mExtent.x - 2 * mMargin.x, content->getExtent().y);
+   mChildRect.set(toCoordinate(mMargin.x), toCoordinate(S64(mHeader.extent.y) + mMargin.y),
+                  toCoordinate(S64(mExtent.x) - 2 * S64(mMargin.x)), content->getExtent().y);
    content->resize(mChildRect.point, mChildRect.extent);
 }
 
@@ -185,7 +194,7 @@ void GuiRolloutCtrl::animateTo(S32 height)
    }
    mAnimateDestHeight = height;
    mCollapsing = mExtent.y > height;
-   mAnimateStep = S32(std::floor(std::abs(mExtent.y - height) * 0.5));
+   mAnimateStep = S32(std::floor(std::abs(S64(mExtent.y) - S64(height)) * 0.5));
    mIsAnimating = true;
 }
 

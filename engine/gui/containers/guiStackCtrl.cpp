@@ -26,6 +26,13 @@ const FieldEnumTable::Entry gVertStackingEntries[] = {
    {GuiStackControl::vertStackBottom, "Bottom to Top"},
 };
 const FieldEnumTable gVertStackingTable = {2, gVertStackingEntries};
+
+/// Sums of script-set sizes are made in 64 bits and brought back into the coordinate range, so a
+/// huge Padding cannot overflow them.
+S32 toCoordinate(S64 value)
+{
+   return S32(std::clamp<S64>(value, -GuiMaxCoordinate, GuiMaxCoordinate));
+}
 } // namespace
 
 GuiStackControl::GuiStackControl()
@@ -143,17 +150,15 @@ void GuiStackControl::stackVertically(bool bottomToTop)
    if (bottomToTop)
       std::reverse(children.begin(), children.end());
 
-   S32 y = 0;
-   S32 total = 0;
+   S64 y = 0;
    for (GuiControl* child : children)
    {
       const S32 height = child->getExtent().y;
-      child->resize(Point2I(0, y), Point2I(mExtent.x, height));
+      child->resize(Point2I(0, toCoordinate(y)), Point2I(mExtent.x, height));
       // The child's own minimum may have given it more room than asked.
-      const S32 taken = child->getExtent().y;
-      y += taken + mPadding;
-      total += taken + mPadding;
+      y += S64(child->getExtent().y) + mPadding;
    }
+   const S32 total = toCoordinate(y);
    if (total != mExtent.y)
       resize(mPosition, Point2I(mExtent.x, std::max(total, mMinExtent.y)));
 }
@@ -164,16 +169,14 @@ void GuiStackControl::stackHorizontally(bool rightToLeft)
    if (rightToLeft)
       std::reverse(children.begin(), children.end());
 
-   S32 x = 0;
-   S32 total = 0;
+   S64 x = 0;
    for (GuiControl* child : children)
    {
       const S32 width = child->getExtent().x;
-      child->resize(Point2I(x, 0), Point2I(width, mExtent.y));
-      const S32 taken = child->getExtent().x;
-      x += taken + mPadding;
-      total += taken + mPadding;
+      child->resize(Point2I(toCoordinate(x), 0), Point2I(width, mExtent.y));
+      x += S64(child->getExtent().x) + mPadding;
    }
+   const S32 total = toCoordinate(x);
    // A horizontal stack only ever widens: it keeps room a removed child left.
    if (total > mExtent.x)
       resize(mPosition, Point2I(total, mExtent.y));

@@ -49,6 +49,13 @@ S32 justified(S32 alignment, S32 length, S32 textWidth)
    return 0;
 }
 
+/// Sums of script-set sizes (TabHeight, TabMargin, MinTabWidth) are made in 64 bits and brought
+/// back into the coordinate range, so no value a script writes overflows the layout.
+S32 toCoordinate(S64 value)
+{
+   return S32(std::clamp<S64>(value, -GuiMaxCoordinate, GuiMaxCoordinate));
+}
+
 /// The callbacks receive the text through a buffer of this size.
 constexpr size_t CallbackTextBytes = 512;
 } // namespace
@@ -229,7 +236,7 @@ S32 GuiTabBookCtrl::tabLength(GuiTabPageCtrl* page)
    const char* text = page->getText();
    if (text && text[0] && mProfile && !mProfile->mFont.isNull())
       textWidth = S32(mProfile->mFont->getStrWidth(reinterpret_cast<const UTF8*>(text)));
-   return std::max(textWidth + 2 * mTabMargin, mMinTabWidth);
+   return toCoordinate(std::max(S64(textWidth) + 2 * S64(mTabMargin), S64(mMinTabWidth)));
 }
 
 void GuiTabBookCtrl::spreadRow(S32 row, S32 used)
@@ -242,7 +249,7 @@ void GuiTabBookCtrl::spreadRow(S32 row, S32 used)
          members.push_back(&entry);
    if (members.empty())
       return;
-   const S32 extra = (side - used) / S32(members.size());
+   const S32 extra = toCoordinate((S64(side) - used) / S64(members.size()));
    S32 handedOut = 0;
    for (TabEntry* entry : members)
    {
@@ -256,22 +263,22 @@ void GuiTabBookCtrl::spreadRow(S32 row, S32 used)
          entry->rect.point.x += handedOut;
          entry->rect.extent.x += extra;
       }
-      handedOut += extra;
+      handedOut = toCoordinate(S64(handedOut) + extra);
    }
 }
 
 void GuiTabBookCtrl::layoutTabs()
 {
-   const S32 TH = mTabHeight;
-   if (mPages.empty() || TH <= 0)
+   if (mPages.empty() || mTabHeight <= 0)
       return;
+   const S64 TH = std::min(mTabHeight, GuiMaxCoordinate);
    const S32 W = mExtent.x;
    const S32 H = mExtent.y;
    const bool sideways = isSideways(mTabPosition);
 
    S32 row = 0;
    S32 column = 0;
-   S32 run = 0;
+   S64 run = 0;
    for (TabEntry& entry : mPages)
    {
       const S32 length = tabLength(entry.page);
@@ -279,12 +286,12 @@ void GuiTabBookCtrl::layoutTabs()
       {
          if (run + length > W && run > 0)
          {
-            spreadRow(row, run);
+            spreadRow(row, toCoordinate(run));
             ++row;
             run = 0;
          }
-         const S32 y = mTabPosition == AlignBottom ? H - (row + 1) * TH : TH * row;
-         entry.rect.set(run, y, length, TH);
+         const S64 y = mTabPosition == AlignBottom ? H - (row + 1) * TH : TH * row;
+         entry.rect.set(toCoordinate(run), toCoordinate(y), length, S32(TH));
          entry.row = row;
          entry.column = -1;
       }
@@ -292,37 +299,37 @@ void GuiTabBookCtrl::layoutTabs()
       {
          if (run + length > H && run > 0)
          {
-            spreadRow(column, run);
+            spreadRow(column, toCoordinate(run));
             ++column;
             run = 0;
          }
-         const S32 x = mTabPosition == AlignRight ? W - (column + 1) * TH : TH * column;
-         entry.rect.set(x, run, TH, length);
+         const S64 x = mTabPosition == AlignRight ? W - (column + 1) * TH : TH * column;
+         entry.rect.set(toCoordinate(x), toCoordinate(run), S32(TH), length);
          entry.column = column;
          entry.row = -1;
       }
       run += length;
    }
 
-   const S32 rows = row + 1;
-   const S32 columns = column + 1;
+   const S32 rows = toCoordinate(TH * (row + 1));
+   const S32 columns = toCoordinate(TH * (column + 1));
    switch (mTabPosition)
    {
    case AlignBottom:
-      mTabRect.set(0, H - TH * rows, W, TH * rows);
-      mPageRect.set(0, 0, W, H - TH * rows);
+      mTabRect.set(0, H - rows, W, rows);
+      mPageRect.set(0, 0, W, H - rows);
       break;
    case AlignLeft:
-      mTabRect.set(0, 0, TH * columns, H);
-      mPageRect.set(TH * columns, 0, W - TH * columns, H);
+      mTabRect.set(0, 0, columns, H);
+      mPageRect.set(columns, 0, W - columns, H);
       break;
    case AlignRight:
-      mTabRect.set(W - TH * columns, 0, TH * columns, H);
-      mPageRect.set(0, 0, W - TH * columns, H);
+      mTabRect.set(W - columns, 0, columns, H);
+      mPageRect.set(0, 0, W - columns, H);
       break;
    default:
-      mTabRect.set(0, 0, W, TH * rows);
-      mPageRect.set(0, TH * rows, W, H - TH * rows);
+      mTabRect.set(0, 0, W, rows);
+      mPageRect.set(0, rows, W, H - rows);
       break;
    }
 }

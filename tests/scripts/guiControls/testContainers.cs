@@ -22,6 +22,10 @@ Stack.VertStacking = "Bottom to Top";
 Stack.updateStack();
 checkEqual("stacked bottom to top", StackA.position SPC StackB.position SPC StackC.position, "0 80 0 45 0 0");
 checkEqual("the same size", Stack.extent, "100 105");
+// Sizes no screen has stay inside the coordinate range instead of overflowing.
+Stack.Padding = 2147483647;
+Stack.updateStack();
+checkEqual("a huge padding is held at the coordinate range", getWord(Stack.extent, 1), 67108864);
 Stack.delete();
 
 // ---- tab book ----
@@ -47,6 +51,11 @@ Book.selectPageName("OPTIONS");
 checkEqual("selectPageName ignores case", $tabs, "[Options][Options]");
 Book.add(new GuiButtonCtrl(Stray));
 checkEqual("a stray control goes into the active page", Stray.getGroup().getId(), %first.getId());
+Book.TabHeight = 2147483647;
+Book.TabMargin = 2147483647;
+Book.MinTabWidth = -2147483647;
+Book.resize(0, 0, 300, 200);
+checkEqual("huge tab sizes keep the pages inside the range", getWord(Book.getObject(1).position, 1), 67108864);
 Book.delete();
 
 // ---- window ----
@@ -73,6 +82,11 @@ Roll.Collapsed = true;
 checkEqual("Collapsed collapses at once", Roll.extent SPC Roll.Collapsed SPC Roll.isExpanded(), "200 20 1 0");
 Roll.instantExpand();
 checkEqual("instantExpand", Roll.extent SPC Roll.Collapsed, "200 124 0");
+Roll.Margin = "2147483647 -2147483647";
+Roll.sizeToContents();
+Roll.Margin = "2 2";
+Roll.sizeToContents();
+checkEqual("huge margins leave it whole", Roll.extent SPC RollContent.position, "200 124 2 22");
 $rolled = "";
 // The animations run on the engine's fixed steps; the callbacks carry the test on.
 Roll.collapse();
