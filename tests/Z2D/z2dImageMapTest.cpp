@@ -479,8 +479,13 @@ TEST_F(ImageMapTest, TextureLimitsRefuseFramesWiderThanTheMaximum)
    z2dImageMapDatablock* wide = declare("WideOver", "imageName = \"small12x20\"; cellWidth = 12; cellHeight = 10; filterPad = false;");
    EXPECT_EQ(wide->getLastError(), 7);
    Con::setIntVariable("$pref::Z2D::imageMapFixedMaxTextureSize", 0);
-   z2dImageMapDatablock* big = declare("TooBig", "imageName = \"full256x128\"; imageMode = FULL;");
-   EXPECT_TRUE(big->getIsValid());
+   z2dImageMapDatablock* atLimit = declare("AtLimit", "imageName = \"wide2048\"; imageMode = FULL;");
+   EXPECT_TRUE(atLimit->getIsValid()) << "2048 is the stand-in limit before a device exists";
+   z2dImageMapDatablock* overLimit = declare("OverLimit", "imageName = \"wide2049\"; imageMode = FULL; filterPad = false;");
+   EXPECT_EQ(overLimit->getLastError(), 3);
+   ConsoleCapture capture;
+   z2dImageMapDatablock* huge = declare("Huge", "imageName = \"huge16385\"; imageMode = FULL;");
+   EXPECT_EQ(huge->getLastError(), 2) << "beyond the readers' limits the source is refused unread";
 }
 
 TEST_F(ImageMapTest, AFixedSizeAboveTheHardwareLimitWarnsOrFails)
