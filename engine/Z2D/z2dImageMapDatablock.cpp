@@ -246,9 +246,11 @@ bool z2dImageMapDatablock::compileImageMap()
          Con::error("ImageMap(%s)SrcBitmap(%s) Error: '%s' (%d)", name, mImageName ? mImageName : "",
                     getErrorText(error), error);
    }
-   mCompiling = wasCompiling;
+   // Still marked as compiling while the LINK maps joining this one recompile: maps that join
+   // one another in a ring then take new handles instead of compiling each other for ever.
    if (!mRemoving && isProperlyAdded())
       notifyLinkingMaps(true);
+   mCompiling = wasCompiling;
    return error == 0;
 }
 
@@ -816,7 +818,18 @@ void z2dImageMapDatablock::releaseTextures()
 
 void z2dImageMapDatablock::ensureTextures()
 {
-   if (mImageMode == LINK || mTexturesLoaded || mLockCount == 0 || mFrames.empty() || mCompiling ||
+   if (mImageMode == LINK)
+   {
+      // A link locked before the device existed asks the maps it holds to build their pages; they
+      // hand the new handles back through notifyLinkingMaps.
+      const bool missing = std::any_of(mPages.begin(), mPages.end(), [](const cTexturePage& page) { return page.texture.isNull(); });
+      if (missing && mLockCount > 0 && !mCompiling)
+         for (SimObjectId id : std::vector<SimObjectId>(mHeldLinkLocks))
+            if (z2dImageMapDatablock* linked = findImageMap(id))
+               linked->ensureTextures();
+      return;
+   }
+   if (mTexturesLoaded || mLockCount == 0 || mFrames.empty() || mCompiling ||
        !Video::getCurrentDevice())
       return;
    if (createTextures())

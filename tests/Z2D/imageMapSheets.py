@@ -65,3 +65,8 @@ sheet.save(out / "blocks.png")
 sheet.save(out / "blocks.bmp")
 sheet.save(out / "blocks.jpg", quality=95)
 sheet.convert("P", palette=Image.ADAPTIVE, colors=8).save(out / "blocks.gif")
+
+# Strips at the texture limit, one texel over it, and one beyond what any reader accepts.
+Image.new("RGB", (2048, 1), (1, 2, 3)).save(out / "wide2048.png")
+Image.new("RGB", (2049, 1), (1, 2, 3)).save(out / "wide2049.png")
+Image.new("RGB", (16385, 1), (1, 2, 3)).save(out / "huge16385.png")

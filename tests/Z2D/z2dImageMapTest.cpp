@@ -365,6 +365,27 @@ TEST_F(ImageMapTest, AMapDeclaredBeforeTheDeviceBuildsItsPagesWhenFirstDrawnAfte
    EXPECT_EQ(uploads(), 1u);
 }
 
+TEST_F(ImageMapTest, ALinkLockedBeforeTheDeviceDrawsOnceItExistsAndLinksInARingSettle)
+{
+   declare("EarlyA", "imageName = \"full100\"; imageMode = FULL; preload = false;");
+   declare("EarlyB", "imageName = \"cells100x64\"; cellWidth = 50; cellHeight = 64; preload = false;");
+   z2dImageMapDatablock* link = declare("EarlyLink", "imageMode = LINK; linkImageMaps = \"EarlyA EarlyB\";");
+   ASSERT_TRUE(link->getIsValid());
+   EXPECT_EQ(link->getFrameTexture(1), nullptr);
+   startDevice();
+   EXPECT_NE(link->getFrameTexture(1), nullptr);
+   EXPECT_NE(link->getFrameTexture(0), link->getFrameTexture(1));
+
+   // Two links joining each other: compiling one recompiles the other once, not for ever.
+   declare("RingA", "imageMode = LINK; linkImageMaps = \"EarlyA EarlyB\";");
+   z2dImageMapDatablock* ringB = declare("RingB", "imageMode = LINK; linkImageMaps = \"RingA EarlyA\";");
+   runScript("RingA.linkImageMaps = \"RingB EarlyB\"; RingA.compile();");
+   EXPECT_TRUE(ringB->getIsValid());
+   // RingA joins RingB's four frames and EarlyB's two; RingB then rejoins those six and EarlyA's.
+   EXPECT_EQ(runScript("return RingA.getFrameCount();"), "6");
+   EXPECT_EQ(ringB->getFrameCount(), 7u);
+}
+
 TEST_F(ImageMapTest, FilterAndWrapApplyToBuiltPagesOnly)
 {
    z2dImageMapDatablock* map = declare("Filtered", "imageName = \"full100\"; imageMode = FULL; filterMode = NONE;");
@@ -479,8 +500,13 @@ TEST_F(ImageMapTest, TextureLimitsRefuseFramesWiderThanTheMaximum)
    z2dImageMapDatablock* wide = declare("WideOver", "imageName = \"small12x20\"; cellWidth = 12; cellHeight = 10; filterPad = false;");
    EXPECT_EQ(wide->getLastError(), 7);
    Con::setIntVariable("$pref::Z2D::imageMapFixedMaxTextureSize", 0);
-   z2dImageMapDatablock* big = declare("TooBig", "imageName = \"full256x128\"; imageMode = FULL;");
-   EXPECT_TRUE(big->getIsValid());
+   z2dImageMapDatablock* atLimit = declare("AtLimit", "imageName = \"wide2048\"; imageMode = FULL;");
+   EXPECT_TRUE(atLimit->getIsValid()) << "2048 is the stand-in limit before a device exists";
+   z2dImageMapDatablock* overLimit = declare("OverLimit", "imageName = \"wide2049\"; imageMode = FULL; filterPad = false;");
+   EXPECT_EQ(overLimit->getLastError(), 3);
+   ConsoleCapture capture;
+   z2dImageMapDatablock* huge = declare("Huge", "imageName = \"huge16385\"; imageMode = FULL;");
+   EXPECT_EQ(huge->getLastError(), 2) << "beyond the readers' limits the source is refused unread";
 }
 
 TEST_F(ImageMapTest, AFixedSizeAboveTheHardwareLimitWarnsOrFails)
