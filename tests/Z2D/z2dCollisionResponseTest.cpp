@@ -200,6 +200,7 @@ TEST(Z2DCollisionResponse, MovesBeforeTheResponse)
 
 TEST(Z2DCollisionResponse, ProcessingDisarmsTargetsAndSparesTriggers)
 {
+   startSimForTests();
    z2dSceneObject trigger;
    trigger.setIsTrigger(true);
    z2dPhysics& a = trigger.getPhysics();
@@ -281,6 +282,7 @@ namespace
 
 TEST(Z2DCollisionResponse, CustomAndKillReachTheObjects)
 {
+   startSimForTests();
    CustomResponder source, destination;
    source.getPhysics().setCollisionResponse(z2dPhysics::CUSTOM_RESPONSE);
    destination.getPhysics().setCollisionResponse(z2dPhysics::CUSTOM_RESPONSE);
@@ -294,7 +296,6 @@ TEST(Z2DCollisionResponse, CustomAndKillReachTheObjects)
    EXPECT_TRUE(status.handled);
 
    // KILL outside a scene graph deletes at once; inside one, at the scene's next safe point.
-   startSimForTests();
    runScript("z2dEndScene();"
              "new z2dSceneObject(CollisionKillLoose);"
              "$CollisionKillGraph = new z2dSceneGraph();"
