@@ -525,6 +525,23 @@ void GuiTreeViewCtrl::dropSelectedOn(Item* target)
       else
          return;
    }
+   // An object item must not leave its set for a place under no set at all: the object would
+   // end up in no set while the tree still showed it.
+   Item* landing = target->parent;
+   if (mDragMidPoint == DropOnto)
+      landing = newParent;
+   else if (mDragMidPoint == DropBelow)
+   {
+      if (isParentItem(target) && isExpanded(target))
+         landing = target;
+      else if (!target->next && target->parent && target->parent->parent)
+         landing = target->parent->parent;
+   }
+   if (!nearestObjectSet(landing))
+      for (const Item* selected : mSelectedItems)
+         if (selected->isInspectorData() && selected->getObject() && nearestObjectSet(selected->parent))
+            return;
+
    Item* reference = target;
    if (mDragMidPoint == DropOnto)
       reference = newParent;
@@ -654,6 +671,9 @@ bool GuiTreeViewCtrl::editHierarchy(Item* item, const GuiEvent& event)
          break;
       SimSet* oldSet = nearestObjectSet(item->parent);
       SimObject* object = item->isInspectorData() ? item->getObject() : nullptr;
+      // Indenting an object under an object that is no set would leave it in no set at all.
+      if (object && oldSet && !nearestObjectSet(newParent))
+         break;
       unlinkItem(item);
       if (object)
          leaveSet(oldSet, object);
@@ -674,6 +694,8 @@ bool GuiTreeViewCtrl::editHierarchy(Item* item, const GuiEvent& event)
          break;
       SimSet* oldSet = nearestObjectSet(oldParent);
       SimObject* object = item->isInspectorData() ? item->getObject() : nullptr;
+      if (object && oldSet && !nearestObjectSet(oldParent->parent))
+         break;
       unlinkItem(item);
       linkAfter(item, oldParent);
       if (object)
