@@ -9,6 +9,10 @@
 // ImGui's list clipper over as many rows; and filling a text list with 1,000 and 10,000 rows next
 // to measuring the same rows once with FreeType's own advances (the ratio stays flat when each row
 // is measured once).
+//
+// And the tree view: inserting 10,000 items, and frames of a tree of 10,000 expanded items in a
+// scroll control held at its middle (its rebuild every 31 frames included), next to Dear ImGui
+// drawing a tree of as many open nodes through its list clipper.
 
 #include "console/console.h"
 #include "sim/simManager.h"
@@ -20,6 +24,8 @@
 #include "gui/core/guiHost.h"
 #include "gui/containers/guiScrollCtrl.h"
 #include "gui/controls/guiTextListCtrl.h"
+#include "gui/controls/guiTreeViewCtrl.h"
+#include "dgl/gBitmap.h"
 #include "host/glContext.h"
 #include "platform/event.h"
 #include "platform/platformWindow.h"
@@ -281,6 +287,144 @@ void zemoraAddRows(benchmark::State& state)
    list->deleteObject();
 }
 BENCHMARK(zemoraAddRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// ---- the tree view ---------------------------------------------------------------------------------
+
+constexpr int kTreeNodes = 10000;
+
+/// A profile for trees with a bitmap array of 13 line-art pieces, registered as a texture so no
+/// file is needed.
+void makeTreeProfile()
+{
+   static TextureHandle art;
+   if (art)
+      return;
+   constexpr U32 Piece = 16;
+   GBitmap* bitmap = new GBitmap(13 * (Piece + 1), Piece + 2, false, RGBA);
+   for (U32 y = 0; y < bitmap->getHeight(); ++y)
+      for (U32 x = 0; x < bitmap->getWidth(); ++x)
+      {
+         const bool separator = y == 0 || y == Piece + 1 || x % (Piece + 1) == Piece;
+         U8* pixel = bitmap->getAddress(S32(x), S32(y));
+         pixel[0] = separator ? 0 : U8(40 + x % 200), pixel[1] = separator ? 0 : 120, pixel[2] = separator ? 0 : 180;
+         pixel[3] = 255;
+      }
+   art = TextureHandle("benchTreeArt", bitmap, KeepBitmapTexture);
+   Con::evaluate("new GuiControlProfile(BenchTreeProfile) { bitmap = \"benchTreeArt\"; fontType = \"DejaVu Sans\";"
+                 " fontSize = 14; fontColor = \"230 230 230 255\"; fillColorHL = \"40 40 120 255\"; };",
+                 false);
+}
+
+/// 100 parents of 99 children each, parents expanded: all 10,000 items visible.
+void fillTree(GuiTreeViewCtrl* tree, int nodes)
+{
+   S32 parent = 0;
+   char text[32];
+   for (int i = 0; i < nodes; ++i)
+   {
+      const bool group = i % 100 == 0;
+      std::snprintf(text, sizeof(text), group ? "group %d" : "item %d", i);
+      const S32 id = tree->insertItem(group ? 0 : parent, text, "", "", 0, 0);
+      if (group)
+         parent = id;
+   }
+}
+
+void zemoraTreeInsert(benchmark::State& state)
+{
+   if (!openContext())
+   {
+      state.SkipWithError("no OpenGL context (is DISPLAY set?)");
+      return;
+   }
+   makeTreeProfile();
+   GuiTreeViewCtrl* tree = nullptr;
+   Sim::findObject(Con::evaluate("return new GuiTreeViewCtrl() { profile = BenchTreeProfile; };", false), tree);
+   for (auto _ : state)
+   {
+      state.PauseTiming();
+      tree->destroyTree();
+      state.ResumeTiming();
+      fillTree(tree, int(state.range(0)));
+   }
+   state.SetItemsProcessed(state.iterations() * state.range(0));
+   tree->deleteObject();
+}
+BENCHMARK(zemoraTreeInsert)->Arg(kTreeNodes)->Unit(benchmark::kMillisecond);
+
+void zemoraTreeView(benchmark::State& state)
+{
+   if (!openContext())
+   {
+      state.SkipWithError("no OpenGL context (is DISPLAY set?)");
+      return;
+   }
+   makeTreeProfile();
+   GuiControl* root = nullptr;
+   Sim::findObject(Con::evaluate("return new GuiControl() { extent = \"640 480\"; new GuiScrollCtrl(BenchTreeScroll) {"
+                                 " extent = \"640 480\"; hScrollBar = \"alwaysOff\"; new GuiTreeViewCtrl(BenchTree) {"
+                                 " profile = BenchTreeProfile; }; }; };",
+                                 false),
+                   root);
+   GuiCanvas* canvas = new GuiCanvas();
+   canvas->registerObject();
+   GuiCanvas::setCanvas(canvas);
+   canvas->setContent(root);
+   GuiTreeViewCtrl* tree = nullptr;
+   GuiScrollCtrl* scroll = nullptr;
+   Sim::findObject("BenchTree", tree);
+   Sim::findObject("BenchTreeScroll", scroll);
+   if (!tree || !scroll)
+   {
+      state.SkipWithError("the tree did not wake");
+      canvas->deleteObject();
+      return;
+   }
+   fillTree(tree, int(state.range(0)));
+   for (GuiTreeViewCtrl::Item* item = tree->getFirstRoot(); item; item = item->next)
+      tree->setItemExpanded(item->id, true);
+   tree->buildVisibleTree(false);
+   scroll->scrollTo(0, tree->getExtent().y / 2);
+   U64 frame = 0;
+   warmUp([canvas](U64) { canvas->renderFrame(false, true); });
+   for (auto _ : state)
+   {
+      MouseMoveEvent move;
+      const Point2I mouse = mouseAt(frame++);
+      move.xPos = mouse.x;
+      move.yPos = mouse.y;
+      canvas->processMouseMoveEvent(&move);
+      canvas->renderFrame(false, true);
+   }
+   state.counters["visibleRows"] = double(tree->getVisibleList().size());
+   canvas->deleteObject();
+}
+BENCHMARK(zemoraTreeView)->Arg(kTreeNodes)->Unit(benchmark::kMillisecond);
+
+#ifdef ZEMORA_BENCH_IMGUI
+void dearImGuiTree(benchmark::State& state)
+{
+   if (!openContext())
+   {
+      state.SkipWithError("no OpenGL context (is DISPLAY set?)");
+      return;
+   }
+   static bool started = imguiFramesStart(gWindow, kWidth, kHeight);
+   if (!started)
+   {
+      state.SkipWithError("Dear ImGui did not start");
+      return;
+   }
+   U64 frame = 0;
+   warmUp([&state](U64) { imguiTreeFrame(int(state.range(0)), 0, 0); });
+   for (auto _ : state)
+   {
+      const Point2I mouse = mouseAt(frame++);
+      imguiTreeFrame(int(state.range(0)), mouse.x, mouse.y);
+   }
+}
+BENCHMARK(dearImGuiTree)->Arg(kTreeNodes)->Unit(benchmark::kMillisecond);
+#endif
 
 #ifdef ZEMORA_BENCH_FREETYPE
 /// The same rows measured once each with FreeType's advances, at the list's size.

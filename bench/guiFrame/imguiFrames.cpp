@@ -110,3 +110,43 @@ void imguiListFrame(int rows, int mouseX, int mouseY)
    SDL_GL_SwapWindow(gWindow);
    glFinish();
 }
+
+void imguiTreeFrame(int nodes, int mouseX, int mouseY)
+{
+   ImGui_ImplOpenGL2_NewFrame();
+   ImGui_ImplSDL2_NewFrame();
+   ImGuiIO& io = ImGui::GetIO();
+   io.DisplaySize = ImVec2(float(gWidth), float(gHeight));
+   io.MousePos = ImVec2(float(mouseX), float(mouseY));
+   ImGui::NewFrame();
+   ImGui::SetNextWindowPos(ImVec2(0, 0));
+   ImGui::SetNextWindowSize(io.DisplaySize);
+   ImGui::Begin("tree", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+   ImGui::BeginChild("nodes", ImVec2(0, 0), true);
+   ImGui::SetScrollY(ImGui::GetScrollMaxY() / 2);
+   // Every node open, so the rows are the nodes in order: every hundredth a parent at depth 0.
+   ImGuiListClipper clipper;
+   clipper.Begin(nodes);
+   const float indent = ImGui::GetStyle().IndentSpacing;
+   char label[48];
+   while (clipper.Step())
+      for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i)
+      {
+         const bool parent = i % 100 == 0;
+         std::snprintf(label, sizeof(label), parent ? "group %d" : "item %d", i);
+         ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (parent ? 0.0f : indent));
+         ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_NoTreePushOnOpen | ImGuiTreeNodeFlags_SpanAvailWidth;
+         flags |= parent ? ImGuiTreeNodeFlags_DefaultOpen : ImGuiTreeNodeFlags_Leaf;
+         if (i == nodes / 2)
+            flags |= ImGuiTreeNodeFlags_Selected;
+         ImGui::TreeNodeEx(label, flags);
+      }
+   ImGui::EndChild();
+   ImGui::End();
+   ImGui::Render();
+   glViewport(0, 0, gWidth, gHeight);
+   glClear(GL_COLOR_BUFFER_BIT);
+   ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+   SDL_GL_SwapWindow(gWindow);
+   glFinish();
+}

@@ -104,6 +104,7 @@ public:
       Removed = bit(1),
       Added = bit(3),
       Selected = bit(4),
+      Expanded = bit(5),         ///< shown expanded in object trees; shared by every tree showing it
       ModStaticFields = bit(6),  ///< static fields may be read and written from script
       ModDynamicFields = bit(7), ///< dynamic fields may be added
       EngineOwned = bit(8),      ///< one of the engine's own groups and sets, which scripts cannot delete
@@ -149,6 +150,8 @@ public:
    bool isRemoved() const { return (mFlags & (Deleted | Removed)) != 0; }
    bool isProperlyAdded() const { return (mFlags & Added) != 0; }
    bool isSelected() const { return (mFlags & Selected) != 0; }
+   bool isExpanded() const { return (mFlags & Expanded) != 0; }
+   void setExpanded(bool expanded) { mFlags = expanded ? (mFlags | Expanded) : (mFlags & ~U32(Expanded)); }
    /// The root group and the named groups and sets start-up creates: native code keeps pointers to
    /// them, so deleting one is refused while the flag is set (shutdown clears it first).
    bool isEngineOwned() const { return (mFlags & EngineOwned) != 0; }
