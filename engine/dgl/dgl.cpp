@@ -207,10 +207,10 @@ void dglDrawLine(S32 x1, S32 y1, S32 x2, S32 y2, const ColorI& color)
    {
       DglBatch::noteExit(DglBatch::Exit::Untextured, color);
       const F32 xs[2] = {F32(x1) + 0.5f, F32(x2) + 0.5f}, ys[2] = {F32(y1) + 0.5f, F32(y2) + 0.5f};
-      // A line may light the pixels around its end points: a pixel of margin.
+      // Through pixel centres, a line lights the pixels from one end's to the other's.
       DglBatch::Look look;
       look.primitive = DglBatch::Primitive::Lines;
-      if (DglBatch::Vertex* vertices = DglBatch::append(look, DglBatch::boundsOf(xs, ys, 2, 1), 2))
+      if (DglBatch::Vertex* vertices = DglBatch::append(look, DglBatch::boundsOf(xs, ys, 2), 2))
       {
          DglBatch::setVertex(vertices[0], xs[0], ys[0], 0, 0, color);
          DglBatch::setVertex(vertices[1], xs[1], ys[1], 0, 0, color);
@@ -459,6 +459,14 @@ void dglFlush()
 {
    DglBatch::handOver();
    DglBatch::readSwitch();
+}
+
+void dglDisableCulling()
+{
+   if (DglBatch::isOn())
+      DglBatch::disableCulling();
+   else
+      glDisable(GL_CULL_FACE);
 }
 
 void dglSetBatching(bool on)

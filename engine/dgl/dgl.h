@@ -102,6 +102,9 @@ S32 dglDrawText(GFont* font, const Point2I& origin, const UTF8* text, const Colo
 /// it before the swap, and it reads the no-batching switches ($pref::OpenGL::noBatching, the
 /// environment variable ZEMORA_NO_BATCHING) for the next frame.
 void dglFlush();
+/// Turns face culling off (2D quads are wound either way); batched, without a call of its own
+/// unless OpenGL is handed over.
+void dglDisableCulling();
 /// Off draws every primitive at once with its own OpenGL calls (a debugging switch).
 void dglSetBatching(bool on);
 bool dglIsBatching();

@@ -68,6 +68,8 @@ namespace
       U32 environmentMode = 0;
       bool environmentColorKnown = false;
       ColorI environmentColor;
+      bool cullingRequested = false;
+      bool cullingOff = false;
       bool windowProjection = false;
       Point2I windowSize{0, 0};
       bool scissorOn = false;
@@ -153,8 +155,16 @@ namespace
       gHeld.scissor = rect;
    }
 
+   void holdCulling()
+   {
+      if (gHeld.cullingRequested && !gHeld.cullingOff)
+         ZEMORA_GL_HELD(glDisable)(GL_CULL_FACE);
+      gHeld.cullingOff = gHeld.cullingRequested;
+   }
+
    void holdLook(const Look& look)
    {
+      holdCulling();
       if (!gHeld.arrays)
       {
          ZEMORA_GL_HELD(glEnableClientState)(GL_VERTEX_ARRAY);
@@ -220,6 +230,9 @@ namespace
       }
       holdLook(gRun.look);
       ZEMORA_GL_HELD(glDrawArrays)(modeOf(gRun.look.primitive), GLint(gRun.first), GLsizei(gRun.count));
+      // OpenGL has read the client arrays: the next run starts at the front again. (Mesa copies
+      // client arrays from their start, so runs far into the array would cost their offset too.)
+      gWritten = 0;
    }
 
    /// The state immediate drawing would have left, then the last clip rectangle's own projection
@@ -257,6 +270,7 @@ namespace
          ZEMORA_GL_HELD(glDisableClientState)(GL_COLOR_ARRAY);
          ZEMORA_GL_HELD(glDisableClientState)(GL_TEXTURE_COORD_ARRAY);
       }
+      holdCulling();
       if (gHeld.scissorOn)
          ZEMORA_GL_HELD(glDisable)(GL_SCISSOR_TEST);
       if (gWindowSpace)
@@ -388,6 +402,12 @@ Vertex* DglBatch::append(const Look& look, const Bounds& bounds, U32 count)
    gRun.count += count;
    take();
    return vertices;
+}
+
+void DglBatch::disableCulling()
+{
+   take();
+   gHeld.cullingRequested = true;
 }
 
 void DglBatch::noteExit(Exit exit, const ColorI& color, bool resetEnvironment)

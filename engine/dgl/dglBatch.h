@@ -90,6 +90,10 @@ namespace DglBatch
    Vertex* append(const Look& look, const Bounds& bounds, U32 count);
    constexpr U32 VertexCapacity = 16384;
 
+   /// Face culling off for what follows, as the GUI has it for every control: set once while the
+   /// batcher holds OpenGL, and in place for the next caller it hands over to.
+   void disableCulling();
+
    /// Notes the state the immediate primitive would have left.
    void noteExit(Exit exit, const ColorI& color = ColorI(255, 255, 255, 255), bool resetEnvironment = false);
 

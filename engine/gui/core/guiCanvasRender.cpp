@@ -82,7 +82,7 @@ void GuiCanvas::renderFrame(bool preRenderOnly, bool bufferSwap)
             if (!child)
                continue;
             dglSetClipRect(update);
-            glDisable(GL_CULL_FACE);
+            dglDisableCulling();
             child->onRender(child->getPosition(), update);
          }
 
