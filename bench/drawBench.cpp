@@ -128,14 +128,63 @@ namespace
       }
       benchmark::DoNotOptimize(pixel);
       {
+         // The recording table turns batching off for the tests that read its calls back; the
+         // frame is counted as it is drawn.
          GLRecorder recorder;
+         dglSetBatching(true);
          drawDglFrame(s);
+         dglFlush();
          state.counters["glCallsPerFrame"] = double(recorder.calls().size());
          state.counters["drawArraysPerFrame"] = double(recorder.count("glDrawArrays"));
       }
       state.SetItemsProcessed(state.iterations() * (Quads + Strings * StringLength));
    }
    BENCHMARK(DglFrame)->Unit(benchmark::kMillisecond);
+
+   /// The 2D scene's load: 10,000 quads of one 32 x 32 image, each with its own colour, through
+   /// the drawing library (the peer to compare with draws the same quads one call per quad).
+   constexpr int TintedQuads = 10000;
+
+   void drawTintedFrame(Scene& s)
+   {
+      dglSetClipRect(RectI(0, 0, Width, Height));
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      for (int i = 0; i < TintedQuads; i++)
+      {
+         const Point2I& point = s.quadPositions[size_t(i) % s.quadPositions.size()];
+         dglSetBitmapTint(ColorF(F32(i % 7) / 6.0f, F32(i % 5) / 4.0f, F32(i % 3) / 2.0f, 1.0f));
+         dglDrawBitmap(s.bitmap, Point2I((point.x + i) % (Width - S32(BitmapSide)), point.y));
+      }
+      dglClearBitmapTint();
+   }
+
+   void DglTintedQuads(benchmark::State& state)
+   {
+      Scene& s = scene();
+      if (!s.error.empty())
+      {
+         state.SkipWithError(s.error.c_str());
+         return;
+      }
+      s.context->makeCurrent();
+      U8 pixel[4];
+      for (auto _ : state)
+      {
+         drawTintedFrame(s);
+         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+      }
+      benchmark::DoNotOptimize(pixel);
+      {
+         GLRecorder recorder;
+         dglSetBatching(true);
+         drawTintedFrame(s);
+         dglFlush();
+         state.counters["glCallsPerFrame"] = double(recorder.calls().size());
+      }
+      state.SetItemsProcessed(state.iterations() * TintedQuads);
+   }
+   BENCHMARK(DglTintedQuads)->Unit(benchmark::kMillisecond);
 
    /// SDL2's renderer over its own OpenGL context on a window of the same size, with the same
    /// bitmap and the font's first glyph sheet as textures.

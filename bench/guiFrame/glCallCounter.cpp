@@ -1,5 +1,6 @@
 #include "guiFrame/glCallCounter.h"
 
+#include "gl/glDrawHook.h"
 #include "gl/glFunctionTable.h"
 
 namespace
@@ -24,10 +25,20 @@ void viewportCounted(GLint x, GLint y, GLsizei width, GLsizei height)
    ++gViewports;
    gSaved.glViewportEntry.active(x, y, width, height);
 }
+
+/// A clip rectangle is a scissor box while the drawing library batches.
+void scissorCounted(GLint x, GLint y, GLsizei width, GLsizei height)
+{
+   ++gCalls;
+   ++gViewports;
+   gSaved.glScissorEntry.active(x, y, width, height);
+}
 } // namespace
 
 GLCallCounter::GLCallCounter()
 {
+   // Queued drawing goes out first, and the batcher's guards come out of the table saved here.
+   OpenGL::settleDrawHook(false);
    gCalls = gViewports = 0;
    gSaved = OpenGL::gFunctionTable;
 #define ZEMORA_GL_CORE(result, name, parameters, arguments) OpenGL::gFunctionTable.name##Entry.active = name##Counted;
@@ -35,10 +46,12 @@ GLCallCounter::GLCallCounter()
 #define ZEMORA_GLU(result, name, parameters, arguments) ZEMORA_GL_CORE(result, name, parameters, arguments)
 #include "gl/glFunctionList.h"
    OpenGL::gFunctionTable.glViewportEntry.active = viewportCounted;
+   OpenGL::gFunctionTable.glScissorEntry.active = scissorCounted;
 }
 
 GLCallCounter::~GLCallCounter()
 {
+   OpenGL::settleDrawHook(false);
    OpenGL::gFunctionTable = gSaved;
 }
 

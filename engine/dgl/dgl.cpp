@@ -1,5 +1,6 @@
 #include "dgl/dgl.h"
 
+#include "dgl/dglBatch.h"
 #include "dgl/dglState.h"
 #include "dgl/gTexManager.h"
 #include "math/mMathFn.h"
@@ -45,6 +46,22 @@ namespace
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDisable(GL_TEXTURE_2D);
       glColor4ub(color.red, color.green, color.blue, color.alpha);
+   }
+
+   DglBatch::Bounds rectBounds(S32 x0, S32 y0, S32 x1, S32 y1)
+   {
+      return DglBatch::Bounds{x0, y0, x1, y1};
+   }
+
+   /// The two triangles glRecti's polygon is drawn as: a fan from the first corner, so the split
+   /// and the winding are the immediate rectangle's.
+   DglBatch::Vertex* putRect(DglBatch::Vertex* out, S32 x0, S32 y0, S32 x1, S32 y1, const ColorI& color)
+   {
+      const F32 corners[4][2] = {{F32(x0), F32(y0)}, {F32(x1), F32(y0)}, {F32(x1), F32(y1)}, {F32(x0), F32(y1)}};
+      constexpr U32 fan[6] = {0, 1, 2, 0, 2, 3};
+      for (U32 i = 0; i < 6; ++i)
+         DglBatch::setVertex(out[i], corners[fan[i]][0], corners[fan[i]][1], 0, 0, color);
+      return out + 6;
    }
 
    /// The engine's axes (x right, y forward, z up) to OpenGL's (x right, y up, z toward the
@@ -95,6 +112,12 @@ ColorI dglGetTextBaseColor()
 
 void dglSetClipRect(const RectI& rect)
 {
+   if (DglBatch::isOn())
+   {
+      DglBatch::setClipRect(rect);
+      gClipRect = rect;
+      return;
+   }
    glMatrixMode(GL_PROJECTION);
    glLoadIdentity();
    glOrtho(rect.point.x, rect.point.x + rect.extent.x, rect.extent.y, 0, 0, 1);
@@ -180,6 +203,20 @@ void dglGetModelview(MatrixF& matrix)
 
 void dglDrawLine(S32 x1, S32 y1, S32 x2, S32 y2, const ColorI& color)
 {
+   if (DglBatch::isOn())
+   {
+      DglBatch::noteExit(DglBatch::Exit::Untextured, color);
+      const F32 xs[2] = {F32(x1) + 0.5f, F32(x2) + 0.5f}, ys[2] = {F32(y1) + 0.5f, F32(y2) + 0.5f};
+      // Through pixel centres, a line lights the pixels from one end's to the other's.
+      DglBatch::Look look;
+      look.primitive = DglBatch::Primitive::Lines;
+      if (DglBatch::Vertex* vertices = DglBatch::append(look, DglBatch::boundsOf(xs, ys, 2), 2))
+      {
+         DglBatch::setVertex(vertices[0], xs[0], ys[0], 0, 0, color);
+         DglBatch::setVertex(vertices[1], xs[1], ys[1], 0, 0, color);
+      }
+      return;
+   }
    beginUntextured(color);
    glBegin(GL_LINES);
    glVertex2f(F32(x1) + 0.5f, F32(y1) + 0.5f);
@@ -200,6 +237,24 @@ void dglDrawRect(const Point2I& upperLeft, const Point2I& lowerRight, const Colo
    // a translucent outline has no darker corners.
    const S32 x0 = std::min(upperLeft.x, lowerRight.x), x1 = std::max(upperLeft.x, lowerRight.x);
    const S32 y0 = std::min(upperLeft.y, lowerRight.y), y1 = std::max(upperLeft.y, lowerRight.y);
+   if (DglBatch::isOn())
+   {
+      DglBatch::noteExit(DglBatch::Exit::Untextured, color);
+      const U32 sides = 1 + (y1 > y0 ? 1 : 0) + (y1 - y0 > 1 ? 1 + (x1 > x0 ? 1 : 0) : 0);
+      DglBatch::Vertex* vertices = DglBatch::append(DglBatch::Look(), rectBounds(x0, y0, x1 + 1, y1 + 1), sides * 6);
+      if (!vertices)
+         return;
+      vertices = putRect(vertices, x0, y0, x1 + 1, y0 + 1, color);
+      if (y1 > y0)
+         vertices = putRect(vertices, x0, y1, x1 + 1, y1 + 1, color);
+      if (y1 - y0 > 1)
+      {
+         vertices = putRect(vertices, x0, y0 + 1, x0 + 1, y1, color);
+         if (x1 > x0)
+            putRect(vertices, x1, y0 + 1, x1 + 1, y1, color);
+      }
+      return;
+   }
    beginUntextured(color);
    glRecti(x0, y0, x1 + 1, y0 + 1);
    if (y1 > y0)
@@ -221,6 +276,17 @@ void dglDrawRect(const RectI& rect, const ColorI& color)
 
 void dglFillRect(const Point2I& upperLeft, const Point2I& lowerRight, const ColorI& color)
 {
+   if (DglBatch::isOn())
+   {
+      DglBatch::noteExit(DglBatch::Exit::Untextured, color);
+      const Point2I& a = upperLeft;
+      const Point2I& b = lowerRight;
+      const DglBatch::Bounds bounds = rectBounds(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                                                 std::max(a.y, b.y));
+      if (DglBatch::Vertex* vertices = DglBatch::append(DglBatch::Look(), bounds, 6))
+         putRect(vertices, a.x, a.y, b.x, b.y, color);
+      return;
+   }
    beginUntextured(color);
    glRecti(upperLeft.x, upperLeft.y, lowerRight.x, lowerRight.y);
 }
@@ -232,6 +298,56 @@ void dglFillRect(const RectI& rect, const ColorI& color)
 
 // ---- bitmaps ------------------------------------------------------------------------------------
 
+namespace
+{
+   /// The batched bitmap: the same corners, coordinates and colour as the immediate fan.
+   void queueBitmap(const TextureHandle& texture, const RectI& destination, const RectI& source, U32 flip,
+                    F32 rotationDegrees, bool blendColor, F32 textureWidth, F32 textureHeight)
+   {
+      DglBatch::noteExit(DglBatch::Exit::Bitmap, gModulation, blendColor);
+      F32 uLeft = F32(source.point.x) / textureWidth;
+      F32 uRight = F32(source.point.x + source.extent.x) / textureWidth;
+      F32 vTop = F32(source.point.y) / textureHeight;
+      F32 vBottom = F32(source.point.y + source.extent.y) / textureHeight;
+      if (flip & FlipX)
+         std::swap(uLeft, uRight);
+      if (flip & FlipY)
+         std::swap(vTop, vBottom);
+
+      const F32 x = F32(destination.point.x), y = F32(destination.point.y);
+      const F32 w = F32(destination.extent.x), h = F32(destination.extent.y);
+      Point2F topLeft(x, y), topRight(x + w, y), bottomLeft(x, y + h), bottomRight(x + w, y + h);
+      if (rotationDegrees != 0.0f)
+      {
+         const F32 angle = rotationDegrees * F32(M_PI) / 180.0f;
+         const F32 c = std::cos(angle), s = std::sin(angle);
+         const Point2F centre(x + w / 2, y + h / 2);
+         auto turn = [&](F32 dx, F32 dy) { return Point2F(centre.x + dx * c - dy * s, centre.y + dx * s + dy * c); };
+         topLeft = turn(-w / 2, -h / 2);
+         topRight = turn(w / 2, -h / 2);
+         bottomLeft = turn(-w / 2, h / 2);
+         bottomRight = turn(w / 2, h / 2);
+      }
+
+      DglBatch::Look look;
+      look.textured = true;
+      look.texture = texture.getGLName();
+      look.blendColor = blendColor;
+      look.environment = gModulation;
+      const F32 xs[4] = {bottomLeft.x, bottomRight.x, topRight.x, topLeft.x};
+      const F32 ys[4] = {bottomLeft.y, bottomRight.y, topRight.y, topLeft.y};
+      DglBatch::Vertex* out = DglBatch::append(look, DglBatch::boundsOf(xs, ys, 4), 6);
+      if (!out)
+         return;
+      // The immediate fan bottom-left, bottom-right, top-right, top-left as two triangles.
+      const F32 us[4] = {uLeft, uRight, uRight, uLeft};
+      const F32 vs[4] = {vBottom, vBottom, vTop, vTop};
+      constexpr U32 fan[6] = {0, 1, 2, 0, 2, 3};
+      for (U32 i = 0; i < 6; ++i)
+         DglBatch::setVertex(out[i], xs[fan[i]], ys[fan[i]], us[fan[i]], vs[fan[i]], gModulation);
+   }
+}
+
 void dglDrawBitmapRegionStretched(const TextureHandle& texture, const RectI& destination, const RectI& source, U32 flip,
                                   F32 rotationDegrees, bool blendColor)
 {
@@ -239,6 +355,11 @@ void dglDrawBitmapRegionStretched(const TextureHandle& texture, const RectI& des
       return;
    const F32 textureWidth = F32(texture.getWidth() ? texture.getWidth() : 1);
    const F32 textureHeight = F32(texture.getHeight() ? texture.getHeight() : 1);
+   if (DglBatch::isOn())
+   {
+      queueBitmap(texture, destination, source, flip, rotationDegrees, blendColor, textureWidth, textureHeight);
+      return;
+   }
 
    glDisable(GL_LIGHTING);
    glEnable(GL_TEXTURE_2D);
@@ -330,4 +451,30 @@ void dglDrawRotatedQuad(const Point2F& centre, F32 side, F32 angleRadians)
       glVertex2f(centre.x + corners[i][0] * c - corners[i][1] * s, centre.y + corners[i][0] * s + corners[i][1] * c);
    }
    glEnd();
+}
+
+// ---- batching -----------------------------------------------------------------------------------
+
+void dglFlush()
+{
+   DglBatch::handOver();
+   DglBatch::readSwitch();
+}
+
+void dglDisableCulling()
+{
+   if (DglBatch::isOn())
+      DglBatch::disableCulling();
+   else
+      glDisable(GL_CULL_FACE);
+}
+
+void dglSetBatching(bool on)
+{
+   DglBatch::setOn(on);
+}
+
+bool dglIsBatching()
+{
+   return DglBatch::isOn();
 }

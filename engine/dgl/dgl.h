@@ -4,6 +4,10 @@
 // rectangle being drawn: lines, rectangles, textured bitmaps (stretched, flipped, rotated, cut
 // from regions), and the 3D viewport, frustum and matrix helpers.
 //
+// Lines, rectangles, bitmaps and text are queued and drawn in runs (dgl/dglBatch.h); whoever calls
+// OpenGL in between finds them drawn and OpenGL in the state described below, as if each had been
+// drawn at once.
+//
 // Two process-wide colours steer textured drawing: the bitmap modulation colour (every bitmap and
 // glyph is multiplied by it) and the text anchor colour. Lines and rectangles leave blending on
 // and texturing off; bitmaps and text turn both off.
@@ -92,3 +96,15 @@ S32 dglDrawTextN(GFont* font, const Point2I& origin, const UTF8* text, U32 count
 /// The whole string.
 S32 dglDrawText(GFont* font, const Point2I& origin, const UTF8* text, const ColorI* colorTable = nullptr,
                 U32 maxColorIndex = 9, F32 rotationDegrees = 0.0f);
+
+// ---- batching -------------------------------------------------------------------------------
+/// Draws what is queued and leaves OpenGL as the immediate functions would have; the canvas calls
+/// it before the swap, and it reads the no-batching switches ($pref::OpenGL::noBatching, the
+/// environment variable ZEMORA_NO_BATCHING) for the next frame.
+void dglFlush();
+/// Turns face culling off (2D quads are wound either way); batched, without a call of its own
+/// unless OpenGL is handed over.
+void dglDisableCulling();
+/// Off draws every primitive at once with its own OpenGL calls (a debugging switch).
+void dglSetBatching(bool on);
+bool dglIsBatching();

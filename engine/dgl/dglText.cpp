@@ -4,6 +4,7 @@
 #include "core/frameAllocator.h"
 #include "core/unicode.h"
 #include "dgl/dgl.h"
+#include "dgl/dglBatch.h"
 #include "dgl/dglState.h"
 #include "dgl/gFont.h"
 #include "dgl/gTexManager.h"
@@ -18,14 +19,8 @@
 
 namespace
 {
-   /// One glyph corner as the client arrays read it.
-   struct TextVertex
-   {
-      F32 x, y;
-      F32 u, v;
-      U8 red, green, blue, alpha;
-   };
-   static_assert(sizeof(TextVertex) == 20, "the arrays are read with a 20-byte stride");
+   /// One glyph corner as the client arrays read it: the batcher's vertex.
+   using TextVertex = DglBatch::Vertex;
 
    /// Characters whose quads are gathered before they are drawn. A long text is drawn in
    /// batches of this many, so its scratch memory stays bounded (160 KB) however long it is.
@@ -56,6 +51,8 @@ namespace
          const F32 angle = rotationDegrees * F32(M_PI) / 180.0f;
          mCos = std::cos(angle);
          mSin = std::sin(angle);
+         if (mBatched)
+            return;
 
          glDisable(GL_LIGHTING);
          glEnable(GL_TEXTURE_2D);
@@ -142,6 +139,12 @@ namespace
       S32 finish()
       {
          flush();
+         if (mBatched)
+         {
+            // Noted last: a sheet upload on the way hands OpenGL over and forgets earlier notes.
+            DglBatch::noteExit(DglBatch::Exit::Text);
+            return S32(std::clamp<S64>(mPen, S32_MIN, S32_MAX));
+         }
          glDisableClientState(GL_VERTEX_ARRAY);
          glDisableClientState(GL_COLOR_ARRAY);
          glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -175,11 +178,39 @@ namespace
             return;
          // Asked for only now: glyphs this text added to the sheet are uploaded with it.
          const TextureHandle sheet = mFont.getTextureHandle(U32(mSheet));
+         if (mBatched)
+         {
+            queue(sheet.getGLName());
+            return;
+         }
          glBindTexture(GL_TEXTURE_2D, sheet.getGLName());
          glDrawArrays(GL_QUADS, 0, GLsizei(mQuads * 4));
          mQuads = 0;
       }
 
+      /// Hands the pending quads to the batcher as one run on the sheet.
+      void queue(U32 sheetName)
+      {
+         const U32 corners = mQuads * 4;
+         mQuads = 0;
+         F32 x0 = mVertices[0].x, x1 = x0, y0 = mVertices[0].y, y1 = y0;
+         for (U32 i = 1; i < corners; ++i)
+         {
+            x0 = std::min(x0, mVertices[i].x);
+            x1 = std::max(x1, mVertices[i].x);
+            y0 = std::min(y0, mVertices[i].y);
+            y1 = std::max(y1, mVertices[i].y);
+         }
+         const F32 xs[2] = {x0, x1}, ys[2] = {y0, y1};
+         DglBatch::Look look;
+         look.primitive = DglBatch::Primitive::Quads;
+         look.textured = true;
+         look.texture = sheetName;
+         if (TextVertex* out = DglBatch::append(look, DglBatch::boundsOf(xs, ys, 2), corners))
+            std::memcpy(out, mVertices, size_t(corners) * sizeof(TextVertex));
+      }
+
+      const bool mBatched = DglBatch::isOn();
       GFont& mFont;
       const F32 mOriginX, mOriginY;
       F32 mCos = 1, mSin = 0;

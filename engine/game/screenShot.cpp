@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "core/fileStream.h"
+#include "dgl/dgl.h"
 #include "dgl/gBitmap.h"
 #include "platform/platformVideo.h"
 #include "platform/platformWindow.h"
@@ -32,6 +33,8 @@ bool writeScreenShot(const char* fileName, const char* format)
    // The picture on the screen is the last frame swapped out of the back buffer. Mesa keeps no
    // copy of it in the front buffer of a double-buffered window (that reads back black), but its
    // swap copies and leaves the back buffer holding the frame until the next one is drawn.
+   // Anything still queued belongs to the frame being grabbed.
+   dglFlush();
    glReadBuffer(GL_BACK);
    // Rows of RGB bytes are packed back to back: a width whose row is not a multiple of four
    // bytes would otherwise come back padded, and every row after the first would shear.

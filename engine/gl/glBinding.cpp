@@ -2,6 +2,8 @@
 
 #include "gl/glFunctionTable.h"
 
+#include "gl/glDrawHook.h"
+
 #include "console/console.h"
 #include "host/glContext.h"
 #include "host/sharedLibrary.h"
@@ -147,12 +149,16 @@ bool OpenGL::isOptionalFunction(const char* name)
 
 void OpenGL::resetFunctions()
 {
+   // Queued drawing belongs to the table being replaced.
+   settleDrawHook(true);
    gFunctionTable = placeholderTable();
    reportedMissing().clear();
 }
 
 bool OpenGL::bindGLFunctions()
 {
+   // Queued drawing belongs to the table being replaced.
+   settleDrawHook(true);
    bool complete = true;
 #define ZEMORA_GL_CORE(result, name, parameters, arguments)                                     \
    {                                                                                           \
@@ -168,6 +174,8 @@ bool OpenGL::bindGLFunctions()
 
 bool OpenGL::bindGLUFunctions()
 {
+   // Queued drawing belongs to the table being replaced.
+   settleDrawHook(true);
    bool complete = true;
 #define ZEMORA_GLU(result, name, parameters, arguments)                                         \
    {                                                                                           \
@@ -182,6 +190,8 @@ bool OpenGL::bindGLUFunctions()
 
 bool OpenGL::bindWGLFunctions(const char* prefix)
 {
+   // Queued drawing belongs to the table being replaced.
+   settleDrawHook(true);
    bool complete = true;
    char lookupName[128];
 #define ZEMORA_WGL_BIND(name, lookup)                                                           \
@@ -202,6 +212,8 @@ bool OpenGL::bindWGLFunctions(const char* prefix)
 
 bool OpenGL::bindExtensionFunctions(U32 groupBits)
 {
+   // Queued drawing belongs to the table being replaced.
+   settleDrawHook(true);
    bool complete = true;
 #define ZEMORA_GL_EXTENSION(result, name, parameters, arguments, groupBit)                      \
    if (groupBits & groupBit)                                                                   \

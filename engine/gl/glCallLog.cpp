@@ -1,6 +1,7 @@
 // The OpenGL call log's three modes and their script functions.
 
 #include "gl/glCallLog.h"
+#include "gl/glDrawHook.h"
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
@@ -432,6 +433,8 @@ bool OpenGL::isCountingMetrics()
 
 bool OpenGL::enableLogging(bool enable)
 {
+   // Queued drawing reaches GL before the pointers change, so it is logged or counted as drawn.
+   settleDrawHook(false);
    if (enable == gLogging || (enable && modesOn() > 0))
       return false;
    if (enable)
@@ -470,6 +473,8 @@ bool OpenGL::enableLogging(bool enable)
 
 bool OpenGL::enableOutline(bool enable)
 {
+   // Queued drawing reaches GL before the pointers change, so it is logged or counted as drawn.
+   settleDrawHook(false);
    if (enable == gOutline || (enable && modesOn() > 0))
       return false;
    gOutline = enable;
@@ -481,6 +486,8 @@ bool OpenGL::enableOutline(bool enable)
 
 bool OpenGL::enableMetrics(bool enable)
 {
+   // Queued drawing reaches GL before the pointers change, so it is logged or counted as drawn.
+   settleDrawHook(false);
    if (!gMetricsVariablesBound)
    {
       bindMetricsVariables();

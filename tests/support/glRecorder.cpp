@@ -1,5 +1,8 @@
 #include "support/glRecorder.h"
 
+#include "dgl/dgl.h"
+#include "gl/glDrawHook.h"
+
 #include "gl/glFunctionTable.h"
 
 #include <algorithm>
@@ -247,8 +250,14 @@ struct GLRecorder::Saved
    OpenGL::FunctionTable table;
 };
 
-GLRecorder::GLRecorder() : mSaved(new Saved{OpenGL::gFunctionTable})
+GLRecorder::GLRecorder() : mSaved(nullptr)
 {
+   // Queued drawing belongs to the table being replaced; and the recorder reads call streams back
+   // into primitives, so drawing is immediate while it records unless a test turns batching on.
+   OpenGL::settleDrawHook(true);
+   mBatchingWas = dglIsBatching();
+   dglSetBatching(false);
+   mSaved = new Saved{OpenGL::gFunctionTable};
 #define ZEMORA_GL_CORE(result, name, parameters, arguments) OpenGL::gFunctionTable.name##Entry.active = name##Recorded;
 #define ZEMORA_GL_EXTENSION(result, name, parameters, arguments, groupBit) ZEMORA_GL_CORE(result, name, parameters, arguments)
 #define ZEMORA_GLU(result, name, parameters, arguments) ZEMORA_GL_CORE(result, name, parameters, arguments)
@@ -270,10 +279,12 @@ GLRecorder::GLRecorder() : mSaved(new Saved{OpenGL::gFunctionTable})
 
 GLRecorder::~GLRecorder()
 {
+   OpenGL::settleDrawHook(true);
    OpenGL::gFunctionTable = mSaved->table;
    delete mSaved;
    if (gRecorder == this)
       gRecorder = nullptr;
+   dglSetBatching(mBatchingWas);
 }
 
 GLRecorder* GLRecorder::active()

@@ -77,4 +77,5 @@ private:
    std::vector<GLArrayDraw> mArrayDraws;
    struct Saved;
    Saved* mSaved;
+   bool mBatchingWas = true;
 };

@@ -82,7 +82,7 @@ void GuiCanvas::renderFrame(bool preRenderOnly, bool bufferSwap)
             if (!child)
                continue;
             dglSetClipRect(update);
-            glDisable(GL_CULL_FACE);
+            dglDisableCulling();
             child->onRender(child->getPosition(), update);
          }
 
@@ -103,6 +103,9 @@ void GuiCanvas::renderFrame(bool preRenderOnly, bool bufferSwap)
          }
       }
    }
+   // The frame's queued drawing goes out whole before the swap; this also reads the no-batching
+   // switch once a frame.
+   dglFlush();
    if (bufferSwap)
       swapBuffers();
    {

@@ -507,7 +507,7 @@ void GuiControl::renderChildren(Point2I offset, const RectI& updateRect)
       if (!intersectRects(childClip, updateRect))
          continue;
       dglSetClipRect(childClip);
-      glDisable(GL_CULL_FACE);
+      dglDisableCulling();
       child->onRender(childPosition, childClip);
    }
 }

@@ -1,0 +1,424 @@
+// The batcher (dgl/dglBatch.h): the queue, the OpenGL state it keeps while it holds OpenGL, and
+// the hand-over to other callers.
+
+#include "dgl/dglBatch.h"
+
+#include "console/console.h"
+#include "gl/glDrawHook.h"
+#include "gl/platformGL.h"
+#include "platform/platformWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+   using DglBatch::Bounds;
+   using DglBatch::Exit;
+   using DglBatch::Look;
+   using DglBatch::Primitive;
+   using DglBatch::Vertex;
+
+   bool environmentSaysNoBatching()
+   {
+      const char* value = std::getenv("ZEMORA_NO_BATCHING");
+      return value && value[0] && std::strcmp(value, "0") != 0;
+   }
+
+   bool gOn = !environmentSaysNoBatching();
+   /// The preference as last read, so that dglSetBatching holds until the preference changes.
+   bool gLastPreference = false;
+
+   Vertex gVertices[DglBatch::VertexCapacity];
+   U32 gWritten = 0;
+
+   /// The run waiting for its draw.
+   struct Run
+   {
+      bool pending = false;
+      Look look;
+      U32 first = 0;
+      U32 count = 0;
+      /// Drawn in window coordinates under the whole-window projection (else under whatever
+      /// projection OpenGL had).
+      bool windowSpace = false;
+      Bounds bounds{0, 0, 0, 0};
+      /// Some primitive of the run is cut by its clip rectangle, which is then the run's scissor.
+      bool cut = false;
+      RectI scissor;
+   } gRun;
+
+   /// The clip rectangle; in force (`gWindowSpace`) from dglSetClipRect until OpenGL is handed over,
+   /// which leaves the rectangle's own projection and viewport in OpenGL.
+   RectI gClip;
+   bool gWindowSpace = false;
+
+   /// What the batcher has set in OpenGL since it last took it; forgotten at each hand-over.
+   struct Held
+   {
+      bool taken = false;
+      bool arrays = false;
+      bool blend = false;
+      bool lightingOff = false;
+      S8 texturing = -1;
+      bool textureKnown = false;
+      U32 texture = 0;
+      U32 environmentMode = 0;
+      bool environmentColorKnown = false;
+      ColorI environmentColor;
+      bool cullingRequested = false;
+      bool cullingOff = false;
+      bool windowProjection = false;
+      Point2I windowSize{0, 0};
+      bool scissorOn = false;
+      bool scissorKnown = false;
+      RectI scissor;
+      Exit exit = Exit::None;
+      ColorI exitColor;
+      bool exitResetsEnvironment = false;
+   } gHeld;
+
+   void onOutsideCall(bool discard);
+
+   /// OpenGL is the batcher's until the next outside call: the guards go in.
+   void take()
+   {
+      if (!gHeld.taken)
+      {
+         gHeld = Held{};
+         gHeld.taken = true;
+      }
+      if (!OpenGL::isDrawHookArmed())
+         OpenGL::armDrawHook(&onOutsideCall);
+   }
+
+   bool inside(const Bounds& bounds, const RectI& rect)
+   {
+      return bounds.x0 >= rect.point.x && bounds.y0 >= rect.point.y &&
+             bounds.x1 <= rect.point.x + rect.extent.x && bounds.y1 <= rect.point.y + rect.extent.y;
+   }
+
+   bool sameRect(const RectI& a, const RectI& b)
+   {
+      return a.point == b.point && a.extent == b.extent;
+   }
+
+   void unite(Bounds& into, const Bounds& other)
+   {
+      into.x0 = std::min(into.x0, other.x0);
+      into.y0 = std::min(into.y0, other.y0);
+      into.x1 = std::max(into.x1, other.x1);
+      into.y1 = std::max(into.y1, other.y1);
+   }
+
+   GLenum modeOf(Primitive primitive)
+   {
+      switch (primitive)
+      {
+      case Primitive::Lines:
+         return GL_LINES;
+      case Primitive::Quads:
+         return GL_QUADS;
+      default:
+         return GL_TRIANGLES;
+      }
+   }
+
+   /// The whole window in window coordinates, once per frame rather than per clip rectangle.
+   void holdWindowProjection()
+   {
+      const Point2I size = Platform::getWindowSize();
+      if (gHeld.windowProjection && gHeld.windowSize == size)
+         return;
+      ZEMORA_GL_HELD(glMatrixMode)(GL_PROJECTION);
+      ZEMORA_GL_HELD(glLoadIdentity)();
+      ZEMORA_GL_HELD(glOrtho)(0, size.x, size.y, 0, 0, 1);
+      ZEMORA_GL_HELD(glMatrixMode)(GL_MODELVIEW);
+      ZEMORA_GL_HELD(glLoadIdentity)();
+      ZEMORA_GL_HELD(glViewport)(0, 0, size.x, size.y);
+      if (!gHeld.scissorOn)
+         ZEMORA_GL_HELD(glEnable)(GL_SCISSOR_TEST);
+      gHeld.scissorOn = true;
+      gHeld.windowProjection = true;
+      gHeld.windowSize = size;
+   }
+
+   void holdScissor(const RectI& rect)
+   {
+      if (gHeld.scissorKnown && sameRect(gHeld.scissor, rect))
+         return;
+      const S32 height = gHeld.windowSize.y;
+      ZEMORA_GL_HELD(glScissor)(rect.point.x, height - rect.point.y - rect.extent.y, rect.extent.x, rect.extent.y);
+      gHeld.scissorKnown = true;
+      gHeld.scissor = rect;
+   }
+
+   void holdCulling()
+   {
+      if (gHeld.cullingRequested && !gHeld.cullingOff)
+         ZEMORA_GL_HELD(glDisable)(GL_CULL_FACE);
+      gHeld.cullingOff = gHeld.cullingRequested;
+   }
+
+   void holdLook(const Look& look)
+   {
+      holdCulling();
+      if (!gHeld.arrays)
+      {
+         ZEMORA_GL_HELD(glEnableClientState)(GL_VERTEX_ARRAY);
+         ZEMORA_GL_HELD(glEnableClientState)(GL_COLOR_ARRAY);
+         ZEMORA_GL_HELD(glEnableClientState)(GL_TEXTURE_COORD_ARRAY);
+         ZEMORA_GL_HELD(glVertexPointer)(2, GL_FLOAT, sizeof(Vertex), &gVertices[0].x);
+         ZEMORA_GL_HELD(glColorPointer)(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &gVertices[0].red);
+         ZEMORA_GL_HELD(glTexCoordPointer)(2, GL_FLOAT, sizeof(Vertex), &gVertices[0].u);
+         gHeld.arrays = true;
+      }
+      if (!gHeld.blend)
+      {
+         ZEMORA_GL_HELD(glEnable)(GL_BLEND);
+         ZEMORA_GL_HELD(glBlendFunc)(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+         gHeld.blend = true;
+      }
+      if (!look.textured)
+      {
+         if (gHeld.texturing != 0)
+            ZEMORA_GL_HELD(glDisable)(GL_TEXTURE_2D);
+         gHeld.texturing = 0;
+         return;
+      }
+      if (!gHeld.lightingOff)
+         ZEMORA_GL_HELD(glDisable)(GL_LIGHTING);
+      gHeld.lightingOff = true;
+      if (gHeld.texturing != 1)
+         ZEMORA_GL_HELD(glEnable)(GL_TEXTURE_2D);
+      gHeld.texturing = 1;
+      if (!gHeld.textureKnown || gHeld.texture != look.texture)
+         ZEMORA_GL_HELD(glBindTexture)(GL_TEXTURE_2D, look.texture);
+      gHeld.textureKnown = true;
+      gHeld.texture = look.texture;
+      const U32 mode = look.blendColor ? GL_BLEND : GL_MODULATE;
+      if (gHeld.environmentMode != mode)
+         ZEMORA_GL_HELD(glTexEnvi)(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLint(mode));
+      gHeld.environmentMode = mode;
+      if (look.blendColor && !(gHeld.environmentColorKnown && gHeld.environmentColor == look.environment))
+      {
+         const ColorF color = look.environment.toColorF();
+         const F32 environment[4] = {color.red, color.green, color.blue, color.alpha};
+         ZEMORA_GL_HELD(glTexEnvfv)(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, environment);
+         gHeld.environmentColorKnown = true;
+         gHeld.environmentColor = look.environment;
+      }
+   }
+
+   void drawRun()
+   {
+      if (!gRun.pending)
+         return;
+      gRun.pending = false;
+      take();
+      if (gRun.windowSpace)
+      {
+         holdWindowProjection();
+         if (gRun.cut)
+            holdScissor(gRun.scissor);
+         else if (!(gHeld.scissorKnown && inside(gRun.bounds, gHeld.scissor)))
+            // Nothing in the run is cut: any scissor around it will do, and the whole window
+            // serves the runs that follow.
+            holdScissor(RectI(0, 0, gHeld.windowSize.x, gHeld.windowSize.y));
+      }
+      holdLook(gRun.look);
+      ZEMORA_GL_HELD(glDrawArrays)(modeOf(gRun.look.primitive), GLint(gRun.first), GLsizei(gRun.count));
+      // OpenGL has read the client arrays: the next run starts at the front again. (Mesa copies
+      // client arrays from their start, so runs far into the array would cost their offset too.)
+      gWritten = 0;
+   }
+
+   /// The state immediate drawing would have left, then the last clip rectangle's own projection
+   /// and viewport, which is what a caller between two controls found before batching.
+   void leaveAsImmediate()
+   {
+      switch (gHeld.exit)
+      {
+      case Exit::Untextured:
+         ZEMORA_GL_HELD(glEnable)(GL_BLEND);
+         ZEMORA_GL_HELD(glBlendFunc)(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+         ZEMORA_GL_HELD(glDisable)(GL_TEXTURE_2D);
+         ZEMORA_GL_HELD(glColor4ub)(gHeld.exitColor.red, gHeld.exitColor.green, gHeld.exitColor.blue,
+                                    gHeld.exitColor.alpha);
+         break;
+      case Exit::Bitmap:
+      case Exit::Text:
+         if (gHeld.exitResetsEnvironment || (gHeld.environmentColorKnown && gHeld.environmentColor != ColorI(0, 0, 0, 0)))
+         {
+            const F32 cleared[4] = {0, 0, 0, 0};
+            ZEMORA_GL_HELD(glTexEnvfv)(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, cleared);
+         }
+         ZEMORA_GL_HELD(glDisable)(GL_BLEND);
+         ZEMORA_GL_HELD(glDisable)(GL_TEXTURE_2D);
+         if (gHeld.exit == Exit::Bitmap)
+            ZEMORA_GL_HELD(glColor4ub)(gHeld.exitColor.red, gHeld.exitColor.green, gHeld.exitColor.blue,
+                                       gHeld.exitColor.alpha);
+         break;
+      default:
+         break;
+      }
+      if (gHeld.arrays)
+      {
+         ZEMORA_GL_HELD(glDisableClientState)(GL_VERTEX_ARRAY);
+         ZEMORA_GL_HELD(glDisableClientState)(GL_COLOR_ARRAY);
+         ZEMORA_GL_HELD(glDisableClientState)(GL_TEXTURE_COORD_ARRAY);
+      }
+      holdCulling();
+      if (gHeld.scissorOn)
+         ZEMORA_GL_HELD(glDisable)(GL_SCISSOR_TEST);
+      if (gWindowSpace)
+      {
+         const RectI& r = gClip;
+         ZEMORA_GL_HELD(glMatrixMode)(GL_PROJECTION);
+         ZEMORA_GL_HELD(glLoadIdentity)();
+         ZEMORA_GL_HELD(glOrtho)(r.point.x, r.point.x + r.extent.x, r.extent.y, 0, 0, 1);
+         ZEMORA_GL_HELD(glTranslatef)(0, F32(-r.point.y), 0);
+         ZEMORA_GL_HELD(glMatrixMode)(GL_MODELVIEW);
+         ZEMORA_GL_HELD(glLoadIdentity)();
+         ZEMORA_GL_HELD(glViewport)(r.point.x, Platform::getWindowSize().y - r.point.y - r.extent.y, r.extent.x,
+                                    r.extent.y);
+      }
+   }
+
+   void onOutsideCall(bool discard)
+   {
+      if (!discard)
+      {
+         drawRun();
+         leaveAsImmediate();
+      }
+      gRun.pending = false;
+      gWritten = 0;
+      // OpenGL now holds the clip rectangle's own projection: what follows draws under it (or
+      // under whatever the caller sets) until the next clip rectangle.
+      gWindowSpace = false;
+      gHeld = Held{};
+   }
+
+}
+
+Bounds DglBatch::boundsOf(const F32* xs, const F32* ys, U32 count, S32 margin)
+{
+   F32 x0 = xs[0], x1 = xs[0], y0 = ys[0], y1 = ys[0];
+   for (U32 i = 1; i < count; ++i)
+   {
+      x0 = std::min(x0, xs[i]);
+      x1 = std::max(x1, xs[i]);
+      y0 = std::min(y0, ys[i]);
+      y1 = std::max(y1, ys[i]);
+   }
+   // Beyond this a clip rectangle could not hold the box anyway; the limit keeps the conversion
+   // defined. NaN fails every comparison and lands on the limit too.
+   constexpr F32 Limit = 1.0e9f;
+   if (!(x0 > -Limit && x1 < Limit && y0 > -Limit && y1 < Limit))
+      return Bounds{S32_MIN, S32_MIN, S32_MAX, S32_MAX};
+   return Bounds{S32(std::floor(x0)) - margin, S32(std::floor(y0)) - margin, S32(std::ceil(x1)) + margin,
+                 S32(std::ceil(y1)) + margin};
+}
+
+bool DglBatch::isOn()
+{
+   return gOn;
+}
+
+void DglBatch::setOn(bool on)
+{
+   if (on == gOn)
+      return;
+   handOver();
+   gOn = on;
+}
+
+void DglBatch::readSwitch()
+{
+   static const bool environmentOff = environmentSaysNoBatching();
+   const bool preference = Con::getBoolVariable("$pref::OpenGL::noBatching", false);
+   if (environmentOff)
+      setOn(false);
+   else if (preference != gLastPreference)
+      setOn(!preference);
+   gLastPreference = preference;
+}
+
+void DglBatch::setClipRect(const RectI& rect)
+{
+   // Runs queued under another projection are drawn under it.
+   if (gRun.pending && !gRun.windowSpace)
+      drawRun();
+   gClip = rect;
+   gWindowSpace = true;
+   take();
+}
+
+Vertex* DglBatch::append(const Look& look, const Bounds& bounds, U32 count)
+{
+   bool cut = false;
+   if (gWindowSpace)
+   {
+      if (gClip.extent.x <= 0 || gClip.extent.y <= 0)
+         return nullptr;
+      cut = !inside(bounds, gClip);
+   }
+   if (gRun.pending)
+   {
+      bool breaks = !(gRun.look == look) || gRun.windowSpace != gWindowSpace || gWritten + count > VertexCapacity;
+      if (!breaks && gWindowSpace)
+      {
+         if (cut)
+            breaks = gRun.cut ? !sameRect(gRun.scissor, gClip) : !inside(gRun.bounds, gClip);
+         else
+            breaks = gRun.cut && !inside(bounds, gRun.scissor);
+      }
+      if (breaks)
+         drawRun();
+   }
+   if (!gRun.pending)
+   {
+      if (gWritten + count > VertexCapacity)
+         gWritten = 0;
+      gRun.pending = true;
+      gRun.look = look;
+      gRun.first = gWritten;
+      gRun.count = 0;
+      gRun.windowSpace = gWindowSpace;
+      gRun.bounds = bounds;
+      gRun.cut = false;
+   }
+   if (cut)
+   {
+      gRun.cut = true;
+      gRun.scissor = gClip;
+   }
+   unite(gRun.bounds, bounds);
+   Vertex* vertices = gVertices + gWritten;
+   gWritten += count;
+   gRun.count += count;
+   take();
+   return vertices;
+}
+
+void DglBatch::disableCulling()
+{
+   take();
+   gHeld.cullingRequested = true;
+}
+
+void DglBatch::noteExit(Exit exit, const ColorI& color, bool resetEnvironment)
+{
+   take();
+   gHeld.exit = exit;
+   gHeld.exitColor = color;
+   gHeld.exitResetsEnvironment = resetEnvironment;
+}
+
+void DglBatch::handOver()
+{
+   OpenGL::settleDrawHook(false);
+}
