@@ -84,7 +84,7 @@ TEST(GuiScriptNotifyCtrlTest, EachSwitchRaisesItsOwnCallbackOnly)
    runScript("new GuiControlProfile(GuiDefaultProfile);"
              "new GuiControlProfile(FocusProfile) { tab = true; canKeyFocus = true; };"
              "function GuiScriptNotifyCtrl::onChildAdded(%this, %child) { $heard = $heard SPC \"childAdded\" @ "
-             "  (%child.isAwake() ? \"(awake)\" : \"(asleep)\"); }"
+             "  (%child.isAwake() ? \"(awake)\" : \"(asleep)\") @ (%child == %this ? \"(itself)\" : \"\"); }"
              "function GuiScriptNotifyCtrl::onChildRemoved(%this, %child) { $heard = $heard SPC \"childRemoved\"; }"
              "function GuiScriptNotifyCtrl::onChildResized(%this, %child) { $heard = $heard SPC \"childResized\"; }"
              "function GuiScriptNotifyCtrl::onParentResized(%this) { $heard = $heard SPC \"parentResized\"; }"

@@ -23,10 +23,11 @@ void GuiScriptNotifyCtrl::notify(bool enabled, const char* callback, GuiControl*
 {
    if (!enabled || !isMethod(callback))
       return;
+   // The control's own id arrives as %this; the child's id is the one argument.
    if (about)
-      Con::executeArgs(this, 3, callback, getIdString(), about->getIdString());
+      Con::executeArgs(this, 2, callback, about->getIdString());
    else
-      Con::executeArgs(this, 2, callback, getIdString());
+      Con::executeArgs(this, 1, callback);
 }
 
 void GuiScriptNotifyCtrl::notifyGainedFocus()
