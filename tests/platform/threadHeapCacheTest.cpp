@@ -181,6 +181,10 @@ TEST(ThreadHeapCache, FourThreadsPassBlocksBetweenThemselves)
 #ifndef ZEMORA_SYSTEM_ALLOCATOR
 TEST(ThreadHeapCache, AnEndingThreadGivesItsCacheBack)
 {
+   {
+      // The first thread of a process leaves what threads make once (not the heap's concern).
+      Thread warmUp([](void*) {}, nullptr);
+   }
    ThreadHeapCache::flushCurrentThread();
    const U32 usedBefore = MemoryManager::global().stats().usedBlocks;
    struct Job
