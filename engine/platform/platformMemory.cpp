@@ -171,7 +171,7 @@ void operator delete[](void* ptr, const char*, U32) noexcept
    ::operator delete[](ptr);
 }
 
-#ifndef ZEMORA_SYSTEM_ALLOCATOR
+#if !defined(ZEMORA_SYSTEM_ALLOCATOR) && !defined(ZEMORA_SANITIZER_OWNS_OPERATOR_NEW)
 // Every global form is replaced, so that no allocation of the process (the standard library's
 // included) mixes the manager with the C runtime heap. The sanitizer builds keep their own.
 
