@@ -1,7 +1,7 @@
 // Alloc/free pairs of 16-256 byte mixes through the engine's memory manager, next to the C
 // runtime's malloc in the same run. Each iteration allocates a batch and frees it in LIFO, FIFO or
 // random order; the "contended" variants keep a second thread allocating meanwhile.
-#include "platform/memoryManager.h"
+#include "platform/platformMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,8 +20,9 @@ namespace
 
    struct EngineHeap
    {
-      static void* alloc(std::size_t n) { return MemoryManager::global().alloc(n, false); }
-      static void release(void* p) { MemoryManager::global().free(p); }
+      // The path every new and delete of the engine takes: the thread's cache, then the manager.
+      static void* alloc(std::size_t n) { return Memory::alloc(n, false); }
+      static void release(void* p) { Memory::free(p); }
    };
    struct SystemHeap
    {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# test.sh: installs what is missing, builds everything and runs every test in three phases: the
-# release build, the sanitizer build and a short run of each fuzz target. Every phase runs even when
+# test.sh: installs what is missing, builds everything and runs every test in four phases: the
+# release build, the sanitizer build, a short run of each fuzz target and the heap's tests under
+# ThreadSanitizer. Every phase runs even when
 # an earlier one failed; the end shows each phase's verdict and time, and the exit status is
 # non-zero when any phase failed.
 set -uo pipefail
@@ -38,6 +39,15 @@ fuzz() {
   ASAN_OPTIONS=detect_leaks=0 runTests "$root/build-san" -R '^fuzz/'
 }
 
+# The heap's tests under ThreadSanitizer, in a tree of their own: unlike the sanitizer tree above,
+# it keeps the engine's allocator, whose per-thread caches and lock are what it checks.
+heapThreads() {
+  CC=clang CXX=clang++ ZEMORA_BUILD_TARGET=test_platform bash "$root/scripts/build.sh" "$root/build-tsan" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMORA_TSAN=ON -DZEMORA_BENCH=OFF &&
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+      runTests "$root/build-tsan" -R '^platform\.(MemoryManagerTest|Memory|ThreadHeapCache)\.'
+}
+
 names=() verdicts=() times=() counts=()
 passedTests=0 failedTests=0 failedPhases=0
 # phase NAME FUNCTION DIR TITLE: runs one phase and records how it went.
@@ -67,6 +77,7 @@ phase release release "$root/build" "release build"
 phase sanitizers sanitizers "$root/build-san" \
   "sanitizer build (clang: AddressSanitizer + UndefinedBehaviorSanitizer, system allocator)"
 phase fuzz fuzz "$root/build-san" "fuzz targets (from the sanitizer build)"
+phase heapThreads heapThreads "$root/build-tsan" "the heap's tests under ThreadSanitizer (engine allocator)"
 
 echo
 echo "== summary"

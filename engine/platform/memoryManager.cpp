@@ -5,6 +5,7 @@
 #include "platform/profiler.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +95,19 @@ namespace
       }
    }
 
+   // A block's flags are the one header field that two threads touch at once: the per-thread
+   // caches mark the array form on blocks they hand out without the lock, while the manager, under
+   // the lock, reads the flags of a neighbour to decide on merging. Relaxed atomic accesses cost a
+   // plain load or store and keep both sides well defined.
+   inline U32 flagsOf(const MemoryBlockHeader* block)
+   {
+      return std::atomic_ref<U32>(const_cast<MemoryBlockHeader*>(block)->flags).load(std::memory_order_relaxed);
+   }
+   inline void setFlags(MemoryBlockHeader* block, U32 flags)
+   {
+      std::atomic_ref<U32>(block->flags).store(flags, std::memory_order_relaxed);
+   }
+
    inline FreeLinks* links(MemoryBlockHeader* block) { return reinterpret_cast<FreeLinks*>(block->payload()); }
    inline U32 roundUp(std::size_t size) { return U32((size + 15) & ~std::size_t(15)); }
 
@@ -144,7 +158,29 @@ void* MemoryManager::alloc(std::size_t size, bool isArray)
    const U32 rounded = roundUp(size);
 
    mMutex.lock(true);
-   PROFILE_START(MemoryAlloc);
+   ProfilerSites::start(&allocProfilerRoot());
+   MemoryBlockHeader* block = takeBlock(rounded, isArray);
+   if (++mAllocCount == mBreakAlloc && mBreakAlloc != 0xFFFFFFFFu)
+   {
+      // A chosen allocation number to stop at while debugging.
+      Platform::debugBreak();
+   }
+   PROFILE_END();
+   mMutex.unlock();
+   return block->payload();
+}
+
+void MemoryManager::allocBatch(U32 size, bool isArray, void** blocks, U32 count)
+{
+   const U32 rounded = roundUp(size);
+   mMutex.lock(true);
+   for (U32 i = 0; i < count; i++)
+      blocks[i] = takeBlock(rounded, isArray)->payload();
+   mMutex.unlock();
+}
+
+MemoryBlockHeader* MemoryManager::takeBlock(U32 rounded, bool isArray)
+{
    MemoryBlockHeader* block = findBestFit(rounded);
    if (block && !splitInPlace(block, rounded))
    {
@@ -156,16 +192,8 @@ void* MemoryManager::alloc(std::size_t size, bool isArray)
       block = newPage(rounded);
       split(block, rounded);
    }
-   block->flags = isArray ? FlagArray : FlagAllocated;
-
-   if (++mAllocCount == mBreakAlloc && mBreakAlloc != 0xFFFFFFFFu)
-   {
-      // A chosen allocation number to stop at while debugging.
-      Platform::debugBreak();
-   }
-   PROFILE_END();
-   mMutex.unlock();
-   return block->payload();
+   setFlags(block, isArray ? FlagArray : FlagAllocated);
+   return block;
 }
 
 void MemoryManager::free(void* ptr)
@@ -173,21 +201,51 @@ void MemoryManager::free(void* ptr)
    if (!ptr)
       return;
    mMutex.lock(true);
-   PROFILE_START(MemoryFree);
+   ProfilerSites::start(&freeProfilerRoot());
+   releaseBlock(MemoryBlockHeader::of(ptr));
+   PROFILE_END();
+   mMutex.unlock();
+}
+
+void MemoryManager::freeBatch(void* const* blocks, U32 count)
+{
+   mMutex.lock(true);
+   for (U32 i = 0; i < count; i++)
+      releaseBlock(MemoryBlockHeader::of(blocks[i]));
+   mMutex.unlock();
+}
+
+ProfilerRoot& MemoryManager::allocProfilerRoot()
+{
+   static ProfilerRoot root("MemoryAlloc");
+   return root;
+}
+
+ProfilerRoot& MemoryManager::freeProfilerRoot()
+{
+   static ProfilerRoot root("MemoryFree");
+   return root;
+}
+
+void MemoryManager::setAllocatedFlags(void* ptr, bool isArray)
+{
    MemoryBlockHeader* block = MemoryBlockHeader::of(ptr);
-   block->flags = FlagFree;
+   const U32 wanted = isArray ? FlagArray : FlagAllocated;
+   if (flagsOf(block) != wanted)
+      setFlags(block, wanted);
+}
+
+void MemoryManager::releaseBlock(MemoryBlockHeader* block)
+{
+   setFlags(block, FlagFree);
    if (mergeInPlace(block))
-   {
-      PROFILE_END();
-      mMutex.unlock();
       return;
-   }
-   if (block->next && block->next->flags == FlagFree)
+   if (block->next && flagsOf(block->next) == FlagFree)
    {
       removeFree(block->next);
       absorbNext(block);
    }
-   if (block->prev && block->prev->flags == FlagFree)
+   if (block->prev && flagsOf(block->prev) == FlagFree)
    {
       MemoryBlockHeader* prev = block->prev;
       removeFree(prev);
@@ -195,8 +253,6 @@ void MemoryManager::free(void* ptr)
       block = prev;
    }
    insertFree(block);
-   PROFILE_END();
-   mMutex.unlock();
 }
 
 void* MemoryManager::realloc(void* ptr, std::size_t size)
@@ -221,7 +277,7 @@ void* MemoryManager::realloc(void* ptr, std::size_t size)
    }
    PROFILE_START(MemoryRealloc);
    MemoryBlockHeader* next = block->next;
-   if (next && !(next->flags & FlagAllocated) && U64(block->size) + next->size + BlockHeaderSize >= rounded)
+   if (next && !(flagsOf(next) & FlagAllocated) && U64(block->size) + next->size + BlockHeaderSize >= rounded)
    {
       // Grow (or shrink) into the free neighbour, then give back what is left over.
       removeFree(next);
@@ -242,7 +298,7 @@ void* MemoryManager::realloc(void* ptr, std::size_t size)
    void* moved = alloc(size, false);
    std::memcpy(moved, ptr, block->size);
    free(ptr);
-   MemoryBlockHeader::of(moved)->flags |= FlagMovedByRealloc;
+   setFlags(MemoryBlockHeader::of(moved), flagsOf(MemoryBlockHeader::of(moved)) | FlagMovedByRealloc);
    PROFILE_END();
    mMutex.unlock();
    return moved;
@@ -290,7 +346,7 @@ MemoryBlockHeader* MemoryManager::newPage(U32 size)
    block->prev = nullptr;
    block->sizeNode = nullptr;
    block->size = space - BlockHeaderSize;
-   block->flags = FlagFree;
+   setFlags(block, FlagFree);
    page->firstBlock = block;
    return block;
 }
@@ -307,7 +363,7 @@ MemoryBlockHeader* MemoryManager::carveRest(MemoryBlockHeader* block, U32 size)
 {
    MemoryBlockHeader* rest = reinterpret_cast<MemoryBlockHeader*>(block->payload() + size);
    rest->size = block->size - size - BlockHeaderSize;
-   rest->flags = FlagFree;
+   setFlags(rest, FlagFree);
    rest->sizeNode = nullptr;
    rest->prev = block;
    rest->next = block->next;
@@ -374,8 +430,8 @@ bool MemoryManager::mergeInPlace(MemoryBlockHeader* block)
 {
    MemoryBlockHeader* next = block->next;
    MemoryBlockHeader* prev = block->prev;
-   const bool nextFree = next && next->flags == FlagFree;
-   const bool prevFree = prev && prev->flags == FlagFree;
+   const bool nextFree = next && flagsOf(next) == FlagFree;
+   const bool prevFree = prev && flagsOf(prev) == FlagFree;
    if (nextFree == prevFree)
       return false; // no neighbour to merge with, or both: the general path
    MemoryBlockHeader* neighbour = nextFree ? next : prev;
@@ -655,7 +711,7 @@ U32 MemoryManager::payloadSize(const void* ptr)
 
 U32 MemoryManager::blockFlags(const void* ptr)
 {
-   return MemoryBlockHeader::of(ptr)->flags;
+   return flagsOf(MemoryBlockHeader::of(ptr));
 }
 
 MemoryManager::Stats MemoryManager::stats()
@@ -670,7 +726,7 @@ MemoryManager::Stats MemoryManager::stats()
       s.pageBytes += page->totalBytes - PageHeaderSize;
       for (MemoryBlockHeader* b = page->firstBlock; b; b = b->next)
       {
-         if (b->flags == FlagFree)
+         if (flagsOf(b) == FlagFree)
          {
             s.freeBlocks++;
             s.freeBytes += b->size;
@@ -747,13 +803,13 @@ const char* MemoryManager::validate()
             error = "back link broken";
          else if (b->size % Granule != 0 || b->size == 0)
             error = "payload size not a positive multiple of 16";
-         else if (b->flags == FlagFree && prev && prev->flags == FlagFree)
+         else if (flagsOf(b) == FlagFree && prev && flagsOf(prev) == FlagFree)
             error = "two neighbouring free blocks were not merged";
-         else if (b->flags == FlagFree && (!b->sizeNode || b->sizeNode->size != b->size))
+         else if (flagsOf(b) == FlagFree && (!b->sizeNode || b->sizeNode->size != b->size))
             error = "free block not in the tree";
          if (error)
             break;
-         if (b->flags == FlagFree)
+         if (flagsOf(b) == FlagFree)
             freeInPages++;
          expected = b->payload() + b->size;
          prev = b;

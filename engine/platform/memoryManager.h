@@ -19,6 +19,7 @@
 struct MemoryBlockHeader;
 struct FreeSizeNode;
 struct MemoryPage;
+struct ProfilerRoot;
 
 class MemoryManager
 {
@@ -56,6 +57,18 @@ public:
    /// Null allocates, size 0 frees and returns null; may move the payload.
    void* realloc(void* ptr, std::size_t size);
 
+   /// Fills blocks with count payloads of at least size bytes (size > 0) under one hold of the
+   /// lock; neither counted nor profiled (the per-thread caches count what they hand out).
+   void allocBatch(U32 size, bool isArray, void** blocks, U32 count);
+   /// Frees count blocks under one hold of the lock.
+   void freeBatch(void* const* blocks, U32 count);
+   /// The profiler blocks of allocation and free, shared with the per-thread caches (a profiler
+   /// site name may exist once).
+   static ProfilerRoot& allocProfilerRoot();
+   static ProfilerRoot& freeProfilerRoot();
+   /// Marks an allocated block as taken by the array form or not (a cached block changes hands).
+   static void setAllocatedFlags(void* ptr, bool isArray);
+
    void setBreakAlloc(U32 allocationNumber) { mBreakAlloc = allocationNumber; }
    U32 getAllocationCount() const { return mAllocCount; }
 
@@ -86,6 +99,8 @@ public:
    [[noreturn]] void outOfMemory();
 
 private:
+   MemoryBlockHeader* takeBlock(U32 rounded, bool isArray);
+   void releaseBlock(MemoryBlockHeader* block);
    MemoryBlockHeader* findBestFit(U32 size);
    MemoryBlockHeader* newPage(U32 size);
    void split(MemoryBlockHeader* block, U32 size);

@@ -1,10 +1,12 @@
-// Memory:: and the global operator new/delete, all routed to the engine's block manager, or to the
+// Memory:: and the global operator new/delete, all routed to the engine's block manager (small
+// blocks through the calling thread's cache in front of it), or to the
 // C runtime allocator when ZEMORA_SYSTEM_ALLOCATOR is defined (sanitizer builds, where the
 // sanitizers must see every allocation).
 #include "platform/platformMemory.h"
 
 #include "console/console.h"
 #include "platform/memoryManager.h"
+#include "platform/threadHeapCache.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +40,7 @@ namespace
          return p;
       }
       else
-         return MemoryManager::global().alloc(size, isArray);
+         return ThreadHeapCache::alloc(size, isArray);
    }
 
    inline void release(void* ptr)
@@ -46,7 +48,7 @@ namespace
       if constexpr (kSystemAllocator)
          std::free(ptr);
       else
-         MemoryManager::global().free(ptr);
+         ThreadHeapCache::free(ptr);
    }
 
    // Alignments above the manager's 16 bytes: over-allocate and keep the block's own address in
@@ -142,12 +144,12 @@ void Memory::freeMemoryDump()
 
 void Memory::setBreakAlloc(U32 allocationNumber)
 {
-   MemoryManager::global().setBreakAlloc(allocationNumber);
+   ThreadHeapCache::setBreakAlloc(allocationNumber);
 }
 
 U32 Memory::getAllocationCount()
 {
-   return MemoryManager::global().getAllocationCount();
+   return ThreadHeapCache::allocationCount();
 }
 
 // ---- global operator new and delete --------------------------------------------------------------
@@ -169,7 +171,7 @@ void operator delete[](void* ptr, const char*, U32) noexcept
    ::operator delete[](ptr);
 }
 
-#ifndef ZEMORA_SYSTEM_ALLOCATOR
+#if !defined(ZEMORA_SYSTEM_ALLOCATOR) && !defined(ZEMORA_SANITIZER_OWNS_OPERATOR_NEW)
 // Every global form is replaced, so that no allocation of the process (the standard library's
 // included) mixes the manager with the C runtime heap. The sanitizer builds keep their own.
 

@@ -80,6 +80,13 @@ public:
    void dumpToFile(const char* fileName);
 
    bool isEnabled() const { return mEnabled; }
+   /// True while a block on the given thread would change nothing: that thread does not profile,
+   /// or profiling is off with no change of state or dump waiting for the end of an outermost
+   /// block. The per-thread heap caches ask this inline before paying for a block per allocation.
+   bool blocksAreIdleOn(U32 threadId) const
+   {
+      return threadId != mMainThreadId || (!mEnabled && !mNextEnable && !mDumpToConsole && !mDumpToFile);
+   }
    S32 getStackDepth() const { return mStackDepth; }
    ProfilerData* getRootNode() const { return mRootProfilerData; }
    ProfilerData* getCurrentNode() const { return mCurrentProfilerData; }

@@ -431,6 +431,9 @@ void SimObject::setFieldValue(const char* fieldName, const char* arrayIndex, con
    }
    if (canModDynamicFields())
    {
+      // An empty value only removes: an object is given its dictionary with its first field.
+      if (!mFieldDictionary && (!value || !*value))
+         return;
       if (!mFieldDictionary)
          mFieldDictionary = new DynamicFieldDictionary;
       mFieldDictionary->setFieldValue(indexedFieldName(fieldName, arrayIndex, true), value);
@@ -439,7 +442,7 @@ void SimObject::setFieldValue(const char* fieldName, const char* arrayIndex, con
 
 void SimObject::setDynamicFieldValue(const char* fieldName, const char* arrayIndex, const char* value, U32 length)
 {
-   if (!fieldName || !canModDynamicFields())
+   if (!fieldName || !canModDynamicFields() || (!mFieldDictionary && (!value || length == 0)))
       return;
    if (!mFieldDictionary)
       mFieldDictionary = new DynamicFieldDictionary;

@@ -20,24 +20,45 @@ class Stream;
 
 typedef U32 SimObjectId;
 
-/// Per-object dynamic fields: 19 buckets of (interned name, owned value copy).
+/// Per-object dynamic fields: (interned name, owned value) entries, visited as if filed in 19
+/// buckets by name (bucket by bucket, the newest entry of a bucket first).
+///
+/// An object pays for what it holds: the entries sit in one array that grows with them, each
+/// 32 bytes with a short value (13 characters, so any integer) inside the entry. Up to FlatLimit
+/// entries are found by a walk of the array, as a few fields are the common case; past that the
+/// entries are chained in 19 buckets by index. Growing the array, and removing an entry, move
+/// entries: both count as removals (getEntryRemovals), so a remembered entry is asked for again.
 class DynamicFieldDictionary
 {
 public:
-   enum { HashTableSize = 19 };
+   enum
+   {
+      HashTableSize = 19,
+      FlatLimit = 8, ///< entries kept without bucket chains
+   };
 
    struct Entry
    {
-      const char* name;  ///< interned
-      char* text;        ///< owned copy of the value; out of date while textStale
-      Entry* next;
-      U32 capacity;      ///< bytes of text
-      S32 integer;       ///< the value, while holdsInteger
+      enum : U8
+      {
+         TextOnHeap = 1, ///< storage holds a heap buffer (pointer, then U32 capacity)
+         TextStale = 2,  ///< the integer has not been formatted into text yet
+      };
+      /// Characters of a value kept inside the entry, its end included.
+      static constexpr U32 InlineCapacity = 14;
+
+      const char* name; ///< interned
+      S32 integer;      ///< the value, while holdsInteger
+      U32 next;         ///< in a bucket chain: index + 1 of the next entry, 0 at the end
+      char storage[InlineCapacity];
+      U8 state;
       bool holdsInteger; ///< stored as an integer: reads as a number need no text
-      bool textStale;    ///< the integer has not been formatted into text yet
 
       /// The value as text; an integer is formatted ("%d") the first time its text is asked for.
       const char* value();
+      /// The buffer the text lives in and its size (at least 12: any integer's text fits).
+      char* text();
+      U32 capacity() const;
    };
 
    DynamicFieldDictionary() = default;
@@ -59,24 +80,36 @@ public:
    void assignFrom(const DynamicFieldDictionary& other);
    /// Stores an integer into an entry of this dictionary, as setFieldInteger does.
    static void setEntryInteger(Entry& entry, S32 value);
-   /// How many entries of any dictionary have been deleted so far (a dictionary's end deletes
-   /// its entries): an entry found while the count stays the same still exists.
+   /// How many entries of any dictionary have been deleted or moved so far (a dictionary's end
+   /// deletes its entries): an entry found while the count stays the same still exists there.
    static U32 getEntryRemovals() { return smEntryRemovals; }
 
    U32 getChangeCount() const { return mChangeCount; }
-   U32 getFieldCount() const;
-   Entry* bucket(U32 index) const { return mBuckets[index]; }
+   U32 getFieldCount() const { return mCount; }
+
+   // For the iterator: the entries in array order, and the bucket chains once there are any.
+   static U32 bucketOf(const char* internedName);
+   U32 entryCount() const { return mCount; }
+   Entry* entryAt(U32 index) const { return &mEntries[index]; }
+   bool isChained() const { return mHeads != nullptr; }
+   /// Index + 1 of the newest entry of a bucket, 0 for none (only while chained).
+   U32 chainHead(U32 bucket) const { return mHeads[bucket]; }
 
 private:
-   /// A new, empty entry for a name that has none, at the head of its bucket.
+   /// A new, empty entry for a name that has none.
    Entry* addEntry(const char* internedName);
+   void removeEntry(U32 index);
+   void chainAll();
 
-   Entry* mBuckets[HashTableSize] = {};
+   Entry* mEntries = nullptr;
+   U32 mCount = 0;
+   U32 mCapacity = 0;
+   U32* mHeads = nullptr; ///< HashTableSize chain heads, made when the entries outgrow FlatLimit
    U32 mChangeCount = 0;
    static inline U32 smEntryRemovals = 0;
 };
 
-/// Visits the dynamic fields bucket by bucket from bucket 0, each chain from its head.
+/// Visits the dynamic fields bucket by bucket from bucket 0, the newest of each bucket first.
 class DynamicFieldIterator
 {
 public:
@@ -87,9 +120,12 @@ public:
    explicit operator bool() const { return mEntry != nullptr; }
 
 private:
-   void advanceToFilledBucket();
+   /// From the current place on (the bucket, and below the array position mCursor), the next
+   /// entry in visiting order, or null.
+   void seek();
    const DynamicFieldDictionary* mDictionary;
    S32 mBucket;
+   U32 mCursor; ///< flat: array position + 1 of the current entry; chained: its index + 1
    DynamicFieldDictionary::Entry* mEntry;
 };
 

@@ -393,7 +393,8 @@ TEST(Memory, OverAlignedNewHonoursAlignment)
    delete[] array;
 }
 
-#ifndef ZEMORA_SYSTEM_ALLOCATOR
+// The sanitizer builds keep their runtime's own global new.
+#if !defined(ZEMORA_SYSTEM_ALLOCATOR) && !defined(ZEMORA_SANITIZER_OWNS_OPERATOR_NEW)
 TEST(Memory, GlobalNewGoesThroughTheManager)
 {
    int* one = new int(3);
