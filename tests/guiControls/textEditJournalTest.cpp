@@ -138,9 +138,8 @@ void reportField(JournalWriter& journal, const std::function<void(const std::str
 
 std::vector<JournalCase> journalCases(const TempDirectory& game)
 {
-   int shots = 0;
    // A screenshot step; its value becomes "shown" or "hidden" once the test has looked.
-   auto caret = [&game, shots](const std::function<void(const std::string&)>& report,
+   auto caret = [&game, shots = 0](const std::function<void(const std::string&)>& report,
                                const std::string& label) mutable {
       report("shot(\"" + label + "\", \"" + (game / ("caret" + std::to_string(++shots) + ".png")) + "\");");
    };
