@@ -186,22 +186,25 @@ void GuiTreeViewCtrl::onRenderCell(Point2I offset, Point2I cell, bool, bool)
       const TextureHandle& icon = getIcon(index);
       if (index == 0 || !icon)
          return;
-      const S32 height = S32(icon.getHeight());
+      // The image's own size: the texture may be padded to a power of two, and placing by that
+      // would shift and misalign every icon whose sides are not powers of two.
+      const S32 width = S32(icon.getBitmapWidth());
+      const S32 height = S32(icon.getBitmapHeight());
       const S32 y = pen.y + (mItemHeight > height ? (mItemHeight - height) / 2 : 0);
-      dglDrawBitmap(icon, Point2I(pen.x + S32(icon.getWidth()), y));
-      pen.x += S32(icon.getWidth());
+      dglDrawBitmap(icon, Point2I(pen.x + width, y));
+      pen.x += width;
    };
    if (item->isInspectorData())
    {
       SimObject* object = item->getObject();
       if (object->isLocked() && getIcon(IconLocked))
       {
-         pen.x += S32(getIcon(IconLocked).getWidth());
+         pen.x += S32(getIcon(IconLocked).getBitmapWidth());
          dglDrawBitmap(getIcon(IconLocked), pen);
       }
       if (object->isHidden() && getIcon(IconHidden))
       {
-         pen.x += S32(getIcon(IconHidden).getWidth());
+         pen.x += S32(getIcon(IconHidden).getBitmapWidth());
          dglDrawBitmap(getIcon(IconHidden), pen);
       }
       const bool group = dynamic_cast<SimGroup*>(object) != nullptr;
