@@ -27,11 +27,6 @@ constexpr U16 LeftButton = 0x100;
 // one parent and a radio of group 1 under another, and a three-state check box. Every control is
 // modal so that an inactive one still takes its clicks (the three-state box does).
 constexpr const char* kGame = R"(
-$pref::Video::allowOpenGL = true;
-$pref::Video::displayDevice = "OpenGL";
-$pref::Video::windowedRes = "640 480 32";
-$pref::Video::fullScreen = false;
-
 new GuiControlProfile(GuiDefaultProfile)
 {
    fontType = "DejaVu Sans";
@@ -41,19 +36,9 @@ new GuiControlProfile(GuiDefaultProfile)
    border = 1;
 };
 
-if (!createCanvas("Zemora button journal", 640, 480))
-{
-   echo("NO CANVAS");
-   quit();
-}
+openJournalCanvas("Zemora button journal");
 
-$log = "";
-function log(%what) { $log = $log @ %what @ " "; }
-// What happened since the previous report.
-function report(%label) { echo("REPORT " @ %label @ "=" @ trim($log)); $log = ""; }
-function state(%label, %value) { echo("REPORT " @ %label @ "=" @ %value); }
 function radios() { return A1.getValue() SPC A2.getValue() SPC A3.getValue() SPC B1.getValue(); }
-function finish() { echo("JOURNAL DONE"); quit(); }
 
 new GuiControl(Screen)
 {

@@ -26,25 +26,10 @@ constexpr S32 PlainX = 5;
 constexpr S32 RowY = 6;
 
 constexpr const char* kGame = R"(
-$pref::Video::allowOpenGL = true;
-$pref::Video::displayDevice = "OpenGL";
-$pref::Video::windowedRes = "640 480 32";
-$pref::Video::fullScreen = false;
-
 new GuiControlProfile(GuiDefaultProfile) { fontType = "DejaVu Sans"; fontSize = 12; modal = true; };
 new GuiControlProfile(ChatProfile) { fontType = "DejaVu Sans Mono"; fontSize = 14; modal = true; };
 
-if (!createCanvas("Zemora message view journal", 640, 480))
-{
-   echo("NO CANVAS");
-   quit();
-}
-
-$log = "";
-function log(%what) { $log = $log @ %what @ " "; }
-function report(%label) { echo("REPORT " @ %label @ "=" @ trim($log)); $log = ""; }
-function state(%label, %value) { echo("REPORT " @ %label @ "=" @ %value); }
-function finish() { echo("JOURNAL DONE"); quit(); }
+openJournalCanvas("Zemora message view journal");
 
 new GuiControl(Screen)
 {

@@ -22,25 +22,10 @@ constexpr U16 KeyEscape = 9;
 constexpr U16 LeftButton = 0x100;
 
 constexpr const char* kGame = R"(
-$pref::Video::allowOpenGL = true;
-$pref::Video::displayDevice = "OpenGL";
-$pref::Video::windowedRes = "640 480 32";
-$pref::Video::fullScreen = false;
-
 // Rows are 15 pixels: the font's 13 and 2.
 new GuiControlProfile(GuiDefaultProfile) { fontType = "DejaVu Sans"; fontSize = 12; modal = true; canKeyFocus = true; };
 
-if (!createCanvas("Zemora pop-up journal", 640, 480))
-{
-   echo("NO CANVAS");
-   quit();
-}
-
-$log = "";
-function log(%what) { $log = $log @ %what @ " "; }
-function report(%label) { echo("REPORT " @ %label @ "=" @ trim($log)); $log = ""; }
-function state(%label, %value) { echo("REPORT " @ %label @ "=" @ %value); }
-function finish() { echo("JOURNAL DONE"); quit(); }
+openJournalCanvas("Zemora pop-up journal");
 
 // The open list: the background is the canvas's top child, the scroll control on it, the list in it.
 function opened(%label, %menu)

@@ -23,21 +23,9 @@ constexpr U16 LeftButton = 0x100;
 // Bars without pictures (the default profile has no bitmap): 16 thick, arrows 16 long. The
 // dragged area's vertical track runs from y 17 to 165 at x 183 of the control, its thumb 27 long.
 constexpr const char* kGame = R"(
-$pref::Video::allowOpenGL = true;
-$pref::Video::displayDevice = "OpenGL";
-$pref::Video::windowedRes = "640 480 32";
-$pref::Video::fullScreen = false;
-
 new GuiControlProfile(GuiDefaultProfile) { fontType = "DejaVu Sans"; fontSize = 12; modal = true; };
 
-if (!createCanvas("Zemora scroll journal", 640, 480))
-{
-   echo("NO CANVAS");
-   quit();
-}
-
-function state(%label, %value) { echo("REPORT " @ %label @ "=" @ %value); }
-function finish() { echo("JOURNAL DONE"); quit(); }
+openJournalCanvas("Zemora scroll journal");
 
 new GuiControl(Screen)
 {

@@ -44,11 +44,6 @@ constexpr S32 SecondDownArrowY = 265;
 // Every profile is opaque white, the caret red and a selection blue, so that a red pixel in the
 // field is the caret and nothing else.
 constexpr const char* kGame = R"(
-$pref::Video::allowOpenGL = true;
-$pref::Video::displayDevice = "OpenGL";
-$pref::Video::windowedRes = "640 480 32";
-$pref::Video::fullScreen = false;
-
 new GuiControlProfile(GuiDefaultProfile)
 {
    fontType = "DejaVu Sans Mono";
@@ -64,21 +59,12 @@ new GuiControlProfile(GuiDefaultProfile)
    cursorColor = "255 0 0";
 };
 
-if (!createCanvas("Zemora text field journal", 640, 480))
-{
-   echo("NO CANVAS");
-   quit();
-}
+openJournalCanvas("Zemora text field journal");
 
-$log = "";
-function log(%what) { $log = $log @ %what @ " "; }
-function report(%label) { echo("REPORT " @ %label @ "=" @ trim($log)); $log = ""; }
-function state(%label, %value) { echo("REPORT " @ %label @ "=" @ %value); }
 // The cursor and what was on the clipboard after a copy ("" when nothing was selected).
 function field(%label) { state(%label, Field.getCursorPos() SPC "[" @ getClipboard() @ "]"); }
 // The screen as the last frame left it; the test looks for the caret in it.
 function shot(%label, %file) { screenShot(%file, "PNG"); state(%label, %file); }
-function finish() { echo("JOURNAL DONE"); quit(); }
 
 new GuiControl(Screen)
 {

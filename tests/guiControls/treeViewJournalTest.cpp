@@ -73,25 +73,10 @@ void writeTreeArt(const std::string& folder)
 //    0 LevelSet, 1 GA, 2 O1, 3 O2, 4 GB, 5 O3, 6 O4
 // "items" holds the script items parent { c1 c2 } and quiet (ids 1 to 4), the parent collapsed.
 constexpr const char* kGame = R"(
-$pref::Video::allowOpenGL = true;
-$pref::Video::displayDevice = "OpenGL";
-$pref::Video::windowedRes = "640 480 32";
-$pref::Video::fullScreen = false;
-
 new GuiControlProfile(GuiDefaultProfile) { fontType = "DejaVu Sans"; fontSize = 12; modal = true; };
 new GuiControlProfile(TreeProfile) { fontType = "DejaVu Sans"; fontSize = 12; bitmap = "treeArt"; canKeyFocus = true; modal = true; };
 
-if (!createCanvas("Zemora tree journal", 640, 480))
-{
-   echo("NO CANVAS");
-   quit();
-}
-
-$log = "";
-function log(%what) { $log = $log @ %what @ " "; }
-function report(%label) { echo("REPORT " @ %label @ "=" @ trim($log)); $log = ""; }
-function state(%label, %value) { echo("REPORT " @ %label @ "=" @ %value); }
-function finish() { echo("JOURNAL DONE"); quit(); }
+openJournalCanvas("Zemora tree journal");
 
 // A set's members, nested sets in brackets: "GA[O1 O2] GB[O3 O4]".
 function sets(%set)

@@ -24,24 +24,13 @@ constexpr U16 TabKey = 2;
 // Left-justified titles with text offset 4 4 and 16-pixel buttons: in a window 300 wide the close
 // button starts 280 pixels from its left edge, maximize 262, minimize 244, all 4 pixels down.
 constexpr const char* kGame = R"(
-$pref::Video::allowOpenGL = true;
-$pref::Video::displayDevice = "OpenGL";
-$pref::Video::windowedRes = "640 480 32";
-$pref::Video::fullScreen = false;
-
 new GuiControlProfile(GuiDefaultProfile) { fontType = "DejaVu Sans"; fontSize = 12; modal = true; };
 new GuiControlProfile(WindowProfile) { fontType = "DejaVu Sans"; fontSize = 12; modal = true; bitmap = "win";
    justify = "left"; textOffset = "4 4"; opaque = true; fillColor = "90 90 90"; };
 new GuiControlProfile(FocusProfile) { fontType = "DejaVu Sans"; fontSize = 12; modal = true; tab = true; canKeyFocus = true; };
 
-if (!createCanvas("Zemora window journal", 640, 480))
-{
-   echo("NO CANVAS");
-   quit();
-}
+openJournalCanvas("Zemora window journal");
 
-function state(%label, %value) { echo("REPORT " @ %label @ "=" @ %value); }
-function finish() { echo("JOURNAL DONE"); quit(); }
 function front() { return Screen.getObject(Screen.getCount() - 1).getName(); }
 $closed = 0;
 

@@ -4,6 +4,34 @@
 
 #include <sstream>
 
+namespace
+{
+// Every journal game: the OpenGL device in a 640 x 480 window, the report helpers and the canvas
+// opener (which prints "NO CANVAS" and quits when no display device opens).
+constexpr const char* kJournalGamePrelude = R"(
+$pref::Video::allowOpenGL = true;
+$pref::Video::displayDevice = "OpenGL";
+$pref::Video::windowedRes = "640 480 32";
+$pref::Video::fullScreen = false;
+
+$log = "";
+function log(%what) { $log = $log @ %what @ " "; }
+// What happened since the previous report.
+function report(%label) { echo("REPORT " @ %label @ "=" @ trim($log)); $log = ""; }
+function state(%label, %value) { echo("REPORT " @ %label @ "=" @ %value); }
+function finish() { echo("JOURNAL DONE"); quit(); }
+
+function openJournalCanvas(%title)
+{
+   if (createCanvas(%title, 640, 480))
+      return true;
+   echo("NO CANVAS");
+   quit();
+   return false;
+}
+)";
+} // namespace
+
 std::string playJournalGame(const TempDirectory& game, const std::string& journalName,
                             const std::function<void(JournalWriter&)>& record, const std::string& gameScript)
 {
@@ -14,7 +42,7 @@ std::string playJournalGame(const TempDirectory& game, const std::string& journa
          return "";
       record(journal);
    }
-   game.writeFile("main.cs", "$journalFile = \"" + journalPath + "\";\n" + gameScript);
+   game.writeFile("main.cs", "$journalFile = \"" + journalPath + "\";\n" + kJournalGamePrelude + gameScript);
 
    std::string printed;
    runCommand("cd " + shellQuoted(game.path().string()) + " && ZEMORA_AUTO_ANSWER=1 ALSOFT_DRIVERS=null XDG_DATA_HOME=" +

@@ -2,7 +2,9 @@
 // A game played from a recorded journal in a child engine, the way the GUI's journal tests drive
 // whole screens: the test records the input, the game's script reports what the screen holds at
 // each step ("REPORT label=value" lines), announces the end ("JOURNAL DONE") and prints "NO CANVAS"
-// when no display device could be opened.
+// when no display device could be opened. The prelude every game script follows sets the OpenGL
+// device in a 640 x 480 window and defines log(what), report(label) (what was logged since the
+// previous report), state(label, value), finish() and openJournalCanvas(title).
 
 #include "support/journalWriter.h"
 #include "support/tempDirectory.h"
@@ -14,7 +16,7 @@
 #include <vector>
 
 /// Records a journal named journalName into the game folder with record, writes "main.cs" (the
-/// journal's path in $journalFile, then gameScript), runs the engine on the folder with the
+/// journal's path in $journalFile, the shared prelude, then gameScript), runs the engine on the folder with the
 /// automatic answer, OpenAL's null output and a per-user folder of its own, and returns what it
 /// printed (empty when the journal could not be written).
 std::string playJournalGame(const TempDirectory& game, const std::string& journalName,
