@@ -300,11 +300,16 @@ void dglFillRect(const RectI& rect, const ColorI& color)
 
 namespace
 {
-   /// The batched bitmap: the same corners, coordinates and colour as the immediate fan.
-   void queueBitmap(const TextureHandle& texture, const RectI& destination, const RectI& source, U32 flip,
-                    F32 rotationDegrees, bool blendColor, F32 textureWidth, F32 textureHeight)
+   /// A bitmap's four corners with their texture coordinates, in the order the immediate fan
+   /// draws them: bottom-left, bottom-right, top-right, top-left.
+   struct BitmapQuad
    {
-      DglBatch::noteExit(DglBatch::Exit::Bitmap, gModulation, blendColor);
+      F32 xs[4], ys[4], us[4], vs[4];
+   };
+
+   BitmapQuad bitmapQuad(const RectI& destination, const RectI& source, U32 flip, F32 rotationDegrees,
+                         F32 textureWidth, F32 textureHeight)
+   {
       F32 uLeft = F32(source.point.x) / textureWidth;
       F32 uRight = F32(source.point.x + source.extent.x) / textureWidth;
       F32 vTop = F32(source.point.y) / textureHeight;
@@ -328,23 +333,28 @@ namespace
          bottomLeft = turn(-w / 2, h / 2);
          bottomRight = turn(w / 2, h / 2);
       }
+      return BitmapQuad{{bottomLeft.x, bottomRight.x, topRight.x, topLeft.x},
+                        {bottomLeft.y, bottomRight.y, topRight.y, topLeft.y},
+                        {uLeft, uRight, uRight, uLeft},
+                        {vBottom, vBottom, vTop, vTop}};
+   }
 
+   /// The batched bitmap: the same corners, coordinates and colour as the immediate fan.
+   void queueBitmap(const TextureHandle& texture, const BitmapQuad& quad, bool blendColor)
+   {
+      DglBatch::noteExit(DglBatch::Exit::Bitmap, gModulation, blendColor);
       DglBatch::Look look;
       look.textured = true;
       look.texture = texture.getGLName();
       look.blendColor = blendColor;
       look.environment = gModulation;
-      const F32 xs[4] = {bottomLeft.x, bottomRight.x, topRight.x, topLeft.x};
-      const F32 ys[4] = {bottomLeft.y, bottomRight.y, topRight.y, topLeft.y};
-      DglBatch::Vertex* out = DglBatch::append(look, DglBatch::boundsOf(xs, ys, 4), 6);
+      DglBatch::Vertex* out = DglBatch::append(look, DglBatch::boundsOf(quad.xs, quad.ys, 4), 6);
       if (!out)
          return;
-      // The immediate fan bottom-left, bottom-right, top-right, top-left as two triangles.
-      const F32 us[4] = {uLeft, uRight, uRight, uLeft};
-      const F32 vs[4] = {vBottom, vBottom, vTop, vTop};
+      // The fan as two triangles.
       constexpr U32 fan[6] = {0, 1, 2, 0, 2, 3};
       for (U32 i = 0; i < 6; ++i)
-         DglBatch::setVertex(out[i], xs[fan[i]], ys[fan[i]], us[fan[i]], vs[fan[i]], gModulation);
+         DglBatch::setVertex(out[i], quad.xs[fan[i]], quad.ys[fan[i]], quad.us[fan[i]], quad.vs[fan[i]], gModulation);
    }
 }
 
@@ -355,9 +365,10 @@ void dglDrawBitmapRegionStretched(const TextureHandle& texture, const RectI& des
       return;
    const F32 textureWidth = F32(texture.getWidth() ? texture.getWidth() : 1);
    const F32 textureHeight = F32(texture.getHeight() ? texture.getHeight() : 1);
+   const BitmapQuad quad = bitmapQuad(destination, source, flip, rotationDegrees, textureWidth, textureHeight);
    if (DglBatch::isOn())
    {
-      queueBitmap(texture, destination, source, flip, rotationDegrees, blendColor, textureWidth, textureHeight);
+      queueBitmap(texture, quad, blendColor);
       return;
    }
 
@@ -376,40 +387,13 @@ void dglDrawBitmapRegionStretched(const TextureHandle& texture, const RectI& des
    glEnable(GL_BLEND);
    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-   F32 uLeft = F32(source.point.x) / textureWidth;
-   F32 uRight = F32(source.point.x + source.extent.x) / textureWidth;
-   F32 vTop = F32(source.point.y) / textureHeight;
-   F32 vBottom = F32(source.point.y + source.extent.y) / textureHeight;
-   if (flip & FlipX)
-      std::swap(uLeft, uRight);
-   if (flip & FlipY)
-      std::swap(vTop, vBottom);
-
-   const F32 x = F32(destination.point.x), y = F32(destination.point.y);
-   const F32 w = F32(destination.extent.x), h = F32(destination.extent.y);
-   Point2F topLeft(x, y), topRight(x + w, y), bottomLeft(x, y + h), bottomRight(x + w, y + h);
-   if (rotationDegrees != 0.0f)
-   {
-      const F32 angle = rotationDegrees * F32(M_PI) / 180.0f;
-      const F32 c = std::cos(angle), s = std::sin(angle);
-      const Point2F centre(x + w / 2, y + h / 2);
-      auto turn = [&](F32 dx, F32 dy) { return Point2F(centre.x + dx * c - dy * s, centre.y + dx * s + dy * c); };
-      topLeft = turn(-w / 2, -h / 2);
-      topRight = turn(w / 2, -h / 2);
-      bottomLeft = turn(-w / 2, h / 2);
-      bottomRight = turn(w / 2, h / 2);
-   }
-
    glColor4ub(gModulation.red, gModulation.green, gModulation.blue, gModulation.alpha);
    glBegin(GL_TRIANGLE_FAN);
-   glTexCoord2f(uLeft, vBottom);
-   glVertex2f(bottomLeft.x, bottomLeft.y);
-   glTexCoord2f(uRight, vBottom);
-   glVertex2f(bottomRight.x, bottomRight.y);
-   glTexCoord2f(uRight, vTop);
-   glVertex2f(topRight.x, topRight.y);
-   glTexCoord2f(uLeft, vTop);
-   glVertex2f(topLeft.x, topLeft.y);
+   for (U32 i = 0; i < 4; ++i)
+   {
+      glTexCoord2f(quad.us[i], quad.vs[i]);
+      glVertex2f(quad.xs[i], quad.ys[i]);
+   }
    glEnd();
 
    if (blendColor)
