@@ -28,34 +28,10 @@ namespace
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 
-std::string describe(const ColorI& c)
-{
-   char text[32];
-   std::snprintf(text, sizeof(text), "%d %d %d", c.red, c.green, c.blue);
-   return text;
-}
-
-class ContainersPixelTest : public GuiControlsTest
+class ContainersPixelTest : public GuiControlsPixelTest
 {
 protected:
-   void SetUp() override
-   {
-      GuiControlsTest::SetUp();
-      ZEMORA_REQUIRE_DISPLAY();
-      gl.reset();
-      context.reset(new GLTestContext(kWidth, kHeight));
-      ASSERT_TRUE(context->ok()) << context->error();
-      Platform::setWindowSize(kWidth, kHeight);
-      dglClearBitmapTint();
-   }
-   void TearDown() override
-   {
-      if (GuiCanvas::getCanvas())
-         GuiCanvas::getCanvas()->deleteObject();
-      GuiControlsTest::TearDown();
-      context.reset();
-      Platform::setWindowSize(0, 0);
-   }
+   ContainersPixelTest() : GuiControlsPixelTest(kWidth, kHeight) {}
 
    void render(GuiControl* screen)
    {
@@ -78,7 +54,7 @@ protected:
       for (int y = area.point.y; y < area.point.y + area.extent.y; ++y)
          for (int x = area.point.x; x < area.point.x + area.extent.x; ++x)
             if (!(pixelAt(x, y) == expected) && wrong++ == 0)
-               first = describe(pixelAt(x, y)) + " at " + std::to_string(x) + ", " + std::to_string(y);
+               first = describeColor(pixelAt(x, y)) + " at " + std::to_string(x) + ", " + std::to_string(y);
       return wrong;
    }
 
@@ -94,11 +70,10 @@ protected:
       {
          std::string first;
          EXPECT_EQ(wrongPixels(part.area, part.color, first), 0)
-            << when << ", " << part.what << ": expected " << describe(part.color) << ", first " << first;
+            << when << ", " << part.what << ": expected " << describeColor(part.color) << ", first " << first;
       }
    }
 
-   std::unique_ptr<GLTestContext> context;
    std::vector<U8> pixels;
 };
 

@@ -28,34 +28,10 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 const ColorI kBlack(0, 0, 0, 255);
 
-std::string describe(const ColorI& c)
-{
-   char text[32];
-   std::snprintf(text, sizeof(text), "%d %d %d", c.red, c.green, c.blue);
-   return text;
-}
-
-class ControlPixelTest : public GuiControlsTest
+class ControlPixelTest : public GuiControlsPixelTest
 {
 protected:
-   void SetUp() override
-   {
-      GuiControlsTest::SetUp();
-      ZEMORA_REQUIRE_DISPLAY();
-      // Real drawing from here on: the recording table goes, Mesa comes.
-      gl.reset();
-      context.reset(new GLTestContext(kWidth, kHeight));
-      ASSERT_TRUE(context->ok()) << context->error();
-      Platform::setWindowSize(kWidth, kHeight);
-      dglClearBitmapTint();
-   }
-   void TearDown() override
-   {
-      // The textures go while their context is still current.
-      GuiControlsTest::TearDown();
-      context.reset();
-      Platform::setWindowSize(0, 0);
-   }
+   ControlPixelTest() : GuiControlsPixelTest(kWidth, kHeight) {}
 
    /// Draws a control alone on black, clipped to itself as the canvas clips it, and reads the
    /// whole window back.
@@ -82,7 +58,7 @@ protected:
       for (int y = area.point.y; y < area.point.y + area.extent.y; ++y)
          for (int x = area.point.x; x < area.point.x + area.extent.x; ++x)
             if (!(pixelAt(x, y) == expected) && wrong++ == 0 && first)
-               *first = describe(pixelAt(x, y)) + " at " + std::to_string(x) + ", " + std::to_string(y);
+               *first = describeColor(pixelAt(x, y)) + " at " + std::to_string(x) + ", " + std::to_string(y);
       return wrong;
    }
 
@@ -98,12 +74,11 @@ protected:
    void expectSolid(const RectI& rect, const ColorI& color, const std::string& what)
    {
       std::string first;
-      EXPECT_EQ(wrongPixels(rect, color, &first), 0) << what << ": expected " << describe(color) << ", first " << first;
+      EXPECT_EQ(wrongPixels(rect, color, &first), 0) << what << ": expected " << describeColor(color) << ", first " << first;
       for (const RectI& side : ringAround(rect))
          EXPECT_EQ(wrongPixels(side, kBlack, &first), 0) << what << ": drawn outside, first " << first;
    }
 
-   std::unique_ptr<GLTestContext> context;
    std::vector<U8> pixels;
 };
 

@@ -23,28 +23,21 @@ namespace
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
-class EffectCanvasPixelTest : public GuiControlsTest
+class EffectCanvasPixelTest : public GuiControlsPixelTest
 {
 protected:
+   EffectCanvasPixelTest() : GuiControlsPixelTest(kWidth, kHeight) {}
    void SetUp() override
    {
-      GuiControlsTest::SetUp();
-      ZEMORA_REQUIRE_DISPLAY();
-      gl.reset();
-      context.reset(new GLTestContext(kWidth, kHeight));
-      ASSERT_TRUE(context->ok()) << context->error();
-      Platform::setWindowSize(kWidth, kHeight);
+      GuiControlsPixelTest::SetUp();
       host->windowSize.set(kWidth, kHeight);
-      dglClearBitmapTint();
    }
    void TearDown() override
    {
       if (GuiCanvas::getCanvas())
          GuiCanvas::getCanvas()->deleteObject();
       runScript("if (isObject(StripeScreen)) StripeScreen.delete();");
-      GuiControlsTest::TearDown();
-      context.reset();
-      Platform::setWindowSize(0, 0);
+      GuiControlsPixelTest::TearDown();
    }
 
    std::string pixel(int x, int y) const
@@ -55,7 +48,6 @@ protected:
       return text;
    }
 
-   std::unique_ptr<GLTestContext> context;
 };
 
 TEST_F(EffectCanvasPixelTest, TheCopyDriftsLeftTintedRedUntilTheRunEnds)

@@ -3,11 +3,16 @@
 #include "core/fileStream.h"
 #include "core/frameAllocator.h"
 #include "core/resManager.h"
+#include "dgl/dgl.h"
 #include "dgl/gTexManager.h"
 #include "gl/platformGL.h"
+#include "gui/core/guiCanvas.h"
+#include "platform/platformWindow.h"
+#include "support/xvfbDisplay.h"
 #include "support/imageTools.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -153,4 +158,32 @@ std::string GuiControlsTest::waveOutputConfig(const std::string& waveFile, U32 f
    dir.writeFile("alsoft.conf", "[general]\nchannels=mono\nsample-type=int16\nfrequency=" + std::to_string(frequency) +
                                    "\n[wave]\nfile=" + waveFile + "\n");
    return "ALSOFT_DRIVERS=wave ALSOFT_CONF=" + shellQuoted(dir / "alsoft.conf");
+}
+
+void GuiControlsPixelTest::SetUp()
+{
+   GuiControlsTest::SetUp();
+   ZEMORA_REQUIRE_DISPLAY();
+   // Real drawing from here on: the recording table goes, Mesa comes.
+   gl.reset();
+   context.reset(new GLTestContext(pixelWidth, pixelHeight));
+   ASSERT_TRUE(context->ok()) << context->error();
+   Platform::setWindowSize(pixelWidth, pixelHeight);
+   dglClearBitmapTint();
+}
+
+void GuiControlsPixelTest::TearDown()
+{
+   if (GuiCanvas::getCanvas())
+      GuiCanvas::getCanvas()->deleteObject();
+   GuiControlsTest::TearDown();
+   context.reset();
+   Platform::setWindowSize(0, 0);
+}
+
+std::string describeColor(const ColorI& color)
+{
+   char text[32];
+   std::snprintf(text, sizeof(text), "%d %d %d", color.red, color.green, color.blue);
+   return text;
 }

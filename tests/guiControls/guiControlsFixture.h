@@ -9,6 +9,7 @@
 #include "support/gameTreeSupport.h"
 #include "support/fakeGuiHost.h"
 #include "support/glRecorder.h"
+#include "support/glTestContext.h"
 
 #include <memory>
 #include <string>
@@ -51,6 +52,24 @@ protected:
    std::unique_ptr<GLRecorder> gl;
    std::unique_ptr<FakeGuiHost> host;
 };
+
+/// The footing of the controls' pixel tests: a real GL context from Mesa of the given size under
+/// the virtual X server takes the recording table's place, with the window's size to match. Any
+/// canvas a test made goes before the GUI does, and the context after it: textures go while their
+/// context is still current.
+class GuiControlsPixelTest : public GuiControlsTest
+{
+protected:
+   GuiControlsPixelTest(int width, int height) : pixelWidth(width), pixelHeight(height) {}
+   void SetUp() override;
+   void TearDown() override;
+
+   const int pixelWidth, pixelHeight;
+   std::unique_ptr<GLTestContext> context;
+};
+
+/// "r g b" of a colour, for messages.
+std::string describeColor(const ColorI& color);
 
 /// What the recorded GL calls drew, in order: textured pieces, rectangle outlines and filled
 /// rectangles with their colours (lines and clip rectangles left out).

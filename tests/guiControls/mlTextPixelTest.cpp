@@ -24,25 +24,10 @@ namespace
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 
-class MLTextPixelTest : public GuiControlsTest
+class MLTextPixelTest : public GuiControlsPixelTest
 {
 protected:
-   void SetUp() override
-   {
-      GuiControlsTest::SetUp();
-      ZEMORA_REQUIRE_DISPLAY();
-      gl.reset();
-      context.reset(new GLTestContext(kWidth, kHeight));
-      ASSERT_TRUE(context->ok()) << context->error();
-      Platform::setWindowSize(kWidth, kHeight);
-      dglClearBitmapTint();
-   }
-   void TearDown() override
-   {
-      GuiControlsTest::TearDown();
-      context.reset();
-      Platform::setWindowSize(0, 0);
-   }
+   MLTextPixelTest() : GuiControlsPixelTest(kWidth, kHeight) {}
 
    bool inked(int x, int y) const
    {
@@ -50,7 +35,6 @@ protected:
       return p[0] > 40 || p[1] > 40 || p[2] > 40;
    }
 
-   std::unique_ptr<GLTestContext> context;
    std::vector<U8> pixels;
 };
 

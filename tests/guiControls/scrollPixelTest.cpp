@@ -31,33 +31,15 @@ ColorI entryColor(int n)
    return ColorI(U8(20 + 6 * n), U8(250 - 5 * n), U8(n & 1 ? 40 : 90), 255);
 }
 
-std::string describe(const ColorI& c)
-{
-   char text[32];
-   std::snprintf(text, sizeof(text), "%d %d %d", c.red, c.green, c.blue);
-   return text;
-}
-
-class ScrollPixelTest : public GuiControlsTest
+class ScrollPixelTest : public GuiControlsPixelTest
 {
 protected:
-   void SetUp() override
-   {
-      GuiControlsTest::SetUp();
-      ZEMORA_REQUIRE_DISPLAY();
-      gl.reset();
-      context.reset(new GLTestContext(kWidth, kHeight));
-      ASSERT_TRUE(context->ok()) << context->error();
-      Platform::setWindowSize(kWidth, kHeight);
-      dglClearBitmapTint();
-   }
+   ScrollPixelTest() : GuiControlsPixelTest(kWidth, kHeight) {}
    void TearDown() override
    {
       runScript("if (isObject(S)) S.delete(); if (isObject(BarsProfile)) BarsProfile.delete();"
                 "if (isObject(PageProfile)) PageProfile.delete();");
-      GuiControlsTest::TearDown();
-      context.reset();
-      Platform::setWindowSize(0, 0);
+      GuiControlsPixelTest::TearDown();
    }
 
    /// Pillow draws the array: black separators, pictures 12 wide and 10 high, three to a band.
@@ -104,11 +86,10 @@ protected:
       for (int y = area.point.y; y < area.point.y + area.extent.y; ++y)
          for (int x = area.point.x; x < area.point.x + area.extent.x; ++x)
             if (!(pixelAt(x, y) == expected) && wrong++ == 0)
-               first = describe(pixelAt(x, y)) + " at " + std::to_string(x) + ", " + std::to_string(y);
+               first = describeColor(pixelAt(x, y)) + " at " + std::to_string(x) + ", " + std::to_string(y);
       return wrong;
    }
 
-   std::unique_ptr<GLTestContext> context;
    std::vector<U8> pixels;
 };
 
@@ -162,7 +143,7 @@ TEST_F(ScrollPixelTest, EveryPartOfTheBarsShowsItsPictureAndTheChildStaysInside)
       std::string first;
       const RectI screen(at + part.area.point, part.area.extent);
       EXPECT_EQ(wrongPixels(screen, entryColor(part.entry), first), 0)
-         << part.what << ": expected " << describe(entryColor(part.entry)) << ", first " << first;
+         << part.what << ": expected " << describeColor(entryColor(part.entry)) << ", first " << first;
    }
 
    // The child fills the content area and nothing beyond it.

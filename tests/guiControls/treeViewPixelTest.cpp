@@ -42,13 +42,6 @@ ColorI pieceColour(int i)
    return ColorI(U8(30 + 17 * i), U8(240 - 13 * i), U8(60 + 11 * i), 255);
 }
 
-std::string describe(const ColorI& c)
-{
-   char text[32];
-   std::snprintf(text, sizeof(text), "%d %d %d", c.red, c.green, c.blue);
-   return text;
-}
-
 /// Writes with Pillow the bitmap array (13 pieces in one band, piece 12 wider) and the two icons.
 void writeFixtures(const std::string& folder)
 {
@@ -77,29 +70,24 @@ void writeFixtures(const std::string& folder)
       << output;
 }
 
-class TreeViewPixelTest : public GuiControlsTest
+class TreeViewPixelTest : public GuiControlsPixelTest
 {
 protected:
+   TreeViewPixelTest() : GuiControlsPixelTest(kWidth, kHeight) {}
    void SetUp() override
    {
-      GuiControlsTest::SetUp();
-      ZEMORA_REQUIRE_DISPLAY();
+      GuiControlsPixelTest::SetUp();
+      if (IsSkipped() || HasFatalFailure())
+         return;
       if (pythonWithPillow().empty())
          GTEST_SKIP() << "Pillow is not installed";
-      gl.reset();
-      context.reset(new GLTestContext(kWidth, kHeight));
-      ASSERT_TRUE(context->ok()) << context->error();
-      Platform::setWindowSize(kWidth, kHeight);
-      dglClearBitmapTint();
       writeFixtures(dir.path().string());
       ResourceManager::addPath(dir.path().c_str());
    }
    void TearDown() override
    {
       runScript("if (isObject(T1)) T1.delete(); if (isObject(TreePixels)) TreePixels.delete();");
-      GuiControlsTest::TearDown();
-      context.reset();
-      Platform::setWindowSize(0, 0);
+      GuiControlsPixelTest::TearDown();
    }
 
    /// Draws the tree alone on black at an offset and reads the window back.
@@ -140,13 +128,12 @@ protected:
             if (pixelAt(x, y) == want)
                continue;
             if (wrong++ < 5)
-               first += describe(pixelAt(x, y)) + " for " + describe(want) + " at " + std::to_string(x) + ", " +
+               first += describeColor(pixelAt(x, y)) + " for " + describeColor(want) + " at " + std::to_string(x) + ", " +
                         std::to_string(y) + "; ";
          }
       return wrong;
    }
 
-   std::unique_ptr<GLTestContext> context;
    std::vector<U8> pixels;
 };
 } // namespace
