@@ -65,9 +65,11 @@ TEST_F(MLTextGame, AnUnsafeFaceInTheTextPlacesNoFile)
    // the game's parent, looked at too. Other programs' folders may come and go there meanwhile,
    // so find's complaints are not the verdict, its findings are.
    std::string found;
-   runCommand("find " + shellQuoted(game.path().string()) + " " + shellQuoted(temporary.path().string()) +
-                 " -name '*zz_escape_face*' 2>/dev/null; find " + shellQuoted(game.path().parent_path().string()) +
-                 " -maxdepth 2 -name '*zz_escape_face*' 2>/dev/null",
+   // runCommand appends its own "2>&1", which would override a redirection written on the last
+   // command: the searches' complaints go away inside a group of their own.
+   runCommand("{ { find " + shellQuoted(game.path().string()) + " " + shellQuoted(temporary.path().string()) +
+                 " -name '*zz_escape_face*'; find " + shellQuoted(game.path().parent_path().string()) +
+                 " -maxdepth 2 -name '*zz_escape_face*'; } 2>/dev/null; }",
               &found);
    EXPECT_EQ(found, "");
 }
