@@ -111,7 +111,11 @@ namespace
          dglDrawText(s.font.get(), s.stringPositions[size_t(i)], s.strings[size_t(i)].c_str());
    }
 
-   void DglFrame(benchmark::State& state)
+   /// Times frames drawn by draw, each read back by one pixel so the work is done, then counts
+   /// the GL calls of one frame drawn through the batcher (the recording table turns batching off
+   /// for the tests that read its calls back, so it is turned on for the count).
+   template <typename Draw>
+   void timeDglFrames(benchmark::State& state, Draw draw, S64 itemsPerFrame, bool countDrawArrays)
    {
       Scene& s = scene();
       if (!s.error.empty())
@@ -123,21 +127,25 @@ namespace
       U8 pixel[4];
       for (auto _ : state)
       {
-         drawDglFrame(s);
+         draw(s);
          glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
       }
       benchmark::DoNotOptimize(pixel);
       {
-         // The recording table turns batching off for the tests that read its calls back; the
-         // frame is counted as it is drawn.
          GLRecorder recorder;
          dglSetBatching(true);
-         drawDglFrame(s);
+         draw(s);
          dglFlush();
          state.counters["glCallsPerFrame"] = double(recorder.calls().size());
-         state.counters["drawArraysPerFrame"] = double(recorder.count("glDrawArrays"));
+         if (countDrawArrays)
+            state.counters["drawArraysPerFrame"] = double(recorder.count("glDrawArrays"));
       }
-      state.SetItemsProcessed(state.iterations() * (Quads + Strings * StringLength));
+      state.SetItemsProcessed(state.iterations() * itemsPerFrame);
+   }
+
+   void DglFrame(benchmark::State& state)
+   {
+      timeDglFrames(state, drawDglFrame, Quads + Strings * StringLength, true);
    }
    BENCHMARK(DglFrame)->Unit(benchmark::kMillisecond);
 
@@ -161,28 +169,7 @@ namespace
 
    void DglTintedQuads(benchmark::State& state)
    {
-      Scene& s = scene();
-      if (!s.error.empty())
-      {
-         state.SkipWithError(s.error.c_str());
-         return;
-      }
-      s.context->makeCurrent();
-      U8 pixel[4];
-      for (auto _ : state)
-      {
-         drawTintedFrame(s);
-         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-      }
-      benchmark::DoNotOptimize(pixel);
-      {
-         GLRecorder recorder;
-         dglSetBatching(true);
-         drawTintedFrame(s);
-         dglFlush();
-         state.counters["glCallsPerFrame"] = double(recorder.calls().size());
-      }
-      state.SetItemsProcessed(state.iterations() * TintedQuads);
+      timeDglFrames(state, drawTintedFrame, TintedQuads, false);
    }
    BENCHMARK(DglTintedQuads)->Unit(benchmark::kMillisecond);
 
