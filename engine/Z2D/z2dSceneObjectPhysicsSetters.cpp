@@ -152,7 +152,9 @@ void z2dSceneObject::moveTo(const Point2F& target, F32 speed, bool autoStop, boo
    // Already there: the target is armed and the object stays.
    if (!(distance > 0.0f) || !std::isfinite(distance))
       return;
-   mPhysics.setGrossLinearVelocity(toTarget * (speed / distance));
+   // Adding zero turns a negative zero (a component of a reversed speed) into a plain one.
+   const Point2F velocity = toTarget * (speed / distance);
+   mPhysics.setGrossLinearVelocity(Point2F(velocity.x + 0.0f, velocity.y + 0.0f));
 }
 
 void z2dSceneObject::rotateTo(F32 target, F32 speed, bool autoStop, bool callback, bool snap, F32 margin)
