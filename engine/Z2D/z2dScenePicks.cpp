@@ -109,7 +109,11 @@ U32 z2dSceneGraph::pickRadiusObjects(const Point2F& centre, F32 radius, U32 grou
    circle.setSize(Point2F(radius * 2.0f, radius * 2.0f));
    circle.setCollisionDetection(z2dPhysics::CIRCLE);
    circle.setCollisionCircleSuperscribed(false);
-   return takePickCandidates([&](z2dSceneObject* candidate) { return probeMeets(circle, candidate); });
+   // The swept circle test reports only circles that reach an edge or a vertex: one lying wholly
+   // inside a shape would be missed, so a centre inside the shape counts as a hit too.
+   return takePickCandidates([&](z2dSceneObject* candidate) {
+      return probeMeets(circle, candidate) || candidate->getIsPointInObject(centre);
+   });
 }
 
 bool z2dSceneGraph::pickLineObjects(const Point2F& start, const Point2F& end, U32 groupMask, U32 layerMask,
