@@ -14,16 +14,19 @@
 
 #include "Z2D/z2dDebugStats.h"
 #include "Z2D/z2dPhysics.h"
+#include "Z2D/z2dSceneBinState.h"
 #include "component/behaviors/behaviorComponent.h"
 #include "math/mRect.h"
 
 class z2dSceneGraph;
 class z2dSceneObjectDatablock;
+class z2dSceneContainer;
 
 class z2dSceneObject : public BehaviorComponent
 {
    typedef BehaviorComponent Parent;
    friend class z2dSceneGraph;
+   friend class z2dSceneContainer;
 
 public:
    enum : S32
@@ -160,7 +163,40 @@ public:
    Point2F getLocalPoint(const Point2F& worldPoint) const;
    Point2F getWorldPoint(const Point2F& localPoint) const;
 
+   // ---- what the scene container reads and keeps ---------------------------------------------------
+   /// Always-in-scope objects (particle effects) are met by every rectangle query, never binned.
+   void setAlwaysInScope(bool alwaysInScope);
+   bool getAlwaysInScope() const { return mAlwaysInScope; }
+   void setPickingAllowed(bool allowed) { mPickingAllowed = allowed; }
+   bool getPickingAllowed() const { return mPickingAllowed; }
+   /// Listed in its scene's container (bins, large objects or the always-in-scope list).
+   bool isInContainer() const { return mBinState.binReferences != nullptr; }
+   /// Where the last line query hit the object, as a fraction of the line, and the surface normal.
+   F32 getPickFraction() const { return mBinState.pickFraction; }
+   const Point2F& getPickNormal() const { return mBinState.pickNormal; }
+   /// The collision flags and masks the broad phase filters by.
+   void setCollisionActive(bool send, bool receive)
+   {
+      mCollisionActiveSend = send;
+      mCollisionActiveReceive = receive;
+   }
+   bool getCollisionActiveSend() const { return mCollisionActiveSend; }
+   bool getCollisionActiveReceive() const { return mCollisionActiveReceive; }
+   void setCollisionSuppress(bool suppress) { mCollisionSuppress = suppress; }
+   bool getCollisionSuppress() const { return mCollisionSuppress; }
+   void setCollisionGroupMask(U32 mask) { mCollisionGroupMask = mask; }
+   U32 getCollisionGroupMask() const { return mCollisionGroupMask; }
+   void setCollisionLayerMask(U32 mask) { mCollisionLayerMask = mask; }
+   U32 getCollisionLayerMask() const { return mCollisionLayerMask; }
+
 private:
+   z2dSceneBinState mBinState;
+   bool mAlwaysInScope = false;
+   bool mCollisionActiveSend = false;
+   bool mCollisionActiveReceive = false;
+   bool mCollisionSuppress = false;
+   U32 mCollisionGroupMask = ~0u;
+   U32 mCollisionLayerMask = ~0u;
    bool mIsChild = false;
    bool mIsTrigger = false;
    bool mPickingAllowed = true;
