@@ -182,6 +182,15 @@ TEST_F(FrameSetCtrlTest, ADividerStopsAtTheFramesMinimumSizes)
    drag(f, -50, 50);
    EXPECT_EQ(runScript("return F.getColumnOffset(1);"), "4");
    release(f, 0, 50);
+
+   // A script that takes the column away in the middle of a drag ends the drag.
+   press(f, 2, 50);
+   ASSERT_TRUE(f->isMouseLocked());
+   runScript("F.removeColumn();");
+   EXPECT_FALSE(f->isMouseLocked());
+   drag(f, 100, 50);
+   EXPECT_EQ(runScript("return F.getColumnCount() SPC F.getColumnOffset(0);"), "1 0");
+   EXPECT_EQ(bounds("C0"), RectI(0, 0, 204, 100));
 }
 
 TEST_F(FrameSetCtrlTest, SwitchesThatStopTheDividers)
