@@ -61,10 +61,12 @@ bool GuiFormCtrl::onAdd()
 
    // The menu bar belongs to the developer tools; it is made by its registered name, so the GUI
    // does not depend on them and a program without them still runs its forms.
-   GuiControl* menuBar = dynamic_cast<GuiControl*>(ConsoleObject::create("GuiMenuBar"));
+   ConsoleObject* created = ConsoleObject::create("GuiMenuBar");
+   GuiControl* menuBar = dynamic_cast<GuiControl*>(created);
    if (!menuBar)
    {
-      Con::warn("GuiFormCtrl::onAdd - No GuiMenuBar class is registered: the form has no menu bar.");
+      delete created;
+      Con::warn("GuiFormCtrl::onAdd - No GuiMenuBar control class is registered: the form has no menu bar.");
       return true;
    }
    menuBar->setFieldValue(StringTable->insert("profile"), "GuiFormMenuBarProfile");
