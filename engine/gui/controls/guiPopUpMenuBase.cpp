@@ -8,8 +8,7 @@
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiPainters.h"
 #include "math/mathTypes.h"
-#include "sim/simEvent.h"
-#include "sim/simManager.h"
+#include "sim/simDeleteEvent.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,14 +19,6 @@ namespace
 {
 constexpr U8 KeyReturn = 3;
 constexpr U8 KeyEscape = 9;
-
-/// Deletes its object when the simulation runs it: the companions of a closed list are deleted
-/// after the handler that closed it has returned.
-class DeleteObjectEvent : public SimEvent
-{
-public:
-   void process(SimObject* object) override { object->deleteObject(); }
-};
 
 /// The first tab-separated column and the second; false when the text has fewer than two.
 bool splitColumns(const char* text, std::string& first, std::string& second)
@@ -672,7 +663,8 @@ void GuiPopUpMenuBase::closePopUp()
          canvas->popDialog(background);
       else if (SimGroup* group = background->getGroup())
          group->removeObject(background);
-      Sim::postCurrentEvent(background, new DeleteObjectEvent);
+      // The companions of a closed list go after the handler that closed it has returned.
+      Sim::deleteObjectLater(background);
    }
    (void)scroll; // the background's child: deleted with it
 

@@ -1,0 +1,84 @@
+#include "gui/containers/guiControlArrayControl.h"
+
+#include "console/consoleTypes.h"
+
+#include <algorithm>
+#include <vector>
+
+IMPLEMENT_CONOBJECT(GuiControlArrayControl);
+
+namespace
+{
+/// Sizes and spacings come from scripts unchecked: sums of them are made in 64 bits and brought
+/// back into the coordinate range.
+S32 toCoordinate(S64 value)
+{
+   return S32(std::clamp<S64>(value, -GuiMaxCoordinate, GuiMaxCoordinate));
+}
+} // namespace
+
+GuiControlArrayControl::GuiControlArrayControl()
+{
+   mIsContainer = true;
+}
+
+void GuiControlArrayControl::registerPersistentFields()
+{
+   Parent::registerPersistentFields();
+   addField("colCount", TypeS32, Offset(mColCount, GuiControlArrayControl));
+   addField("colSizes", TypeS32Vector, Offset(mColumnSizes, GuiControlArrayControl));
+   addField("rowSize", TypeS32, Offset(mRowSize, GuiControlArrayControl));
+   addField("rowSpacing", TypeS32, Offset(mRowSpacing, GuiControlArrayControl));
+   addField("colSpacing", TypeS32, Offset(mColSpacing, GuiControlArrayControl));
+}
+
+void GuiControlArrayControl::inspectPostApply()
+{
+   // Only the layout: the array leaves the base class's post-apply handling out.
+   resize(mPosition, mExtent);
+}
+
+void GuiControlArrayControl::columnSpan(S32 column, S32 width, S32& start, S32& columnWidth) const
+{
+   // Walked per child rather than kept in a table of colCount entries, so a huge colCount from a
+   // script costs nothing.
+   S64 offset = 0;
+   S64 lastRightEdge = 0;
+   const S32 defined = S32(std::min<S64>(mColCount, mColumnSizes.size()));
+   for (S32 i = 0; i < defined; ++i)
+   {
+      const S64 size = mColumnSizes[i] == -1 ? S64(width) - offset : S64(mColumnSizes[i]);
+      if (i == column)
+      {
+         start = toCoordinate(offset);
+         columnWidth = toCoordinate(size);
+         return;
+      }
+      lastRightEdge = offset + size;
+      if (mColumnSizes[i] == -1)
+         break;
+      offset += size + mColSpacing;
+   }
+   start = toCoordinate(lastRightEdge);
+   columnWidth = 0;
+}
+
+void GuiControlArrayControl::resize(const Point2I& newPosition, const Point2I& newExtent)
+{
+   Parent::resize(newPosition, newExtent);
+   if (mColCount <= 0 || empty())
+      return;
+
+   const S64 rowPitch = S64(mRowSize) + mRowSpacing;
+   std::vector<SimObject*> children(begin(), end());
+   for (size_t i = 0; i < children.size(); ++i)
+   {
+      GuiControl* child = dynamic_cast<GuiControl*>(children[i]);
+      if (!child)
+         continue;
+      S32 start, width;
+      columnSpan(S32(i % size_t(mColCount)), mExtent.x, start, width);
+      const S64 y = S64(i / size_t(mColCount)) * rowPitch;
+      child->resize(Point2I(start, toCoordinate(y)), Point2I(width, mRowSize));
+   }
+}
