@@ -12,6 +12,7 @@
 // call the base (it refreshes the spatial state), setSize overrides keep the physics size, and
 // setFlip overrides may refuse flips.
 
+#include "Z2D/z2dBlending.h"
 #include "Z2D/z2dDebugStats.h"
 #include "Z2D/z2dPhysics.h"
 #include "component/behaviors/behaviorComponent.h"
@@ -35,6 +36,9 @@ public:
    ~z2dSceneObject() override;
 
    DECLARE_CONOBJECT(z2dSceneObject);
+   static void registerPersistentFields();
+   /// The blending fields (BlendingEnabled, SrcBlendFactor, DstBlendFactor, BlendColor).
+   static void registerBlendingFields();
 
    bool onAdd() override;
    void onRemove() override;
@@ -72,6 +76,33 @@ public:
    virtual bool onCustomCollisionDetection(F32 elapsed, z2dCollisionStatus& status) { return false; }
    /// The response of a side whose response mode is CUSTOM; the base only marks it handled.
    virtual void onCustomCollisionResponse(z2dCollisionStatus& status) { status.handled = true; }
+
+   // ---- drawing (z2dSceneObjectRender.cpp) ------------------------------------------------------
+   /// Draws the object for one view; clip is the part of the view the object covers. The base
+   /// draws the debug overlays; kinds draw their picture and then call the base.
+   virtual void renderObject(const RectF& view, const RectF& clip);
+   /// Applies the object's blending and tint; kinds call it before drawing their picture.
+   void setBlendOptions() const;
+   /// Blending off and the tint opaque white: the state every object's drawing starts from.
+   static void resetBlendOptions();
+   z2dBlendState& getBlendState() { return mBlend; }
+   const z2dBlendState& getBlendState() const { return mBlend; }
+   /// Drawn in every view, wherever it is (particle effects).
+   void setAlwaysInScope(bool always) { mAlwaysInScope = always; }
+   bool getAlwaysInScope() const { return mAlwaysInScope; }
+   void setDebugOn(U32 mask) { mDebugMask |= mask; }
+   void setDebugOff(U32 mask) { mDebugMask &= ~mask; }
+   U32 getDebugMask() const { return mDebugMask; }
+
+   // What the debug overlays read of mounting, collisions and world limits. Those features fill
+   // these in as they arrive; until then an object has no link points, no mount, sends and
+   // receives no collisions and has no world limit, so those overlays draw nothing.
+   virtual void getLinkPointWorldPositions(Vector<Point2F>& positions) const {}
+   /// When mounted: the mount's link point in the world and the parent's position.
+   virtual bool getMountLine(Point2F& linkPoint, Point2F& parentPosition) const { return false; }
+   virtual bool getCollisionActiveForOverlay() const { return false; }
+   /// The world-limit rectangle when the limit mode is not OFF.
+   virtual bool getWorldLimitForOverlay(RectF& limit) const { return false; }
 
    /// Link points come with mounting; until then there is nothing to recompute.
    void calculateMountNodes() {}
@@ -127,6 +158,8 @@ public:
    Point2F getWorldPoint(const Point2F& localPoint) const;
 
 private:
+   z2dBlendState mBlend;
+   bool mAlwaysInScope = false;
    bool mIsChild = false;
    bool mIsTrigger = false;
    bool mPickingAllowed = true;
