@@ -91,15 +91,18 @@ bool guiZ2DObjectCtrl::objectViewport(const RectI& bounds, S32 margin, const Poi
    const F32 height = std::fabs(objectSize.y);
    if (!(width > 0.0f) || !(height > 0.0f) || !std::isfinite(width) || !std::isfinite(height))
       return false;
+   // The object keeps its proportions in any area: it fills the area's width or its height,
+   // whichever it reaches first, centred along the other. (Shrinking only the side the object is
+   // shorter on, whatever the area's shape, would stretch it in a control that is not square.)
    viewport = inner;
-   if (width > height)
+   if (width * F32(inner.extent.y) > height * F32(inner.extent.x))
    {
-      viewport.extent.y = S32(F32(inner.extent.y) * (height / width));
+      viewport.extent.y = S32(F32(inner.extent.x) * (height / width));
       viewport.point.y = inner.point.y + (inner.extent.y - viewport.extent.y) / 2;
    }
    else
    {
-      viewport.extent.x = S32(F32(inner.extent.x) * (width / height));
+      viewport.extent.x = S32(F32(inner.extent.y) * (width / height));
       viewport.point.x = inner.point.x + (inner.extent.x - viewport.extent.x) / 2;
    }
    return viewport.extent.x > 0 && viewport.extent.y > 0;
