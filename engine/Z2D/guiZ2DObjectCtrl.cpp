@@ -10,6 +10,7 @@
 #include "sim/simManager.h"
 
 #include <cmath>
+#include <cstdio>
 
 IMPLEMENT_CONOBJECT(guiZ2DObjectCtrl);
 
@@ -269,7 +270,11 @@ CONSOLE_METHOD(guiZ2DObjectCtrl, setSceneObject, void, 3, 3, "(object) - Shows t
 CONSOLE_METHOD(guiZ2DObjectCtrl, getSceneObject, const char*, 2, 2, "() - Returns the id of the object shown, \"\" without one.")
 {
    z2dSceneObject* shown = object->getSceneObject();
-   return shown ? shown->getIdString() : "";
+   if (!shown)
+      return "";
+   char* buffer = Con::allocReturnBuffer(16);
+   std::snprintf(buffer, 16, "%u", U32(shown->getId()));
+   return buffer;
 }
 
 CONSOLE_METHOD(guiZ2DObjectCtrl, setCaption, void, 3, 3, "(caption) - Sets the text drawn over the object.")

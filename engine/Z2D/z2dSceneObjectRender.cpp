@@ -69,11 +69,11 @@ void z2dSceneObject::renderObject(const RectF& view, const RectF& clip)
    if (!graph)
       return;
    const U32 mask = mDebugMask | graph->getDebugMask();
+   if ((mask & ~BannerBit) == 0)
+      return;
    // Without its overlay the history would keep recording contacts nobody sees.
    if (!(mask & ContactHistoryBit) && mPhysics.getContactHistoryEnabled())
       mPhysics.setContactHistoryEnabled(false);
-   if ((mask & ~BannerBit) == 0)
-      return;
 
    glDisable(GL_BLEND);
    glDisable(GL_TEXTURE_2D);
