@@ -38,6 +38,29 @@ namespace
             z2dSceneObject::integrateObject(sceneTime, elapsed, stats);
       }
       bool getCollisionActiveForOverlay() const override { return collisionActive; }
+
+      // Stand-ins for what mounting and world limits will offer the overlays.
+      std::vector<Point2F> linkPoints;
+      bool mounted = false;
+      Point2F mountLinkPoint, parentPosition;
+      bool worldLimited = false;
+      RectF worldLimit;
+      void getLinkPointWorldPositions(Vector<Point2F>& positions) const override
+      {
+         for (const Point2F& point : linkPoints)
+            positions.push_back(point);
+      }
+      bool getMountLine(Point2F& linkPoint, Point2F& parent) const override
+      {
+         linkPoint = mountLinkPoint;
+         parent = parentPosition;
+         return mounted;
+      }
+      bool getWorldLimitForOverlay(RectF& limit) const override
+      {
+         limit = worldLimit;
+         return worldLimited;
+      }
    };
    std::vector<std::string> RecordingObject::drawn;
    std::vector<RectF> RecordingObject::clips;
@@ -343,7 +366,32 @@ TEST(Z2DSceneRender, OverlaysDrawInTheirOrderAndColours)
       EXPECT_EQ(ops[i].color, ColorI(0, 255, 0)) << ops[i];
    EXPECT_EQ(gl.callsNamed("glDisable")[0].arg(0), GL_BLEND);
 
+   // Every overlay at once, in the fixed order: the colours as they are set.
+   object->linkPoints = {Point2F(30, 10)};
+   object->mounted = true;
+   object->mountLinkPoint = Point2F(0, 10);
+   object->parentPosition = Point2F(-20, 10);
+   object->worldLimited = true;
+   object->worldLimit = RectF(-50, -40, 100, 80);
+   runScript("Overlaid.setDebugOn(2, 3, 4);");
+   gl.clear();
+   drawOrder(graph);
+   std::vector<std::string> colours;
+   for (const GLCall& call : gl.callsNamed("glColor4ub"))
+      colours.push_back(std::to_string(call.arg(0)) + " " + std::to_string(call.arg(1)) + " " + std::to_string(call.arg(2)));
+   EXPECT_EQ(colours, (std::vector<std::string>{"0 255 255", "0 128 128", "128 0 128", "0 255 0", "255 255 0",
+                                                "255 0 0", "255 0 128", "255 255 255"}));
+   ops = decodeDrawing(gl, {DrawOp::Line, DrawOp::Outline});
+   ASSERT_GE(ops.size(), 5u);
+   const size_t last = ops.size() - 1;
+   EXPECT_EQ(ops[last - 4], DrawOp::line(28, 10, 32, 10, ColorI(255, 255, 0))) << "the link point's cross";
+   EXPECT_EQ(ops[last - 3], DrawOp::line(30, 8, 30, 12, ColorI(255, 255, 0)));
+   EXPECT_EQ(ops[last - 2], DrawOp::line(20, 10, 0, 10, ColorI(255, 0, 0))) << "object to its mount";
+   EXPECT_EQ(ops[last - 1], DrawOp::line(-20, 10, 0, 10, ColorI(255, 0, 128))) << "parent to the mount";
+   EXPECT_EQ(ops[last], DrawOp::outline(RectI(-50, -40, 101, 81), ColorI(255, 255, 255))) << "the world limit";
+
    // Bit 0 alone is the scene's banner: an object draws nothing for it.
+   runScript("Overlaid.setDebugOff(2, 3, 4);");
    runScript("Overlaid.setDebugOff(1, 5, 7); Overlaid.setDebugOn(0);");
    gl.clear();
    drawOrder(graph);
