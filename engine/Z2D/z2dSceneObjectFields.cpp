@@ -409,6 +409,7 @@ void z2dSceneObject::registerPersistentFields()
    addProtectedField("MaxLinearVelocity", TypeF32, physics + P::maxLinearVelocity(), &setMaxLinearVelocityField);
    addProtectedField("MinAngularVelocity", TypeF32, physics + P::minAngularVelocity(), &setMinAngularVelocityField);
    addProtectedField("MaxAngularVelocity", TypeF32, physics + P::maxAngularVelocity(), &setMaxAngularVelocityField);
+   registerBlendingFields();
    // LinkPoints and the mount fields: with mounting.
 }
 
