@@ -39,6 +39,10 @@ void GuiMLTextCtrl::onRender(Point2I offset, const RectI& updateRect)
    Parent::onRender(offset, updateRect);
    if (!mProfile)
       return;
+   // The atoms index the text: drawn from a layout older than the text (changed since the last
+   // pre-render), they could reach past its end.
+   if (mDirty)
+      reflow();
 
    for (const PlacedBitmap* placed = mLayout.getBitmaps(); placed; placed = placed->next)
    {
