@@ -116,6 +116,8 @@ TEST_F(MLTextCtrlTest, AddTextGetTextAndCursorPositions)
    // Appended only when shorter than maxChars, whatever the total becomes.
    runScript("T0.maxChars = 5; T0.addText(\"abcde\", true); T0.addText(\"abcd\", false); T0.addText(\"wxyz\", true);");
    EXPECT_EQ(runScript("return T0.getText();"), "abcdwxyz");
+   runScript("T0.maxChars = 0; T0.addText(\"x\", true);");
+   EXPECT_EQ(runScript("return T0.getText();"), "abcdwxyz") << "a limit of 0 takes nothing";
    runScript("T0.maxChars = -1; T0.addText(\"<br>tail\", false);");
    EXPECT_EQ(runScript("return T0.getText();"), "abcdwxyz<br>tail");
 
@@ -142,6 +144,10 @@ TEST_F(MLTextCtrlTest, FieldsTheirDefaultsAndTheTextField)
    EXPECT_EQ(runScript("return T1.deniedSound == InputDeniedSound.getId();"), "1");
    EXPECT_EQ(runScript("return T2.lineSpacing SPC T2.maxChars SPC T2.allowColorChars;"), "2 -1 0");
    EXPECT_EQ(runScript("return T1.lineSpacing;"), "7");
+   // Saved with the control, though the layout does not use it.
+   const std::string saved = (dir / "saved.gui");
+   ASSERT_EQ(runScript("return T1.save(\"" + saved + "\");"), "1");
+   EXPECT_NE(TempDirectory::readFile(saved).find("lineSpacing = \"7\";"), std::string::npos) << TempDirectory::readFile(saved);
 
    // The inspector's apply puts the field's text back.
    runScript("T1.setText(\"changed\");");
