@@ -146,8 +146,9 @@ TEST_F(MLTextCtrlTest, FieldsTheirDefaultsAndTheTextField)
    EXPECT_EQ(runScript("return T1.lineSpacing;"), "7");
    // Saved with the control, though the layout does not use it.
    const std::string saved = (dir / "saved.gui");
-   ASSERT_EQ(runScript("return T1.save(\"" + saved + "\");"), "1");
-   EXPECT_NE(TempDirectory::readFile(saved).find("lineSpacing = \"7\";"), std::string::npos) << TempDirectory::readFile(saved);
+   ASSERT_TRUE(control<GuiMLTextCtrl>("T1")->save(saved.c_str()));
+   const std::string written = TempDirectory::readFile(saved);
+   EXPECT_NE(written.find("lineSpacing = \"7\";"), std::string::npos) << saved << ": " << written;
 
    // The inspector's apply puts the field's text back.
    runScript("T1.setText(\"changed\");");
