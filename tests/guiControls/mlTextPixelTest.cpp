@@ -229,6 +229,8 @@ TEST_F(MLTextDrawingTest, ASelectionIsHighlightedOneCharacterRangeWide)
    const S32 advance = line->atoms->width / 8;
    selectWithTheMouse(ml, advance, 2, 4);
    ASSERT_TRUE(ml->isSelectionActive());
+   // The drag laid the text out again: the lines are new records.
+   line = ml->getLayout().getLines();
    draw(ml);
    // The fill covers characters 2 to 4 and one pixel more each way down and right.
    const RectI highlight(2 * advance, line->y, 3 * advance + 1, line->height + 1);
