@@ -2,12 +2,19 @@
 // drawn where the layout put them, and what reaches the screen shows the layout is sound: the
 // bitmap's rectangle is all bitmap, every atom with letters leaves ink in its own box, and no ink
 // falls outside the atoms' boxes or on the bitmap, so text flowed around it without overlap.
+//
+// Then the control's own drawing, colour by colour: a selection's highlight one pixel wider and
+// higher than its characters, shadows, alpha scaled as a byte, links underlined unless they are
+// game links, division bands, clipped text followed by dots, the colour table of in-text codes,
+// placed bitmaps and the edit control's caret.
 // ctest: PROCESSORS 2
 
 #include "dgl/dgl.h"
 #include "dgl/gFont.h"
 #include "gl/platformGL.h"
 #include "gui/controls/guiMLTextCtrl.h"
+#include "gui/controls/guiMLTextEditCtrl.h"
+#include "gui/core/guiCanvas.h"
 #include "guiControlsFixture.h"
 #include "platform/platformWindow.h"
 #include "support/glTestContext.h"
@@ -123,5 +130,203 @@ TEST_F(MLTextPixelTest, APageDrawnWhereItWasLaidOut)
       below = below->next;
    ASSERT_NE(below, nullptr);
    EXPECT_EQ(below->atoms->x, 0);
+}
+
+/// The control drawn on black, its colours all distinct: text white, highlight fill blue and
+/// highlighted text yellow, links green (red while pressed), the code-3 colour magenta, the caret
+/// cyan.
+class MLTextDrawingTest : public GuiControlsPixelTest
+{
+protected:
+   MLTextDrawingTest() : GuiControlsPixelTest(kWidth, kHeight) {}
+
+   void SetUp() override
+   {
+      GuiControlsPixelTest::SetUp();
+      if (IsSkipped() || HasFatalFailure())
+         return;
+      runScript("new GuiControlProfile(P0) { fontType = \"DejaVu Sans Mono\"; fontSize = 16; canKeyFocus = true;"
+                "   modal = true; fontColor = \"255 255 255\"; fontColorHL = \"255 255 0\"; fontColorNA = \"255 0 255\";"
+                "   fontColorLink = \"0 255 0\"; fontColorLinkHL = \"255 0 0\"; fillColorHL = \"0 0 255\";"
+                "   cursorColor = \"0 255 255\"; };");
+      canvas = new GuiCanvas();
+      ASSERT_TRUE(canvas->registerObject());
+      GuiCanvas::setCanvas(canvas);
+   }
+   void TearDown() override
+   {
+      if (GuiCanvas::getCanvas())
+         GuiCanvas::getCanvas()->deleteObject();
+      GuiControlsPixelTest::TearDown();
+   }
+
+   GuiMLTextCtrl* show(const std::string& text, const char* className = "GuiMLTextCtrl")
+   {
+      runScript("if (isObject(Page)) Page.delete();"
+                "new GuiControl(Page) { extent = \"400 300\"; new " + std::string(className) +
+                "(T0) { profile = P0; position = \"0 0\"; extent = \"400 20\"; }; };");
+      canvas->setContent(control("Page"));
+      GuiMLTextCtrl* ml = control<GuiMLTextCtrl>("T0");
+      ml->setText(text.c_str(), U32(text.size()));
+      ml->reflow();
+      return ml;
+   }
+   void draw(GuiMLTextCtrl* ml)
+   {
+      dglSetClipRect(RectI(0, 0, kWidth, kHeight));
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      ml->onRender(Point2I(0, 0), RectI(0, 0, kWidth, kHeight));
+      pixels = context->readBack(0, 0, kWidth, kHeight);
+   }
+   ColorI pixel(int x, int y) const
+   {
+      const U8* p = &pixels[(size_t(y) * kWidth + size_t(x)) * 4];
+      return ColorI(p[0], p[1], p[2], 255);
+   }
+   /// Pixels of a colour (each channel within 40) in a rectangle.
+   int count(const RectI& area, const ColorI& color) const
+   {
+      int found = 0;
+      for (int y = std::max(area.point.y, 0); y < std::min(area.point.y + area.extent.y, kHeight); ++y)
+         for (int x = std::max(area.point.x, 0); x < std::min(area.point.x + area.extent.x, kWidth); ++x)
+         {
+            const ColorI p = pixel(x, y);
+            found += std::abs(p.red - color.red) < 40 && std::abs(p.green - color.green) < 40 &&
+                     std::abs(p.blue - color.blue) < 40;
+         }
+      return found;
+   }
+   /// The brightest channel of any pixel in the rectangle.
+   int brightest(const RectI& area) const
+   {
+      int most = 0;
+      for (int y = area.point.y; y < area.point.y + area.extent.y; ++y)
+         for (int x = area.point.x; x < area.point.x + area.extent.x; ++x)
+         {
+            const ColorI p = pixel(x, y);
+            most = std::max({most, int(p.red), int(p.green), int(p.blue)});
+         }
+      return most;
+   }
+   void selectWithTheMouse(GuiMLTextCtrl* ml, S32 advance, S32 first, S32 last)
+   {
+      ml->onMouseDown(mouse(first * advance + 1, 5));
+      ml->onMouseDragged(mouse((last + 1) * advance + 1, 5));
+      ml->onMouseUp(mouse((last + 1) * advance + 1, 5));
+   }
+
+   const ColorI white{255, 255, 255}, yellow{255, 255, 0}, blue{0, 0, 255}, green{0, 255, 0}, red{255, 0, 0},
+      magenta{255, 0, 255}, cyan{0, 255, 255};
+   GuiCanvas* canvas = nullptr;
+   std::vector<U8> pixels;
+};
+
+TEST_F(MLTextDrawingTest, ASelectionIsHighlightedOneCharacterRangeWide)
+{
+   GuiMLTextCtrl* ml = show("MMMMMMMM");
+   const LayoutLine* line = ml->getLayout().getLines();
+   const S32 advance = line->atoms->width / 8;
+   selectWithTheMouse(ml, advance, 2, 4);
+   ASSERT_TRUE(ml->isSelectionActive());
+   // The drag laid the text out again: the lines are new records.
+   line = ml->getLayout().getLines();
+   draw(ml);
+   // The fill covers characters 2 to 4 and one pixel more each way down and right.
+   const RectI highlight(2 * advance, line->y, 3 * advance + 1, line->height + 1);
+   EXPECT_EQ(count(highlight, white), 0) << "no normal text inside";
+   EXPECT_GT(count(highlight, yellow), 20) << "the selected letters";
+   EXPECT_GT(count(highlight, blue), 20);
+   EXPECT_EQ(pixel(highlight.point.x + highlight.extent.x - 1, line->y + line->height), blue);
+   EXPECT_EQ(pixel(highlight.point.x + highlight.extent.x, line->y + line->height + 1), ColorI(0, 0, 0));
+   EXPECT_EQ(count(RectI(0, 0, 2 * advance, 40), blue), 0);
+   EXPECT_GT(count(RectI(0, 0, 2 * advance, 40), white), 20) << "the letters before, as they are";
+   EXPECT_GT(count(RectI(5 * advance + 1, 0, 3 * advance, 40), white), 20) << "and after";
+}
+
+TEST_F(MLTextDrawingTest, ShadowsAlphaAndColourCodes)
+{
+   GuiMLTextCtrl* ml = show("<shadowcolor:ff0000><shadow:3:3>MMMM");
+   draw(ml);
+   EXPECT_GT(count(RectI(0, 0, 100, 40), red), 10) << "the shadow";
+   EXPECT_GT(count(RectI(0, 0, 100, 40), white), 10) << "the text over it";
+
+   // The alpha is the colour's alpha times the control's, kept to its low eight bits: 0.5 halves,
+   // 2 makes 510, which leaves 254.
+   struct
+   {
+      const char* alpha;
+      int low, high;
+   } cases[] = {{"0.5", 110, 145}, {"2", 245, 255}, {"0", 0, 0}};
+   ml = show("MMMM");
+   for (const auto& c : cases)
+   {
+      runScript(std::string("T0.setAlpha(") + c.alpha + ");");
+      draw(ml);
+      const int most = brightest(RectI(0, 0, 100, 40));
+      EXPECT_GE(most, c.low) << c.alpha;
+      EXPECT_LE(most, c.high) << c.alpha;
+   }
+
+   // Code 3 names the table's third colour, only with allowColorChars.
+   ml = show("MM\x03MM");
+   draw(ml);
+   EXPECT_EQ(count(RectI(0, 0, 200, 40), magenta), 0);
+   runScript("T0.allowColorChars = true;");
+   draw(ml);
+   EXPECT_GT(count(RectI(0, 0, 200, 40), magenta), 10);
+}
+
+TEST_F(MLTextDrawingTest, LinksDivisionsClipsAndBitmaps)
+{
+   writeImage("pics/square.png", 20, 20, ColorI(255, 0, 0, 255));
+   GuiMLTextCtrl* ml = show("<a:here>MMM</a> <a:GameLink 3>MMM</a>\n<div:1>band\n<clip:40>MMMMMMMMMMMM</clip>\n"
+                            "<bitmap:pics/square>");
+   const LayoutLine* first = ml->getLayout().getLines();
+   const LayoutAtom* link = first->atoms;
+   const LayoutAtom* gameLink = link->next->next;
+   ASSERT_TRUE(link->link && gameLink && gameLink->link);
+   draw(ml);
+   const S32 underline = link->y + link->baseline + 2;
+   EXPECT_GE(count(RectI(link->x, underline, link->width, 1), green), link->width - 1) << "underlined";
+   EXPECT_EQ(count(RectI(gameLink->x, underline, gameLink->width, 1), green), 0) << "a game link is not";
+   EXPECT_GT(count(RectI(gameLink->x, 0, gameLink->width, first->height), green), 10) << "but drawn in the link colour";
+
+   // Pressed, the link and its underline light up in the highlight colour.
+   ml->onMouseDown(mouse(link->x + 2, link->y + 2));
+   draw(ml);
+   EXPECT_GE(count(RectI(link->x, underline, link->width, 1), red), link->width - 1);
+   ml->onMouseUp(mouse(300, 250));
+
+   const LayoutLine* band = first->next;
+   EXPECT_EQ(pixel(390, band->y + 1), blue) << "the band runs the control's width";
+   EXPECT_EQ(pixel(390, first->y + 1), ColorI(0, 0, 0));
+
+   // The clipped atom keeps what fits with room for the dots, which follow it.
+   const LayoutLine* clipped = band->next;
+   const LayoutAtom* cut = clipped->atoms;
+   ASSERT_TRUE(cut && cut->clipped);
+   const S32 advance = link->width / 3;
+   const S32 kept = cut->x + cut->length * advance;
+   EXPECT_GT(count(RectI(kept, clipped->y, 40 - cut->length * advance, clipped->height), white), 2) << "...";
+   EXPECT_EQ(count(RectI(41, clipped->y, 200, clipped->height), white), 0);
+
+   const PlacedBitmap* square = ml->getLayout().getBitmaps();
+   ASSERT_NE(square, nullptr);
+   EXPECT_EQ(count(RectI(square->blocker.x, square->blocker.y, 20, 20), red), 400);
+}
+
+TEST_F(MLTextDrawingTest, TheCaretShowsOnlyInTheFirstResponder)
+{
+   GuiMLTextEditCtrl* edit = static_cast<GuiMLTextEditCtrl*>(show("MMMM", "GuiMLTextEditCtrl"));
+   edit->setCursorPosition(2);
+   draw(edit);
+   EXPECT_EQ(count(RectI(0, 0, 200, 40), cyan), 0);
+   edit->setFirstResponder();
+   ASSERT_TRUE(edit->isFirstResponder());
+   draw(edit);
+   Point2I top, bottom;
+   edit->getCaretRect(top, bottom);
+   EXPECT_GE(count(RectI(top.x - 1, top.y, 3, bottom.y - top.y), cyan), bottom.y - top.y - 1);
 }
 } // namespace

@@ -2,14 +2,17 @@
 
 #include "audio/audioDataBlock.h"
 #include "console/console.h"
+#include "core/stringFunctions.h"
 #include "core/stringTable.h"
 #include "dgl/gFont.h"
 #include "gui/containers/guiScrollCtrl.h"
 #include "gui/controls/guiTextCtrl.h"
 #include "gui/core/guiControlProfile.h"
+#include "gui/core/guiHost.h"
 #include "console/consoleTypes.h"
 #include "sim/simManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -70,6 +73,7 @@ bool GuiMLTextCtrl::onWake()
 
 void GuiMLTextCtrl::onSleep()
 {
+   mHitURL = nullptr;
    mLayout.freeResources();
    mDirty = true;
    Parent::onSleep();
@@ -95,10 +99,26 @@ void GuiMLTextCtrl::setText(const char* text, U32 length)
 {
    if (!text)
       text = "", length = 0;
-   // The comparison is unsigned, so -1 never limits; a cut never splits a character.
+   // The comparison is unsigned, so -1 never limits; a cut never splits a character. The copy
+   // is the heap's: a text of any size (a file read by script, say) fits.
+   std::string kept(text, length);
    if (length >= U32(mMaxChars))
-      length = utf8PrefixLength(std::string(text, length).c_str(), U32(mMaxChars));
-   mTextBuffer.set(reinterpret_cast<const UTF8*>(std::string(text, length).c_str()));
+      kept.resize(utf8PrefixLength(kept.c_str(), U32(mMaxChars)));
+   mTextBuffer.set(reinterpret_cast<const UTF8*>(kept.c_str()));
+   forgetPressedLink();
+   mCursorPosition = 0;
+   mSelectionActive = false;
+   mDirty = true;
+   scrollToTop();
+}
+
+void GuiMLTextCtrl::addText(const char* text, U32 length, bool reformat)
+{
+   if (!text || length >= U32(mMaxChars))
+      return;
+   mTextBuffer.append(reinterpret_cast<const UTF8*>(std::string(text, length).c_str()));
+   if (!reformat)
+      return;
    mCursorPosition = 0;
    mSelectionActive = false;
    mDirty = true;
@@ -107,12 +127,48 @@ void GuiMLTextCtrl::setText(const char* text, U32 length)
 
 const char* GuiMLTextCtrl::getText()
 {
-   return reinterpret_cast<const char*>(mTextBuffer.utf8());
+   if (!mTextBuffer.length())
+      return "";
+   const char* text = reinterpret_cast<const char*>(mTextBuffer.utf8());
+   const size_t size = std::strlen(text) + 1;
+   char* out = Con::allocReturnBuffer(U32(size));
+   std::memcpy(out, text, size);
+   return out;
+}
+
+bool GuiMLTextCtrl::setCursorPosition(S32 position)
+{
+   const S32 length = S32(mTextBuffer.length());
+   if (position < 0)
+   {
+      mCursorPosition = 0;
+      return true;
+   }
+   if (position < length)
+   {
+      mCursorPosition = position;
+      return false;
+   }
+   mCursorPosition = length;
+   return true;
+}
+
+void GuiMLTextCtrl::forgetPressedLink()
+{
+   if (mHitURL)
+      mHitURL->pressed = false;
+   mHitURL = nullptr;
 }
 
 void GuiMLTextCtrl::reflow()
 {
    mDirty = false;
+   // The pressed link lives in the layout about to be dropped: it is found again by its place in
+   // the text, so a reflow in the middle of a click (a script adding a line, the parent resized)
+   // neither loses the click nor leaves it pointing into freed records.
+   const S32 pressedStart = mHitURL ? mHitURL->textStart : -1;
+   const bool pressedLit = mHitURL && mHitURL->pressed;
+   mHitURL = nullptr;
    MLTextStart start;
    start.width = mExtent.x;
    if (mProfile)
@@ -126,6 +182,15 @@ void GuiMLTextCtrl::reflow()
    start.fontCacheDirectory = GuiControlProfile::getFontCacheDirectory();
    if (!mProfile || !mLayout.reflow(mTextBuffer.utf16(), start))
       return;
+   if (pressedStart >= 0)
+      for (const LayoutLine* line = mLayout.getLines(); line && !mHitURL; line = line->next)
+         for (const LayoutAtom* atom = line->atoms; atom; atom = atom->next)
+            if (atom->link && atom->link->textStart == pressedStart)
+            {
+               mHitURL = atom->link;
+               mHitURL->pressed = pressedLit;
+               break;
+            }
 
    const S32 height = mLayout.getLargestY();
    resize(mPosition, Point2I(start.width, height));
@@ -183,6 +248,92 @@ void GuiMLTextCtrl::scrollToTop()
 {
    if (GuiScrollCtrl* scroll = dynamic_cast<GuiScrollCtrl*>(getParent()))
       scroll->scrollRectVisible(0, 0, 0, 0);
+}
+
+void GuiMLTextCtrl::scrollToBottom()
+{
+   if (GuiScrollCtrl* scroll = dynamic_cast<GuiScrollCtrl*>(getParent()))
+      scroll->scrollRectVisible(0, mPosition.y + mExtent.y, 1, 1);
+}
+
+bool GuiMLTextCtrl::scrollToTag(S32 id)
+{
+   GuiScrollCtrl* scroll = dynamic_cast<GuiScrollCtrl*>(getParent());
+   if (!scroll)
+      return false;
+   for (const LineTagMark* mark = mLayout.getLineTags(); mark; mark = mark->next)
+      if (mark->id == id)
+      {
+         scroll->scrollRectVisible(0, mark->y, 1, 1);
+         return true;
+      }
+   Con::warn("GuiMLTextCtrl::scrollToTag - tag id %d not found!", id);
+   return false;
+}
+
+void GuiMLTextCtrl::copyToClipboard(S32 start, S32 end)
+{
+   const S32 length = S32(mTextBuffer.length());
+   start = std::clamp(start, 0, length);
+   end = std::clamp(end, start - 1, length - 1);
+   if (end < start)
+      return;
+   UTF8* text = mTextBuffer.newUTF8Substring(U32(start), U32(end - start + 1));
+   GuiHost::get().setClipboard(reinterpret_cast<const char*>(text));
+   delete[] text;
+}
+
+// ---- script interface ----------------------------------------------------------------------------
+
+CONSOLE_METHOD(GuiMLTextCtrl, setText, void, 3, 3, "(string text) Replaces the text.")
+{
+   object->setText(argv[2], U32(std::strlen(argv[2])));
+}
+
+CONSOLE_METHOD(GuiMLTextCtrl, getText, const char*, 2, 2, "() The text with all its tags.")
+{
+   return object->getText();
+}
+
+CONSOLE_METHOD(GuiMLTextCtrl, addText, void, 4, 4, "(string text, bool reformat) Appends the text.")
+{
+   object->addText(argv[2], U32(std::strlen(argv[2])), Str::toBool(argv[3]));
+}
+
+CONSOLE_METHOD(GuiMLTextCtrl, setCursorPosition, bool, 3, 3,
+               "(int newPos) Moves the cursor; true when the position had to be kept within the text.")
+{
+   return object->setCursorPosition(Str::toInt(argv[2]));
+}
+
+CONSOLE_METHOD(GuiMLTextCtrl, scrollToTag, void, 3, 3, "(int tagID) Scrolls the enclosing scroll control to the tag's line.")
+{
+   object->scrollToTag(Str::toInt(argv[2]));
+}
+
+CONSOLE_METHOD(GuiMLTextCtrl, scrollToTop, void, 2, 2, "() Scrolls the enclosing scroll control to the top.")
+{
+   object->scrollToTop();
+}
+
+CONSOLE_METHOD(GuiMLTextCtrl, scrollToBottom, void, 2, 2, "() Scrolls the enclosing scroll control to the bottom.")
+{
+   object->scrollToBottom();
+}
+
+CONSOLE_METHOD(GuiMLTextCtrl, forceReflow, void, 2, 2, "() Lays the text out now.")
+{
+   if (!object->isAwake())
+   {
+      Con::error("GuiMLTextCtrl::forceReflow can only be called on visible controls.");
+      return;
+   }
+   object->reflow();
+}
+
+CONSOLE_METHOD(GuiMLTextCtrl, setAlpha, void, 3, 3, "(float alpha) Scales the alpha of the text and its shadows.")
+{
+   object->setAlpha(Str::toFloat(argv[2]));
 }
 
 // ---- StripMLControlChars ------------------------------------------------------------------------

@@ -5,6 +5,10 @@
 // MLTextLayout whenever it is marked dirty (text, width or wake state changed), sizes its height
 // to the laid-out text and tells the script through "onResize".
 //
+// The plain control is read-only: it draws the laid-out lines (guiMLTextCtrlRender.cpp), selects
+// with the mouse, copies with Ctrl+C and raises "onURL" for a clicked link
+// (guiMLTextCtrlMouse.cpp). GuiMLTextEditCtrl adds typing on top of the same state.
+//
 // StripMLControlChars, at the end of the .cpp, removes the tags the layout knows from a string.
 
 #include "core/unicode.h"
@@ -31,6 +35,11 @@ public:
    void onPreRender() override;
    const char* getValueText() override;
    void setValueText(const char* text) override;
+   void onRender(Point2I offset, const RectI& updateRect) override;
+   void onMouseDown(const GuiEvent& event) override;
+   void onMouseDragged(const GuiEvent& event) override;
+   void onMouseUp(const GuiEvent& event) override;
+   bool onKeyDown(const GuiEvent& event) override;
 
    /// Lays the text out again from the profile and the width, resizes the control to the text
    /// and raises "onResize" (width, height); then keeps the caret in view.
@@ -39,7 +48,10 @@ public:
    /// Replaces the text (cut to maxChars bytes when that is not negative); cursor to 0, no
    /// selection, dirty, scrolled to the top.
    void setText(const char* text, U32 length);
-   /// The UTF-8 form of the whole text, tags included.
+   /// Appends the text when it is shorter than maxChars bytes (unsigned, so -1 takes anything);
+   /// with reformat the cursor goes to 0, the selection off and the view to the top.
+   void addText(const char* text, U32 length, bool reformat);
+   /// The UTF-8 form of the whole text, tags included, in a console return buffer.
    const char* getText();
    const WideStringBuffer& getTextBuffer() const { return mTextBuffer; }
 
@@ -48,14 +60,44 @@ public:
    /// Asks the enclosing scroll control, when there is one, to show the caret.
    void scrollToCursor();
    void scrollToTop();
-   void setCursorPosition(S32 position) { mCursorPosition = position; }
+   /// Shows the end of the text in the enclosing scroll control.
+   void scrollToBottom();
+   /// Shows the line of the tag with that id; false (with a warning) when no tag has it.
+   bool scrollToTag(S32 id);
+   /// Moves the cursor, kept to 0 ... length; true when the position had to be kept so.
+   bool setCursorPosition(S32 position);
    S32 getCursorPosition() const { return mCursorPosition; }
+
+   /// The atom under a point in control coordinates, or null.
+   const LayoutAtom* findHitAtom(const Point2I& localPoint);
+   /// The text index under a point in control coordinates (length - 1 below every line).
+   S32 getTextPosition(const Point2I& localPoint);
+   /// Puts the characters start ... end (both included) on the clipboard.
+   void copyToClipboard(S32 start, S32 end);
+
+   bool isSelectionActive() const { return mSelectionActive; }
+   S32 getSelectionStart() const { return mSelectionStart; }
+   S32 getSelectionEnd() const { return mSelectionEnd; }
+   /// The link the mouse went down on and still holds, or null.
+   const LinkTarget* getPressedLink() const { return mHitURL; }
+   void setAlpha(F32 alpha) { mAlpha = alpha; }
+   F32 getAlpha() const { return mAlpha; }
 
    bool isLayoutDirty() const { return mDirty; }
    void markLayoutDirty() { mDirty = true; }
    const MLTextLayout& getLayout() const { return mLayout; }
 
 protected:
+   /// Draws characters start ... end - 1 of an atom, highlighted or in the atom's own style.
+   void drawAtomPiece(const LayoutAtom* atom, const LayoutLine* line, Point2I offset, S32 start, S32 end,
+                      bool highlighted);
+   /// The text index under a canvas point, kept to 0 ... length.
+   S32 clampedTextPositionAt(const Point2I& canvasPoint);
+   /// Lets go of the pressed link, unlit.
+   void forgetPressedLink();
+   /// Whether the canvas point is over an atom of the pressed link.
+   bool isOverPressedLink(const Point2I& canvasPoint);
+
    // Fields.
    S32 mLineSpacing = 2; ///< stored and saved; lines follow each other without gaps
    bool mAllowColorChars = false;

@@ -1,0 +1,163 @@
+// Points to text positions, mouse selection, link clicks and Ctrl+C of the mark-up control.
+
+#include "console/console.h"
+#include "dgl/gFont.h"
+#include "gui/controls/guiMLTextCtrl.h"
+#include "platform/event.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr U8 KeyC = 35;
+/// A release closer than this to its press is a click, not a drag: it clears the selection.
+constexpr F32 ClickSlop = 3.0f;
+} // namespace
+
+const LayoutAtom* GuiMLTextCtrl::findHitAtom(const Point2I& localPoint)
+{
+   if (mDirty)
+      reflow();
+   for (const LayoutLine* line = mLayout.getLines(); line; line = line->next)
+   {
+      if (localPoint.y < line->y)
+         return nullptr;
+      if (localPoint.y >= line->y + line->height)
+         continue;
+      for (const LayoutAtom* atom = line->atoms; atom; atom = atom->next)
+      {
+         if (localPoint.x < atom->x)
+            return nullptr;
+         if (localPoint.x < atom->x + atom->width)
+            return atom;
+      }
+      return nullptr;
+   }
+   return nullptr;
+}
+
+S32 GuiMLTextCtrl::getTextPosition(const Point2I& localPoint)
+{
+   if (mDirty)
+      reflow();
+   const UTF16* text = mTextBuffer.utf16();
+   for (const LayoutLine* line = mLayout.getLines(); line; line = line->next)
+   {
+      if (localPoint.y >= line->y + line->height)
+         continue;
+      if (localPoint.y < line->y)
+         return line->textStart;
+      for (const LayoutAtom* atom = line->atoms; atom; atom = atom->next)
+      {
+         if (localPoint.x < atom->x)
+            return atom->textStart;
+         if (localPoint.x < atom->x + atom->width)
+         {
+            GFont* font = atom->style->font->font.operator->();
+            return atom->textStart +
+                   S32(font->getBreakPos(text + atom->textStart, U32(atom->length), U32(localPoint.x - atom->x), false));
+         }
+      }
+      return line->textStart + line->length;
+   }
+   return S32(mTextBuffer.length()) - 1;
+}
+
+S32 GuiMLTextCtrl::clampedTextPositionAt(const Point2I& canvasPoint)
+{
+   return std::clamp(getTextPosition(globalToLocalCoord(canvasPoint)), 0, S32(mTextBuffer.length()));
+}
+
+bool GuiMLTextCtrl::isOverPressedLink(const Point2I& canvasPoint)
+{
+   const LayoutAtom* atom = findHitAtom(globalToLocalCoord(canvasPoint));
+   return mHitURL && atom && atom->link == mHitURL;
+}
+
+void GuiMLTextCtrl::onMouseDown(const GuiEvent& event)
+{
+   if (!mActive)
+      return;
+   const LayoutAtom* atom = findHitAtom(globalToLocalCoord(event.mousePoint));
+   if (!mIsEditCtrl)
+   {
+      forgetPressedLink();
+      mHitURL = atom ? atom->link : nullptr;
+      if (mHitURL)
+         mHitURL->pressed = true;
+   }
+   setFirstResponder();
+   mouseLock();
+   mSelectionActive = false;
+   mSelectionAnchor = clampedTextPositionAt(event.mousePoint);
+   mSelectionAnchorDropped = event.mousePoint;
+   mVertMoveAnchorValid = false;
+   setDirty();
+}
+
+void GuiMLTextCtrl::onMouseDragged(const GuiEvent& event)
+{
+   if (!mActive || !isMouseLocked())
+      return;
+   if (mHitURL)
+      mHitURL->pressed = isOverPressedLink(event.mousePoint);
+   else
+   {
+      const S32 index = clampedTextPositionAt(event.mousePoint);
+      if (index == mSelectionAnchor)
+         mSelectionActive = false;
+      else
+      {
+         mSelectionActive = true;
+         mSelectionStart = std::min(index, mSelectionAnchor);
+         mSelectionEnd = std::max(index, mSelectionAnchor) - 1;
+      }
+      mCursorPosition = index;
+      mDirty = true;
+   }
+   setDirty();
+}
+
+void GuiMLTextCtrl::onMouseUp(const GuiEvent& event)
+{
+   if (!mActive || !isMouseLocked())
+      return;
+   mouseUnlock();
+   if (mHitURL && mHitURL->pressed && isOverPressedLink(event.mousePoint))
+   {
+      // The target goes out as its own copy: the callback may change the text, and with it the
+      // layout the link lives in.
+      UTF8* target = mTextBuffer.newUTF8Substring(U32(mHitURL->textStart), U32(mHitURL->length));
+      mHitURL->pressed = false;
+      mHitURL = nullptr;
+      Con::executeArgs(this, 2, "onURL", reinterpret_cast<const char*>(target));
+      delete[] target;
+      setDirty();
+      return;
+   }
+   forgetPressedLink();
+   const F32 dx = F32(event.mousePoint.x - mSelectionAnchorDropped.x);
+   const F32 dy = F32(event.mousePoint.y - mSelectionAnchorDropped.y);
+   if (std::sqrt(dx * dx + dy * dy) < ClickSlop)
+      mSelectionActive = false;
+   // Kept within the text like the press and the drag: below the last line the position is
+   // length - 1, which an empty text would turn into -1.
+   mCursorPosition = clampedTextPositionAt(event.mousePoint);
+   mVertMoveAnchorValid = false;
+   setDirty();
+}
+
+bool GuiMLTextCtrl::onKeyDown(const GuiEvent& event)
+{
+   if ((event.modifier & SI_CTRL) && event.keyCode == KeyC)
+   {
+      if (mSelectionActive)
+      {
+         copyToClipboard(mSelectionStart, mSelectionEnd);
+         setDirty();
+      }
+      return true;
+   }
+   return Parent::onKeyDown(event);
+}

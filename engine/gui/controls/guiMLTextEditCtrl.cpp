@@ -1,0 +1,319 @@
+#include "gui/controls/guiMLTextEditCtrl.h"
+
+#include "audio/audio.h"
+#include "audio/audioDataBlock.h"
+#include "console/console.h"
+#include "console/consoleTypes.h"
+#include "core/stringTable.h"
+#include "dgl/dgl.h"
+#include "gui/core/guiControlProfile.h"
+#include "gui/core/guiHost.h"
+#include "platform/event.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace
+{
+constexpr U8 KeyBackspace = 1;
+constexpr U8 KeyTab = 2;
+constexpr U8 KeyReturn = 3;
+constexpr U8 KeyEscape = 9;
+constexpr U8 KeyEnd = 13;
+constexpr U8 KeyHome = 14;
+constexpr U8 KeyLeft = 15;
+constexpr U8 KeyUp = 16;
+constexpr U8 KeyRight = 17;
+constexpr U8 KeyDown = 18;
+constexpr U8 KeyDelete = 21;
+constexpr U8 KeyC = 35;
+constexpr U8 KeyV = 54;
+constexpr U8 KeyX = 56;
+
+bool isSurrogateUnit(UTF16 unit)
+{
+   return unit >= 0xD800 && unit <= 0xDFFF;
+}
+} // namespace
+
+IMPLEMENT_CONOBJECT(GuiMLTextEditCtrl);
+
+GuiMLTextEditCtrl::GuiMLTextEditCtrl()
+{
+   mIsEditCtrl = true;
+   mActive = true;
+   mVertMoveAnchorValid = false;
+   mEscapeCommand = StringTable->insert("");
+}
+
+void GuiMLTextEditCtrl::registerPersistentFields()
+{
+   Parent::registerPersistentFields();
+   addField("escapeCommand", TypeString, Offset(mEscapeCommand, GuiMLTextEditCtrl));
+}
+
+void GuiMLTextEditCtrl::resize(const Point2I& newPosition, const Point2I& newExtent)
+{
+   Point2I extent = newExtent;
+   if (GuiControl* parent = getParent())
+      extent.y = std::max(extent.y, parent->getExtent().y);
+   Parent::resize(newPosition, extent);
+}
+
+void GuiMLTextEditCtrl::onRender(Point2I offset, const RectI& updateRect)
+{
+   Parent::onRender(offset, updateRect);
+   if (!mProfile || !isFirstResponder())
+      return;
+   Point2I top, bottom;
+   getCaretRect(top, bottom);
+   dglDrawLine(top + offset, bottom + offset, mProfile->mCursorColor);
+}
+
+void GuiMLTextEditCtrl::clampToText()
+{
+   const S32 length = S32(mTextBuffer.length());
+   mCursorPosition = std::clamp(mCursorPosition, 0, length);
+   if (mSelectionActive)
+   {
+      mSelectionStart = std::clamp(mSelectionStart, 0, length);
+      mSelectionEnd = std::clamp(mSelectionEnd, mSelectionStart - 1, length - 1);
+      if (mSelectionEnd < mSelectionStart)
+         mSelectionActive = false;
+   }
+}
+
+bool GuiMLTextEditCtrl::onKeyDown(const GuiEvent& event)
+{
+   setDirty();
+   clampToText();
+   if (event.modifier & SI_CTRL)
+   {
+      switch (event.keyCode)
+      {
+      case KeyC:
+         if (mSelectionActive)
+         {
+            copyToClipboard(mSelectionStart, mSelectionEnd);
+            mCursorPosition = mSelectionEnd + 1;
+         }
+         return true;
+      case KeyX:
+         if (mSelectionActive)
+         {
+            copyToClipboard(mSelectionStart, mSelectionEnd);
+            replaceSelection();
+         }
+         return true;
+      case KeyV:
+      {
+         // The clipboard's text is the host's until its next call: the copy is ours.
+         const char* clipboard = GuiHost::get().getClipboard();
+         const std::string text = clipboard ? clipboard : "";
+         if (!text.empty())
+         {
+            replaceSelection();
+            insertChars(text.c_str(), U32(text.size()), mCursorPosition);
+         }
+         return true;
+      }
+      default:
+         return typeCharacter(event);
+      }
+   }
+   if (event.modifier & SI_SHIFT)
+      return event.keyCode == KeyTab ? Parent::onKeyDown(event) : typeCharacter(event);
+   if (event.modifier)
+      return typeCharacter(event);
+
+   switch (event.keyCode)
+   {
+   case KeyBackspace:
+   case KeyDelete:
+      return handleDeleteKeys(event);
+   case KeyTab:
+      replaceSelection();
+      insertChars("\t", 1, mCursorPosition);
+      return true;
+   case KeyReturn:
+      replaceSelection();
+      insertChars("\n", 1, mCursorPosition);
+      return true;
+   case KeyEscape:
+      if (mEscapeCommand && mEscapeCommand[0])
+      {
+         Con::evaluate(mEscapeCommand, false, nullptr);
+         return true;
+      }
+      return Parent::onKeyDown(event);
+   case KeyEnd:
+   case KeyHome:
+   case KeyLeft:
+   case KeyUp:
+   case KeyRight:
+   case KeyDown:
+      return handleMoveKeys(event);
+   default:
+      return typeCharacter(event);
+   }
+}
+
+bool GuiMLTextEditCtrl::typeCharacter(const GuiEvent& event)
+{
+   if (event.ascii == 0)
+      return Parent::onKeyDown(event);
+   // One unit at a time: a lone surrogate, from whatever source, would be half a character in
+   // the text, so it is dropped (characters beyond the Basic Multilingual Plane reach the
+   // control as one U+FFFD).
+   if (isSurrogateUnit(event.ascii))
+      return true;
+   replaceSelection();
+   UTF8 bytes[4];
+   const U32 count = oneUTF32toUTF8(UTF32(event.ascii), bytes);
+   bytes[count] = 0;
+   insertChars(reinterpret_cast<const char*>(bytes), count, mCursorPosition);
+   mVertMoveAnchorValid = false;
+   return true;
+}
+
+void GuiMLTextEditCtrl::replaceSelection()
+{
+   if (!mSelectionActive)
+      return;
+   mSelectionActive = false;
+   deleteChars(mSelectionStart, mSelectionEnd + 1);
+   mCursorPosition = mSelectionStart;
+}
+
+void GuiMLTextEditCtrl::insertChars(const char* text, U32 length, S32 index)
+{
+   if (!text || !length)
+      return;
+   const WideStringBuffer units(reinterpret_cast<const UTF8*>(std::string(text, length).c_str()));
+   const S32 current = S32(mTextBuffer.length());
+   S64 count = S64(units.length());
+   if (mMaxChars > 0 && S64(current) + 1 + count > mMaxChars)
+      count = S64(mMaxChars) - (S64(current) + 1);
+   if (count <= 0)
+   {
+      playDeniedSound();
+      return;
+   }
+   index = std::clamp(index, 0, current);
+   mTextBuffer.insert(U32(index), units.slice(0, U32(count)));
+   if (mCursorPosition >= index)
+      mCursorPosition += S32(count);
+   mDirty = true;
+}
+
+void GuiMLTextEditCtrl::deleteChars(S32 start, S32 end)
+{
+   const S32 length = S32(mTextBuffer.length());
+   start = std::clamp(start, 0, length);
+   end = std::clamp(end, start, length);
+   if (end == start)
+      return;
+   mTextBuffer.erase(U32(start), U32(end - start));
+   if (mCursorPosition > end)
+      mCursorPosition -= end - start;
+   else if (mCursorPosition > start)
+      mCursorPosition = start;
+   mDirty = true;
+}
+
+void GuiMLTextEditCtrl::playDeniedSound()
+{
+   if (!mDeniedSound)
+      return;
+   if (U32 handle = alxCreateSourceFromProfile(mDeniedSound))
+      alxPlayHandle(handle);
+}
+
+bool GuiMLTextEditCtrl::handleDeleteKeys(const GuiEvent& event)
+{
+   if (mSelectionActive)
+      replaceSelection();
+   else if (event.keyCode == KeyBackspace)
+   {
+      if (mCursorPosition > 0)
+         deleteChars(mCursorPosition - 1, mCursorPosition);
+   }
+   else if (mCursorPosition < S32(mTextBuffer.length()))
+      deleteChars(mCursorPosition, mCursorPosition + 1);
+   setDirty();
+   return true;
+}
+
+const LayoutLine* GuiMLTextEditCtrl::findCursorLine()
+{
+   // The lines must describe the text as it is now, not as it was before the last key.
+   if (mDirty)
+      reflow();
+   const LayoutLine* line = mLayout.getLines();
+   if (!line)
+      return nullptr;
+   for (; line->next; line = line->next)
+      if (line->textStart + line->length >= mCursorPosition)
+         break;
+   return line;
+}
+
+bool GuiMLTextEditCtrl::handleMoveKeys(const GuiEvent& event)
+{
+   mSelectionActive = false;
+   switch (event.keyCode)
+   {
+   case KeyHome:
+   case KeyEnd:
+   {
+      if (const LayoutLine* line = findCursorLine())
+      {
+         if (event.keyCode == KeyHome)
+            mCursorPosition = line->atoms ? line->atoms->textStart : line->textStart;
+         else
+            mCursorPosition = line->textStart + line->length;
+         clampToText();
+      }
+      mVertMoveAnchorValid = false;
+      setDirty();
+      break;
+   }
+   case KeyLeft:
+   case KeyRight:
+   {
+      const S32 before = mCursorPosition;
+      if (event.keyCode == KeyLeft && mCursorPosition > 0)
+         --mCursorPosition;
+      else if (event.keyCode == KeyRight && mCursorPosition < S32(mTextBuffer.length()))
+         ++mCursorPosition;
+      mVertMoveAnchorValid = false;
+      if (mCursorPosition != before)
+         setDirty();
+      break;
+   }
+   case KeyUp:
+   case KeyDown:
+   {
+      const LayoutLine* line = findCursorLine();
+      if (!line || (event.keyCode == KeyUp && line == mLayout.getLines()) || (event.keyCode == KeyDown && !line->next))
+         return true;
+      if (!mVertMoveAnchorValid)
+      {
+         Point2I top, bottom;
+         getCaretRect(top, bottom);
+         mVertMoveAnchor = top.x;
+         mVertMoveAnchorValid = true;
+      }
+      const Point2I target(mVertMoveAnchor, event.keyCode == KeyUp ? line->y - 1 : line->y + line->height + 1);
+      if (setCursorPosition(getTextPosition(target)))
+         mVertMoveAnchorValid = false;
+      setDirty();
+      break;
+   }
+   default:
+      return false;
+   }
+   scrollToCursor();
+   return true;
+}
