@@ -86,7 +86,7 @@ namespace
       static Vector<Namespace*>* list = new Vector<Namespace*>;
       return *list;
    }
-   S32 gCacheSequence = 0;
+   U64 gCacheSequence = 1;
 
    InternedString gActivePackages[Con::MaxActivePackages];
    U32 gActivePackageCount = 0;
@@ -168,7 +168,7 @@ void Namespace::invalidateCache()
    cacheTables().releaseAll();
 }
 
-S32 Namespace::getCacheSequence()
+U64 Namespace::getCacheSequence()
 {
    return gCacheSequence;
 }

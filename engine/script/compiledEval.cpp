@@ -378,7 +378,7 @@ struct ObjectRegister
    SimObject* object = nullptr;
    SimObjectId id = 0;
    /// SimObjectIdDictionary::getRemovals() when the object was selected.
-   U32 removals = 0;
+   U64 removals = 0;
 
    void select(SimObject* selected, SimObjectId selectedId)
    {
@@ -627,8 +627,8 @@ struct ArrayElementCache
       const char* arrayName;
       Variable* variable;
       U64 activation;
+      U64 removals;
       S32 index;
-      U32 removals;
       U32 arrayNameLength;
    };
    static constexpr U32 Size = 4096;
@@ -650,7 +650,7 @@ struct ArrayElementCache
    }
    void remember(const char* arrayName, U32 arrayNameLength, U64 activation, S32 index, Variable* variable)
    {
-      entries[slotOf(arrayName, index)] = {arrayName, variable, activation, index, gVariableRemovals, arrayNameLength};
+      entries[slotOf(arrayName, index)] = {arrayName, variable, activation, gVariableRemovals, index, arrayNameLength};
    }
 };
 ArrayElementCache gArrayElements;
@@ -1322,7 +1322,7 @@ U32 skipCall(U32 ip)
    Namespace::Entry* entry = nullptr;
 
    if (callType == FunctionCall &&
-       (instr == CallResolve || S32(U32(code[ip + 2] >> 32)) != Namespace::getCacheSequence()))
+       (instr == CallResolve || r.block->callSiteGenerations[U32(code[ip + 2] >> 32) - 1] != Namespace::getCacheSequence()))
    {
       // Resolve a plain call (again, after namespaces or packages changed).
       const char* fnNamespace;
@@ -1347,7 +1347,14 @@ U32 skipCall(U32 ip)
       {
          code[instrIp] = Call;
          code[ip + 1] = reinterpret_cast<CodeWord>(entry);
-         code[ip + 2] = CodeWord(FunctionCall) | (CodeWord(U32(Namespace::getCacheSequence())) << 32);
+         U32 site = U32(code[ip + 2] >> 32);
+         if (!site)
+         {
+            r.block->callSiteGenerations.push_back(0);
+            site = U32(r.block->callSiteGenerations.size());
+         }
+         r.block->callSiteGenerations[site - 1] = Namespace::getCacheSequence();
+         code[ip + 2] = CodeWord(FunctionCall) | (CodeWord(site) << 32);
       }
    }
    else if (callType == FunctionCall)

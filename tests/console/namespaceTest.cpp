@@ -128,9 +128,9 @@ TEST_F(NamespaceTest, OnlyLinksThatChangeTheParentEmptyTheLookupTables)
 {
    Namespace* parent = Con::findNamespace("NsTestKeepParent");
    Namespace* child = Con::findNamespace("NsTestKeepChild");
-   const S32 before = Namespace::getCacheSequence();
+   const U64 before = Namespace::getCacheSequence();
    ASSERT_TRUE(child->classLinkTo(parent));
-   const S32 linked = Namespace::getCacheSequence();
+   const U64 linked = Namespace::getCacheSequence();
    EXPECT_NE(linked, before) << "the first link changes lookups";
 
    for (int i = 0; i < 3; i++)
