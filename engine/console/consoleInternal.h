@@ -91,7 +91,7 @@ public:
    Entry* entries = nullptr;
    Entry** cache = nullptr;
    U32 cacheSize = 0;
-   S32 cacheSequence = 0;
+   U64 cacheSequence = 0;
    const char* lastGroupUsage = nullptr;
 
    // ---- the namespace list --------------------------------------------------------------------
@@ -107,7 +107,8 @@ public:
    static void invalidateCache();
    /// The number that changes whenever any namespace's functions, parents or packages change: a
    /// call site that kept a resolved entry re-resolves it when the number differs.
-   static S32 getCacheSequence();
+   /// 64 bits, so it never wraps back to a number a call site kept.
+   static U64 getCacheSequence();
 
    // ---- entries -------------------------------------------------------------------------------
    Entry* claimEntry(InternedString functionName);
@@ -231,7 +232,8 @@ private:
 
 /// Changes whenever a variable is removed from the globals or any table is cleared, so a kept
 /// pointer to a global variable is valid as long as the number stays the same.
-extern U32 gVariableRemovals;
+/// 64 bits, so it never wraps back to a value a cache remembered.
+extern U64 gVariableRemovals;
 
 /// The global variables, or the local variables of one call frame.
 class VariableTable

@@ -86,7 +86,7 @@ namespace
       static Vector<Namespace*>* list = new Vector<Namespace*>;
       return *list;
    }
-   S32 gCacheSequence = 0;
+   U64 gCacheSequence = 1;
 
    InternedString gActivePackages[Con::MaxActivePackages];
    U32 gActivePackageCount = 0;
@@ -168,7 +168,7 @@ void Namespace::invalidateCache()
    cacheTables().releaseAll();
 }
 
-S32 Namespace::getCacheSequence()
+U64 Namespace::getCacheSequence()
 {
    return gCacheSequence;
 }
@@ -312,11 +312,12 @@ void Namespace::buildCache()
       return;
    }
 
+   // Sized for every entry of the chain, hidden ones included: counting only the visible ones
+   // would look each name up again, a scan that grows with the square of the entries.
    U32 count = 0;
    for (Namespace* ns = this; ns; ns = ns->parent)
       for (Entry* e = ns->entries; e; e = e->next)
-         if (lookupUncached(e->functionName) == e)
-            count++;
+         count++;
 
    U32 size = count + count / 2 + 1;
    if ((size & 1) == 0)
@@ -379,8 +380,14 @@ bool Namespace::classLinkTo(Namespace* newParent)
       return false;
    }
    linkCount++;
-   holder->parent = newParent;
-   invalidateCache();
+   // Every object of a class links its namespace again; only the first link changes what a
+   // lookup finds. Emptying every table on each link would make the next call of any global
+   // function rebuild the global table, a cost paid per object created.
+   if (holder->parent != newParent)
+   {
+      holder->parent = newParent;
+      invalidateCache();
+   }
    return true;
 }
 
@@ -395,12 +402,16 @@ bool Namespace::unlinkClass(Namespace* oldParent)
       return false;
    }
    linkCount--;
+   // As for linking: only the last unlink changes what lookups find.
    if (linkCount <= 0)
    {
       linkCount = 0;
-      holder->parent = nullptr;
+      if (holder->parent)
+      {
+         holder->parent = nullptr;
+         invalidateCache();
+      }
    }
-   invalidateCache();
    return true;
 }
 

@@ -18,7 +18,7 @@
 #include <string>
 
 EvalState gEvalState;
-U32 gVariableRemovals = 0;
+U64 gVariableRemovals = 0;
 
 namespace
 {

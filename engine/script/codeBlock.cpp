@@ -510,7 +510,7 @@ std::string CodeBlock::disassemble(U32 startIp, bool upToReturn) const
          {
             case OperandKind::Name:
             case OperandKind::OptionalName:
-               if (opcode == Call && i == 1 && code[ip + 3] == FunctionCall)
+               if (opcode == Call && i == 1 && U32(code[ip + 3]) == FunctionCall)
                   std::snprintf(line, sizeof(line), "<resolved>");
                else
                   std::snprintf(line, sizeof(line), "%s", word ? codeToName(word) : "<none>");

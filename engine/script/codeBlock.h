@@ -74,7 +74,7 @@ public:
    struct GlobalVariableCache
    {
       Variable* variable;
-      U32 removals;
+      U64 removals;
    };
    std::vector<GlobalVariableCache> globalVariables;
    /// What a `SelectField` found the last time: whether its name is a static field of the class
@@ -90,9 +90,13 @@ public:
       /// object's dictionary is deleted too, so an equal dictionary is the same object's).
       const DynamicFieldDictionary* dictionary;
       DynamicFieldDictionary::Entry* entry;
-      U32 entryRemovals;
+      U64 entryRemovals;
    };
    std::vector<FieldSiteCache> fieldSites;
+   /// The namespace generation (`Namespace::getCacheSequence`) at which each patched call site
+   /// resolved its function; the site's call-type word keeps its index + 1 in its upper half.
+   /// Kept beside the code because the generation is 64 bits wide and never wraps.
+   std::vector<U64> callSiteGenerations;
 
    CodeBlock* nextFile = nullptr;
    /// The first directory of `name` (the empty name when none), published as `$Con::Root`.

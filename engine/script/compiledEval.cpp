@@ -27,6 +27,7 @@
 #include "script/scriptDebugger.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
+#include "platform/platformAssert.h"
 
 #include "net/netStringTable.h"
 
@@ -55,34 +56,87 @@ constexpr U32 ValueStackMask = ValueStackSize - 1;
 /// Longest text a vector component write may produce.
 constexpr U32 ComponentTextLimit = 1024;
 
-S64 gIntStack[ValueStackSize];
-F64 gFloatStack[ValueStackSize];
-// Index of the top entry; entry 0 is never used (a push stores at top + 1).
-U32 gIntTop = 0;
-U32 gFloatTop = 0;
+/// Array elements found before, by the array's name, the activation whose variables hold it
+/// (0 for a global array; see `VariableTable::getActivation`) and the integer index. `$a[%i]` in
+/// a loop would otherwise build, intern and look up the element's name on every pass. An entry
+/// stays valid while no variable has been removed (`gVariableRemovals`): variables do not move
+/// while they exist, a returning call's frame goes with its activation, and a lost entry is only
+/// a slower look-up.
+struct ArrayElementCache
+{
+   struct Entry
+   {
+      const char* arrayName;
+      Variable* variable;
+      U64 activation;
+      U64 removals;
+      S32 index;
+      U32 arrayNameLength;
+   };
+   static constexpr U32 Size = 4096;
+   Entry entries[Size];
 
-// The field index registers are shared by all activations.
-char gCurFieldIndex[256];
-char gPrevFieldIndex[256];
+   static U32 slotOf(const char* arrayName, S32 index)
+   {
+      // Consecutive indices of one array take consecutive entries.
+      const U32 base = U32(reinterpret_cast<uintptr_t>(arrayName) >> 4) * 0x9E3779B1u;
+      return (base + U32(index)) & (Size - 1);
+   }
+   const Entry* find(const char* arrayName, U64 activation, S32 index) const
+   {
+      const Entry& entry = entries[slotOf(arrayName, index)];
+      return entry.arrayName == arrayName && entry.index == index && entry.activation == activation &&
+                   entry.removals == gVariableRemovals
+                ? &entry
+                : nullptr;
+   }
+   void remember(const char* arrayName, U32 arrayNameLength, U64 activation, S32 index, Variable* variable)
+   {
+      entries[slotOf(arrayName, index)] = {arrayName, variable, activation, gVariableRemovals, index, arrayNameLength};
+   }
+};
 
-// Component texts (x/y/z of a vector text) are built here and consumed at once.
-char gComponentBuffer[ComponentTextLimit + 1];
+/// Everything the interpreter keeps across instructions and activations, in one object that
+/// belongs to the main thread, the only thread that runs script (`exec` asserts it).
+struct Interpreter
+{
+   // The numeric value stacks; index of the top entry, entry 0 is never used (a push stores at
+   // top + 1).
+   S64 intStack[ValueStackSize];
+   F64 floatStack[ValueStackSize];
+   U32 intTop = 0;
+   U32 floatTop = 0;
 
-/// The numbers beside the argument vector of the script call being made (see
-/// StringStack::getArgumentNumbers): set by the call site, taken by the callee's activation at once.
-const S64* gCallArgumentNumbers = nullptr;
+   // The field index registers are shared by all activations.
+   char curFieldIndex[256];
+   char prevFieldIndex[256];
 
-/// A script call whose result the caller reads as a number at once sets this for the callee's
-/// activation; an activation that then returns a plain integer (see isPlainInteger) answers it in
-/// gReturnedInteger and sets gReturnedNumber instead of formatting it, and the call site pushes it.
-bool gCallerTakesNumber = false;
-bool gReturnedNumber = false;
-S32 gReturnedInteger = 0;
+   // Component texts (x/y/z of a vector text) are built here and consumed at once.
+   char componentBuffer[ComponentTextLimit + 1];
 
-U32 gExecDepth = 0;
-/// Set when a script is being stopped (call depth or value stack exhausted): every activation
-/// returns at its next call site until the outermost one has left.
-bool gUnwinding = false;
+   /// The numbers beside the argument vector of the script call being made (see
+   /// StringStack::getArgumentNumbers): set by the call site, taken by the callee's activation
+   /// at once.
+   const S64* callArgumentNumbers = nullptr;
+
+   /// A script call whose result the caller reads as a number at once sets this for the callee's
+   /// activation; an activation that then returns a plain integer (see isPlainInteger) answers
+   /// it in returnedInteger and sets returnedNumber instead of formatting it, and the call site
+   /// pushes it.
+   bool callerTakesNumber = false;
+   bool returnedNumber = false;
+   S32 returnedInteger = 0;
+
+   /// Nested activations running now.
+   U32 execDepth = 0;
+   /// Set when a script is being stopped (call depth or value stack exhausted): every activation
+   /// returns at its next call site until the outermost one has left.
+   bool unwinding = false;
+
+   /// Array elements found before, shared by every code block (see ArrayElementCache).
+   ArrayElementCache arrayElements;
+};
+Interpreter gInterpreter;
 
 inline const char* nameOperand(CodeWord word)
 {
@@ -166,8 +220,8 @@ const char* readComponent(const char* text, U32 index)
       p = std::strchr(p, ' ');
       if (!p)
       {
-         gComponentBuffer[0] = 0;
-         return gComponentBuffer;
+         gInterpreter.componentBuffer[0] = 0;
+         return gInterpreter.componentBuffer;
       }
       p++;
    }
@@ -175,9 +229,9 @@ const char* readComponent(const char* text, U32 index)
    U32 len = end ? U32(end - p) : U32(std::strlen(p));
    if (len > ComponentTextLimit)
       len = ComponentTextLimit;
-   std::memcpy(gComponentBuffer, p, len);
-   gComponentBuffer[len] = 0;
-   return gComponentBuffer;
+   std::memcpy(gInterpreter.componentBuffer, p, len);
+   gInterpreter.componentBuffer[len] = 0;
+   return gInterpreter.componentBuffer;
 }
 
 /// Replaces word `index` (0-2) of a blank-separated text by value, adding blank words where the
@@ -378,7 +432,7 @@ struct ObjectRegister
    SimObject* object = nullptr;
    SimObjectId id = 0;
    /// SimObjectIdDictionary::getRemovals() when the object was selected.
-   U32 removals = 0;
+   U64 removals = 0;
 
    void select(SimObject* selected, SimObjectId selectedId)
    {
@@ -557,7 +611,7 @@ void CodeBlock::buildVariableSlots()
 // The instructions that call out (object creation, fields, calls, declarations, breakpoints) run
 // out of line, each in a function of its own, so that the dispatch loop of `exec` stays small
 // enough for the code position and the stack tops to live in registers. They work on the
-// activation's cold registers and on the value stacks through gIntTop and gFloatTop, which the
+// activation's cold registers and on the value stacks through gInterpreter.intTop and gInterpreter.floatTop, which the
 // loop hands over before each of them and reads back after; each answers the next code position
 // or one of the exits below.
 
@@ -614,46 +668,6 @@ struct VariableRegisters
       selectNamedVariable(instr, nameOperand(code[instrIp + 1]));
 }
 
-/// Array elements found before, by the array's name, the activation whose variables hold it
-/// (0 for a global array; see `VariableTable::getActivation`) and the integer index. `$a[%i]` in
-/// a loop would otherwise build, intern and look up the element's name on every pass. An entry
-/// stays valid while no variable has been removed (`gVariableRemovals`): variables do not move
-/// while they exist, a returning call's frame goes with its activation, and a lost entry is only
-/// a slower look-up.
-struct ArrayElementCache
-{
-   struct Entry
-   {
-      const char* arrayName;
-      Variable* variable;
-      U64 activation;
-      S32 index;
-      U32 removals;
-      U32 arrayNameLength;
-   };
-   static constexpr U32 Size = 4096;
-   Entry entries[Size];
-
-   static U32 slotOf(const char* arrayName, S32 index)
-   {
-      // Consecutive indices of one array take consecutive entries.
-      const U32 base = U32(reinterpret_cast<uintptr_t>(arrayName) >> 4) * 0x9E3779B1u;
-      return (base + U32(index)) & (Size - 1);
-   }
-   const Entry* find(const char* arrayName, U64 activation, S32 index) const
-   {
-      const Entry& entry = entries[slotOf(arrayName, index)];
-      return entry.arrayName == arrayName && entry.index == index && entry.activation == activation &&
-                   entry.removals == gVariableRemovals
-                ? &entry
-                : nullptr;
-   }
-   void remember(const char* arrayName, U32 arrayNameLength, U64 activation, S32 index, Variable* variable)
-   {
-      entries[slotOf(arrayName, index)] = {arrayName, variable, activation, index, gVariableRemovals, arrayNameLength};
-   }
-};
-ArrayElementCache gArrayElements;
 
 /// The activation whose variables hold the array's elements: the globals for a '$' name, the
 /// innermost frame's for any other; false at the top level, where a local has no frame.
@@ -719,17 +733,17 @@ struct ColdRegisters
 
 inline bool pushInt(S64 value)
 {
-   if (++gIntTop >= ValueStackSize)
+   if (++gInterpreter.intTop >= ValueStackSize)
       return false;
-   gIntStack[gIntTop] = value;
+   gInterpreter.intStack[gInterpreter.intTop] = value;
    return true;
 }
 
 inline bool pushFloat(F64 value)
 {
-   if (++gFloatTop >= ValueStackSize)
+   if (++gInterpreter.floatTop >= ValueStackSize)
       return false;
-   gFloatStack[gFloatTop] = value;
+   gInterpreter.floatStack[gInterpreter.floatTop] = value;
    return true;
 }
 
@@ -911,7 +925,7 @@ CachedInternedName gInstantGroupName("$instantGroup");
       r.pending.back().failJump = failJump;
       ip += 5;
    }
-   return gUnwinding ? ExitUnwind : ip;
+   return gInterpreter.unwinding ? ExitUnwind : ip;
 }
 
 [[gnu::noinline]] U32 execAddObject(ColdRegisters& r, U32 instrIp, U32 ip)
@@ -943,7 +957,7 @@ CachedInternedName gInstantGroupName("$instantGroup");
          if (SimObject* failed = r.pending.back().object)
             delete failed;
          r.pending.pop_back();
-         return gUnwinding ? ExitUnwind : failJump;
+         return gInterpreter.unwinding ? ExitUnwind : failJump;
       }
    }
    if (SimDataBlock* dataBlock = castLikeLast<SimDataBlock>(r.pending.back().object.get()))
@@ -960,7 +974,7 @@ CachedInternedName gInstantGroupName("$instantGroup");
             failed->deleteObject();
          }
          r.pending.pop_back();
-         return gUnwinding ? ExitUnwind : failJump;
+         return gInterpreter.unwinding ? ExitUnwind : failJump;
       }
    }
    SimObject* newObject = r.pending.back().object;
@@ -968,7 +982,7 @@ CachedInternedName gInstantGroupName("$instantGroup");
    {
       // Deleted by its own onAdd (or preload): the block yields no object.
       r.pending.pop_back();
-      return gUnwinding ? ExitUnwind : failJump;
+      return gInterpreter.unwinding ? ExitUnwind : failJump;
    }
 
    const SimObjectId newId = newObject->getId();
@@ -977,7 +991,7 @@ CachedInternedName gInstantGroupName("$instantGroup");
       SimGroup* root = Sim::getRootGroup();
       if (placeAtRoot == 0)
       {
-         SimObject* enclosing = Sim::findObjectById(SimObjectId(gIntStack[gIntTop & ValueStackMask]));
+         SimObject* enclosing = Sim::findObjectById(SimObjectId(gInterpreter.intStack[gInterpreter.intTop & ValueStackMask]));
          if (SimGroup* group = dynamic_cast<SimGroup*>(enclosing))
             group->addObject(newObject);
          else if (SimSet* set = dynamic_cast<SimSet*>(enclosing))
@@ -1002,10 +1016,10 @@ CachedInternedName gInstantGroupName("$instantGroup");
 
    const S64 id = S64(U64(newId));
    if (placeAtRoot == 1)
-      gIntStack[gIntTop & ValueStackMask] = id;
+      gInterpreter.intStack[gInterpreter.intTop & ValueStackMask] = id;
    else if (!pushInt(id))
       return ExitOverflow;
-   return gUnwinding ? ExitUnwind : ip;
+   return gInterpreter.unwinding ? ExitUnwind : ip;
 }
 
 [[gnu::noinline]] U32 execFindInternalChild(ColdRegisters& r, U32 instrIp, U32 ip)
@@ -1050,7 +1064,7 @@ const AbstractClassRep::Field* staticFieldOf(ColdRegisters& r, SimObject* object
 /// (the only fields whose dynamic entry it keeps); null otherwise.
 CodeBlock::FieldSiteCache* plainFieldSite(ColdRegisters& r)
 {
-   if (!r.curFieldSite || gCurFieldIndex[0])
+   if (!r.curFieldSite || gInterpreter.curFieldIndex[0])
       return nullptr;
    const U32 siteIndex = r.block->variableSlots[r.curFieldSite - 1];
    return siteIndex ? &r.block->fieldSites[siteIndex - 1] : nullptr;
@@ -1098,7 +1112,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
    U64 activation;
    const bool named = same == keptLength && !arrayName[same] && arrayActivation(arrayName, activation);
    if (named)
-      if (const ArrayElementCache::Entry* const element = gArrayElements.find(arrayName, activation, index))
+      if (const ArrayElementCache::Entry* const element = gInterpreter.arrayElements.find(arrayName, activation, index))
       {
          gEvalState.currentVariable = element->variable;
          return;
@@ -1109,7 +1123,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
    else
       gEvalState.selectVariable(name);
    if (named && gEvalState.currentVariable)
-      gArrayElements.remember(arrayName, keptLength, activation, index, gEvalState.currentVariable);
+      gInterpreter.arrayElements.remember(arrayName, keptLength, activation, index, gEvalState.currentVariable);
 }
 
 [[gnu::noinline]] U32 execLoadField(ColdRegisters& r, U32 instr, U32 ip)
@@ -1118,7 +1132,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
    if (r.curObject)
    {
       SimObject* object = r.curObject.live(r.pending);
-      const char* index = gCurFieldIndex[0] ? gCurFieldIndex : nullptr;
+      const char* index = gInterpreter.curFieldIndex[0] ? gInterpreter.curFieldIndex : nullptr;
       CodeBlock::FieldSiteCache* const site = object ? plainFieldSite(r) : nullptr;
       if (!object)
          value = "";
@@ -1157,7 +1171,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
       if (r.prevObject && r.prevField)
       {
          SimObject* object = r.prevObject.live(r.pending);
-         base = object ? object->getFieldValue(r.prevField, gPrevFieldIndex[0] ? gPrevFieldIndex : nullptr) : "";
+         base = object ? object->getFieldValue(r.prevField, gInterpreter.prevFieldIndex[0] ? gInterpreter.prevFieldIndex : nullptr) : "";
          if (!base)
             base = "";
       }
@@ -1168,8 +1182,8 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
          value = readComponent(base, U32(component));
       else
       {
-         gComponentBuffer[0] = 0;
-         value = gComponentBuffer;
+         gInterpreter.componentBuffer[0] = 0;
+         value = gInterpreter.componentBuffer;
       }
    }
    if (instr == LoadFieldInt)
@@ -1196,7 +1210,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
          return ip;
       }
       if (object && !staticFieldOf(r, object) &&
-          object->setDynamicFieldInteger(r.curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr,
+          object->setDynamicFieldInteger(r.curField, gInterpreter.curFieldIndex[0] ? gInterpreter.curFieldIndex : nullptr,
                                          r.integerStoreValue))
       {
          rememberEntry(site, object, r.curField);
@@ -1208,11 +1222,11 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
       // An integer (or a float holding one) goes into a dynamic field as a number; its text is
       // made when something asks for it.
       S32 integer;
-      const bool plain = instr == StoreFieldInt ? (integer = S32(gIntStack[gIntTop & ValueStackMask]), true)
-                                                : isPlainInteger(gFloatStack[gFloatTop & ValueStackMask], integer);
+      const bool plain = instr == StoreFieldInt ? (integer = S32(gInterpreter.intStack[gInterpreter.intTop & ValueStackMask]), true)
+                                                : isPlainInteger(gInterpreter.floatStack[gInterpreter.floatTop & ValueStackMask], integer);
       SimObject* object = plain ? r.curObject.live(r.pending) : nullptr;
       if (object && !staticFieldOf(r, object) &&
-          object->setDynamicFieldInteger(r.curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr, integer))
+          object->setDynamicFieldInteger(r.curField, gInterpreter.curFieldIndex[0] ? gInterpreter.curFieldIndex : nullptr, integer))
       {
          // The value's text is still the top text afterwards, as after any field store.
          gStringStack.setInt(integer);
@@ -1220,9 +1234,9 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
       }
    }
    if (instr == StoreFieldInt)
-      gStringStack.setInt(S32(gIntStack[gIntTop & ValueStackMask]));
+      gStringStack.setInt(S32(gInterpreter.intStack[gInterpreter.intTop & ValueStackMask]));
    else if (instr == StoreFieldFloat)
-      gStringStack.setFloat(gFloatStack[gFloatTop & ValueStackMask]);
+      gStringStack.setFloat(gInterpreter.floatStack[gInterpreter.floatTop & ValueStackMask]);
    if (r.curObject)
    {
       // A dynamic field takes the text as it stands: no class field list to search, no field code
@@ -1230,7 +1244,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
       SimObject* object = r.curObject.live(r.pending);
       if (object && !staticFieldOf(r, object))
       {
-         object->setDynamicFieldValue(r.curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr,
+         object->setDynamicFieldValue(r.curField, gInterpreter.curFieldIndex[0] ? gInterpreter.curFieldIndex : nullptr,
                                       gStringStack.getText(), gStringStack.getTextLength());
          return ip;
       }
@@ -1243,7 +1257,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
    if (r.curObject)
    {
       if (SimObject* object = r.curObject.live(r.pending))
-         object->setFieldValue(r.curField, gCurFieldIndex[0] ? gCurFieldIndex : nullptr, value);
+         object->setFieldValue(r.curField, gInterpreter.curFieldIndex[0] ? gInterpreter.curFieldIndex : nullptr, value);
    }
    else
    {
@@ -1253,7 +1267,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
       if (toField)
       {
          SimObject* object = r.prevObject.live(r.pending);
-         base = object ? object->getFieldValue(r.prevField, gPrevFieldIndex[0] ? gPrevFieldIndex : nullptr) : "";
+         base = object ? object->getFieldValue(r.prevField, gInterpreter.prevFieldIndex[0] ? gInterpreter.prevFieldIndex : nullptr) : "";
          if (!base)
             base = "";
       }
@@ -1262,16 +1276,16 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
       const S32 component = componentIndex(r.curField);
       if (component >= 0)
       {
-         if (writeComponent(base, U32(component), value, gComponentBuffer))
+         if (writeComponent(base, U32(component), value, gInterpreter.componentBuffer))
          {
             if (toField)
             {
                if (SimObject* object = r.prevObject.live(r.pending))
-                  object->setFieldValue(r.prevField, gPrevFieldIndex[0] ? gPrevFieldIndex : nullptr,
-                                        gComponentBuffer);
+                  object->setFieldValue(r.prevField, gInterpreter.prevFieldIndex[0] ? gInterpreter.prevFieldIndex : nullptr,
+                                        gInterpreter.componentBuffer);
             }
             else
-               gEvalState.setStringVariable(gComponentBuffer);
+               gEvalState.setStringVariable(gInterpreter.componentBuffer);
          }
          else
             Con::errorTyped(ConsoleLogEntry::Script,
@@ -1283,7 +1297,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
    }
    gStringStack.rewind();
    gStringStack.setTextLength(valueLength);
-   return gUnwinding ? ExitUnwind : ip;
+   return gInterpreter.unwinding ? ExitUnwind : ip;
 }
 
 [[gnu::noinline]] U32 execTagToText(CodeBlock* block, const char* curStrings, U32 instrIp, U32 ip)
@@ -1322,7 +1336,7 @@ U32 skipCall(U32 ip)
    Namespace::Entry* entry = nullptr;
 
    if (callType == FunctionCall &&
-       (instr == CallResolve || S32(U32(code[ip + 2] >> 32)) != Namespace::getCacheSequence()))
+       (instr == CallResolve || r.block->callSiteGenerations[U32(code[ip + 2] >> 32) - 1] != Namespace::getCacheSequence()))
    {
       // Resolve a plain call (again, after namespaces or packages changed).
       const char* fnNamespace;
@@ -1347,7 +1361,14 @@ U32 skipCall(U32 ip)
       {
          code[instrIp] = Call;
          code[ip + 1] = reinterpret_cast<CodeWord>(entry);
-         code[ip + 2] = CodeWord(FunctionCall) | (CodeWord(U32(Namespace::getCacheSequence())) << 32);
+         U32 site = U32(code[ip + 2] >> 32);
+         if (!site)
+         {
+            r.block->callSiteGenerations.push_back(0);
+            site = U32(r.block->callSiteGenerations.size());
+         }
+         r.block->callSiteGenerations[site - 1] = Namespace::getCacheSequence();
+         code[ip + 2] = CodeWord(FunctionCall) | (CodeWord(site) << 32);
       }
    }
    else if (callType == FunctionCall)
@@ -1454,35 +1475,35 @@ U32 skipCall(U32 ip)
       // The trace line shows the arguments' texts.
       if (gEvalState.tracing)
          writeArgumentTexts();
-      gCallArgumentNumbers = gStringStack.getArgumentNumbers();
+      gInterpreter.callArgumentNumbers = gStringStack.getArgumentNumbers();
       // A result stored straight into a variable (`%x = f();`) may come as a number too: the
       // variable then holds the integer its text would have read as.
       const bool storedIntoVariable = (next == SelectVariable || next == SelectVariableCreate) &&
                                       ip + 6 < r.block->codeSize && U32(code[ip + 5]) == StoreVariableText &&
                                       U32(code[ip + 6]) == TextToNone;
-      gCallerTakesNumber = next == TextToFloat || next == TextToInt || storedIntoVariable;
-      gReturnedNumber = false;
+      gInterpreter.callerTakesNumber = next == TextToFloat || next == TextToInt || storedIntoVariable;
+      gInterpreter.returnedNumber = false;
       if (entry->functionOffset)
          result = entry->code->exec(entry->functionOffset, fnName, entry->nameSpace, U32(callArgc), callArgv, false,
                                     entry->packageName, -1);
       // A declaration without a body runs nothing: nothing else may take what was meant for it.
-      gCallArgumentNumbers = nullptr;
-      gCallerTakesNumber = false;
+      gInterpreter.callArgumentNumbers = nullptr;
+      gInterpreter.callerTakesNumber = false;
       gStringStack.popFrame();
-      if (gReturnedNumber)
+      if (gInterpreter.returnedNumber)
       {
          // The result is a number, read as the caller's conversion would read its text.
-         gReturnedNumber = false;
+         gInterpreter.returnedNumber = false;
          if (storedIntoVariable)
          {
             selectVariableAt(next, ip + 3, code, r.variables);
             r.forgetRegisters();
-            gEvalState.setIntVariable(gReturnedInteger);
+            gEvalState.setIntVariable(gInterpreter.returnedInteger);
             ip += 7;
          }
          else
          {
-            overflow = next == TextToFloat ? !pushFloat(F64(gReturnedInteger)) : !pushInt(S64(gReturnedInteger));
+            overflow = next == TextToFloat ? !pushFloat(F64(gInterpreter.returnedInteger)) : !pushInt(S64(gInterpreter.returnedInteger));
             ip += 4;
          }
       }
@@ -1597,7 +1618,7 @@ U32 skipCall(U32 ip)
       gEvalState.currentObject = savedObject;
    if (overflow)
       return ExitOverflow;
-   return gUnwinding ? ExitUnwind : ip;
+   return gInterpreter.unwinding ? ExitUnwind : ip;
 }
 
 /// A breakpoint word: lets the remote debugger hold the script at its line, then answers the
@@ -1708,24 +1729,25 @@ U32 skipCall(U32 ip)
 const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc,
                             const char** argv, bool noCalls, const char* packageName, S32 setFrame)
 {
+   AssertFatal(Con::isMainThread(), "CodeBlock::exec - script runs on the main thread only");
    // Numbers pushed as arguments by a script call site; any other caller passes texts only.
-   const S64* const argumentNumbers = gCallArgumentNumbers;
-   gCallArgumentNumbers = nullptr;
-   const bool callerTakesNumber = gCallerTakesNumber;
-   gCallerTakesNumber = false;
+   const S64* const argumentNumbers = gInterpreter.callArgumentNumbers;
+   gInterpreter.callArgumentNumbers = nullptr;
+   const bool callerTakesNumber = gInterpreter.callerTakesNumber;
+   gInterpreter.callerTakesNumber = false;
    // A stopped script runs nothing more until its outermost activation has left.
-   if (gUnwinding)
+   if (gInterpreter.unwinding)
       return "";
-   if (gExecDepth >= MaxCallDepth)
+   if (gInterpreter.execDepth >= MaxCallDepth)
    {
       Con::errorTyped(ConsoleLogEntry::Script,
                       "CodeBlock::exec - script call depth limit of %u reached calling %s; the script is stopped.",
                       MaxCallDepth, functionName ? functionName : "<code>");
       printLimitBacktrace();
-      gUnwinding = true;
+      gInterpreter.unwinding = true;
       return "";
    }
-   gExecDepth++;
+   gInterpreter.execDepth++;
 
    retain();
    if (variableSlots.size() != codeSize)
@@ -1737,8 +1759,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    gStringStack.clearFunctionOffset();
 
    // Where this activation found the stacks; it leaves them there.
-   const U32 intTopAtEntry = gIntTop;
-   const U32 floatTopAtEntry = gFloatTop;
+   const U32 intTopAtEntry = gInterpreter.intTop;
+   const U32 floatTopAtEntry = gInterpreter.floatTop;
    const StringStack::Mark stringMarkAtEntry = gStringStack.mark();
 
    const char* curStrings;
@@ -1816,23 +1838,23 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    U32 exitCode = 0;
 
    CodeWord* const code = this->code;
-   U32 iTop = gIntTop;
-   U32 fTop = gFloatTop;
-   S64* const IS = gIntStack;
-   F64* const FS = gFloatStack;
+   U32 iTop = gInterpreter.intTop;
+   U32 fTop = gInterpreter.floatTop;
+   S64* const IS = gInterpreter.intStack;
+   F64* const FS = gInterpreter.floatStack;
 
    // Hands the stack tops to code that may run script or push onto them, and takes them back.
 #define SYNC_OUT()           \
    do                        \
    {                         \
-      gIntTop = iTop;        \
-      gFloatTop = fTop;      \
+      gInterpreter.intTop = iTop;        \
+      gInterpreter.floatTop = fTop;      \
    } while (0)
 #define SYNC_IN()            \
    do                        \
    {                         \
-      iTop = gIntTop;        \
-      fTop = gFloatTop;      \
+      iTop = gInterpreter.intTop;        \
+      fTop = gInterpreter.floatTop;      \
    } while (0)
    // Runs an out-of-line instruction: the stacks go over to it and come back, and an exit it
    // answers leaves the loop.
@@ -2159,7 +2181,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             }
             else if (U32(code[ip]) == Return && RETURNS_NUMBER() && isPlainInteger(F64(variable->floatValue), whole))
             {
-               gReturnedInteger = whole;
+               gInterpreter.returnedInteger = whole;
                goto returnNumber;
             }
             else
@@ -2174,7 +2196,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             }
             else if (U32(code[ip]) == Return && RETURNS_NUMBER())
             {
-               gReturnedInteger = variable->intValue;
+               gInterpreter.returnedInteger = variable->intValue;
                goto returnNumber;
             }
             else if (U32(code[ip]) == SelectObject && variable->intValue > 0)
@@ -2225,19 +2247,19 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
       INSTRUCTION(SelectField):
          cold.prevField = cold.curField;
-         if (gCurFieldIndex[0])
-            std::memcpy(gPrevFieldIndex, gCurFieldIndex, std::strlen(gCurFieldIndex) + 1);
+         if (gInterpreter.curFieldIndex[0])
+            std::memcpy(gInterpreter.prevFieldIndex, gInterpreter.curFieldIndex, std::strlen(gInterpreter.curFieldIndex) + 1);
          else
-            gPrevFieldIndex[0] = 0;
+            gInterpreter.prevFieldIndex[0] = 0;
          cold.curField = nameOperand(code[ip++]);
          cold.curFieldSite = instrIp + 1;
-         gCurFieldIndex[0] = 0;
+         gInterpreter.curFieldIndex[0] = 0;
          break;
       INSTRUCTION(SelectFieldIndex):
       {
          const char* text = gStringStack.getText();
-         std::strncpy(gCurFieldIndex, text, sizeof(gCurFieldIndex) - 1);
-         gCurFieldIndex[sizeof(gCurFieldIndex) - 1] = 0;
+         std::strncpy(gInterpreter.curFieldIndex, text, sizeof(gInterpreter.curFieldIndex) - 1);
+         gInterpreter.curFieldIndex[sizeof(gInterpreter.curFieldIndex) - 1] = 0;
          break;
       }
 
@@ -2278,7 +2300,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          }
          else if (U32(code[ip]) == Return && RETURNS_NUMBER() && isPlainInteger(v, whole))
          {
-            gReturnedInteger = whole;
+            gInterpreter.returnedInteger = whole;
             goto returnNumber;
          }
          else if (U32(code[ip]) == RewindText && cold.arrayName && ip + 1 < codeSize &&
@@ -2311,7 +2333,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
                const SimObjectId id = cold.curObject.id;
                if (holder && id && holder->type == Variable::TypeInternalInt && holder->intValue > 0 &&
                    SimObjectId(holder->intValue) == id &&
-                   cold.curField == nameOperand(code[ip + 6]) && !gCurFieldIndex[0])
+                   cold.curField == nameOperand(code[ip + 6]) && !gInterpreter.curFieldIndex[0])
                   if (SimObject* const object = cold.curObject.live(cold.pending))
                   {
                      gEvalState.currentVariable = holder;
@@ -2319,7 +2341,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
                      cold.curObject.select(object, id);
                      cold.prevField = cold.curField;
                      cold.curFieldSite = ip + 6;
-                     gPrevFieldIndex[0] = 0;
+                     gInterpreter.prevFieldIndex[0] = 0;
                      const U32 storeIp = ip + 8;
                      RUN_COLD(execStoreField(cold, StoreFieldText, storeIp, storeIp + 1));
                   }
@@ -2344,7 +2366,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          }
          else if (U32(code[ip]) == Return && RETURNS_NUMBER())
          {
-            gReturnedInteger = S32(INT_AT(iTop--));
+            gInterpreter.returnedInteger = S32(INT_AT(iTop--));
             goto returnNumber;
          }
          else if (U32(code[ip]) == RewindText && cold.arrayName && ip + 1 < codeSize &&
@@ -2510,7 +2532,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             U64 activation;
             const bool remembered = integerIndex && arrayActivation(identifier, activation);
             if (remembered)
-               if (const ArrayElementCache::Entry* const element = gArrayElements.find(identifier, activation, whole))
+               if (const ArrayElementCache::Entry* const element = gInterpreter.arrayElements.find(identifier, activation, whole))
                {
                   const U32 baseLength = element->arrayNameLength;
                   char* const name = gStringStack.getReturnBuffer(baseLength + 32);
@@ -2531,7 +2553,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
                else
                   gEvalState.selectVariable(StringTable->insert(name));
                if (remembered && gEvalState.currentVariable)
-                  gArrayElements.remember(identifier, baseLength, activation, whole, gEvalState.currentVariable);
+                  gInterpreter.arrayElements.remember(identifier, baseLength, activation, whole, gEvalState.currentVariable);
                ip += 6;
                break;
             }
@@ -2597,8 +2619,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    }
 
 returnNumber:
-   // The result is in gReturnedInteger; the text result is empty.
-   gReturnedNumber = true;
+   // The result is in gInterpreter.returnedInteger; the text result is empty.
+   gInterpreter.returnedNumber = true;
    gStringStack.clearText();
    goto execFinished;
 
@@ -2612,7 +2634,7 @@ valueStackOverflow:
    Con::errorTyped(ConsoleLogEntry::Script, "CodeBlock::exec - %s: the value stack is full; the script is stopped.",
                    describeIp(ip > 0 ? ip - 1 : 0));
    printLimitBacktrace();
-   gUnwinding = true;
+   gInterpreter.unwinding = true;
 
 unwind:
    // Leave the stacks exactly as this activation found them; the result is the empty text.
@@ -2637,8 +2659,8 @@ execFinished:
 #undef RETURNS_NUMBER
    // Compiled code leaves the numeric stacks balanced; restoring them also keeps a faulty code
    // stream from leaking entries into the caller.
-   gIntTop = intTopAtEntry;
-   gFloatTop = floatTopAtEntry;
+   gInterpreter.intTop = intTopAtEntry;
+   gInterpreter.floatTop = floatTopAtEntry;
    if (gStringStack.getFrameCount() != stringMarkAtEntry.frameCount)
    {
       // Unbalanced text frames (only after a fault): keep the result, drop the rest.
@@ -2659,10 +2681,10 @@ execFinished:
       Con::setVariable("$Con::Root", previousBlock->root ? previousBlock->root : "");
    }
 
-   gExecDepth--;
-   if (gExecDepth == 0)
+   gInterpreter.execDepth--;
+   if (gInterpreter.execDepth == 0)
    {
-      gUnwinding = false;
+      gInterpreter.unwinding = false;
       // No call is running any more, so no argument vector can point into an outgrown buffer;
       // the result lies in the current one.
       gStringStack.releaseRetiredBuffers();

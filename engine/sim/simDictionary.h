@@ -20,7 +20,7 @@ public:
    SimObject* find(SimObjectId id);
    /// How many objects have left the id dictionary so far (main thread only, like every insert
    /// and remove): an object found by id is still filed under it while the count is unchanged.
-   static U32 getRemovals() { return smRemovals; }
+   static U64 getRemovals() { return smRemovals; }
    /// The same without the lock: only for the main thread, the one thread that inserts and
    /// removes, whose own reads cannot race with its writes (the interpreter's look-ups).
    SimObject* findOnMainThread(SimObjectId id) const
@@ -34,7 +34,8 @@ public:
 private:
    std::mutex mMutex;
    std::vector<SimObject*> mTable;
-   static inline U32 smRemovals = 0;
+   /// 64 bits: a count that wrapped could meet a remembered value again and vouch for a gone object.
+   static inline U64 smRemovals = 0;
 };
 
 /// Objects by interned name, chained through one link member of SimObject. The table starts with

@@ -82,7 +82,7 @@ public:
    static void setEntryInteger(Entry& entry, S32 value);
    /// How many entries of any dictionary have been deleted or moved so far (a dictionary's end
    /// deletes its entries): an entry found while the count stays the same still exists there.
-   static U32 getEntryRemovals() { return smEntryRemovals; }
+   static U64 getEntryRemovals() { return smEntryRemovals; }
 
    U32 getChangeCount() const { return mChangeCount; }
    U32 getFieldCount() const { return mCount; }
@@ -106,7 +106,8 @@ private:
    U32 mCapacity = 0;
    U32* mHeads = nullptr; ///< HashTableSize chain heads, made when the entries outgrow FlatLimit
    U32 mChangeCount = 0;
-   static inline U32 smEntryRemovals = 0;
+   /// 64 bits, so it never wraps back to a value a cache remembered.
+   static inline U64 smEntryRemovals = 0;
 };
 
 /// Visits the dynamic fields bucket by bucket from bucket 0, the newest of each bucket first.

@@ -121,6 +121,30 @@ TEST_F(NamespaceTest, ClassLinkageCannotChangeAndUnlinkNeedsTheSameParent)
    EXPECT_TRUE(c->classLinkTo(b));
 }
 
+// Every object of a class links the class namespace again; a link or unlink that leaves the
+// parent as it was must keep the lookup tables, or every object made or deleted costs the next
+// global call a rebuild of the global table.
+TEST_F(NamespaceTest, OnlyLinksThatChangeTheParentEmptyTheLookupTables)
+{
+   Namespace* parent = Con::findNamespace("NsTestKeepParent");
+   Namespace* child = Con::findNamespace("NsTestKeepChild");
+   const U64 before = Namespace::getCacheSequence();
+   ASSERT_TRUE(child->classLinkTo(parent));
+   const U64 linked = Namespace::getCacheSequence();
+   EXPECT_NE(linked, before) << "the first link changes lookups";
+
+   for (int i = 0; i < 3; i++)
+      ASSERT_TRUE(child->classLinkTo(parent));
+   for (int i = 0; i < 3; i++)
+      ASSERT_TRUE(child->unlinkClass(parent));
+   EXPECT_EQ(Namespace::getCacheSequence(), linked) << "repeated links and unlinks change nothing";
+   EXPECT_EQ(child->parent, parent);
+
+   ASSERT_TRUE(child->unlinkClass(parent));
+   EXPECT_EQ(child->parent, nullptr);
+   EXPECT_NE(Namespace::getCacheSequence(), linked) << "the last unlink changes lookups";
+}
+
 TEST_F(NamespaceTest, PackagesOverrideAndRestoreInStackOrder)
 {
    // A class method and a global function, each overridden by two packages.

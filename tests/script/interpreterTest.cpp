@@ -3,6 +3,8 @@
 
 #include "console/console.h"
 #include "console/consoleInternal.h"
+#include "core/stringTable.h"
+#include "script/codeBlock.h"
 #include "net/netStringTable.h"
 #include "support/consoleTestSupport.h"
 
@@ -182,6 +184,11 @@ TEST_F(InterpreterTest, ResolvedCallFollowsPackageChanges)
        "};");
    // The first calls resolve the call sites and patch them.
    EXPECT_EQ(run("return interpPkgCaller() @ \",\" @ interpPkgNsCaller();"), "base,ns base");
+   // A listing of patched code names the resolved entry instead of reading its address as a name
+   // (the function offset is the declaration's first operand; its opcode is the word before).
+   Namespace::Entry* caller = Namespace::global()->lookup(StringTable->insert("interpPkgCaller"));
+   ASSERT_NE(caller, nullptr);
+   EXPECT_NE(caller->code->disassemble(caller->functionOffset - 1, true).find("<resolved>"), std::string::npos);
 
    run("activatePackage(InterpPkg);");
    EXPECT_EQ(run("return interpPkgCaller() @ \",\" @ interpPkgNsCaller();"), "pkg+base,ns pkg");

@@ -139,7 +139,7 @@ TEST_F(DynamicFieldDictionaryTest, MovingEntriesCountsAsARemoval)
    DynamicFieldDictionary dictionary;
    for (U32 i = 0; i < 20; i++)
    {
-      const U32 before = DynamicFieldDictionary::getEntryRemovals();
+      const U64 before = DynamicFieldDictionary::getEntryRemovals();
       const DynamicFieldDictionary::Entry* first = i ? dictionary.findEntry(StringTable->insert("f0")) : nullptr;
       dictionary.setFieldValue(StringTable->insert(("f" + std::to_string(i)).c_str()), "x");
       if (first && dictionary.findEntry(StringTable->insert("f0")) != first)
