@@ -22,12 +22,6 @@ namespace
       SortNegativeXAxis = 4,
    };
 
-   bool overlaps(const RectF& a, const RectF& b)
-   {
-      return a.point.x <= b.point.x + b.extent.x && b.point.x <= a.point.x + a.extent.x &&
-             a.point.y <= b.point.y + b.extent.y && b.point.y <= a.point.y + a.extent.y;
-   }
-
    /// The part of the view the object's clip covers; false when it has no area.
    bool visiblePart(const RectF& view, const RectF& worldClip, RectF& clip)
    {
@@ -84,19 +78,18 @@ namespace
 
 void z2dSceneGraph::gatherRenderObjects(const RectF& view, U32 layerMask, U32 groupMask)
 {
-   // Every ring object is tested until the spatial container takes this over; the test is the
-   // container's rectangle query: visible, enabled, not queued for deletion, on a wanted layer
-   // and group, and overlapping the view unless always in scope.
-   for (z2dSceneObject* object = firstObject(); object; object = nextObject(object))
+   // The container's rectangle query does the visiting: visible, enabled, not queued for
+   // deletion, on a wanted layer and group, and overlapping the view unless always in scope.
+   // Each object arrives once however many bins it covers.
+   struct Gathering
    {
-      if (!object->getVisible() || !object->isEnabled() || object->getSafeDeletePending())
-         continue;
-      if (!(object->getLayerMask() & layerMask) || !(object->getGraphGroupMask() & groupMask))
-         continue;
-      if (!object->getAlwaysInScope() && !overlaps(object->getCollisionClip(), view))
-         continue;
-      mRenderLayerLists[U32(object->getLayer()) % 32u].push_back(object);
-   }
+      std::vector<z2dSceneObject*>* layers;
+      static void collect(z2dSceneObject* object, void* userData)
+      {
+         static_cast<Gathering*>(userData)->layers[U32(object->getLayer()) % 32u].push_back(object);
+      }
+   } gathering{mRenderLayerLists};
+   mContainer.findObjects(view, layerMask, groupMask, false, false, &Gathering::collect, &gathering);
 }
 
 void z2dSceneGraph::renderView(const RectF& view, U32 layerMask, U32 groupMask, z2dDebugStats& stats)
