@@ -253,6 +253,7 @@ void z2dSceneGraph::removeFromScene(z2dSceneObject* object, bool raiseCallback)
    }
    if (object->isLinked())
       unlink(object);
+   removeMouseLock(object);
    object->mSceneGraph = nullptr;
    if (isMember(object))
       Parent::removeObject(object);
