@@ -5,7 +5,7 @@
 // of a collision are held by watched references and looked at again before each use, the list
 // being walked is moved out of the object first, and a callback about an object that has gone
 // names it by the id taken before the first callback ran.
-#include "Z2D/z2dCollisionCandidates.h"
+#include "Z2D/z2dSceneContainer.h"
 #include "Z2D/z2dSceneGraph.h"
 #include "Z2D/z2dSceneObject.h"
 #include "console/console.h"
@@ -136,8 +136,13 @@ bool z2dSceneObject::gatherCollisions(F32 elapsed, z2dCollisionStatus& status, z
 {
    mPotentialCollisions.clear();
    mCollisionStatusList.clear();
+   z2dSceneGraph* graph = getSceneGraph();
+   if (!graph)
+      return false;
    RectF sweptArea;
-   const U32 count = z2dFindPotentialCollisions(this, elapsed, mPotentialCollisions, sweptArea);
+   const U32 count = graph->getContainer().findPotentialCollisions(
+      this, elapsed, [](z2dSceneObject* candidate, void* list) { static_cast<Vector<z2dSceneObject*>*>(list)->push_back(candidate); },
+      &mPotentialCollisions, sweptArea);
    if (count == 0)
       return false;
    status.sourceObject = this;

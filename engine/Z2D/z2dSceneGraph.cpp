@@ -142,6 +142,7 @@ void z2dSceneGraph::onRemove()
    if (deleteObjects)
       processSafeDeletes(true);
    mSafeDeleteQueue.clear();
+   clearPickList();
    if (mSceneHead)
    {
       while (mSceneHead->mSceneNext != mSceneHead)
@@ -166,6 +167,10 @@ void z2dSceneGraph::initialise(F32 binSize, S32 binCount, bool useLayerSorting, 
       clearScene(true);
    mContainerBinSize = binSize;
    mContainerBinCount = U32(binCount);
+   mContainer.initialise(this, binSize, U32(binCount));
+   // Objects a leaving callback put back into the scene lost their bins with the old grid.
+   for (z2dSceneObject* object = firstObject(); object; object = nextObject(object))
+      requestRebin(object);
    mUseLayerSorting = useLayerSorting;
    mLastInFrontSorting = lastInFrontSorting;
    mContainerInitialised = true;
@@ -254,6 +259,7 @@ void z2dSceneGraph::removeFromScene(z2dSceneObject* object, bool raiseCallback)
    if (object->isLinked())
       unlink(object);
    removeMouseLock(object);
+   mContainer.removeSceneObject(object);
    object->mSceneGraph = nullptr;
    if (isMember(object))
       Parent::removeObject(object);

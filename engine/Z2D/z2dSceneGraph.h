@@ -10,6 +10,7 @@
 
 #include "Z2D/z2dBaseDatablock.h"
 #include "Z2D/z2dDebugStats.h"
+#include "Z2D/z2dSceneContainer.h"
 #include "Z2D/z2dSceneObject.h"
 #include "core/iTickable.h"
 #include "sim/simSet.h"
@@ -58,8 +59,25 @@ public:
    /// Bins of the container; a scene that had bins loses every object first. Out-of-range bin
    /// sizes and counts are refused with a warning and the defaults used.
    void initialise(F32 binSize, S32 binCount, bool useLayerSorting, bool lastInFrontSorting);
-   /// The container comes with picking; until then re-binning has nothing to do.
-   void requestRebin(z2dSceneObject*) {}
+   /// Re-bins an enabled object in the container when its bins changed (adds one not listed yet).
+   void requestRebin(z2dSceneObject* object) { mContainer.BinRelocation(object); }
+   z2dSceneContainer& getContainer() { return mContainer; }
+   /// The statistics the container counts its relocations and bin visits into.
+   z2dDebugStats& getContainerDebugStats() { return mDebugStats; }
+
+   // ---- picks (z2dScenePicks.cpp): each leaves its result, front to back, in the pick list -------
+   U32 pickPointObjects(const Point2F& point, U32 groupMask, U32 layerMask, bool showInvisible,
+                        z2dSceneObject* exclude = nullptr);
+   /// Nearest hit to the start first.
+   bool pickLineObjects(const Point2F& start, const Point2F& end, U32 groupMask, U32 layerMask, bool showInvisible,
+                        z2dSceneObject* exclude = nullptr);
+   U32 pickRectObjects(const Point2F& corner1, const Point2F& corner2, U32 groupMask, U32 layerMask,
+                       bool showInvisible, z2dSceneObject* exclude = nullptr);
+   /// A radius of zero or less warns and picks nothing.
+   U32 pickRadiusObjects(const Point2F& centre, F32 radius, U32 groupMask, U32 layerMask, bool showInvisible,
+                         z2dSceneObject* exclude = nullptr);
+   const Vector<z2dSceneObject*>& getPickList() const { return mPickList; }
+   void clearPickList();
 
    // ---- deferred deletion -----------------------------------------------------------------------
    void addDeleteRequest(z2dSceneObject* object);
@@ -118,6 +136,12 @@ private:
    /// Calls one pass on every ring object that passes the filter; false when a callback deleted
    /// the graph itself (nothing of it may be touched then).
    bool runPass(PassKind kind, F32 fraction);
+   /// Empties the pick lists and gathers the rectangle's pickable candidates by layer.
+   void gatherPickCandidates(const RectF& area, U32 groupMask, U32 layerMask, bool showInvisible,
+                             z2dSceneObject* exclude);
+   /// Walks the gathered layers front to back, appending the candidates that pass the test.
+   template <class PreciseTest>
+   U32 takePickCandidates(PreciseTest test);
    void removeFromScene(z2dSceneObject* object, bool raiseCallback);
    void unlink(z2dSceneObject* object);
    void applyConfiguration();
@@ -151,6 +175,9 @@ private:
    /// The walks under way: removing an object moves each cursor that points at it to its successor.
    std::vector<z2dSceneObject**> mCursors;
    std::vector<z2dSceneObject*> mMouseLocks;
+   z2dSceneContainer mContainer;
+   Vector<z2dSceneObject*> mPickList;
+   Vector<z2dSceneObject*> mPickLayerLists[z2dSceneObject::MaxLayers];
 };
 
 /// The configuration a graph applies when it registers.

@@ -128,8 +128,16 @@ void z2dSceneObject::updateSpatialConfig(bool recalculateMountNodes)
    if (recalculateMountNodes)
       calculateMountNodes();
    z2dSceneGraph* graph = getSceneGraph();
-   if (!mPhysics.getSpatialDirty() || !isEnabled() || !graph)
+   if (!isEnabled() || !graph)
       return;
+   // Unchanged, the clip is current; an object not listed yet (new in this scene, or its clip was
+   // not finite before) is still offered to the container.
+   if (!mPhysics.getSpatialDirty())
+   {
+      if (!isInContainer())
+         graph->requestRebin(this);
+      return;
+   }
 
    const Point2F& half = mPhysics.getHalfSize();
    mLocalCorners[0].set(-half.x, -half.y);
@@ -168,6 +176,16 @@ void z2dSceneObject::updateSpatialConfig(bool recalculateMountNodes)
    }
    graph->requestRebin(this);
    mPhysics.clearSpatialDirty();
+}
+
+void z2dSceneObject::setAlwaysInScope(bool alwaysInScope)
+{
+   if (alwaysInScope == mAlwaysInScope)
+      return;
+   mAlwaysInScope = alwaysInScope;
+   // The container moves the object between its bins and its always-in-scope list.
+   if (z2dSceneGraph* graph = getSceneGraph())
+      graph->requestRebin(this);
 }
 
 void z2dSceneObject::updateWorldClip(const Point2F& position)

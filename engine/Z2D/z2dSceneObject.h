@@ -15,18 +15,21 @@
 #include "Z2D/z2dDebugStats.h"
 #include "Z2D/z2dPhysics.h"
 #include "Z2D/z2dWorldLimit.h"
+#include "Z2D/z2dSceneBinState.h"
 #include "component/behaviors/behaviorComponent.h"
 #include "math/mRect.h"
 
 class z2dSceneGraph;
 class GuiControl;
 struct GuiEvent;
+class z2dSceneContainer;
 
 class z2dSceneObject : public BehaviorComponent
 {
    typedef BehaviorComponent Parent;
    friend class z2dSceneGraph;
    friend class z2dSceneObjectTimerEvent;
+   friend class z2dSceneContainer;
 
 public:
    enum : S32
@@ -226,7 +229,22 @@ public:
    Point2F getLocalPoint(const Point2F& worldPoint) const;
    Point2F getWorldPoint(const Point2F& localPoint) const;
 
+   // ---- what the scene container reads and keeps ---------------------------------------------------
+   /// Always-in-scope objects (particle effects) are met by every rectangle query, never binned.
+   void setAlwaysInScope(bool alwaysInScope);
+   bool getAlwaysInScope() const { return mAlwaysInScope; }
+   void setPickingAllowed(bool allowed) { mPickingAllowed = allowed; }
+   bool getPickingAllowed() const { return mPickingAllowed; }
+   /// Listed in its scene's container (bins, large objects or the always-in-scope list).
+   bool isInContainer() const { return mBinState.binReferences != nullptr; }
+   /// Where the last line query hit the object, as a fraction of the line, and the surface normal.
+   F32 getPickFraction() const { return mBinState.pickFraction; }
+   const Point2F& getPickNormal() const { return mBinState.pickNormal; }
+   // The collision flags and masks the broad phase filters by are the collision section's above.
+
 private:
+   z2dSceneBinState mBinState;
+   bool mAlwaysInScope = false;
    bool mIsChild = false;
    bool mIsTrigger = false;
    bool mPickingAllowed = true;
