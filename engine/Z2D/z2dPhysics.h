@@ -259,6 +259,8 @@ public:
    static const char* getCollisionResponseDescription(S32 mode);
 
 private:
+   /// The owner's persistent fields read the stored values where they sit.
+   friend struct z2dPhysicsFieldOffsets;
    void onPositionTarget();
    void onRotationTarget();
    void updateRotationMatrices(F32 rotation);

@@ -23,6 +23,7 @@ class z2dSceneGraph;
 class GuiControl;
 struct GuiEvent;
 class z2dSceneContainer;
+class z2dSceneObjectDatablock;
 
 class z2dSceneObject : public BehaviorComponent
 {
@@ -42,6 +43,9 @@ public:
    ~z2dSceneObject() override;
 
    DECLARE_CONOBJECT(z2dSceneObject);
+   /// The persistent fields read the stored values and write through the checking setters
+   /// (z2dSceneObjectFields.cpp).
+   static void registerPersistentFields();
 
    bool onAdd() override;
    void onRemove() override;
@@ -225,6 +229,36 @@ public:
    const RectF& getWorldClip() const { return mWorldClip; }
    const RectF& getCollisionClip() const { return mCollisionClip; }
 
+   // ---- configuration (z2dSceneObjectConfig.cpp) --------------------------------------------------
+   /// Leaves the current configuration's set, then applies the named z2dSceneObjectDatablock: the
+   /// fields that differ from the default configuration's, in class-field order, then its dynamic
+   /// fields. An empty name or "NONE" removes the configuration; any other name that is no such
+   /// datablock leaves the object unconfigured.
+   void setConfigDatablock(const char* name);
+   /// Null when none was applied or it has been deleted since.
+   z2dSceneObjectDatablock* getConfigDatablock() const;
+   /// Leaves out the values the configuration (or, without one, the default configuration)
+   /// gives, the scene graph, and mass and inertia while the physics computes them.
+   bool writeField(const char* fieldName, const char* value) override;
+
+   // ---- physics values with the checks of the object side (z2dSceneObjectPhysicsSetters.cpp) ---
+   // Each refusal prints its message and leaves the physics as it was; true when stored.
+   bool setFriction(F32 friction);
+   bool setRestitution(F32 restitution);
+   bool setDensity(F32 density);
+   bool setDamping(F32 damping);
+   bool setCollisionCircleScale(F32 scale);
+   bool setCollisionPolyScale(const Point2F& scale);
+   bool setCollisionPolyPrimitive(S32 edgeCount);
+   /// Every vertex within -1 to +1, else refused; then the physics checks convexity and winding.
+   virtual bool setCollisionPolyCustom(U32 count, const Point2F* points);
+   /// Applies a z2dCollisionMaterialDatablock through the setters above; false for other names.
+   bool setCollisionMaterial(const char* name);
+   /// Arms the position target and sets off towards it at speed (zero when already there).
+   void moveTo(const Point2F& target, F32 speed, bool autoStop, bool callback, bool snap, F32 margin);
+   /// Arms the rotation target and turns the shorter way at speed.
+   void rotateTo(F32 target, F32 speed, bool autoStop, bool callback, bool snap, F32 margin);
+
    /// The point in object space, where the object spans -1 to +1 whatever its size.
    Point2F getLocalPoint(const Point2F& worldPoint) const;
    Point2F getWorldPoint(const Point2F& localPoint) const;
@@ -279,6 +313,9 @@ private:
    F32 mWorldClipMinX = 0.0f, mWorldClipMaxX = 0.0f, mWorldClipMinY = 0.0f, mWorldClipMaxY = 0.0f;
    WatchedObjectPtr<z2dSceneGraph> mSceneGraph;
    z2dPhysics mPhysics;
+   /// The configuration last applied (script field "config"); watched, so a deleted datablock
+   /// leaves the object unconfigured.
+   WatchedObjectPtr<SimObject> mConfigDatablock;
 
    // The per-tick motion's, world limit's, timer's, collisions' and mouse state.
    z2dWorldLimit mWorldLimit;
