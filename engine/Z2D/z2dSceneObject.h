@@ -161,6 +161,10 @@ public:
    bool getCollisionActiveSend() const { return mCollisionActiveSend && !mCollisionSuppress; }
    bool getCollisionActiveReceive() const { return mCollisionActiveReceive && !mCollisionSuppress; }
    void setCollisionPhysics(bool send, bool receive);
+   /// The stored physics flags, whatever the physics' suppress switch.
+   void setCollisionPhysicsFlags(bool send, bool receive) { setCollisionPhysics(send, receive); }
+   bool getCollisionPhysicsSendFlag() const { return mCollisionPhysicsSend; }
+   bool getCollisionPhysicsReceiveFlag() const { return mCollisionPhysicsReceive; }
    bool getCollisionPhysicsSend() const { return mCollisionPhysicsSend && !mPhysics.getPhysicsSuppress(); }
    bool getCollisionPhysicsReceive() const { return mCollisionPhysicsReceive && !mPhysics.getPhysicsSuppress(); }
    void setCollisionMasks(U32 groups, U32 layers);
