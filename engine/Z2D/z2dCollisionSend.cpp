@@ -69,12 +69,14 @@ namespace
                        report.time, report.normal, report.contactCount, report.contacts);
    }
 
-   /// The status seen from the destination, with the flags the response sets cleared.
+   /// The status seen from the destination, with the flags the response sets cleared. The normal
+   /// points from the destination to the source, so seen from the other side it turns round.
    z2dCollisionStatus mirrored(const z2dCollisionStatus& status)
    {
       z2dCollisionStatus mirror;
       z2dPhysics::swapCollisionStatus(status, mirror);
       mirror.handled = mirror.collided = mirror.overlapped = false;
+      mirror.normal = Point2F(-status.normal.x, -status.normal.y);
       return mirror;
    }
 
