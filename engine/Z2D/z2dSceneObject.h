@@ -108,15 +108,16 @@ public:
    void setDebugOff(U32 mask) { mDebugMask &= ~mask; }
    U32 getDebugMask() const { return mDebugMask; }
 
-   // What the debug overlays read of mounting, collisions and world limits. Those features fill
-   // these in as they arrive; until then an object has no link points, no mount, sends and
-   // receives no collisions and has no world limit, so those overlays draw nothing.
+   // What the debug overlays read of mounting, collisions and world limits. Mounting fills in its
+   // two when it arrives; until then an object has no link points and no mount, so those overlays
+   // draw nothing.
    virtual void getLinkPointWorldPositions(Vector<Point2F>& positions) const {}
    /// When mounted: the mount's link point in the world and the parent's position.
    virtual bool getMountLine(Point2F& linkPoint, Point2F& parentPosition) const { return false; }
-   virtual bool getCollisionActiveForOverlay() const { return false; }
+   /// The collision bounds are drawn only while the object sends or receives collisions.
+   virtual bool getCollisionActiveForOverlay() const { return getCollisionActiveSend() || getCollisionActiveReceive(); }
    /// The world-limit rectangle when the limit mode is not OFF.
-   virtual bool getWorldLimitForOverlay(RectF& limit) const { return false; }
+   virtual bool getWorldLimitForOverlay(RectF& limit) const;
 
    /// Link points come with mounting; until then there is nothing to recompute.
    void calculateMountNodes() {}

@@ -137,6 +137,14 @@ void z2dSceneObject::renderObject(const RectF& view, const RectF& clip)
    }
 }
 
+bool z2dSceneObject::getWorldLimitForOverlay(RectF& limit) const
+{
+   if (mWorldLimit.mode == z2dWorldLimit::OFF)
+      return false;
+   limit = RectF(mWorldLimit.min, mWorldLimit.max - mWorldLimit.min);
+   return true;
+}
+
 // ---- debug modes ---------------------------------------------------------------------------------
 
 namespace
