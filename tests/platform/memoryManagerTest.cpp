@@ -74,10 +74,11 @@ TEST_F(MemoryManagerTest, SplitsOnlyWhenTheRestCanHoldABlock)
       U32 expectedPayload;
    };
    const Case cases[] = {
-      {64, 48, 64},  // rest 16 cannot hold a header and a granule: the whole block goes
-      {64, 17, 64},  // rest 32: still too small
-      {64, 16, 16},  // rest 48: a 16-byte free block is split off
-      {96, 48, 48},  // rest 48: split
+      {64, 48, 64},                   // rest 16 cannot hold a header and a granule: the whole block goes
+      {64 + Header, 64, 64 + Header}, // rest of a header alone: still too small
+      {64 + Header, 48, 48},          // rest of a header and a granule: a 16-byte free block is split off
+      {64, 16, 16},                   // rest 48: split
+      {96, 48, 48},                   // rest 48: split
    };
    for (const Case& c : cases)
    {
