@@ -134,6 +134,33 @@ TEST_F(MemoryManagerTest, AdjacentFreesMergeInAnyOrder)
    }
 }
 
+TEST_F(MemoryManagerTest, ThePagesLastBlockSplitsAndMergesAtThePagesEnd)
+{
+   // A block knows its page's end only by its mark: splitting the last block moves the mark to
+   // the rest, merging into it takes the mark over, and the walks must stop exactly there.
+   const U32 space = MemoryManager::MinPageSize;
+   U8* first = alloc(64);
+   U8* last = alloc(space - 64 - 2 * Header);
+   EXPECT_EQ(last + MemoryManager::payloadSize(last), first - Header + space) << "the two fill the page";
+   EXPECT_EQ(mm.stats().freeBlocks, 0u);
+   expectValid();
+
+   EXPECT_EQ(mm.realloc(last, 1024), last) << "shrinks in place, a free rest at the page's end";
+   EXPECT_EQ(mm.stats().freeBlocks, 1u);
+   expectValid();
+   mm.free(first);
+   EXPECT_EQ(mm.stats().freeBlocks, 2u);
+   expectValid();
+   mm.free(last);
+   const MemoryManager::Stats s = mm.stats();
+   EXPECT_EQ(s.freeBlocks, 1u);
+   EXPECT_EQ(s.freeBytes, U64(space - Header)) << "one free block spans the page again";
+   expectValid();
+   EXPECT_EQ(alloc(space - Header), first) << "the whole page in one request";
+   EXPECT_EQ(mm.stats().pages, 1u);
+   expectValid();
+}
+
 TEST_F(MemoryManagerTest, EqualSizesAreReusedOldestFirst)
 {
    U8* a = alloc(64);
