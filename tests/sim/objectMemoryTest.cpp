@@ -26,7 +26,8 @@ namespace
 
    /// Heap bytes per object of `count` script objects made and kept in a global array, with the
    /// three fields of the object benchmark or with none. Each call uses indexes of its own, as the
-   /// names of array elements stay interned.
+   /// names of array elements stay interned. Many objects, so that a table doubling on the way
+   /// counts as the few bytes per object it is.
    double bytesPerObject(S32 firstIndex, S32 count, bool withFields)
    {
       runScript("function objectMemoryFill(%from, %to, %withFields) {"
@@ -53,18 +54,20 @@ TEST(ObjectMemory, ScriptObjectsCostWhatTheyHold)
       bool withFields;
       double mostBytes;
    };
-   // The bounds leave a tenth over what the layout takes today: object 144 bytes with its header,
-   // array element 48, its interned name about 40, field dictionary 48 and three entries 112.
+   // Today an object takes 144 bytes with its header, its array element 48, the element's
+   // interned name about 48, the field dictionary 48 and three entries 112; the bounds leave room
+   // for what the tables that grow by doubling (the string table's buckets, the root group's
+   // list) add per object.
    const Case cases[] = {{false, 300}, {true, 470}};
    S32 firstIndex = 0;
    for (const Case& c : cases)
    {
-      const double bytes = bytesPerObject(firstIndex, 4000, c.withFields);
+      const double bytes = bytesPerObject(firstIndex, 20000, c.withFields);
       testing::Test::RecordProperty(c.withFields ? "bytesWithThreeFields" : "bytesEmpty", std::to_string(bytes));
       EXPECT_LE(bytes, c.mostBytes) << (c.withFields ? "three fields" : "no field");
-      firstIndex += 10000;
+      firstIndex += 30000;
    }
-   runScript("for (%i = 0; %i < 20000; %i++) if (isObject($ObjectMemory::kept[%i])) $ObjectMemory::kept[%i].delete();"
+   runScript("for (%i = 0; %i < 60000; %i++) if (isObject($ObjectMemory::kept[%i])) $ObjectMemory::kept[%i].delete();"
              "deleteVariables(\"$ObjectMemory::*\");");
 }
 #endif
