@@ -9,8 +9,8 @@
 # is shown but left out of the median: its Lua side writes the event queue as a heap in
 # interpreted Lua, where the engine's queue is native, so its ratio says nothing about the
 # interpreter. Last comes the memory of 100,000 script objects with three dynamic fields next to
-# as many Lua tables with three fields (peak memory of a run with them minus one without, per
-# object).
+# as many Lua tables with three fields, then of as many empty ones (peak memory of a run with them
+# minus one without, per object).
 #
 # PIN_CPU=N runs the suite on CPU N only (taskset). On a machine whose CPUs run at different
 # speeds (a shared virtual machine often does) the run otherwise lands on any of them.
@@ -85,11 +85,15 @@ PY
 peak_kib() { /usr/bin/time -f 'PEAK %M' "$@" 2>&1 >/dev/null | awk '$1 == "PEAK" { print $2 }'; }
 objects=100000
 cd "$root/bench"
-zemora_base=$(peak_kib "$zemora" objectMemory.cs 0)
-zemora_full=$(peak_kib "$zemora" objectMemory.cs "$objects")
-lua_base=$(peak_kib lua5.4 "$root/bench/objectMemory.lua" 0)
-lua_full=$(peak_kib lua5.4 "$root/bench/objectMemory.lua" "$objects")
-awk -v zb="$zemora_base" -v zf="$zemora_full" -v lb="$lua_base" -v lf="$lua_full" -v n="$objects" 'BEGIN {
-  z = (zf - zb) * 1024 / n; l = (lf - lb) * 1024 / n
-  printf "memory per object with three fields (%d of them): zemora %.0f bytes, lua %.0f bytes, ratio %.2f\n", n, z, l, z / l
-}'
+# With three fields (argument 3) and empty (argument 0), each beside its Lua twin.
+for fields in 3 0; do
+  zemora_base=$(peak_kib "$zemora" objectMemory.cs 0 "$fields")
+  zemora_full=$(peak_kib "$zemora" objectMemory.cs "$objects" "$fields")
+  lua_base=$(peak_kib lua5.4 "$root/bench/objectMemory.lua" 0 "$fields")
+  lua_full=$(peak_kib lua5.4 "$root/bench/objectMemory.lua" "$objects" "$fields")
+  awk -v zb="$zemora_base" -v zf="$zemora_full" -v lb="$lua_base" -v lf="$lua_full" -v n="$objects" \
+      -v what="$([ "$fields" = 0 ] && echo "no field" || echo "three fields")" 'BEGIN {
+    z = (zf - zb) * 1024 / n; l = (lf - lb) * 1024 / n
+    printf "memory per object with %s (%d of them): zemora %.0f bytes, lua %.0f bytes, ratio %.2f\n", what, n, z, l, z / l
+  }'
+done

@@ -166,14 +166,16 @@ public:
       TypeInternalString = -1,
    };
 
+   // Pointers first, then the 32-bit members: 48 bytes without padding, as a game may hold
+   // hundreds of thousands of globals (every element of a global array is one).
    InternedString name;  ///< with its leading '$' or '%'
    Variable* nextEntry;
-   S32 type;
    char* stringValue;  ///< owned, or the shared empty string
+   void* dataPointer;  ///< native storage of a bound variable
+   S32 type;
    S32 intValue;
    F32 floatValue;
    U32 bufferLength;
-   void* dataPointer;  ///< native storage of a bound variable
 
    bool isBound() const { return type >= 0; }
 

@@ -11,6 +11,7 @@
 #include "core/resManager.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
+#include "platform/platformMemory.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -162,17 +163,46 @@ namespace
    /// needs no lock; it only grows to the most variables alive at once.
    Variable* gVariablePool = nullptr;
 
+   static_assert(sizeof(Variable) == 48, "a variable packs its pointers, then its 32-bit members");
+
+   /// Variables are carved from slabs of many at once rather than allocated one by one: a global
+   /// array of a hundred thousand elements is as many variables, and a block of the heap each
+   /// would add its header and rounding to every one of them.
+   struct VariableSlab
+   {
+      static constexpr U32 Capacity = 1024;
+      VariableSlab* next;
+      U32 used;
+      Variable variables[Capacity];
+   };
+   VariableSlab* gVariableSlabs = nullptr;
+   /// Variables taken from the slabs and not back in the pool.
+   U32 gVariablesInUse = 0;
+
+   Variable* carveVariable()
+   {
+      if (!gVariableSlabs || gVariableSlabs->used == VariableSlab::Capacity)
+      {
+         auto* slab = static_cast<VariableSlab*>(Memory::alloc(sizeof(VariableSlab)));
+         slab->next = gVariableSlabs;
+         slab->used = 0;
+         gVariableSlabs = slab;
+      }
+      return &gVariableSlabs->variables[gVariableSlabs->used++];
+   }
+
    /// Bucket arrays bigger than this are given back when a frame is reused.
    constexpr S32 KeptBucketCount = 1023;
 
    Variable* takeVariable()
    {
+      gVariablesInUse++;
       Variable* v = gVariablePool;
       if (v)
          gVariablePool = v->nextEntry;
       else
       {
-         v = new Variable;
+         v = carveVariable();
          v->stringValue = gEmptyText;
          v->bufferLength = 0;
       }
@@ -195,6 +225,7 @@ namespace
       emptyKeepingBuffer(v);
       v->nextEntry = gVariablePool;
       gVariablePool = v;
+      gVariablesInUse--;
    }
 
    /// The multiplier that turns a hash into `hash % size` without a division: every variable
@@ -567,6 +598,7 @@ EvalState::~EvalState()
 {
    while (!stack.empty())
       popFrame();
+   globals.clear();
    releasePools();
 }
 
@@ -615,11 +647,17 @@ void EvalState::releasePools()
       framePool = frame->nextInPool;
       delete frame;
    }
-   while (Variable* v = gVariablePool)
-   {
-      gVariablePool = v->nextEntry;
+   for (Variable* v = gVariablePool; v; v = v->nextEntry)
       v->freeText();
-      delete v;
+   // The slabs go only when no table holds a variable any more (another evaluation state may
+   // still hold some); otherwise the pool stays for them.
+   if (gVariablesInUse)
+      return;
+   gVariablePool = nullptr;
+   while (VariableSlab* slab = gVariableSlabs)
+   {
+      gVariableSlabs = slab->next;
+      Memory::free(slab);
    }
 }
 

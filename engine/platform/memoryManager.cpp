@@ -20,15 +20,38 @@ struct MemoryPage
 };
 static_assert(sizeof(MemoryPage) == MemoryManager::PageHeaderSize);
 
+/// Sixteen bytes: the neighbours in address order are found by distance (the next block starts
+/// where the payload ends) rather than by two pointers, and a free block names its size node by
+/// number rather than by a third pointer, so that a small block carries a header no larger than
+/// one granule.
 struct MemoryBlockHeader
 {
-   MemoryBlockHeader* next; ///< next block of the page in address order
-   MemoryBlockHeader* prev;
-   FreeSizeNode* sizeNode;  ///< while free: the tree node whose list holds this block
-   U32 size;                ///< payload bytes, a multiple of 16
+   /// Bytes back to the previous block's header (0: first block of its page); the lowest bit
+   /// (LastInPage) marks the page's last block. Header distances are multiples of 16.
+   U32 prevLink;
+   U32 size;          ///< payload bytes, a multiple of 16
    U32 flags;
+   U32 sizeNodeIndex; ///< while free: number + 1 of the tree node whose list holds this block
+
+   static constexpr U32 LastInPage = 1;
 
    U8* payload() { return reinterpret_cast<U8*>(this) + MemoryManager::BlockHeaderSize; }
+   bool isLastInPage() const { return (prevLink & LastInPage) != 0; }
+   MemoryBlockHeader* next()
+   {
+      return isLastInPage() ? nullptr : reinterpret_cast<MemoryBlockHeader*>(payload() + size);
+   }
+   MemoryBlockHeader* prev()
+   {
+      const U32 distance = prevLink & ~LastInPage;
+      return distance ? reinterpret_cast<MemoryBlockHeader*>(reinterpret_cast<U8*>(this) - distance) : nullptr;
+   }
+   void setPrev(MemoryBlockHeader* block)
+   {
+      const U32 distance = block ? U32(reinterpret_cast<U8*>(this) - reinterpret_cast<U8*>(block)) : 0;
+      prevLink = distance | (prevLink & LastInPage);
+   }
+   void setLastInPage(bool last) { prevLink = (prevLink & ~LastInPage) | (last ? LastInPage : 0); }
    static MemoryBlockHeader* of(const void* payload)
    {
       return reinterpret_cast<MemoryBlockHeader*>(const_cast<U8*>(static_cast<const U8*>(payload)) -
@@ -48,6 +71,7 @@ static_assert(sizeof(FreeLinks) <= MemoryManager::Granule);
 struct FreeSizeNode
 {
    U32 size;
+   U32 index;            ///< number in the node pools, as the free blocks' headers name it
    FreeSizeNode* parent; ///< also the link of the pool's free list
    FreeSizeNode* left;
    FreeSizeNode* right;
@@ -139,6 +163,21 @@ MemoryManager::~MemoryManager()
       page = next;
    }
    mPages = nullptr;
+   std::free(mNodePools);
+   mNodePools = nullptr;
+}
+
+FreeSizeNode* MemoryManager::sizeNodeOf(const MemoryBlockHeader* block) const
+{
+   const U32 number = block->sizeNodeIndex;
+   if (!number)
+      return nullptr;
+   return &mNodePools[(number - 1) / NodesPerPoolPage][(number - 1) % NodesPerPoolPage];
+}
+
+void MemoryManager::setSizeNode(MemoryBlockHeader* block, FreeSizeNode* node)
+{
+   block->sizeNodeIndex = node ? node->index + 1 : 0;
 }
 
 FreeSizeNode* MemoryManager::sentinel()
@@ -240,14 +279,13 @@ void MemoryManager::releaseBlock(MemoryBlockHeader* block)
    setFlags(block, FlagFree);
    if (mergeInPlace(block))
       return;
-   if (block->next && flagsOf(block->next) == FlagFree)
+   if (MemoryBlockHeader* next = block->next(); next && flagsOf(next) == FlagFree)
    {
-      removeFree(block->next);
+      removeFree(next);
       absorbNext(block);
    }
-   if (block->prev && flagsOf(block->prev) == FlagFree)
+   if (MemoryBlockHeader* prev = block->prev(); prev && flagsOf(prev) == FlagFree)
    {
-      MemoryBlockHeader* prev = block->prev;
       removeFree(prev);
       absorbNext(prev);
       block = prev;
@@ -276,7 +314,7 @@ void* MemoryManager::realloc(void* ptr, std::size_t size)
       return ptr;
    }
    PROFILE_START(MemoryRealloc);
-   MemoryBlockHeader* next = block->next;
+   MemoryBlockHeader* next = block->next();
    if (next && !(flagsOf(next) & FlagAllocated) && U64(block->size) + next->size + BlockHeaderSize >= rounded)
    {
       // Grow (or shrink) into the free neighbour, then give back what is left over.
@@ -342,9 +380,8 @@ MemoryBlockHeader* MemoryManager::newPage(U32 size)
    mPages = page;
 
    MemoryBlockHeader* block = reinterpret_cast<MemoryBlockHeader*>(page->data);
-   block->next = nullptr;
-   block->prev = nullptr;
-   block->sizeNode = nullptr;
+   block->prevLink = MemoryBlockHeader::LastInPage;
+   block->sizeNodeIndex = 0;
    block->size = space - BlockHeaderSize;
    setFlags(block, FlagFree);
    page->firstBlock = block;
@@ -364,13 +401,14 @@ MemoryBlockHeader* MemoryManager::carveRest(MemoryBlockHeader* block, U32 size)
    MemoryBlockHeader* rest = reinterpret_cast<MemoryBlockHeader*>(block->payload() + size);
    rest->size = block->size - size - BlockHeaderSize;
    setFlags(rest, FlagFree);
-   rest->sizeNode = nullptr;
-   rest->prev = block;
-   rest->next = block->next;
-   if (block->next)
-      block->next->prev = rest;
-   block->next = rest;
+   rest->sizeNodeIndex = 0;
+   rest->prevLink = 0;
+   rest->setPrev(block);
+   rest->setLastInPage(block->isLastInPage());
+   block->setLastInPage(false);
    block->size = size;
+   if (MemoryBlockHeader* after = rest->next())
+      after->setPrev(rest);
    return rest;
 }
 
@@ -408,34 +446,34 @@ void MemoryManager::rekey(FreeSizeNode* node, U32 newSize, MemoryBlockHeader* bl
 {
    node->size = newSize;
    node->first = node->last = block;
-   block->sizeNode = node;
+   setSizeNode(block, node);
    links(block)->nextFree = nullptr;
    links(block)->prevFree = nullptr;
 }
 
 bool MemoryManager::splitInPlace(MemoryBlockHeader* block, U32 size)
 {
-   FreeSizeNode* node = block->sizeNode;
+   FreeSizeNode* node = sizeNodeOf(block);
    if (node->first != node->last || block->size < U64(size) + BlockHeaderSize + Granule)
       return false;
    const U32 restSize = block->size - size - BlockHeaderSize;
    if (!canRekey(node, restSize))
       return false;
-   block->sizeNode = nullptr;
+   block->sizeNodeIndex = 0;
    rekey(node, restSize, carveRest(block, size));
    return true;
 }
 
 bool MemoryManager::mergeInPlace(MemoryBlockHeader* block)
 {
-   MemoryBlockHeader* next = block->next;
-   MemoryBlockHeader* prev = block->prev;
+   MemoryBlockHeader* next = block->next();
+   MemoryBlockHeader* prev = block->prev();
    const bool nextFree = next && flagsOf(next) == FlagFree;
    const bool prevFree = prev && flagsOf(prev) == FlagFree;
    if (nextFree == prevFree)
       return false; // no neighbour to merge with, or both: the general path
    MemoryBlockHeader* neighbour = nextFree ? next : prev;
-   FreeSizeNode* node = neighbour->sizeNode;
+   FreeSizeNode* node = sizeNodeOf(neighbour);
    if (node->first != node->last)
       return false;
    const U32 merged = neighbour->size + block->size + BlockHeaderSize;
@@ -443,7 +481,7 @@ bool MemoryManager::mergeInPlace(MemoryBlockHeader* block)
       return false;
    if (nextFree)
    {
-      next->sizeNode = nullptr;
+      next->sizeNodeIndex = 0;
       absorbNext(block);
       rekey(node, merged, block);
    }
@@ -457,11 +495,11 @@ bool MemoryManager::mergeInPlace(MemoryBlockHeader* block)
 
 void MemoryManager::absorbNext(MemoryBlockHeader* block)
 {
-   MemoryBlockHeader* next = block->next;
+   MemoryBlockHeader* next = block->next();
    block->size += next->size + BlockHeaderSize;
-   block->next = next->next;
-   if (block->next)
-      block->next->prev = block;
+   block->setLastInPage(next->isLastInPage());
+   if (MemoryBlockHeader* after = block->next())
+      after->setPrev(block);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -483,8 +521,18 @@ FreeSizeNode* MemoryManager::takeNode()
       page->next = mPages;
       mPages = page;
       FreeSizeNode* nodes = reinterpret_cast<FreeSizeNode*>(page->data);
+      // Free blocks name their node by number: the pool pages are listed in order of making.
+      auto** pools = static_cast<FreeSizeNode**>(std::realloc(mNodePools, sizeof(FreeSizeNode*) * (mNodePoolCount + 1)));
+      if (!pools)
+         outOfMemory();
+      mNodePools = pools;
+      mNodePools[mNodePoolCount] = nodes;
       for (U32 i = 0; i < NodesPerPoolPage; i++)
+      {
+         nodes[i].index = mNodePoolCount * NodesPerPoolPage + i;
          nodes[i].parent = i + 1 < NodesPerPoolPage ? &nodes[i + 1] : nullptr;
+      }
+      mNodePoolCount++;
       mNodeFreeList = nodes;
    }
    FreeSizeNode* node = mNodeFreeList;
@@ -520,7 +568,7 @@ void MemoryManager::insertFree(MemoryBlockHeader* block)
          l->prevFree = node->last;
          links(node->last)->nextFree = block;
          node->last = block;
-         block->sizeNode = node;
+         setSizeNode(block, node);
          return;
       }
       parent = node;
@@ -534,7 +582,7 @@ void MemoryManager::insertFree(MemoryBlockHeader* block)
    z->parent = parent;
    z->colour = Red;
    l->prevFree = nullptr;
-   block->sizeNode = z;
+   setSizeNode(block, z);
    if (parent == nil)
       mRoot = z;
    else if (z->size < parent->size)
@@ -546,7 +594,7 @@ void MemoryManager::insertFree(MemoryBlockHeader* block)
 
 void MemoryManager::removeFree(MemoryBlockHeader* block)
 {
-   FreeSizeNode* node = block->sizeNode;
+   FreeSizeNode* node = sizeNodeOf(block);
    FreeLinks* l = links(block);
    if (l->prevFree)
       links(l->prevFree)->nextFree = l->nextFree;
@@ -556,7 +604,7 @@ void MemoryManager::removeFree(MemoryBlockHeader* block)
       links(l->nextFree)->prevFree = l->prevFree;
    else
       node->last = l->prevFree;
-   block->sizeNode = nullptr;
+   block->sizeNodeIndex = 0;
    if (node->first)
       return;
    deleteNode(node);
@@ -724,7 +772,7 @@ MemoryManager::Stats MemoryManager::stats()
          continue;
       s.pages++;
       s.pageBytes += page->totalBytes - PageHeaderSize;
-      for (MemoryBlockHeader* b = page->firstBlock; b; b = b->next)
+      for (MemoryBlockHeader* b = page->firstBlock; b; b = b->next())
       {
          if (flagsOf(b) == FlagFree)
          {
@@ -759,7 +807,7 @@ U32 MemoryManager::checkSubtree(FreeSizeNode* node, U32 lower, U32 upper, const 
    MemoryBlockHeader* prev = nullptr;
    for (MemoryBlockHeader* b = node->first; b; b = links(b)->nextFree)
    {
-      if (b->size != node->size || b->flags != FlagFree || b->sizeNode != node || links(b)->prevFree != prev)
+      if (b->size != node->size || b->flags != FlagFree || sizeNodeOf(b) != node || links(b)->prevFree != prev)
       {
          *error = "free list entry does not match its size node";
          return 0;
@@ -795,17 +843,17 @@ const char* MemoryManager::validate()
          continue;
       U8* expected = page->data;
       MemoryBlockHeader* prev = nullptr;
-      for (MemoryBlockHeader* b = page->firstBlock; b; b = b->next)
+      for (MemoryBlockHeader* b = page->firstBlock; b; b = b->next())
       {
          if (reinterpret_cast<U8*>(b) != expected)
             error = "blocks do not tile their page";
-         else if (b->prev != prev)
+         else if (b->prev() != prev)
             error = "back link broken";
          else if (b->size % Granule != 0 || b->size == 0)
             error = "payload size not a positive multiple of 16";
          else if (flagsOf(b) == FlagFree && prev && flagsOf(prev) == FlagFree)
             error = "two neighbouring free blocks were not merged";
-         else if (flagsOf(b) == FlagFree && (!b->sizeNode || b->sizeNode->size != b->size))
+         else if (flagsOf(b) == FlagFree && (!sizeNodeOf(b) || sizeNodeOf(b)->size != b->size))
             error = "free block not in the tree";
          if (error)
             break;
@@ -813,6 +861,12 @@ const char* MemoryManager::validate()
             freeInPages++;
          expected = b->payload() + b->size;
          prev = b;
+         // The last block's mark is all that ends the walk: it must sit where the page ends.
+         if (b->isLastInPage() != (expected == page->data + (page->totalBytes - PageHeaderSize)))
+         {
+            error = "last-block mark misplaced";
+            break;
+         }
       }
       if (!error && expected != page->data + (page->totalBytes - PageHeaderSize))
          error = "blocks do not end at the page's end";

@@ -2,9 +2,9 @@
 // The block manager behind Memory:: and the global operator new/delete.
 //
 // Pages of at least 32 MB of block space come from the C runtime heap and are carved into blocks.
-// Each block has a 32-byte header (address-order neighbour links, the size node of a free block,
-// the payload size and the flags) followed by its payload; payloads are multiples of 16 and stay
-// 16-byte aligned. Free blocks are listed per size, oldest first, and the distinct sizes form a
+// Each block has a 16-byte header (the distance back to its address-order neighbour, the payload
+// size, the flags and the number of a free block's size node; the next neighbour starts where the
+// payload ends) followed by its payload; payloads are multiples of 16 and stay 16-byte aligned. Free blocks are listed per size, oldest first, and the distinct sizes form a
 // red-black tree, so a best-fit search walks a tree of sizes rather than of blocks. Neighbouring
 // free blocks merge on free; pages stay until the process ends.
 //
@@ -27,7 +27,7 @@ public:
    enum Constants : U32
    {
       MinPageSize = 32u * 1024 * 1024, ///< block space of an ordinary page (header not counted)
-      BlockHeaderSize = 32,
+      BlockHeaderSize = 16,
       PageHeaderSize = 32,
       Granule = 16,
       NodesPerPoolPage = 2048,
@@ -124,11 +124,16 @@ private:
    void deleteFixup(FreeSizeNode* x);
 
    FreeSizeNode* sentinel();
+   /// The size node a free block's header names (null for none).
+   FreeSizeNode* sizeNodeOf(const MemoryBlockHeader* block) const;
+   void setSizeNode(MemoryBlockHeader* block, FreeSizeNode* node);
    U32 checkSubtree(FreeSizeNode* node, U32 lower, U32 upper, const char** error, U32* freeBlocks);
 
    MemoryPage* mPages = nullptr;
    FreeSizeNode* mRoot = nullptr; ///< null until first use, then the sentinel or a node
    FreeSizeNode* mNodeFreeList = nullptr;
+   FreeSizeNode** mNodePools = nullptr; ///< the node pool pages in order of making (C heap)
+   U32 mNodePoolCount = 0;
    alignas(8) unsigned char mSentinelStorage[56] = {};
    U32 mAllocCount = 0;
    U32 mBreakAlloc = 0xFFFFFFFFu;

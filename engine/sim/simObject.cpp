@@ -60,8 +60,12 @@ U32 workingSize(const char* value)
 }
 } // namespace
 
+// Every object of a scene pays for each member: a new one goes where it leaves no padding, or
+// into SeldomUsed when few objects need it.
+static_assert(sizeof(SimObject) <= 120, "SimObject grew");
+
 SimObject::SimObject(U32 namespaceLinkMask)
-   : mFlags(ModStaticFields | ModDynamicFields), mNamespaceLinkMask(namespaceLinkMask)
+   : mFlags(ModStaticFields | ModDynamicFields), mNamespaceLinkMask(U8(namespaceLinkMask))
 {
 }
 
@@ -76,6 +80,14 @@ SimObject::~SimObject()
    }
    delete mFieldDictionary;
    mFieldDictionary = nullptr;
+   delete mSeldom;
+}
+
+SimObject::SeldomUsed& SimObject::seldomUsed()
+{
+   if (!mSeldom)
+      mSeldom = new SeldomUsed;
+   return *mSeldom;
 }
 
 void SimObject::registerPersistentFields()
@@ -565,25 +577,36 @@ void SimObject::addFieldFilter(const char* name)
 {
    const char* interned = StringTable->insert(name ? name : "");
    if (!isFiltered(interned))
-      mFieldFilters.push_back(interned);
+      seldomUsed().fieldFilters.push_back(interned);
 }
 
 void SimObject::removeFieldFilter(const char* name)
 {
    const char* interned = StringTable->insert(name ? name : "");
-   for (auto it = mFieldFilters.begin(); it != mFieldFilters.end(); ++it)
+   if (!mSeldom)
+      return;
+   std::vector<const char*>& filters = mSeldom->fieldFilters;
+   for (auto it = filters.begin(); it != filters.end(); ++it)
    {
       if (*it == interned)
       {
-         mFieldFilters.erase(it);
+         filters.erase(it);
          return;
       }
    }
 }
 
+void SimObject::clearFieldFilters()
+{
+   if (mSeldom)
+      mSeldom->fieldFilters.clear();
+}
+
 bool SimObject::isFiltered(const char* name) const
 {
-   for (const char* filter : mFieldFilters)
+   if (!mSeldom)
+      return false;
+   for (const char* filter : mSeldom->fieldFilters)
       if (filter == name)
          return true;
    return false;
@@ -622,7 +645,6 @@ void SimObject::linkNamespace()
    Namespace* classNamespace = getClassRep()->getNameSpace();
    Namespace* currentNamespace = classNamespace ? classNamespace : Con::findNamespace(getClassName());
    const char* current = currentNamespace->name;
-   mLinkedNames[0] = current;
    mLinkedCount = 1;
 
    // A link of a namespace under itself would make its parent chain a loop.
@@ -632,9 +654,14 @@ void SimObject::linkNamespace()
       Namespace* child = Namespace::findOrCreate(interned);
       if (!child->classLinkTo(currentNamespace))
          return false;
+      // Most objects link their class's namespace alone; the names are kept only for a longer
+      // chain, which unlinking must walk back.
+      const char** names = seldomUsed().linkedNames;
+      if (mLinkedCount == 1)
+         names[0] = current;
+      names[mLinkedCount++] = interned;
       current = interned;
       currentNamespace = child;
-      mLinkedNames[mLinkedCount++] = interned;
       return true;
    };
 
@@ -652,8 +679,8 @@ void SimObject::linkNamespace()
 
 void SimObject::unlinkNamespace()
 {
-   for (S32 i = mLinkedCount - 1; i >= 1; i--)
-      Namespace::findOrCreate(mLinkedNames[i])->unlinkClass(Namespace::findOrCreate(mLinkedNames[i - 1]));
+   for (S32 i = S32(mLinkedCount) - 1; i >= 1; i--)
+      Namespace::findOrCreate(mSeldom->linkedNames[i])->unlinkClass(Namespace::findOrCreate(mSeldom->linkedNames[i - 1]));
    mLinkedCount = 0;
    mNamespace = nullptr;
 }

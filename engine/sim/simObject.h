@@ -170,6 +170,9 @@ public:
 
    explicit SimObject(U32 namespaceLinkMask = 0);
    ~SimObject() override;
+   // An object is one registered identity: copies would share its id, chains and parts.
+   SimObject(const SimObject&) = delete;
+   SimObject& operator=(const SimObject&) = delete;
 
    DECLARE_CONOBJECT(SimObject);
    static void registerPersistentFields();
@@ -274,7 +277,7 @@ public:
    void addFieldFilter(const char* name);
    void removeFieldFilter(const char* name);
    bool isFiltered(const char* name) const;
-   void clearFieldFilters() { mFieldFilters.clear(); }
+   void clearFieldFilters();
 
    /// True when the object's class is the named one or derives from it (names compared without case).
    bool isMemberOfClass(const char* className) const;
@@ -339,32 +342,46 @@ protected:
    friend class SimGroupNameDictionary;
    friend class SimManagerNameDictionary;
 
+   // Pointers first, then the 32-bit and smaller members, so the object carries no padding: a
+   // scene holds tens of thousands of objects.
    const char* mObjectName = nullptr;
    SimObject* nextNameObject = reinterpret_cast<SimObject*>(-1); ///< group name dictionary chain
    SimObject* nextManagerNameObject = reinterpret_cast<SimObject*>(-1); ///< global name dictionary chain
    SimObject* nextIdObject = nullptr;                            ///< id dictionary chain
    SimGroup* mGroup = nullptr;
-   U32 mFlags;
    Notify* mNotifyList = nullptr;
-   std::vector<const char*> mFieldFilters;
-   SimObjectId mId = 0;
    Namespace* mNamespace = nullptr;
-   U32 mTypeMask = 0;
    DynamicFieldDictionary* mFieldDictionary = nullptr;
-   bool mCanSaveDynamicFields = true;
    const char* mInternalName = nullptr;
    const char* mClassName = nullptr;
    const char* mSuperClassName = nullptr;
-   U32 mNamespaceLinkMask;
 
 private:
+   /// What few objects use: the field filters of the binary stream, and the namespace names of a
+   /// chain longer than the class's own namespace. Made when first needed.
+   struct SeldomUsed
+   {
+      std::vector<const char*> fieldFilters;
+      /// The namespace names the last link step chained (class record first), so unlinking undoes
+      /// exactly the links that were made.
+      const char* linkedNames[4] = {};
+   };
+   SeldomUsed* mSeldom = nullptr;
+   SeldomUsed& seldomUsed();
+
+protected:
+   U32 mFlags;
+   SimObjectId mId = 0;
+   U32 mTypeMask = 0;
+   U8 mNamespaceLinkMask;
+   bool mCanSaveDynamicFields = true;
+
+private:
+   /// Namespaces in the last chain linked (0: not linked; 1: the class's own alone).
+   U8 mLinkedCount = 0;
    static const char* joinedFieldName(const char* fieldName, const char* arrayIndex, bool insert);
    Notify* removeNotify(void* ptr, Notify::Type type);
    void notifyDelete();
-   /// The namespace names the last link step chained (class record first), so unlinking undoes
-   /// exactly the links that were made.
-   const char* mLinkedNames[4] = {};
-   S32 mLinkedCount = 0;
    /// Reads a field; null when the static field's type has no text (a string never set).
    const char* readField(const char* fieldName, const char* arrayIndex);
 

@@ -74,10 +74,11 @@ TEST_F(MemoryManagerTest, SplitsOnlyWhenTheRestCanHoldABlock)
       U32 expectedPayload;
    };
    const Case cases[] = {
-      {64, 48, 64},  // rest 16 cannot hold a header and a granule: the whole block goes
-      {64, 17, 64},  // rest 32: still too small
-      {64, 16, 16},  // rest 48: a 16-byte free block is split off
-      {96, 48, 48},  // rest 48: split
+      {64, 48, 64},                   // rest 16 cannot hold a header and a granule: the whole block goes
+      {64 + Header, 64, 64 + Header}, // rest of a header alone: still too small
+      {64 + Header, 48, 48},          // rest of a header and a granule: a 16-byte free block is split off
+      {64, 16, 16},                   // rest 48: split
+      {96, 48, 48},                   // rest 48: split
    };
    for (const Case& c : cases)
    {
@@ -131,6 +132,33 @@ TEST_F(MemoryManagerTest, AdjacentFreesMergeInAnyOrder)
       EXPECT_EQ(whole, blocks[0]);
       EXPECT_EQ(MemoryManager::payloadSize(whole), 32 + 48 + 64 + 2 * Header);
    }
+}
+
+TEST_F(MemoryManagerTest, ThePagesLastBlockSplitsAndMergesAtThePagesEnd)
+{
+   // A block knows its page's end only by its mark: splitting the last block moves the mark to
+   // the rest, merging into it takes the mark over, and the walks must stop exactly there.
+   const U32 space = MemoryManager::MinPageSize;
+   U8* first = alloc(64);
+   U8* last = alloc(space - 64 - 2 * Header);
+   EXPECT_EQ(last + MemoryManager::payloadSize(last), first - Header + space) << "the two fill the page";
+   EXPECT_EQ(mm.stats().freeBlocks, 0u);
+   expectValid();
+
+   EXPECT_EQ(mm.realloc(last, 1024), last) << "shrinks in place, a free rest at the page's end";
+   EXPECT_EQ(mm.stats().freeBlocks, 1u);
+   expectValid();
+   mm.free(first);
+   EXPECT_EQ(mm.stats().freeBlocks, 2u);
+   expectValid();
+   mm.free(last);
+   const MemoryManager::Stats s = mm.stats();
+   EXPECT_EQ(s.freeBlocks, 1u);
+   EXPECT_EQ(s.freeBytes, U64(space - Header)) << "one free block spans the page again";
+   expectValid();
+   EXPECT_EQ(alloc(space - Header), first) << "the whole page in one request";
+   EXPECT_EQ(mm.stats().pages, 1u);
+   expectValid();
 }
 
 TEST_F(MemoryManagerTest, EqualSizesAreReusedOldestFirst)
