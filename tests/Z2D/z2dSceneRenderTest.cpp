@@ -172,11 +172,19 @@ TEST(Z2DSceneRender, WithoutLayerSortingALayerDrawsInGatheringOrder)
    addObject(graph, "GatherA", 2, Point2F(0, 30));
    RecordingObject* b = addObject(graph, "GatherB", 2, Point2F(0, -30));
    addObject(graph, "GatherC", 2, Point2F(0, 0));
-   // The serials now say B behind A; without sorting the ring order still rules.
+   // The serials now say B behind A; without sorting the container's gathering order rules,
+   // which is the order its rectangle query over the view meets the objects.
    ASSERT_TRUE(graph->setLayerDrawOrder(b, z2dSceneGraph::DrawOrderBack));
    graph->assignName("GatherScene");
    runScript("GatherScene.UseLayerSorting = 0;");
-   EXPECT_EQ(drawOrder(graph), (Names{"GatherA", "GatherB", "GatherC"}));
+   Names gathered;
+   graph->getContainer().findObjects(
+      kView, ~0u, ~0u, false, false,
+      [](z2dSceneObject* object, void* names) { static_cast<Names*>(names)->push_back(object->getName()); },
+      &gathered);
+   ASSERT_EQ(gathered.size(), 3u);
+   EXPECT_EQ(drawOrder(graph), gathered);
+   EXPECT_NE(gathered, (Names{"GatherB", "GatherA", "GatherC"})) << "the serials' order came through";
    graph->deleteObject();
 }
 
