@@ -256,8 +256,17 @@ void z2dSceneGraph::removeFromScene(z2dSceneObject* object, bool raiseCallback)
       current->removeFromScene(object, raiseCallback);
       return;
    }
+   // Children go before the object leaves, so an owned child is queued in this scene.
+   WatchedObjectPtr<z2dSceneObject> leaving(object);
+   object->releaseMountedChildren();
+   if (!leaving)
+      return;
    if (object->isLinked())
+   {
+      if (object->getIsMounted())
+         object->dismount();
       unlink(object);
+   }
    removeMouseLock(object);
    mContainer.removeSceneObject(object);
    object->mSceneGraph = nullptr;

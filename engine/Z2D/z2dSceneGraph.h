@@ -45,6 +45,14 @@ public:
    void addObject(SimObject* object) override;
    /// Plain set removal: the object stays in the ring and in the scene.
    void removeObject(SimObject* object) override;
+   /// Numbers every ring object's "mountID" for the members' "mountToID", writes the graph with
+   /// its members, and clears both fields again (z2dSceneGraphMounts.cpp).
+   void write(Stream& stream, U32 depth, U32 flags = 0) override;
+   /// After a written scene was executed: every object mounts again from its fields, then the
+   /// fields are cleared.
+   void performPostInit();
+   /// Moves a ring object to just after anchor (mounting keeps parents before their children).
+   void relinkAfter(z2dSceneObject* object, z2dSceneObject* anchor);
 
    void interpolateTick(F32 fraction) override;
    void processTick() override;
