@@ -18,6 +18,7 @@
 #include <vector>
 
 class z2dBaseDatablock;
+class z2dSceneObjectGroup;
 
 class z2dSceneGraph : public SimSet, public ITickable
 {
@@ -51,6 +52,12 @@ public:
    /// After a written scene was executed: every object mounts again from its fields, then the
    /// fields are cleared.
    void performPostInit();
+   /// A scene object joins (addToScene), a z2dSceneObjectGroup joins with all its members; the
+   /// same for leaving (z2dSceneGraphGroups.cpp).
+   void addToSceneRecursive(SimObject* object);
+   void removeFromSceneRecursive(SimObject* object);
+   void addGroupToScene(z2dSceneObjectGroup* group);
+   void removeGroupFromScene(z2dSceneObjectGroup* group);
    /// Moves a ring object to just after anchor (mounting keeps parents before their children).
    void relinkAfter(z2dSceneObject* object, z2dSceneObject* anchor);
 
