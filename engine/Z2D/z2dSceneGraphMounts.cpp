@@ -39,6 +39,11 @@ void z2dSceneGraph::write(Stream& stream, U32 depth, U32 flags)
    z2dSceneObject* tileMap = mGlobalTileMap;
    if (tileMap && isMember(tileMap))
       Parent::removeObject(tileMap);
+   // The members are written in set order: the scene objects among them take the ring's order
+   // first, so a written scene lists every mount parent before its children.
+   for (z2dSceneObject* object = firstObject(); object; object = nextObject(object))
+      if (isMember(object))
+         reorderObject(object, nullptr);
    S32 number = 1;
    for (z2dSceneObject* object = firstObject(); object; object = nextObject(object), ++number)
    {

@@ -175,6 +175,18 @@ function saveAndReload()
    checkTrue("the scene saves", $Graph.save(%file));
    %offsetBefore = $C.MountOffset;
    checkEqual("the numbers are cleared after writing", $C.mountToID @ $P.mountID, "");
+   %reader = new FileObject();
+   %reader.openForRead(%file);
+   %tags = "";
+   while (!%reader.isEOF())
+   {
+      %line = trim(%reader.readLine());
+      if (strstr(%line, "tag = ") == 0)
+         %tags = %tags @ getSubStr(%line, 7, 1);
+   }
+   %reader.close();
+   %reader.delete();
+   checkEqual("the file lists parents first", %tags, "QPC");
    $Graph.delete();
    exec(%file);
    %graph = MountLevel;
