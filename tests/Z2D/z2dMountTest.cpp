@@ -74,7 +74,8 @@ TEST(Z2DMount, RefusedMountsPrintTheirMessageAndLeaveEveryMountAsItWas)
                                       ".getId();"));
       }
       ConsoleCapture capture;
-      const std::string result = runScript(std::string("return ") + c.call + ";");
+      // Void methods (an empty expected result) run as statements.
+      const std::string result = runScript(std::string(c.result[0] ? "return " : "") + c.call + ";");
       EXPECT_EQ(capture.texts(), std::vector<std::string>{message});
       EXPECT_EQ(result, c.result);
       EXPECT_EQ(runScript("return A.getMountedParent() SPC B.getMountedParent() SPC C.getMountedParent()"
