@@ -41,6 +41,8 @@ public:
    {
       MaxLayers = 32,
       MaxGraphGroups = 32,
+      /// Collision rounds of one object in one tick at most, whatever its iteration count.
+      MaxCollisionRounds = 1000,
    };
 
    z2dSceneObject();

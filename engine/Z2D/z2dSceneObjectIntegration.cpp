@@ -99,6 +99,9 @@ void z2dSceneObject::updateLocalPhysics(F32 elapsed, z2dDebugStats& stats)
    // A rigid body needs a round for the contact, one for the bounce and one to move on.
    if (mPhysics.getCollisionResponseMode() == z2dPhysics::RIGID && maxRounds < 3)
       maxRounds = 3;
+   // Resting contacts take no time: a script's huge iteration count must not hold the tick.
+   if (maxRounds > MaxCollisionRounds)
+      maxRounds = MaxCollisionRounds;
    z2dCollisionStatus status;
    S32 round = 0;
    while (true)
