@@ -188,7 +188,17 @@ S32 z2dSceneObject::mount(z2dSceneObject* parent, S32 linkPointId, F32 force, bo
          return -1;
       }
    if (mMountParent)
+   {
       dismount();
+      // Giving up the old mount may have removed a link point of this same parent, and a removal
+      // moves the last point into its place: the point is looked up again.
+      point = parent->findLinkPoint(linkPointId);
+      if (!point)
+      {
+         Con::warn("z2dSceneObject::mount() - '%d' is not in a valid mount node!", linkPointId);
+         return -1;
+      }
+   }
 
    moveSubtreeAfter(parent);
 

@@ -70,6 +70,19 @@ checkEqual("not an object", %a.mount("noSuchObject"), -1);
 checkEqual("a one-word offset alone is refused", %a.mount(%b, 3), -1);
 checkEqual("A still on B after bad forms", %a.getMountedParent(), %b.getId());
 
+// Moving to another point of the same parent, when leaving the old point removes it: the point
+// removed is replaced by the last one in storage, and the new mount still reads its own.
+%base = newObject(0, 150);
+%base.addLinkPoint(0, 0);
+%base.addLinkPoint(1, 0);
+%rider = newObject(0, 150);
+%rider.mountToLinkpoint(%base, 1);
+%base.removeLinkPoint(1);
+checkEqual("to the second point", %rider.mountToLinkpoint(%base, 2), 2);
+checkEqual("the first point went with the old mount", %base.getAllLinkpointIDs(), "2 ");
+checkEqual("the mount's offset is the second point's", %rider.MountOffset, "1.000 0.000");
+checkTrue("and the rider sits there", nearPoint(%rider.getPosition(), 5, 150));
+
 // ---- rigid, force, tracking, flips -----------------------------------------------------------------------
 $Rigid = newObject(0, 200);
 $RigidParent = newObject(0, 200);
