@@ -101,5 +101,7 @@ namespace
    }
 }
 
-BENCHMARK(mountObjects)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Building and deleting the scene around each round costs far more than the mounts: one round a
+// repetition keeps a run short.
+BENCHMARK(mountObjects)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(tickMounted)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
