@@ -222,7 +222,12 @@ void z2dSceneObject::processCollisionStatus(z2dCollisionStatus& status, z2dDebug
       sourcePhysics.addContactHistory(status);
    if ((status.solveSource || status.solveDestination) && !source->getIsTrigger() && !destination->getIsTrigger())
    {
+      // A sender that does not solve moves on unhindered: the response's move to the contact
+      // would otherwise carry it there and the rest of its step on top.
+      const Point2F sourcePosition = sourcePhysics.getPosition();
       sourcePhysics.processCollision(status);
+      if (!status.solveSource && !(sourcePhysics.getPosition() == sourcePosition))
+         sourcePhysics.setPosition(sourcePosition);
       ++stats.actCol;
    }
 

@@ -139,6 +139,19 @@ $Circle.setCollisionDetection(CIRCLE);
 $Circle.setCollisionActive(false, true);
 $Circle.setCollisionCallback(true);
 
+// A sender without physics pushes a movable receiver and moves its whole step itself.
+$Pusher = new z2dSceneObject() { };
+$Pusher.addToScene($Graph);
+$Pusher.setPosition(0, 500);
+$Pusher.setCollisionActive(true, false);
+$Pusher.setCollisionPhysics(false, false);
+$Pusher.setLinearVelocity(100, 0);
+$Pushed = new z2dSceneObject() { };
+$Pushed.addToScene($Graph);
+$Pushed.setPosition(10.5, 500);
+$Pushed.setCollisionActive(false, true);
+$Pushed.setCollisionResponse(CLAMP);
+
 function CollisionClock::onUpdateSceneTick(%this)
 {
    %this.ticks++;
@@ -151,6 +164,7 @@ function CollisionClock::onUpdateSceneTick(%this)
       checkEqual("one contact: two numbers", %a.contactWords, 2);
       checkEqual("the receiver's mirrored record", %b.heard, %a.getId() @ "|||0.005000|1.000000 0.000000|1|5.500000 0.000000");
       checkEqual("clamped at the contact", %a.getPosition(), "0.499000 0.000000");
+      checkEqual("the sender without physics moved its whole step", $Pusher.getPosition(), "3.200000 500.000000");
 
       checkEqual("trigger: both, the deeper first", getSubStr($Order, strstr($Order, "t:"), 100), "t:circle circle:t t:box box:t ");
       checkEqual("trigger: never pushed", $Trigger.getPosition(), "100.000000 0.000000");
