@@ -1,6 +1,7 @@
 #include "Z2D/z2dSceneGraph.h"
 
 #include "Z2D/z2dDefaultScene.h"
+#include "Z2D/z2dSceneObjectGroup.h"
 #include "Z2D/z2dWords.h"
 #include "core/stringFunctions.h"
 #include "math/mMathFn.h"
@@ -226,7 +227,8 @@ void z2dSceneGraph::addToScene(z2dSceneObject* object, bool raiseCallback)
    if (!watched || !self || object->getSceneGraph() != this)
       return;
 
-   if (!isMember(object))
+   // An object inside a group of this scene is listed through its group.
+   if (!isMember(object) && !z2dSceneObjectGroup::containsRecursive(this, object))
       Parent::addObject(object);
    if (raiseCallback && object->isProperlyAdded())
       Con::executeArgs(object, 2, "onAddToScene", IdText(this).text);
@@ -256,13 +258,25 @@ void z2dSceneGraph::removeFromScene(z2dSceneObject* object, bool raiseCallback)
       current->removeFromScene(object, raiseCallback);
       return;
    }
+   // Children go before the object leaves, so an owned child is queued in this scene.
+   WatchedObjectPtr<z2dSceneObject> leaving(object);
+   object->releaseMountedChildren();
+   if (!leaving)
+      return;
    if (object->isLinked())
+   {
+      if (object->getIsMounted())
+         object->dismount();
       unlink(object);
+   }
    removeMouseLock(object);
    mContainer.removeSceneObject(object);
    object->mSceneGraph = nullptr;
    if (isMember(object))
       Parent::removeObject(object);
+   else if (z2dSceneObjectGroup* group = z2dSceneObjectGroup::getGroupOf(object))
+      if (group->getSceneGraph() == this)
+         group->removeObject(object);
    if (raiseCallback && object->isProperlyAdded())
       Con::executeArgs(object, 2, "onRemoveFromScene", IdText(this).text);
 }
@@ -282,18 +296,27 @@ void z2dSceneGraph::unlink(z2dSceneObject* object)
 void z2dSceneGraph::addObject(SimObject* object)
 {
    z2dSceneObject* sceneObject = dynamic_cast<z2dSceneObject*>(object);
-   if (!sceneObject)
+   z2dSceneObjectGroup* group = dynamic_cast<z2dSceneObjectGroup*>(object);
+   if (!sceneObject && !group)
    {
       Parent::addObject(object);
       return;
    }
-   if (sceneObject->getSceneGraph() == this)
+   z2dSceneObjectGroup* ownGroup = z2dSceneObjectGroup::getGroupOf(object);
+   if (z2dSceneObjectGroup::getSceneGraphOf(object) == this)
    {
-      if (!isMember(sceneObject))
-         Parent::addObject(sceneObject);
+      // Already in this scene: it only leaves its group and becomes a direct member.
+      if (ownGroup)
+         ownGroup->removeObject(object);
+      if (!isMember(object))
+         Parent::addObject(object);
       return;
    }
-   addToScene(sceneObject, true);
+   if (z2dSceneGraph* other = z2dSceneObjectGroup::getSceneGraphOf(object))
+      other->removeFromSceneRecursive(object);
+   else if (ownGroup)
+      ownGroup->removeObject(object);
+   addToSceneRecursive(object);
 }
 
 void z2dSceneGraph::removeObject(SimObject* object)
@@ -541,6 +564,11 @@ CONSOLE_METHOD(z2dSceneGraph, initialise, void, 6, 6,
 
 CONSOLE_METHOD(z2dSceneGraph, addToScene, void, 3, 3, "(object) - Adds a scene object to the scene.")
 {
+   if (z2dSceneObjectGroup* group = dynamic_cast<z2dSceneObjectGroup*>(Sim::findObject(argv[2])))
+   {
+      object->addGroupToScene(group);
+      return;
+   }
    z2dSceneObject* sceneObject = dynamic_cast<z2dSceneObject*>(Sim::findObject(argv[2]));
    if (!sceneObject)
    {
@@ -552,6 +580,11 @@ CONSOLE_METHOD(z2dSceneGraph, addToScene, void, 3, 3, "(object) - Adds a scene o
 
 CONSOLE_METHOD(z2dSceneGraph, removeFromScene, void, 3, 3, "(object) - Removes a scene object from the scene.")
 {
+   if (z2dSceneObjectGroup* group = dynamic_cast<z2dSceneObjectGroup*>(Sim::findObject(argv[2])))
+   {
+      object->removeGroupFromScene(group);
+      return;
+   }
    z2dSceneObject* sceneObject = dynamic_cast<z2dSceneObject*>(Sim::findObject(argv[2]));
    if (!sceneObject)
    {

@@ -18,6 +18,7 @@
 #include <vector>
 
 class z2dBaseDatablock;
+class z2dSceneObjectGroup;
 
 class z2dSceneGraph : public SimSet, public ITickable
 {
@@ -45,6 +46,20 @@ public:
    void addObject(SimObject* object) override;
    /// Plain set removal: the object stays in the ring and in the scene.
    void removeObject(SimObject* object) override;
+   /// Numbers every ring object's "mountID" for the members' "mountToID", writes the graph with
+   /// its members, and clears both fields again (z2dSceneGraphMounts.cpp).
+   void write(Stream& stream, U32 depth, U32 flags = 0) override;
+   /// After a written scene was executed: every object mounts again from its fields, then the
+   /// fields are cleared.
+   void performPostInit();
+   /// A scene object joins (addToScene), a z2dSceneObjectGroup joins with all its members; the
+   /// same for leaving (z2dSceneGraphGroups.cpp).
+   void addToSceneRecursive(SimObject* object);
+   void removeFromSceneRecursive(SimObject* object);
+   void addGroupToScene(z2dSceneObjectGroup* group);
+   void removeGroupFromScene(z2dSceneObjectGroup* group);
+   /// Moves a ring object to just after anchor (mounting keeps parents before their children).
+   void relinkAfter(z2dSceneObject* object, z2dSceneObject* anchor);
 
    void interpolateTick(F32 fraction) override;
    void processTick() override;

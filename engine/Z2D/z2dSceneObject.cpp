@@ -57,6 +57,7 @@ void z2dSceneObject::onRemove()
    detachGui();
    if (z2dSceneGraph* graph = getSceneGraph())
       graph->removeFromScene(this);
+   removeAllLinkPoints();
    Parent::onRemove();
 }
 
@@ -83,6 +84,7 @@ void z2dSceneObject::setPosition(const Point2F& position)
    // A placed object jumps there: no interpolation from where it was.
    mPhysics.resetTickPosition();
    calculateMountNodes();
+   updateMountedChildren();
 }
 
 void z2dSceneObject::setRotation(F32 degrees)
@@ -219,8 +221,12 @@ bool z2dSceneObject::takesPartInTick() const
    // A queued object goes on ticking while it is not ready to go (a kind finishing its work).
    if (mSafeDeletePending)
       return !mSafeDeleteReady;
-   // Mounted children owned by an enabled, running parent tick with it once mounting exists.
-   return isEnabled() && !mPaused;
+   // A child owned by its mount goes with a parent that is enabled and running, whatever its own
+   // flags say.
+   const bool ownedBy = mMountParent && mMountOwned;
+   if (!isEnabled() && !(ownedBy && mMountParent->isEnabled()))
+      return false;
+   return !mPaused || (ownedBy && !mMountParent->getPaused());
 }
 
 Point2F z2dSceneObject::getLocalPoint(const Point2F& worldPoint) const

@@ -14,11 +14,15 @@
 
 #include "Z2D/z2dBlending.h"
 #include "Z2D/z2dDebugStats.h"
+#include "Z2D/z2dLinkPoint.h"
+#include "Z2D/z2dPointTransforms.h"
 #include "Z2D/z2dPhysics.h"
 #include "Z2D/z2dWorldLimit.h"
 #include "Z2D/z2dSceneBinState.h"
 #include "component/behaviors/behaviorComponent.h"
 #include "math/mRect.h"
+
+#include <vector>
 
 class z2dSceneGraph;
 class GuiControl;
@@ -60,8 +64,11 @@ public:
    void setEnabled(bool enabled) override;
 
    // ---- operations kinds may replace ------------------------------------------------------------
-   /// Mounting is not built yet: re-mounting after a scene load does nothing.
-   virtual void performPostInit() {}
+   /// Mounts again to the object whose dynamic field "mountID" equals this one's "mountToID"
+   /// (the numbers a written scene carries; z2dSceneObjectMount.cpp).
+   virtual void performPostInit();
+   /// Mounted: writes "mountToID" and, while tracking, the rotation relative to the parent.
+   void writeFields(Stream& stream, U32 depth) override;
    /// Rotation 0, position the centre and size the extent of the box of both corners.
    virtual void setArea(const Point2F& corner1, const Point2F& corner2);
    virtual void setPosition(const Point2F& position);
@@ -108,25 +115,76 @@ public:
    void setDebugOff(U32 mask) { mDebugMask &= ~mask; }
    U32 getDebugMask() const { return mDebugMask; }
 
-   // What the debug overlays read of mounting, collisions and world limits. Mounting fills in its
-   // two when it arrives; until then an object has no link points and no mount, so those overlays
-   // draw nothing.
-   virtual void getLinkPointWorldPositions(Vector<Point2F>& positions) const {}
+   // What the debug overlays read of mounting, collisions and world limits
+   // (z2dSceneObjectRender.cpp). Virtual so that tests can stand in for each of them.
+   virtual void getLinkPointWorldPositions(Vector<Point2F>& positions) const;
    /// When mounted: the mount's link point in the world and the parent's position.
-   virtual bool getMountLine(Point2F& linkPoint, Point2F& parentPosition) const { return false; }
+   virtual bool getMountLine(Point2F& linkPoint, Point2F& parentPosition) const;
    /// The collision bounds are drawn only while the object sends or receives collisions.
    virtual bool getCollisionActiveForOverlay() const { return getCollisionActiveSend() || getCollisionActiveReceive(); }
    /// The world-limit rectangle when the limit mode is not OFF.
    virtual bool getWorldLimitForOverlay(RectF& limit) const;
 
-   /// Link points come with mounting; until then there is nothing to recompute.
-   void calculateMountNodes() {}
+   /// The link points' world positions at the current position (z2dSceneObjectMount.cpp).
+   void calculateMountNodes();
    /// The world corners and clip of the local corners placed at position.
    void updateWorldClip(const Point2F& position);
    /// The scene's and the object's constant forces into velocity.
    void updateGrossForces(F32 elapsed);
-   /// Mounting is not built yet: no object hangs rigidly on another.
-   bool isRigidlyMounted() const { return false; }
+   /// Mounted with no pull force: follows its link point exactly and never accelerates.
+   bool isRigidlyMounted() const;
+
+   // ---- link points and mounting (z2dSceneObjectMount.cpp, methods in
+   // z2dSceneObjectMountMethods.cpp) --------------------------------------------------------------
+   /// An existing point at the same offset gains a reference; else a new point with the smallest
+   /// free id. Answers the id.
+   S32 addLinkPoint(const Point2F& localOffset);
+   /// False when the id is unknown.
+   bool setLinkPoint(S32 id, const Point2F& localOffset);
+   /// Drops one reference; the point goes at zero, the last point taking its place.
+   void removeMountNode(S32 id);
+   /// Empties the list whatever the counts; children mounted there dismount at their next update.
+   void removeAllLinkPoints();
+   const z2dLinkPoint* findLinkPoint(S32 id) const;
+   /// In storage order; what a link-point overlay draws.
+   const Vector<z2dLinkPoint>& getLinkPoints() const { return mLinkPoints; }
+   /// The mount at an existing link point; the id, or -1 with a warning (eight checks, in order).
+   S32 mount(z2dSceneObject* parent, S32 linkPointId, F32 force, bool trackRotation, bool sendToMount, bool owned,
+             bool inheritAttributes);
+   /// The mount at a link point made (or reused) at that offset on the parent.
+   S32 mount(z2dSceneObject* parent, const Point2F& offset, F32 force, bool trackRotation, bool sendToMount,
+             bool owned, bool inheritAttributes);
+   bool dismount();
+   /// Follows the parent's link point: at once (immediate) or over one tick.
+   void updateMount(F32 elapsed, bool immediate);
+   /// Rigid children onto their link points after this object moved.
+   void updateMountedChildren();
+   /// Every child's onMountParentRemoved, the list emptied; the scene graph calls it on leaving.
+   void releaseMountedChildren();
+   /// The parent left its scene: owned children are deleted, all dismount.
+   virtual void onMountParentRemoved(z2dSceneObject* parent);
+   z2dSceneObject* getMountParent() const { return mMountParent; }
+   bool getIsMounted() const { return mMountParent != nullptr; }
+   S32 getMountNodeId() const { return mMountNodeId; }
+   /// The world position of the link point this object is mounted to (what a mount-line overlay
+   /// draws to); false when not mounted or the point is gone.
+   bool getMountPoint(Point2F& worldPosition) const;
+   const Point2F& getMountOffset() const { return mMountOffset; }
+   void setMountOffset(const Point2F& offset);
+   void setMountForce(F32 force) { mMountForce = force; }
+   F32 getMountForce() const { return mMountForce; }
+   void setMountTrackRotation(bool on) { mMountTrackRotation = on; }
+   bool getMountTrackRotation() const { return mMountTrackRotation; }
+   void setMountOwned(bool on) { mMountOwned = on; }
+   bool getMountOwned() const { return mMountOwned; }
+   void setMountInheritAttributes(bool on) { mMountInheritAttributes = on; }
+   bool getMountInheritAttributes() const { return mMountInheritAttributes; }
+   /// Children with a count above zero that are still mounted here, in entry order; all of them,
+   /// or only those at one link point.
+   void getMountedChildren(Vector<z2dSceneObject*>& out, S32 linkPointId = 0) const;
+   /// The group the object belongs to (z2dSceneObjectGroup), or null.
+   SimObject* getSceneObjectGroup() const { return mSceneObjectGroup; }
+   void setSceneObjectGroup(SimObject* group) { mSceneObjectGroup = group; }
 
    // ---- world limit (z2dSceneObjectWorldLimit.cpp) ----------------------------------------------
    /// False, with a message, for an unknown mode or a limit wider or higher than the walls.
@@ -382,6 +440,38 @@ private:
    bool gatherCollisions(F32 elapsed, z2dCollisionStatus& status, z2dDebugStats* stats);
 
    bool isLinked() const { return mSceneNext != this; }
+
+   // Mounting's state.
+   struct MountedChild
+   {
+      WatchedObjectPtr<z2dSceneObject> child;
+      U32 count = 0;
+   };
+   Vector<z2dLinkPoint> mLinkPoints;
+   /// Watched both ways, so neither side of a mount outlives the other's deletion.
+   WatchedObjectPtr<z2dSceneObject> mMountParent;
+   /// A std::vector: the watched references are registered by address, so they move by copy.
+   std::vector<MountedChild> mMountedChildren;
+   Point2F mMountOffset;
+   S32 mMountNodeId = 0;
+   F32 mMountForce = 0.0f;
+   bool mMountTrackRotation = true;
+   F32 mMountRotationOffset = 0.0f;
+   bool mMountOwned = true;
+   bool mMountInheritAttributes = true;
+   z2dRotationMatrix mMountRotationMatrix;
+   WatchedObjectPtr<SimObject> mSceneObjectGroup;
+   /// While writeFields runs for a tracking child: the rotation the Rotation field writes.
+   bool mWritingRelativeRotation = false;
+   F32 mRelativeRotation = 0.0f;
+   /// The storage the LinkPoints field's string type reads; its getter builds the real text.
+   const char* mLinkPointsFieldText = "";
+   friend struct z2dSceneObjectFieldAccess;
+
+   /// Leaves the parent: its link point's reference (when it still exists) and its child count.
+   void detachFromMountParent();
+   /// This object and its mounted subtree, parents first, to just after anchor in the ring.
+   void moveSubtreeAfter(z2dSceneObject* anchor);
    /// Whether a tick pass calls this object (the tick filter).
    bool takesPartInTick() const;
 };

@@ -355,6 +355,55 @@ namespace
    }
 }
 
+/// The mount fields read and write state the object keeps private.
+struct z2dSceneObjectFieldAccess
+{
+   static const char* getRotation(void* object, const char* data)
+   {
+      z2dSceneObject& sceneObject = *static_cast<z2dSceneObject*>(static_cast<SimObject*>(object));
+      if (!sceneObject.mWritingRelativeRotation)
+         return data;
+      char* buffer = Con::allocReturnBuffer(64);
+      std::snprintf(buffer, 64, "%g", double(sceneObject.mRelativeRotation));
+      return buffer;
+   }
+
+   static const char* getLinkPoints(void* object, const char*)
+   {
+      const z2dSceneObject& sceneObject = *static_cast<z2dSceneObject*>(static_cast<SimObject*>(object));
+      const Vector<z2dLinkPoint>& points = sceneObject.getLinkPoints();
+      if (points.empty())
+         return "";
+      // Two numbers of at most 48 characters each per point.
+      const U32 size = points.size() * 100 + 1;
+      char* buffer = Con::allocReturnBuffer(size);
+      U32 used = 0;
+      for (const z2dLinkPoint& point : points)
+         used += U32(std::snprintf(buffer + used, size - used, "%.3f %.3f ", double(point.localOffset.x),
+                                   double(point.localOffset.y)));
+      buffer[used - 1] = '\0';
+      return buffer;
+   }
+
+   static bool setLinkPoints(void* object, const char* data)
+   {
+      z2dSceneObject& sceneObject = *static_cast<z2dSceneObject*>(static_cast<SimObject*>(object));
+      sceneObject.removeAllLinkPoints();
+      const U32 pairs = getWordElementCount(data) / 2;
+      for (U32 i = 0; i < pairs; ++i)
+         sceneObject.addLinkPoint(Point2F(Str::toFloat(getWordElement(data, i * 2).c_str()),
+                                          Str::toFloat(getWordElement(data, i * 2 + 1).c_str())));
+      sceneObject.calculateMountNodes();
+      return false;
+   }
+
+   static bool setMountOffset(void* object, const char* data)
+   {
+      static_cast<z2dSceneObject*>(static_cast<SimObject*>(object))->setMountOffset(getWordElementPoint2F(data, 0));
+      return false;
+   }
+};
+
 void z2dSceneObject::registerPersistentFields()
 {
    Parent::registerPersistentFields();
@@ -371,7 +420,8 @@ void z2dSceneObject::registerPersistentFields()
    addProtectedField("Lifetime", TypeF32, Offset(mLifetime, O), &T::setLifetime);
    addProtectedField("Position", TypePoint2F, physics + P::position(), &setPositionField);
    addProtectedField("Size", TypePoint2F, physics + P::size(), &setSizeField);
-   addProtectedField("Rotation", TypeF32, physics + P::rotation(), &setRotationField);
+   addProtectedField("Rotation", TypeF32, physics + P::rotation(), &setRotationField,
+                     &z2dSceneObjectFieldAccess::getRotation);
    addProtectedField("AutoRotation", TypeF32, physics + P::autoRotation(), &setAutoRotationField);
    addProtectedField("FlipX", TypeBool, Offset(mFlipX, O), &setFlipXField);
    addProtectedField("FlipY", TypeBool, Offset(mFlipY, O), &setFlipYField);
@@ -402,7 +452,7 @@ void z2dSceneObject::registerPersistentFields()
    addProtectedField("CollisionCircleSuperscribed", TypeBool, physics + P::circleSuperscribed(),
                      &setCollisionCircleSuperscribedField);
    addProtectedField("CollisionPolyList", TypePoint2FVector, physics + P::polyBasis(), &setCollisionPolyListField);
-   // BlendingEnabled, SrcBlendFactor, DstBlendFactor, BlendColor: with blending.
+   registerBlendingFields();
    addProtectedField("ConstantForce", TypePoint2F, physics + P::constantForce(), &setConstantForceField);
    addProtectedField("ConstantForceGravitic", TypeBool, physics + P::constantForceGravitic(), &setConstantForceGraviticField);
    addProtectedField("ForceScale", TypeF32, physics + P::forceScale(), &setForceScaleField);
@@ -421,8 +471,13 @@ void z2dSceneObject::registerPersistentFields()
    addProtectedField("MaxLinearVelocity", TypeF32, physics + P::maxLinearVelocity(), &setMaxLinearVelocityField);
    addProtectedField("MinAngularVelocity", TypeF32, physics + P::minAngularVelocity(), &setMinAngularVelocityField);
    addProtectedField("MaxAngularVelocity", TypeF32, physics + P::maxAngularVelocity(), &setMaxAngularVelocityField);
-   registerBlendingFields();
-   // LinkPoints and the mount fields: with mounting.
+   addProtectedField("LinkPoints", TypeString, Offset(mLinkPointsFieldText, O), &z2dSceneObjectFieldAccess::setLinkPoints,
+                     &z2dSceneObjectFieldAccess::getLinkPoints);
+   addProtectedField("MountOffset", TypePoint2F, Offset(mMountOffset, O), &z2dSceneObjectFieldAccess::setMountOffset);
+   addField("MountForce", TypeF32, Offset(mMountForce, O));
+   addField("MountTrackRotation", TypeBool, Offset(mMountTrackRotation, O));
+   addField("MountOwned", TypeBool, Offset(mMountOwned, O));
+   addField("MountInheritAttributes", TypeBool, Offset(mMountInheritAttributes, O));
 }
 
 bool z2dSceneObject::writeField(const char* fieldName, const char* value)
@@ -432,6 +487,11 @@ bool z2dSceneObject::writeField(const char* fieldName, const char* value)
    // The scene graph is the loader's to choose: a saved object joins the scene it is loaded into.
    if (Str::compareNoCase(fieldName, "scenegraph") == 0)
       return false;
+   // A mount's values matter only to a mounted object: re-mounting after a load reads them.
+   if (!getIsMounted())
+      for (const char* name : {"mountOffset", "mountForce", "mountTrackRotation", "mountOwned", "mountInheritAttributes"})
+         if (Str::compareNoCase(fieldName, name) == 0)
+            return false;
    // Computed from the polygon and density: writing them would only repeat what the load derives.
    if (mPhysics.getAutoMassInertia() &&
        (Str::compareNoCase(fieldName, "mass") == 0 || Str::compareNoCase(fieldName, "inertia") == 0))

@@ -31,9 +31,13 @@ void z2dSceneObject::integrateObject(F32, F32 elapsed, z2dDebugStats& stats)
    }
    if (mAutoMountRotationActive)
       mMountRotation = mFmod(mAutoMountRotation * elapsed + mMountRotation, 360.0f);
-   // Mounting comes later; every object keeps its own tick history for now.
-   mPhysics.updateTickPosition();
-   mPhysics.updateTickRotation();
+   if (mMountParent)
+      updateMount(elapsed, false);
+   else
+   {
+      mPhysics.updateTickPosition();
+      mPhysics.updateTickRotation();
+   }
    if (mWorldLimit.mode != z2dWorldLimit::OFF)
    {
       updateWorldLimit(elapsed);

@@ -137,6 +137,21 @@ void z2dSceneObject::renderObject(const RectF& view, const RectF& clip)
    }
 }
 
+void z2dSceneObject::getLinkPointWorldPositions(Vector<Point2F>& positions) const
+{
+   for (const z2dLinkPoint& point : getLinkPoints())
+      positions.push_back(point.worldPosition);
+}
+
+bool z2dSceneObject::getMountLine(Point2F& linkPoint, Point2F& parentPosition) const
+{
+   const z2dSceneObject* parent = getMountParent();
+   if (!parent || !getMountPoint(linkPoint))
+      return false;
+   parentPosition = parent->getPhysics().getPosition();
+   return true;
+}
+
 bool z2dSceneObject::getWorldLimitForOverlay(RectF& limit) const
 {
    if (mWorldLimit.mode == z2dWorldLimit::OFF)

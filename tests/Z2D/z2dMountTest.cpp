@@ -1,0 +1,100 @@
+// The mount's checks in their order with their messages, and what a refused mount leaves: every
+// mount as it was. Each case starts from the same small scene: A, B and C in graph G, Far in
+// graph H, Loose in no scene, and B carrying link point 1.
+
+#include "Z2D/z2dSceneGraph.h"
+#include "Z2D/z2dSceneObject.h"
+#include "support/consoleTestSupport.h"
+#include "support/simTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+   void freshScene()
+   {
+      startSimForTests();
+      runScript("if (isObject(A)) A.delete(); if (isObject(B)) B.delete(); if (isObject(C)) C.delete();"
+                "if (isObject(Far)) Far.delete(); if (isObject(Loose)) Loose.delete();"
+                "if (isObject(G)) G.delete(); if (isObject(H)) H.delete();"
+                "new z2dSceneGraph(G); new z2dSceneGraph(H);"
+                "new z2dSceneObject(A) { scenegraph = G; }; new z2dSceneObject(B) { scenegraph = G; };"
+                "new z2dSceneObject(C) { scenegraph = G; }; new z2dSceneObject(Far) { scenegraph = H; };"
+                "B.addLinkPoint(0, 0);");
+      runScript("new z2dSceneObject(Loose); Loose.removeFromScene();");
+   }
+
+   struct Case
+   {
+      const char* setup;
+      const char* call;
+      const char* message;  // the one warning expected, "" for none
+      const char* result;
+   };
+}
+
+TEST(Z2DMount, RefusedMountsPrintTheirMessageAndLeaveEveryMountAsItWas)
+{
+   const std::vector<Case> cases = {
+      {"", "A.mount(NoSuch)", "z2dSceneObject::mount() - Couldn't find/Invalid object 'NoSuch'.", "-1"},
+      {"", "A.mount(B, 1)", "z2dSceneObject::mount() - Invalid number of parameters!", "-1"},
+      {"", "A.mount(B, \"1 2 3\")", "z2dSceneObject::mount() - Invalid number of parameters!", "-1"},
+      {"", "A.mountToLinkpoint(B, 5)", "z2dSceneObject::mountToLinkpoint() - Couldn't find linkpointID 5 on object B", "-1"},
+      {"", "A.mountToLinkpoint(NoSuch)", "z2dSceneObject::mountToLinkpoint() - Couldn't find/Invalid object 'NoSuch'.", "-1"},
+      {"", "Loose.mount(B)", "z2dSceneObject::mount() - Object '%L' is not in a SceneGraph!", "-1"},
+      {"", "A.mount(A)", "z2dSceneObject::mount() - Cannot mount to myself! ('%A')", "-1"},
+      {"", "A.mount(Loose)", "z2dSceneObject::mount() - Object '%L' is not in a SceneGraph!", "-1"},
+      {"", "A.mount(Far)", "z2dSceneObject::mount() - Object '%F' is not in the same SceneGraph!", "-1"},
+      {"B.mount(A);", "A.mount(B)", "z2dSceneObject::mount() - Cannot mount to object that's mounted to me! ('%A')", "-1"},
+      {"B.mount(C); C.mount(A);", "A.mount(B)", "z2dSceneObject::mount() - Cannot mount to object that's mounted to me! ('%A')", "-1"},
+      {"A.mountToLinkpoint(B, 1);", "A.mountToLinkpoint(B, 1)", "z2dSceneObject::mountToLinkpoint() - Already mounted to B at linkpoint 1", "1"},
+      {"", "A.removeLinkPoint(3)", "z2dSceneObject::removeMountNode() - Couldn't find mount-ID (3)", ""},
+      {"", "A.addLinkPoint(1)", "z2dSceneObject::addLinkPoint() - Invalid number of parameters!", "-1"},
+      {"", "A.setLinkPoint(1, 2)", "z2dSceneObject::setLinkPoint() - Invalid number of parameters!", ""},
+      {"", "Loose.dismount()", "z2dSceneObject::dismount - Object '%L' is not in a SceneGraph!.", "0"},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.call);
+      freshScene();
+      runScript(c.setup);
+      const std::string before = runScript("return A.getMountedParent() SPC B.getMountedParent() SPC C.getMountedParent()"
+                                           " SPC B.getLinkCount() SPC A.getLinkCount();");
+      std::string message = c.message;
+      for (const char* name : {"A", "L", "F"})
+      {
+         const std::string key = std::string("%") + name;
+         const size_t at = message.find(key);
+         if (at != std::string::npos)
+            message.replace(at, key.size(),
+                            runScript(std::string("return ") + (name[0] == 'L' ? "Loose" : name[0] == 'F' ? "Far" : "A") +
+                                      ".getId();"));
+      }
+      ConsoleCapture capture;
+      // Void methods (an empty expected result) run as statements.
+      const std::string result = runScript(std::string(c.result[0] ? "return " : "") + c.call + ";");
+      EXPECT_EQ(capture.texts(), std::vector<std::string>{message});
+      EXPECT_EQ(result, c.result);
+      EXPECT_EQ(runScript("return A.getMountedParent() SPC B.getMountedParent() SPC C.getMountedParent()"
+                          " SPC B.getLinkCount() SPC A.getLinkCount();"),
+                before);
+   }
+}
+
+TEST(Z2DMount, ChainMountedChildFirstTicksParentsFirst)
+{
+   freshScene();
+   auto* graph = dynamic_cast<z2dSceneGraph*>(scriptObject("G"));
+   ASSERT_NE(graph, nullptr);
+   // The ring starts A, B, C. A on B gives B, A, C; then B on C moves B's whole subtree (B, A)
+   // to just after C.
+   runScript("A.mount(B); B.mount(C);");
+   std::vector<std::string> order;
+   for (z2dSceneObject* object = graph->firstObject(); object; object = graph->nextObject(object))
+      if (object->getName())
+         order.push_back(object->getName());
+   EXPECT_EQ(order, (std::vector<std::string>{"C", "B", "A"}));
+}
