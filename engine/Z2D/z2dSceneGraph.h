@@ -111,7 +111,35 @@ public:
    z2dSceneObject* firstObject() const;
    z2dSceneObject* nextObject(z2dSceneObject* object) const;
 
+   // ---- drawing (z2dSceneRender.cpp, z2dDrawOrder.cpp) ------------------------------------------
+   enum DrawOrderCommand : S32
+   {
+      DrawOrderFront = 0,
+      DrawOrderBack = 1,
+      DrawOrderForward = 2,
+      DrawOrderBackward = 3,
+   };
+   /// Draws the objects of the view on the given layers and graph groups, layer 31 first and
+   /// layer 0 last, each layer in its sort mode; fills the render counters of stats.
+   void renderView(const RectF& view, U32 layerMask, U32 groupMask, z2dDebugStats& stats);
+   /// The objects a view shows on those layers and groups, each appended to its layer's list.
+   void gatherRenderObjects(const RectF& view, U32 layerMask, U32 groupMask);
+   /// Moves the object within its layer; false when nothing changed.
+   bool setLayerDrawOrder(z2dSceneObject* object, S32 command);
+   /// Moves the object within and across layers; false when nothing changed.
+   bool setSceneDrawOrder(z2dSceneObject* object, S32 command);
+   z2dDebugStats& getDebugStatsForRender() { return mDebugStats; }
+   S32 getLayerSortMode(U32 layer) const { return layer < 32 ? mLayerSortModes[layer] : 0; }
+   void setLayerSortMode(U32 layer, S32 mode)
+   {
+      if (layer < 32)
+         mLayerSortModes[layer] = mode;
+   }
+
 private:
+   /// The objects of one layer being drawn this frame; capacity kept from frame to frame.
+   std::vector<z2dSceneObject*> mRenderLayerLists[32];
+
    struct SafeDeleteEntry
    {
       SimObjectId id;

@@ -12,6 +12,7 @@
 // call the base (it refreshes the spatial state), setSize overrides keep the physics size, and
 // setFlip overrides may refuse flips.
 
+#include "Z2D/z2dBlending.h"
 #include "Z2D/z2dDebugStats.h"
 #include "Z2D/z2dPhysics.h"
 #include "Z2D/z2dSceneBinState.h"
@@ -42,6 +43,8 @@ public:
    /// The persistent fields read the stored values and write through the checking setters
    /// (z2dSceneObjectFields.cpp).
    static void registerPersistentFields();
+   /// The blending fields (BlendingEnabled, SrcBlendFactor, DstBlendFactor, BlendColor).
+   static void registerBlendingFields();
 
    bool onAdd() override;
    void onRemove() override;
@@ -79,6 +82,30 @@ public:
    virtual bool onCustomCollisionDetection(F32 elapsed, z2dCollisionStatus& status) { return false; }
    /// The response of a side whose response mode is CUSTOM; the base only marks it handled.
    virtual void onCustomCollisionResponse(z2dCollisionStatus& status) { status.handled = true; }
+
+   // ---- drawing (z2dSceneObjectRender.cpp) ------------------------------------------------------
+   /// Draws the object for one view; clip is the part of the view the object covers. The base
+   /// draws the debug overlays; kinds draw their picture and then call the base.
+   virtual void renderObject(const RectF& view, const RectF& clip);
+   /// Applies the object's blending and tint; kinds call it before drawing their picture.
+   void setBlendOptions() const;
+   /// Blending off and the tint opaque white: the state every object's drawing starts from.
+   static void resetBlendOptions();
+   z2dBlendState& getBlendState() { return mBlend; }
+   const z2dBlendState& getBlendState() const { return mBlend; }
+   void setDebugOn(U32 mask) { mDebugMask |= mask; }
+   void setDebugOff(U32 mask) { mDebugMask &= ~mask; }
+   U32 getDebugMask() const { return mDebugMask; }
+
+   // What the debug overlays read of mounting, collisions and world limits. Those features fill
+   // these in as they arrive; until then an object has no link points, no mount, sends and
+   // receives no collisions and has no world limit, so those overlays draw nothing.
+   virtual void getLinkPointWorldPositions(Vector<Point2F>& positions) const {}
+   /// When mounted: the mount's link point in the world and the parent's position.
+   virtual bool getMountLine(Point2F& linkPoint, Point2F& parentPosition) const { return false; }
+   virtual bool getCollisionActiveForOverlay() const { return false; }
+   /// The world-limit rectangle when the limit mode is not OFF.
+   virtual bool getWorldLimitForOverlay(RectF& limit) const { return false; }
 
    /// Link points come with mounting; until then there is nothing to recompute.
    void calculateMountNodes() {}
@@ -191,6 +218,7 @@ public:
 
 private:
    z2dSceneBinState mBinState;
+   z2dBlendState mBlend;
    bool mAlwaysInScope = false;
    bool mCollisionActiveSend = false;
    bool mCollisionActiveReceive = false;
