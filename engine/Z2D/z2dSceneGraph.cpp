@@ -258,6 +258,7 @@ void z2dSceneGraph::removeFromScene(z2dSceneObject* object, bool raiseCallback)
    }
    if (object->isLinked())
       unlink(object);
+   removeMouseLock(object);
    mContainer.removeSceneObject(object);
    object->mSceneGraph = nullptr;
    if (isMember(object))

@@ -107,6 +107,14 @@ public:
    U32 getContainerBinCount() const { return mContainerBinCount; }
    bool getUseLayerSorting() const { return mUseLayerSorting; }
    bool getLastInFrontSorting() const { return mLastInFrontSorting; }
+   // ---- mouse lock (z2dSceneGraphMouseLock.cpp) --------------------------------------------------
+   /// The objects that get mouse events wherever the cursor is; an object leaves the set when it
+   /// leaves the scene or is deleted.
+   void addMouseLock(z2dSceneObject* object);
+   void removeMouseLock(z2dSceneObject* object);
+   bool isMouseLocked(const z2dSceneObject* object) const;
+   const std::vector<z2dSceneObject*>& getMouseLockedObjects() const { return mMouseLocks; }
+
    /// The first object of the ring, or null; next answers null after the last.
    z2dSceneObject* firstObject() const;
    z2dSceneObject* nextObject(z2dSceneObject* object) const;
@@ -194,6 +202,7 @@ private:
    std::vector<SafeDeleteEntry> mSafeDeleteQueue;
    /// The walks under way: removing an object moves each cursor that points at it to its successor.
    std::vector<z2dSceneObject**> mCursors;
+   std::vector<z2dSceneObject*> mMouseLocks;
    z2dSceneContainer mContainer;
    Vector<z2dSceneObject*> mPickList;
    Vector<z2dSceneObject*> mPickLayerLists[z2dSceneObject::MaxLayers];

@@ -22,6 +22,7 @@ void z2dSceneObject::registerPersistentFields()
 z2dSceneObject::z2dSceneObject() : mSceneNext(this), mScenePrev(this)
 {
    mPhysics.initialise(this, "sceneObject");
+   mWorldLimit.bind(this, mPhysics);
 }
 
 z2dSceneObject::~z2dSceneObject()
@@ -59,6 +60,7 @@ bool z2dSceneObject::onAdd()
 void z2dSceneObject::onRemove()
 {
    Con::executeArgs(this, 1, "onRemove");
+   detachGui();
    if (z2dSceneGraph* graph = getSceneGraph())
       graph->removeFromScene(this);
    Parent::onRemove();
@@ -212,14 +214,8 @@ void z2dSceneObject::interpolateObject(F32 fraction)
    mPhysics.interpolatePosition(fraction);
    mPhysics.interpolateRotation(fraction);
    updateWorldClip(mPhysics.getRenderPosition());
-}
-
-void z2dSceneObject::integrateObject(F32, F32, z2dDebugStats&)
-{
-   mIntegratedOnce = true;
-   mPhysics.updateTickPosition();
-   mPhysics.updateTickRotation();
-   updateSpatialConfig(false);
+   if (mAttachedGuiControl && mAttachedGuiWindow)
+      updateAttachedGui();
 }
 
 bool z2dSceneObject::takesPartInTick() const

@@ -15,18 +15,22 @@
 #include "Z2D/z2dBlending.h"
 #include "Z2D/z2dDebugStats.h"
 #include "Z2D/z2dPhysics.h"
+#include "Z2D/z2dWorldLimit.h"
 #include "Z2D/z2dSceneBinState.h"
 #include "component/behaviors/behaviorComponent.h"
 #include "math/mRect.h"
 
 class z2dSceneGraph;
-class z2dSceneObjectDatablock;
+class GuiControl;
+struct GuiEvent;
 class z2dSceneContainer;
+class z2dSceneObjectDatablock;
 
 class z2dSceneObject : public BehaviorComponent
 {
    typedef BehaviorComponent Parent;
    friend class z2dSceneGraph;
+   friend class z2dSceneObjectTimerEvent;
    friend class z2dSceneContainer;
 
 public:
@@ -34,6 +38,8 @@ public:
    {
       MaxLayers = 32,
       MaxGraphGroups = 32,
+      /// Collision rounds of one object in one tick at most, whatever its iteration count.
+      MaxCollisionRounds = 1000,
    };
 
    z2dSceneObject();
@@ -72,12 +78,17 @@ public:
    virtual void updateSpatialConfig(bool recalculateMountNodes);
    /// The render position and rotation at this part of the tick still to come.
    virtual void interpolateObject(F32 fraction);
-   /// The three passes of a tick, in order, each finished for every object before the next.
-   virtual void preIntegrate(F32 sceneTime, F32 elapsed, z2dDebugStats& stats) {}
-   /// Motion and collisions come with the per-tick physics; the base marks the first integration
-   /// and keeps the spatial state current.
+   /// The three passes of a tick, in order, each finished for every object before the next
+   /// (z2dSceneObjectIntegration.cpp). Overrides call the base. Any of them may raise callbacks
+   /// that delete this object: callers hold a watched reference across the call.
+   virtual void preIntegrate(F32 sceneTime, F32 elapsed, z2dDebugStats& stats);
+   /// Moves the object (not on its first integration), keeps it in its world limit, counts its
+   /// lifetime down and keeps the spatial state current.
    virtual void integrateObject(F32 sceneTime, F32 elapsed, z2dDebugStats& stats);
-   virtual void onUpdate(F32 sceneTime, F32 elapsed, z2dDebugStats& stats) {}
+   /// Raises "onUpdate" when switched on.
+   virtual void onUpdate(F32 sceneTime, F32 elapsed, z2dDebugStats& stats);
+   /// Motion over elapsed in collision rounds.
+   virtual void updateLocalPhysics(F32 elapsed, z2dDebugStats& stats);
    /// The collision test of a source whose detection mode is CUSTOM; the base finds nothing.
    virtual bool onCustomCollisionDetection(F32 elapsed, z2dCollisionStatus& status) { return false; }
    /// The response of a side whose response mode is CUSTOM; the base only marks it handled.
@@ -111,6 +122,101 @@ public:
    void calculateMountNodes() {}
    /// The world corners and clip of the local corners placed at position.
    void updateWorldClip(const Point2F& position);
+   /// The scene's and the object's constant forces into velocity.
+   void updateGrossForces(F32 elapsed);
+   /// Mounting is not built yet: no object hangs rigidly on another.
+   bool isRigidlyMounted() const { return false; }
+
+   // ---- world limit (z2dSceneObjectWorldLimit.cpp) ----------------------------------------------
+   /// False, with a message, for an unknown mode or a limit wider or higher than the walls.
+   bool setWorldLimit(S32 mode, const Point2F& min, const Point2F& max, bool callback);
+   /// One corner, the walls placed from the stored other corner; refused like setWorldLimit.
+   bool setWorldLimitMin(const Point2F& min);
+   bool setWorldLimitMax(const Point2F& max);
+   /// A box 25 times the object's size about its position, mode and callback kept.
+   void setDefaultWorldLimit();
+   void setWorldLimitCallback(bool callback) { mWorldLimit.callback = callback; }
+   /// Each side the object's clip crosses and whose wall it reaches, left, right, top, bottom.
+   void updateWorldLimit(F32 elapsed);
+   /// The mode's response to one wall.
+   virtual void onWorldLimit(z2dCollisionStatus& status, const char* side);
+   const z2dWorldLimit& getWorldLimit() const { return mWorldLimit; }
+
+   // ---- lifetime, timer, update callback (z2dSceneObjectLifetime.cpp) ---------------------------
+   /// Positive: counts down from seconds; zero or below: stops the countdown.
+   void setLifetime(F32 seconds);
+   F32 getLifetime() const { return mLifetime; }
+   bool getLifetimeActive() const { return mLifetimeActive; }
+   void updateLifetime(F32 elapsed);
+   /// False, with a warning, for a period below one millisecond.
+   bool setTimerOn(F32 periodMs);
+   void setTimerOff();
+   U32 getTimerEventId() const { return mTimerEventId; }
+   void setUpdateCallback(bool on) { mUpdateCallback = on; }
+   bool getUpdateCallback() const { return mUpdateCallback; }
+
+   // ---- attached GUI control (z2dSceneObjectAttachedGui.cpp) ------------------------------------
+   void attachGui(GuiControl* control, GuiControl* sceneWindow, bool sizeControl);
+   void detachGui();
+   /// Places the control over the object; the scene window's point conversion comes with the
+   /// window, so until then this moves nothing.
+   void updateAttachedGui();
+   GuiControl* getAttachedGuiControl() const;
+   GuiControl* getAttachedGuiWindow() const;
+
+   // ---- collisions (z2dCollisionSend.cpp, z2dCollisionFlags.cpp) --------------------------------
+   /// The collision query of one step: true when a collision was found and processed.
+   virtual bool checkCollisionSend(F32 elapsed, z2dCollisionStatus& status, z2dDebugStats& stats);
+   virtual void processCollisionStatus(z2dCollisionStatus& status, z2dDebugStats& stats);
+   virtual void processAllCollisionStatus(Vector<z2dCollisionStatus>& list, z2dDebugStats& stats);
+   /// An engine-side notice for both objects of every processed collision; the base ignores it.
+   virtual void onCollision(z2dCollisionStatus& status) {}
+   /// Raises "onCollision" on this object with the status seen from it.
+   virtual void onScriptCollision(z2dCollisionStatus& status);
+   /// The shapes other objects test against in area; the base has its own physics only.
+   virtual const Vector<z2dPhysics*>& getCollisionAreaPolys(const RectF& area);
+   /// The earliest collision ahead over elapsed, moving nothing and raising nothing.
+   bool castCollision(F32 elapsed, z2dCollisionStatus& status);
+   /// Every collision ahead, by time, left in the collision status list.
+   bool castCollisionList(F32 elapsed);
+   Vector<z2dCollisionStatus>& getCollisionStatusList() { return mCollisionStatusList; }
+
+   void setCollisionActive(bool send, bool receive);
+   void setCollisionActiveSend(bool send);
+   void setCollisionActiveReceive(bool receive);
+   void setCollisionSendAllowed(bool allowed) { mCollisionSendAllowed = allowed; }
+   void setCollisionReceiveAllowed(bool allowed) { mCollisionReceiveAllowed = allowed; }
+   /// The effective flags: the stored flag and not suppressed.
+   bool getCollisionActiveSend() const { return mCollisionActiveSend && !mCollisionSuppress; }
+   bool getCollisionActiveReceive() const { return mCollisionActiveReceive && !mCollisionSuppress; }
+   void setCollisionPhysics(bool send, bool receive);
+   /// The stored physics flags, whatever the physics' suppress switch.
+   void setCollisionPhysicsFlags(bool send, bool receive) { setCollisionPhysics(send, receive); }
+   bool getCollisionPhysicsSendFlag() const { return mCollisionPhysicsSend; }
+   bool getCollisionPhysicsReceiveFlag() const { return mCollisionPhysicsReceive; }
+   bool getCollisionPhysicsSend() const { return mCollisionPhysicsSend && !mPhysics.getPhysicsSuppress(); }
+   bool getCollisionPhysicsReceive() const { return mCollisionPhysicsReceive && !mPhysics.getPhysicsSuppress(); }
+   void setCollisionMasks(U32 groups, U32 layers);
+   void setCollisionGroupMask(U32 groups) { mCollisionGroups = groups; }
+   void setCollisionLayerMask(U32 layers) { mCollisionLayers = layers; }
+   U32 getCollisionGroupMask() const { return mCollisionGroups; }
+   U32 getCollisionLayerMask() const { return mCollisionLayers; }
+   void setCollisionCallback(bool on) { mCollisionCallback = on; }
+   bool getCollisionCallback() const { return mCollisionCallback; }
+   void setCollisionSuppress(bool on) { mCollisionSuppress = on; }
+   bool getCollisionSuppress() const { return mCollisionSuppress; }
+   /// Sending with physics, not rigidly mounted, and movable: the physical response may move it.
+   bool getSolvesAsSource() const;
+   bool getSolvesAsDestination() const;
+
+   // ---- mouse events (z2dSceneObjectMouse.cpp) --------------------------------------------------
+   void setUseMouseEvents(bool on) { mUseMouseEvents = on; }
+   bool getUseMouseEvents() const { return mUseMouseEvents; }
+   /// Joins or leaves the scene graph's mouse-lock set; an error outside a scene graph.
+   void setMouseLocked(bool locked);
+   bool getMouseLocked() const { return mMouseLocked; }
+   /// Raises the script method name with the modifier keys, the world point and the click count.
+   virtual void onMouseEvent(const char* name, const GuiEvent& event, const Point2F& worldPoint);
 
    // ---- state -----------------------------------------------------------------------------------
    /// Refused with a message outside 0-31; the mask follows the layer.
@@ -201,30 +307,12 @@ public:
    /// Where the last line query hit the object, as a fraction of the line, and the surface normal.
    F32 getPickFraction() const { return mBinState.pickFraction; }
    const Point2F& getPickNormal() const { return mBinState.pickNormal; }
-   /// The collision flags and masks the broad phase filters by.
-   void setCollisionActive(bool send, bool receive)
-   {
-      mCollisionActiveSend = send;
-      mCollisionActiveReceive = receive;
-   }
-   bool getCollisionActiveSend() const { return mCollisionActiveSend; }
-   bool getCollisionActiveReceive() const { return mCollisionActiveReceive; }
-   void setCollisionSuppress(bool suppress) { mCollisionSuppress = suppress; }
-   bool getCollisionSuppress() const { return mCollisionSuppress; }
-   void setCollisionGroupMask(U32 mask) { mCollisionGroupMask = mask; }
-   U32 getCollisionGroupMask() const { return mCollisionGroupMask; }
-   void setCollisionLayerMask(U32 mask) { mCollisionLayerMask = mask; }
-   U32 getCollisionLayerMask() const { return mCollisionLayerMask; }
+   // The collision flags and masks the broad phase filters by are the collision section's above.
 
 private:
    z2dSceneBinState mBinState;
    z2dBlendState mBlend;
    bool mAlwaysInScope = false;
-   bool mCollisionActiveSend = false;
-   bool mCollisionActiveReceive = false;
-   bool mCollisionSuppress = false;
-   U32 mCollisionGroupMask = ~0u;
-   U32 mCollisionLayerMask = ~0u;
    bool mIsChild = false;
    bool mIsTrigger = false;
    bool mPickingAllowed = true;
@@ -262,6 +350,35 @@ private:
    /// The configuration last applied (script field "config"); watched, so a deleted datablock
    /// leaves the object unconfigured.
    WatchedObjectPtr<SimObject> mConfigDatablock;
+
+   // The per-tick motion's, world limit's, timer's, collisions' and mouse state.
+   z2dWorldLimit mWorldLimit;
+   U32 mTimerEventId = 0;
+   bool mUpdateCallback = false;
+   /// GuiControls, held as plain objects so this header needs no GUI declarations.
+   WatchedObjectPtr<SimObject> mAttachedGuiControl;
+   WatchedObjectPtr<SimObject> mAttachedGuiWindow;
+   bool mAttachedGuiSizeControl = false;
+   bool mCollisionActiveSend = false;
+   bool mCollisionActiveReceive = false;
+   bool mCollisionPhysicsSend = true;
+   bool mCollisionPhysicsReceive = true;
+   bool mCollisionSendAllowed = true;
+   bool mCollisionReceiveAllowed = true;
+   U32 mCollisionGroups = 0xFFFFFFFFu;
+   U32 mCollisionLayers = 0xFFFFFFFFu;
+   bool mCollisionCallback = false;
+   bool mCollisionSuppress = false;
+   bool mUseMouseEvents = false;
+   bool mMouseLocked = false;
+   /// Scratch lists of one collision query, emptied after each use and kept for their storage.
+   Vector<z2dSceneObject*> mPotentialCollisions;
+   Vector<z2dCollisionStatus> mCollisionStatusList;
+   Vector<z2dPhysics*> mCollisionAreaPhysics;
+
+   /// Steps 2 to 4 of a query: the candidates' collisions over elapsed into mCollisionStatusList;
+   /// false when the object is in no scene or there is no candidate.
+   bool gatherCollisions(F32 elapsed, z2dCollisionStatus& status, z2dDebugStats* stats);
 
    bool isLinked() const { return mSceneNext != this; }
    /// Whether a tick pass calls this object (the tick filter).

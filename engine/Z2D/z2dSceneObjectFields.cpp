@@ -8,6 +8,7 @@
 #include "Z2D/z2dSceneGraph.h"
 #include "Z2D/z2dSceneObject.h"
 #include "Z2D/z2dSceneObjectDatablock.h"
+#include "Z2D/z2dSceneObjectTickFields.h"
 #include "Z2D/z2dWords.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
@@ -363,10 +364,11 @@ void z2dSceneObject::registerPersistentFields()
 
    addProtectedField("scenegraph", TypeSimObjectPtr, Offset(mSceneGraph, O), &setSceneGraphField, &getSceneGraphField);
    addProtectedField("config", TypeSimObjectName, Offset(mConfigDatablock, O), &setConfigField);
-   // UseMouseEvents: with mouse events.
+   typedef z2dSceneObjectTickFields T;
+   addProtectedField("UseMouseEvents", TypeBool, Offset(mUseMouseEvents, O), &T::setUseMouseEvents);
    addProtectedField("Paused", TypeBool, Offset(mPaused, O), &setPausedField);
    addProtectedField("Visible", TypeBool, Offset(mVisible, O), &setVisibleField);
-   // Lifetime: with the per-tick lifetime.
+   addProtectedField("Lifetime", TypeF32, Offset(mLifetime, O), &T::setLifetime);
    addProtectedField("Position", TypePoint2F, physics + P::position(), &setPositionField);
    addProtectedField("Size", TypePoint2F, physics + P::size(), &setSizeField);
    addProtectedField("Rotation", TypeF32, physics + P::rotation(), &setRotationField);
@@ -378,8 +380,18 @@ void z2dSceneObject::registerPersistentFields()
    addProtectedField("GraphGroup", TypeS32, Offset(mGraphGroup, O), &setGraphGroupField);
    addProtectedField("MountRotation", TypeF32, Offset(mMountRotation, O), &setMountRotationField);
    addProtectedField("AutoMountRotation", TypeF32, Offset(mAutoMountRotation, O), &setAutoMountRotationField);
-   // WorldLimitMode, WorldLimitMin, WorldLimitMax, WorldLimitCallback, the four collision flags,
-   // CollisionGroups, CollisionLayers and CollisionCallback: with world limits and collisions.
+   addProtectedField("WorldLimitMode", TypeEnum, Offset(mWorldLimit.mode, O), &T::setWorldLimitMode,
+                     &defaultProtectedGetFunction, 1, &gZ2DWorldLimitModeTable);
+   addProtectedField("WorldLimitMin", TypePoint2F, Offset(mWorldLimit.min, O), &T::setWorldLimitMin);
+   addProtectedField("WorldLimitMax", TypePoint2F, Offset(mWorldLimit.max, O), &T::setWorldLimitMax);
+   addProtectedField("WorldLimitCallback", TypeBool, Offset(mWorldLimit.callback, O), &T::setWorldLimitCallback);
+   addProtectedField("CollisionActiveSend", TypeBool, Offset(mCollisionActiveSend, O), &T::setCollisionActiveSend);
+   addProtectedField("CollisionActiveReceive", TypeBool, Offset(mCollisionActiveReceive, O), &T::setCollisionActiveReceive);
+   addProtectedField("CollisionPhysicsSend", TypeBool, Offset(mCollisionPhysicsSend, O), &T::setCollisionPhysicsSend);
+   addProtectedField("CollisionPhysicsReceive", TypeBool, Offset(mCollisionPhysicsReceive, O), &T::setCollisionPhysicsReceive);
+   addProtectedField("CollisionGroups", TypeS32, Offset(mCollisionGroups, O), &T::setCollisionGroups);
+   addProtectedField("CollisionLayers", TypeS32, Offset(mCollisionLayers, O), &T::setCollisionLayers);
+   addProtectedField("CollisionCallback", TypeBool, Offset(mCollisionCallback, O), &T::setCollisionCallback);
    addProtectedField("CollisionPolyScale", TypePoint2F, physics + P::polyScale(), &setCollisionPolyScaleField);
    addProtectedField("CollisionCircleScale", TypeF32, physics + P::circleScale(), &setCollisionCircleScaleField);
    addProtectedField("CollisionMaxIterations", TypeS32, physics + P::maxIterations(), &setCollisionMaxIterationsField);

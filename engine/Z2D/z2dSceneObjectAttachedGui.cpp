@@ -1,0 +1,83 @@
+// A GUI control that follows a scene object through a scene window: attaching it moves it into
+// the window, and each tick and frame it is placed over the object. The window's conversion of
+// world points to its own pixels comes with the scene window; until then nothing is moved.
+#include "Z2D/z2dSceneObject.h"
+#include "console/console.h"
+#include "console/consoleObject.h"
+#include "core/stringFunctions.h"
+#include "gui/core/guiControl.h"
+#include "sim/simManager.h"
+
+namespace
+{
+   /// A control of the scene-window class or one derived from it.
+   GuiControl* asSceneWindow(SimObject* object)
+   {
+      GuiControl* control = dynamic_cast<GuiControl*>(object);
+      const AbstractClassRep* windowClass = AbstractClassRep::findClassRep("z2dSceneWindow");
+      if (!control || !windowClass || !AbstractClassRep::isSubclassOf(control->getClassRep(), windowClass))
+         return nullptr;
+      return control;
+   }
+}
+
+void z2dSceneObject::attachGui(GuiControl* control, GuiControl* sceneWindow, bool sizeControl)
+{
+   mAttachedGuiControl = control;
+   mAttachedGuiWindow = sceneWindow;
+   mAttachedGuiSizeControl = sizeControl;
+   if (!control || !sceneWindow || control == sceneWindow || control->getParent() == sceneWindow)
+      return;
+   // A control cannot hold its own ancestor.
+   for (GuiControl* walk = sceneWindow; walk; walk = walk->getParent())
+      if (walk == control)
+         return;
+   if (GuiControl* parent = control->getParent())
+      parent->removeObject(control);
+   sceneWindow->addObject(control);
+}
+
+void z2dSceneObject::detachGui()
+{
+   mAttachedGuiControl = nullptr;
+   mAttachedGuiWindow = nullptr;
+}
+
+GuiControl* z2dSceneObject::getAttachedGuiControl() const
+{
+   return static_cast<GuiControl*>(mAttachedGuiControl.get());
+}
+
+GuiControl* z2dSceneObject::getAttachedGuiWindow() const
+{
+   return static_cast<GuiControl*>(mAttachedGuiWindow.get());
+}
+
+void z2dSceneObject::updateAttachedGui()
+{
+   // The scene window's scene graph and its world-to-window conversion are the window's; there is
+   // nothing to place the control by yet.
+}
+
+CONSOLE_METHOD(z2dSceneObject, attachGui, void, 4, 5,
+               "(guiControl, sceneWindow, [sizeControl]) - Keeps the control over the object in the window.")
+{
+   GuiControl* control = dynamic_cast<GuiControl*>(Sim::findObject(argv[2]));
+   if (!control)
+   {
+      Con::warn("z2dSceneObject::attachGui() - Couldn't find GuiControl %s!", argv[2]);
+      return;
+   }
+   GuiControl* window = asSceneWindow(Sim::findObject(argv[3]));
+   if (!window)
+   {
+      Con::warn("z2dSceneObject::attachGui() - Couldn't find z2dSceneWindow %s!", argv[3]);
+      return;
+   }
+   object->attachGui(control, window, argc > 4 && Str::toBool(argv[4]));
+}
+
+CONSOLE_METHOD(z2dSceneObject, detachGui, void, 2, 2, "() - Lets the attached control stay where it is.")
+{
+   object->detachGui();
+}
