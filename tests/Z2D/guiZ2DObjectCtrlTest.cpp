@@ -10,8 +10,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+
 #include <cmath>
 #include <limits>
+
+
+/// A case prints as its description in one word, so the test's listed name stays the same from
+/// one run to the next (a raw dump would hold addresses).
+template <typename Case>
+void printCaseName(const Case& c, std::ostream* out)
+{
+   for (const char* p = c.what; *p; ++p)
+      *out << (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+}
 
 struct ViewportCase
 {
@@ -22,6 +35,7 @@ struct ViewportCase
    bool drawn;
    RectI viewport;
 };
+void PrintTo(const ViewportCase& c, std::ostream* out) { printCaseName(c, out); }
 
 class Z2DObjectCtrlViewport : public ::testing::TestWithParam<ViewportCase>
 {

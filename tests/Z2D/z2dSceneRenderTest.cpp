@@ -12,8 +12,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+
 #include <string>
 #include <vector>
+
+
+/// A case prints as its description in one word, so the test's listed name stays the same from
+/// one run to the next (a raw dump would hold addresses).
+template <typename Case>
+void printCaseName(const Case& c, std::ostream* out)
+{
+   for (const char* p = c.what; *p; ++p)
+      *out << (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+}
 
 namespace
 {
@@ -113,6 +126,7 @@ struct SortCase
    Point2F sizes[3];
    Names expected;
 };
+void PrintTo(const SortCase& c, std::ostream* out) { printCaseName(c, out); }
 
 class Z2DLayerSorting : public ::testing::TestWithParam<SortCase>
 {
@@ -239,6 +253,7 @@ struct CommandCase
    S32 targetLayer; // the target's layer afterwards
    const char* message;
 };
+void PrintTo(const CommandCase& c, std::ostream* out) { printCaseName(c, out); }
 
 class Z2DDrawOrderCommands : public ::testing::TestWithParam<CommandCase>
 {
@@ -439,6 +454,7 @@ struct BlendCase
    const char* color;    // getBlendColor afterwards
    const char* message;  // a warning that must appear, or ""
 };
+void PrintTo(const BlendCase& c, std::ostream* out) { printCaseName(c, out); }
 
 class Z2DBlendingMethods : public ::testing::TestWithParam<BlendCase>
 {
