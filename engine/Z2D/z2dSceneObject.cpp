@@ -13,12 +13,6 @@
 
 IMPLEMENT_CONOBJECT(z2dSceneObject);
 
-void z2dSceneObject::registerPersistentFields()
-{
-   Parent::registerPersistentFields();
-   registerBlendingFields();
-}
-
 z2dSceneObject::z2dSceneObject() : mSceneNext(this), mScenePrev(this)
 {
    mPhysics.initialise(this, "sceneObject");

@@ -402,7 +402,7 @@ void z2dSceneObject::registerPersistentFields()
    addProtectedField("CollisionCircleSuperscribed", TypeBool, physics + P::circleSuperscribed(),
                      &setCollisionCircleSuperscribedField);
    addProtectedField("CollisionPolyList", TypePoint2FVector, physics + P::polyBasis(), &setCollisionPolyListField);
-   // BlendingEnabled, SrcBlendFactor, DstBlendFactor, BlendColor: with blending.
+   registerBlendingFields();
    addProtectedField("ConstantForce", TypePoint2F, physics + P::constantForce(), &setConstantForceField);
    addProtectedField("ConstantForceGravitic", TypeBool, physics + P::constantForceGravitic(), &setConstantForceGraviticField);
    addProtectedField("ForceScale", TypeF32, physics + P::forceScale(), &setForceScaleField);
