@@ -180,3 +180,12 @@ TEST_F(SceneWindowTest, CallbacksThatDeleteTheGraphOrTheWindowEndTheWalk)
    EXPECT_EQ(runScript("return isObject(Win);"), "0");
    runScript("function MouseA::onMouseEnter(%this) {} function MouseB::onMouseEnter(%this) {}");
 }
+
+TEST_F(SceneWindowTest, AnAttachedControlIsPlacedOverItsObject)
+{
+   runScript("new GuiControl(WinLabel) { extent = \"20 10\"; };"
+             "MouseB.attachGui(WinLabel, Win, true);");
+   dynamic_cast<z2dSceneObject*>(scriptObject("MouseB"))->updateAttachedGui();
+   // B is at world (10, 0), 10 units wide: 32 pixels at 0.3125 units a pixel, centred at (192, 120).
+   EXPECT_EQ(runScript("return WinLabel.getPosition() SPC WinLabel.getExtent();"), "176 104 32 32");
+}
