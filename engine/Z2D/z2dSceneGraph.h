@@ -114,6 +114,10 @@ public:
    bool getDebugOn(U32 mode) const { return (mSceneDebugMask & (1u << (mode % 32u))) != 0; }
    U32 getDebugMask() const { return mSceneDebugMask; }
    const z2dDebugStats& getDebugStats() const { return mDebugStats; }
+   F32 getMinFps() const { return mMinFps; }
+   F32 getMaxFps() const { return mMaxFps; }
+   U32 getPeakBinRelocations() const { return mPeakBinRelocations; }
+   U32 getPeakBinCollisions() const { return mPeakBinCollisions; }
    U32 getTickSerial() const { return mTickSerial; }
    bool getLoadingScene() const { return mLoadingScene; }
    z2dSceneObject* getGlobalTileMap() const { return mGlobalTileMap; }

@@ -1,12 +1,15 @@
 // A GUI control that follows a scene object through a scene window: attaching it moves it into
 // the window, and each tick and frame it is placed over the object. The window's conversion of
-// world points to its own pixels comes with the scene window; until then nothing is moved.
+// world points to its own pixels places it.
 #include "Z2D/z2dSceneObject.h"
+#include "Z2D/z2dSceneWindow.h"
 #include "console/console.h"
 #include "console/consoleObject.h"
 #include "core/stringFunctions.h"
 #include "gui/core/guiControl.h"
 #include "sim/simManager.h"
+
+#include <cmath>
 
 namespace
 {
@@ -55,8 +58,24 @@ GuiControl* z2dSceneObject::getAttachedGuiWindow() const
 
 void z2dSceneObject::updateAttachedGui()
 {
-   // The scene window's scene graph and its world-to-window conversion are the window's; there is
-   // nothing to place the control by yet.
+   GuiControl* control = getAttachedGuiControl();
+   z2dSceneWindow* window = dynamic_cast<z2dSceneWindow*>(getAttachedGuiWindow());
+   // Only a window showing this object's scene can place the control over it.
+   if (!control || !window || window->getSceneGraph() != getSceneGraph())
+      return;
+   window->calculateCurrentView();
+   const Point2F& worldPerPixel = window->getCurrentCamera().worldPerPixel;
+   const Point2F centre = window->worldToWindowPoint(getPhysics().getPosition());
+   auto toPixel = [](F32 v) { return S32(std::fmax(-1.0e9f, std::fmin(1.0e9f, std::isfinite(v) ? v : 0.0f))); };
+   Point2I extent = control->getExtent();
+   if (mAttachedGuiSizeControl)
+   {
+      const Point2F& size = getPhysics().getSize();
+      extent.set(toPixel(size.x / worldPerPixel.x), toPixel(size.y / worldPerPixel.y));
+   }
+   const Point2I position(toPixel(centre.x - extent.x * 0.5f), toPixel(centre.y - extent.y * 0.5f));
+   if (position != control->getPosition() || extent != control->getExtent())
+      control->resize(position, extent);
 }
 
 CONSOLE_METHOD(z2dSceneObject, attachGui, void, 4, 5,
