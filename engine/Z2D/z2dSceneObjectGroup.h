@@ -13,6 +13,8 @@ class z2dSceneObjectGroup : public z2dSceneObjectSet
    typedef z2dSceneObjectSet Parent;
 
 public:
+   /// Its class and superclass fields link script namespaces, as a script object's do.
+   z2dSceneObjectGroup() : z2dSceneObjectSet(LinkClassName | LinkSuperClassName) {}
    DECLARE_CONOBJECT(z2dSceneObjectGroup);
 
    bool onAdd() override;

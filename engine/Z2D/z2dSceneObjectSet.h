@@ -15,6 +15,8 @@ class z2dSceneObjectSet : public SimSet
    typedef SimSet Parent;
 
 public:
+   /// A plain set links no script namespaces; a group passes its class and superclass links.
+   explicit z2dSceneObjectSet(U32 namespaceLinkMask = 0) : SimSet(namespaceLinkMask) {}
    DECLARE_CONOBJECT(z2dSceneObjectSet);
 
    /// Membership changes reset the rotation and refresh the area.

@@ -98,3 +98,32 @@ TEST(Z2DMount, ChainMountedChildFirstTicksParentsFirst)
          order.push_back(object->getName());
    EXPECT_EQ(order, (std::vector<std::string>{"C", "B", "A"}));
 }
+
+TEST(Z2DMount, TheOverlaysReadTheLinkPointsAndTheMountLine)
+{
+   freshScene();
+   // B is 20 x 10 at (100, 50) with a second link point on its right edge; A mounts there rigidly.
+   runScript("B.setSize(20, 10); B.setPosition(100, 50); $RightPoint = B.addLinkPoint(1, 0);"
+             "A.mountToLinkpoint(B, $RightPoint);");
+   auto* a = dynamic_cast<z2dSceneObject*>(scriptObject("A"));
+   auto* b = dynamic_cast<z2dSceneObject*>(scriptObject("B"));
+   ASSERT_TRUE(a && b);
+   ASSERT_TRUE(a->getIsMounted());
+
+   Vector<Point2F> points;
+   b->getLinkPointWorldPositions(points);
+   ASSERT_EQ(points.size(), 2u);
+   EXPECT_EQ(points[0], Point2F(100, 50));
+   EXPECT_EQ(points[1], Point2F(110, 50));
+
+   Point2F linkPoint, parentPosition;
+   ASSERT_TRUE(a->getMountLine(linkPoint, parentPosition));
+   EXPECT_EQ(linkPoint, Point2F(110, 50));
+   EXPECT_EQ(parentPosition, Point2F(100, 50));
+
+   runScript("A.dismount();");
+   EXPECT_FALSE(a->getMountLine(linkPoint, parentPosition)) << "a dismounted object draws no mount line";
+   Vector<Point2F> none;
+   a->getLinkPointWorldPositions(none);
+   EXPECT_TRUE(none.empty());
+}

@@ -81,6 +81,19 @@ $Other.addToScene(%gs);
 checkEqual("joined the group's scene", %n.getSceneGraph(), $Other.getId());
 checkFalse("left its old scene's set", $Graph.isMember(%n));
 
+// A group's class and superclass name script namespaces, as a script object's do.
+function Squad::onAdd(%this) { %this.added = true; }
+function Squad::strength(%this) { return "squad " @ %this.getCount(); }
+function Unit::strength(%this) { return "unit"; }
+function Unit::kind(%this) { return "unit kind"; }
+%squad = new z2dSceneObjectGroup() { class = "Squad"; superclass = "Unit"; };
+checkTrue("the class's onAdd ran", %squad.added);
+%squad.add(box(0, 970));
+checkEqual("the class's method", %squad.strength(), "squad 1");
+checkEqual("the superclass's method", %squad.kind(), "unit kind");
+%plainSet = new z2dSceneObjectSet() { class = "Squad"; };
+checkFalse("a plain set links no class", %plainSet.added);
+
 // Deleting a group with members, then moving a former member and saving it.
 %doomed = new z2dSceneObjectGroup();
 $Graph.addToScene(%doomed);
