@@ -33,16 +33,7 @@ void z2dSceneWindow::registerPersistentFields()
    addField("useObjectMouseEvents", TypeBool, Offset(mUseObjectMouseEvents, z2dSceneWindow));
    addField("cameraInterpolationMode", TypeS32, Offset(mCameraInterpolationMode, z2dSceneWindow));
 
-   // The modifier bits the mouse callbacks carry, named for scripts.
-   Con::setIntVariable("$EventModifier::LSHIFT", 1);
-   Con::setIntVariable("$EventModifier::RSHIFT", 2);
-   Con::setIntVariable("$EventModifier::SHIFT", 3);
-   Con::setIntVariable("$EventModifier::LCTRL", 4);
-   Con::setIntVariable("$EventModifier::RCTRL", 8);
-   Con::setIntVariable("$EventModifier::CTRL", 12);
-   Con::setIntVariable("$EventModifier::LALT", 16);
-   Con::setIntVariable("$EventModifier::RALT", 32);
-   Con::setIntVariable("$EventModifier::ALT", 48);
+   registerEventModifierNames();
 }
 
 bool z2dSceneWindow::onAdd()

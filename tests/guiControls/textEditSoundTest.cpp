@@ -1,6 +1,7 @@
-// The text field's denied sound as OpenAL Soft really plays it: a child process whose OpenAL writes
-// a wave file types an accepted character and then one past `maxLength`; sox finds silence until
-// the refused key and one sound after it, and the text keeps the accepted character only.
+// The editing controls' denied sound as OpenAL Soft really plays it: a child process whose OpenAL
+// writes a wave file types an accepted character and then one the control's length limit refuses
+// (the text field's `maxLength`, the editable mark-up control's `maxChars`); sox finds silence
+// until the refused key and one sound after it, and the text keeps the accepted character only.
 //
 // What it costs besides its own process (a child run, sox): two processors.
 // ctest: PROCESSORS 2
@@ -8,6 +9,7 @@
 #include "audio/audio.h"
 #include "audio/audioBuffer.h"
 #include "core/resManager.h"
+#include "gui/controls/guiMLTextEditCtrl.h"
 #include "gui/controls/guiTextEditCtrl.h"
 #include "guiControlsFixture.h"
 #include "platform/platformFile.h"
@@ -18,10 +20,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 namespace
 {
-class TextEditSoundTest : public GuiControlsTest
+class EditSoundTest : public GuiControlsTest
 {
 protected:
    static bool startWaveOutput()
@@ -51,47 +55,86 @@ protected:
       event.ascii = character;
       return event;
    }
+
+   /// Runs the child test with a wave-file OpenAL and checks what it heard.
+   void expectSilenceThenTheDeniedSound(const char* childTest)
+   {
+      if (runCommand("sox --version") != 0)
+         GTEST_SKIP() << "sox is not installed";
+      ASSERT_EQ(runCommand("cd " + shellQuoted(dir.path().string()) +
+                           " && sox -n -r 8000 -c 1 -b 16 beep.wav synth 0.3 sine 440"),
+                0);
+      std::string output;
+      const int status = runDisabledTestInChild(childTest,
+                                                waveOutputConfig(dir / "out.wav", 8000) + " ZEMORA_SOUND_DIR=" +
+                                                   shellQuoted(dir.path().string()),
+                                                output);
+      ASSERT_EQ(status, 0) << output;
+
+      // Silent through the accepted key at 0.3 s; the refused one at 1.2 s sounds.
+      const std::string out = dir / "out.wav";
+      const std::string fromSound = "silence 1 0.01 1%";
+      const double silentLead = soxStat(out, "Length (seconds)") - soxStat(out, "Length (seconds)", 0, -1, fromSound);
+      EXPECT_GT(silentLead, 0.6) << "a sound before the refused key";
+      EXPECT_GT(soxStat(out, "RMS     amplitude", 0, 0.25, fromSound), 0.05) << "no denied sound";
+   }
+
+   /// In the child: the control T0 made by the script holds "ab"; 'c' is typed at 0.3 s and
+   /// accepted, 'd' at 1.2 s and refused, and the text ends as "abc".
+   void typeAcceptedThenRefused(const char* makeControl, const std::function<void(GuiControl*)>& holdAb,
+                                const std::function<std::string(GuiControl*)>& textOf)
+   {
+      ASSERT_TRUE(startWaveOutput());
+      const auto start = std::chrono::steady_clock::now();
+      runScript(std::string("datablock AudioDescription(LoudSound) { volume = 1.0; };"
+                            "datablock AudioProfile(InputDeniedSound) { filename = \"beep.wav\"; description = LoudSound; };") +
+                makeControl);
+      GuiControl* field = control<GuiControl>("T0");
+      field->awaken();
+      holdAb(field);
+
+      sleepUntil(start, 300);
+      EXPECT_TRUE(field->onKeyDown(typed('c')));
+      sleepUntil(start, 1200);
+      EXPECT_TRUE(field->onKeyDown(typed('d')));
+      EXPECT_EQ(textOf(field), "abc");
+      sleepUntil(start, 2000);
+      runScript("T0.delete();");
+      OpenALShutdown();
+   }
 };
 
-TEST_F(TextEditSoundTest, ARefusedKeyPlaysTheDeniedSoundAndAnAcceptedOneNothing)
+TEST_F(EditSoundTest, TheTextFieldSoundsOnlyForTheRefusedKey)
 {
-   if (runCommand("sox --version") != 0)
-      GTEST_SKIP() << "sox is not installed";
-   ASSERT_EQ(runCommand("cd " + shellQuoted(dir.path().string()) + " && sox -n -r 8000 -c 1 -b 16 beep.wav synth 0.3 sine 440"), 0);
-   std::string output;
-   const int status = runDisabledTestInChild("TextEditSoundTest.DISABLED_TypeIntoTheWaveFile",
-                                             waveOutputConfig(dir / "out.wav", 8000) +
-                                                " ZEMORA_SOUND_DIR=" + shellQuoted(dir.path().string()),
-                                             output);
-   ASSERT_EQ(status, 0) << output;
-
-   // Silent through the accepted key at 0.3 s; the refused one at 1.2 s sounds.
-   const std::string out = dir / "out.wav";
-   const std::string fromSound = "silence 1 0.01 1%";
-   const double silentLead = soxStat(out, "Length (seconds)") - soxStat(out, "Length (seconds)", 0, -1, fromSound);
-   EXPECT_GT(silentLead, 0.6) << "a sound before the refused key";
-   EXPECT_GT(soxStat(out, "RMS     amplitude", 0, 0.25, fromSound), 0.05) << "no denied sound";
+   expectSilenceThenTheDeniedSound("EditSoundTest.DISABLED_TypeIntoTheTextField");
 }
 
-// Run by ARefusedKeyPlaysTheDeniedSoundAndAnAcceptedOneNothing in a child whose OpenAL writes a wave file.
-TEST_F(TextEditSoundTest, DISABLED_TypeIntoTheWaveFile)
+TEST_F(EditSoundTest, TheMarkUpEditSoundsOnlyForTheRefusedKey)
 {
-   ASSERT_TRUE(startWaveOutput());
-   const auto start = std::chrono::steady_clock::now();
-   runScript("datablock AudioDescription(LoudSound) { volume = 1.0; };"
-             "datablock AudioProfile(InputDeniedSound) { filename = \"beep.wav\"; description = LoudSound; };"
-             "new GuiTextEditCtrl(T0) { maxLength = 3; };");
-   GuiTextEditCtrl* field = control<GuiTextEditCtrl>("T0");
-   field->awaken();
-   field->setText("ab");
+   expectSilenceThenTheDeniedSound("EditSoundTest.DISABLED_TypeIntoTheMarkUpEdit");
+}
 
-   sleepUntil(start, 300);
-   EXPECT_TRUE(field->onKeyDown(typed('c')));
-   sleepUntil(start, 1200);
-   EXPECT_TRUE(field->onKeyDown(typed('d')));
-   EXPECT_STREQ(field->getEditText(), "abc");
-   sleepUntil(start, 2000);
-   runScript("T0.delete();");
-   OpenALShutdown();
+// Run by the tests above in a child whose OpenAL writes a wave file.
+TEST_F(EditSoundTest, DISABLED_TypeIntoTheTextField)
+{
+   typeAcceptedThenRefused(
+      "new GuiTextEditCtrl(T0) { maxLength = 3; };",
+      [](GuiControl* field) { static_cast<GuiTextEditCtrl*>(field)->setText("ab"); },
+      [](GuiControl* field) { return std::string(static_cast<GuiTextEditCtrl*>(field)->getEditText()); });
+}
+
+TEST_F(EditSoundTest, DISABLED_TypeIntoTheMarkUpEdit)
+{
+   // Typing stops at maxChars - 1 characters.
+   typeAcceptedThenRefused(
+      "new GuiControlProfile(P0) { fontType = \"DejaVu Sans Mono\"; fontSize = 14; };"
+      "new GuiMLTextEditCtrl(T0) { profile = P0; maxChars = 4; };",
+      [](GuiControl* field)
+      {
+         auto* edit = static_cast<GuiMLTextEditCtrl*>(field);
+         edit->setText("ab", 2);
+         edit->setCursorPosition(2);
+      },
+      [](GuiControl* field) { return std::string(static_cast<GuiMLTextEditCtrl*>(field)->getText()); });
 }
 } // namespace

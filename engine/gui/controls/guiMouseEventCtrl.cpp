@@ -10,16 +10,7 @@ void GuiMouseEventCtrl::registerPersistentFields()
    Parent::registerPersistentFields();
    addField("lockMouse", TypeBool, Offset(mLockMouse, GuiMouseEventCtrl));
 
-   // The modifier bits of the event, for scripts that test them.
-   Con::setIntVariable("$EventModifier::LSHIFT", 0x01);
-   Con::setIntVariable("$EventModifier::RSHIFT", 0x02);
-   Con::setIntVariable("$EventModifier::SHIFT", 0x03);
-   Con::setIntVariable("$EventModifier::LCTRL", 0x04);
-   Con::setIntVariable("$EventModifier::RCTRL", 0x08);
-   Con::setIntVariable("$EventModifier::CTRL", 0x0C);
-   Con::setIntVariable("$EventModifier::LALT", 0x10);
-   Con::setIntVariable("$EventModifier::RALT", 0x20);
-   Con::setIntVariable("$EventModifier::ALT", 0x30);
+   registerEventModifierNames();
 }
 
 void GuiMouseEventCtrl::sendMouseEvent(const char* callback, const GuiEvent& event)

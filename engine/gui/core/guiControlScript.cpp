@@ -182,3 +182,16 @@ CONSOLE_METHOD(GuiControl, getScriptFile, const char*, 2, 2, "() The script file
    const char* file = object->getScriptFile();
    return file ? file : "";
 }
+
+void registerEventModifierNames()
+{
+   Con::setIntVariable("$EventModifier::LSHIFT", 0x01);
+   Con::setIntVariable("$EventModifier::RSHIFT", 0x02);
+   Con::setIntVariable("$EventModifier::SHIFT", 0x03);
+   Con::setIntVariable("$EventModifier::LCTRL", 0x04);
+   Con::setIntVariable("$EventModifier::RCTRL", 0x08);
+   Con::setIntVariable("$EventModifier::CTRL", 0x0C);
+   Con::setIntVariable("$EventModifier::LALT", 0x10);
+   Con::setIntVariable("$EventModifier::RALT", 0x20);
+   Con::setIntVariable("$EventModifier::ALT", 0x30);
+}

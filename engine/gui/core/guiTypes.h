@@ -23,6 +23,10 @@ inline Point2I clampGuiPoint(const Point2I& point)
 /// One input event as a control sees it. The canvas keeps one record and refills it for every
 /// event: a key event keeps the mouse point and click count of the last mouse event, a mouse event
 /// keeps the character and key code of the last key event. Handlers read it and never keep it.
+/// Names the modifier bits of GuiEvent for scripts ($EventModifier::LSHIFT ... ALT); the
+/// controls whose callbacks carry the bits call it when they register.
+void registerEventModifierNames();
+
 struct GuiEvent
 {
    U16 ascii = 0;          ///< the character of a key event (0 for mouse events)
