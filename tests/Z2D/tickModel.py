@@ -14,8 +14,8 @@ def run(args):
     ticks = int(args[0])
     gravity = float(args[1])
     bodies = []
-    for spec in args[2:]:
-        x, v, half, mass, immovable, mode, e = spec.split()
+    for body in args[2:]:
+        x, v, half, mass, immovable, mode, e = body.split()
         bodies.append(dict(x=float(x), v=float(v), half=float(half), mass=float(mass),
                            immovable=immovable == "1", mode=mode, e=float(e)))
     for _ in range(ticks):

@@ -93,9 +93,9 @@ TEST(Z2DSceneTick, PairsMoveAsTheModelOfTheStepSays)
                        i, i, i, b.x, i, b.v, i, i, b.mode, i, b.restitution, i,
                        b.immovable ? (" $Body" + std::to_string(i) + ".setImmovable(true);").c_str() : "");
          script += line;
-         char spec[128];
-         std::snprintf(spec, sizeof(spec), "%g %g 5 1 %d %s %g", b.x, b.v, b.immovable ? 1 : 0, b.mode, b.restitution);
-         modelArgs.push_back(spec);
+         char bodyWords[128];
+         std::snprintf(bodyWords, sizeof(bodyWords), "%g %g 5 1 %d %s %g", b.x, b.v, b.immovable ? 1 : 0, b.mode, b.restitution);
+         modelArgs.push_back(bodyWords);
       }
       runScript(script);
       tick(graph, c.ticks);
