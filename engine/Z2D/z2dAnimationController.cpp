@@ -32,6 +32,13 @@ bool z2dAnimationController::isAnimationActive() const
    return imageMap && imageMap->getIsValid();
 }
 
+bool z2dAnimationController::hasFrame() const
+{
+   const z2dImageMapDatablock* imageMap = mImageMap.get();
+   return mFrameShown && mAnimation && imageMap && imageMap->getIsValid() &&
+          U32(mCurrentImageMapFrame) < imageMap->getFrameCount();
+}
+
 TextureObject* z2dAnimationController::getCurrentTexture() const
 {
    if (!hasFrame())

@@ -14,7 +14,7 @@
 #include "math/mRect.h"
 #include "sim/simObject.h"
 
-class TextureObject;
+struct TextureObject;
 
 class z2dAnimationController
 {
@@ -35,8 +35,9 @@ public:
 
    /// Not finished, with an animation that still has its image map.
    bool isAnimationActive() const;
-   /// The current frame can be drawn: active, and the frame listed exists in the image map.
-   bool hasFrame() const { return isAnimationActive() && mFrameShown; }
+   /// The current frame can be drawn: an animation whose image map is valid, and the frame listed
+   /// existed at the last update. A finished animation keeps showing its last frame.
+   bool hasFrame() const;
    /// The page texture of the current frame (null when there is none to draw).
    TextureObject* getCurrentTexture() const;
    const z2dFrameArea& getCurrentFrameArea() const { return mCurrentFrameArea; }
