@@ -1,0 +1,34 @@
+#!/bin/sh
+# The sprite scene beside LOVE 11 on one virtual X server (Mesa's llvmpipe), both pinned to the
+# same CPU: 10,000 moving sprites of one 32 x 32 image in a 1024 x 768 window, the median frame
+# time of each over 1,000 frames after warm-up, and the OpenGL calls of one engine frame.
+# Usage: bench/runSpriteBench.sh <build folder> [runs] [cpu]
+set -eu
+build=$(cd "${1:?build folder}" && pwd)
+runs=${2:-5}
+cpu=${3:-2}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT INT TERM
+
+cp "$here/spriteScene/main.cs" "$work/main.cs"
+/usr/bin/python3 - "$work" <<'PY'
+import sys
+from PIL import Image
+image = Image.new("RGBA", (32, 32))
+pixels = image.load()
+for y in range(32):
+    for x in range(32):
+        pixels[x, y] = (x * 8 % 256, y * 8 % 256, 128, 255 if x + y < 40 else 128)
+image.save(sys.argv[1] + "/sprite32.png")
+PY
+
+"$here/../tests/support/withXvfb.sh" sh -c '
+   for run in $(seq '"$runs"'); do
+      (cd "'"$work"'" && rm -f gl_log.txt && ZEMORA_AUTO_ANSWER=1 ALSOFT_DRIVERS=null \
+         taskset -c '"$cpu"' "'"$build"'/zemora" -project "'"$work"'" 2>&1 | grep "frame median")
+      if [ -f "'"$work"'/gl_log.txt" ]; then
+         echo "zemora GL calls in one frame: $(wc -l < "'"$work"'/gl_log.txt")"
+      fi
+      taskset -c '"$cpu"' love "'"$here"'/spriteScene/love" 2>&1 | grep "frame median"
+   done'
