@@ -173,6 +173,15 @@ bool z2dParticleEmitter::setImageMap(const char* name, U32 frame)
    return true;
 }
 
+bool z2dParticleEmitter::setAnimationName(const char* name)
+{
+   if (!mAnimationController.playAnimation(name ? name : "", false, -1, false))
+      return false;
+   mUsingAnimation = true;
+   mAnimationName = StringTable->insert(name);
+   return true;
+}
+
 void z2dParticleEmitter::setSingleParticle(bool on)
 {
    mSingleParticle = on;
@@ -207,6 +216,8 @@ void z2dParticleEmitter::copyTo(z2dParticleEmitter* other)
    other->mEmitterType = mEmitterType;
    if (*mImageMapName)
       other->setImageMap(mImageMapName, mImageMapFrame);
+   if (*mAnimationName)
+      other->setAnimationName(mAnimationName);
    other->mUsingAnimation = mUsingAnimation;
    other->setPivotPoint(mPivotPoint);
    other->mUseEffectEmission = mUseEffectEmission;

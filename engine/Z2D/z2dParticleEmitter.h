@@ -10,6 +10,7 @@
 //
 // The parent effect is watched, not owned: an emitter outliving its effect simply has none.
 
+#include "Z2D/z2dAnimationController.h"
 #include "Z2D/z2dGraphField.h"
 #include "Z2D/z2dImageMapDatablock.h"
 #include "Z2D/z2dParticleGraphs.h"
@@ -89,8 +90,11 @@ public:
    InternedString getImageMapName() const { return mImageMapName; }
    U32 getImageMapFrame() const { return mImageMapFrame; }
    z2dImageMapDatablock* getImageMap() const { return mImageMap.get(); }
+   /// Particles show the named animation; false (the particles keep what they show) when it cannot play.
+   bool setAnimationName(const char* name);
    bool getUsingAnimation() const { return mUsingAnimation; }
    InternedString getAnimationName() const { return mAnimationName; }
+   z2dAnimationController& getAnimationController() { return mAnimationController; }
 
    /// The pivot of the particle quad in unit coordinates; the quad's corners follow.
    void setPivotPoint(const Point2F& pivot);
@@ -173,6 +177,7 @@ protected:
    F32 mRandomArc = 360.0f;
    F32 mFixedAngleOffset = 0.0f;
    S32 mEmitterType = POINT;
+   z2dAnimationController mAnimationController;
    ImageMapLockPtr mImageMap;
    U32 mImageMapFrame = 0;
    InternedString mImageMapName = "";

@@ -132,6 +132,11 @@ CONSOLE_METHOD(z2dParticleEmitter, getImageMapNameFrame, const char*, 2, 2, "() 
    return buffer;
 }
 
+CONSOLE_METHOD(z2dParticleEmitter, setAnimationName, bool, 3, 3, "(animationName) - The animation the particles show.")
+{
+   return object->setAnimationName(argv[2]);
+}
+
 CONSOLE_METHOD(z2dParticleEmitter, getAnimationName, const char*, 2, 2, "() - The animation the particles show, or \"\".")
 {
    return object->getUsingAnimation() ? object->getAnimationName() : "";
