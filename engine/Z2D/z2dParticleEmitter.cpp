@@ -45,6 +45,8 @@ void z2dParticleEmitter::onRemove()
    Parent::onRemove();
 }
 
+z2dParticleEffect* z2dParticleEmitter::getParentEffect() const { return mParentEffect.get(); }
+
 void z2dParticleEmitter::initialise(z2dParticleEffect* effect)
 {
    mParentEffect = effect;

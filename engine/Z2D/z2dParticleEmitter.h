@@ -15,6 +15,7 @@
 #include "Z2D/z2dImageMapDatablock.h"
 #include "Z2D/z2dParticleGraphs.h"
 #include "math/mPoint2.h"
+#include "core/stream.h"
 #include "sim/simObject.h"
 
 class z2dParticleEffect;
@@ -48,10 +49,20 @@ public:
    /// Binds the emitter to an effect and gives it its named, bounded graphs and default settings.
    void initialise(z2dParticleEffect* effect);
    bool isInitialised() const { return mInitialised; }
-   z2dParticleEffect* getParentEffect() const { return mParentEffect; }
+   z2dParticleEffect* getParentEffect() const;
 
    /// The other emitter takes the settings and graphs; name, visibility and particles stay.
    virtual void copyTo(z2dParticleEmitter* other);
+
+   /// The stream's four letters as one little-endian word.
+   static constexpr S32 StreamId = S32('2') | (S32('D') << 8) | (S32('P') << 16) | (S32('E') << 24);
+   static constexpr S32 CurrentVersion = 3;
+   /// Reads a "2DPE" stream with its header. All or nothing: an emitter whose stream fails (a
+   /// truncation, a graph it does not have, a type, orientation or blend factor outside its table,
+   /// particles) keeps everything it had.
+   virtual bool loadStream(Stream& stream);
+   /// Writes the header and the current version's body unless this key was the last one written.
+   virtual bool saveStream(Stream& stream, S32 serialiseKey, U32 serialNumber);
 
    /// Every live particle returns to the pool.
    void clearParticles() { mActiveCount = 0; }

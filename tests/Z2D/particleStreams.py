@@ -6,6 +6,9 @@
 #                                range 0..10 over -5..5, keys (0, 1) (2.5, -4) (10, 3)
 #   graph-KIND.bin               a broken curve: huge-count, truncated, nan-key, late-key, bad-id,
 #                                bad-version
+#   emitter-1.bin .. emitter-3.bin   a "2DPE" emitter (see sample_emitter), no particles
+#   emitter-KIND.bin             a broken emitter: unknown-type, unknown-orientation, bad-blend,
+#                                particles, truncated, unknown-graph, huge-graph-count
 import sys
 
 try:
@@ -14,7 +17,7 @@ except ImportError:
     sys.path.append('/usr/lib/python3/dist-packages')
     import construct
 
-from construct import Struct, Const, Int32sl, Int32ul, Float32l, Array, If, this
+from construct import Struct, Const, Int32sl, Int32ul, Float32l, Array, If, IfThenElse, PascalString, Int8ul, Flag, this
 
 
 def stream_id(letters):
@@ -64,11 +67,128 @@ def hostile_graph(kind):
     raise SystemExit('unknown kind ' + kind)
 
 
+String = PascalString(Int8ul, 'latin-1')
+Point = Struct('x' / Float32l, 'y' / Float32l)
+
+Emitter = Struct(
+    'id' / Const(stream_id('2DPE'), Int32sl),
+    'version' / Int32sl,
+    'graphCount' / Int32ul,
+    'graphs' / Array(this.graphCount, Struct('name' / String, 'graph' / Graph)),
+    'selected' / Flag,
+    'selectedName' / If(this.selected, String),
+    'emitterName' / String,
+    'quadCorners' / Array(4, Point),
+    'emissionAccumulator' / Float32l,
+    'emissionPaused' / Flag,
+    'fixedAspect' / Flag,
+    'fixedForceDirection' / Point,
+    'fixedForceAngle' / Float32l,
+    'orientation' / Int32sl,
+    'alignAngleOffset' / Float32l,
+    'alignKeepAligned' / Flag,
+    'randomAngleOffset' / Float32l,
+    'randomArc' / Float32l,
+    'fixedAngleOffset' / Float32l,
+    'emitterType' / Int32sl,
+    'pivotPoint' / Point,
+    'flags' / Array(7, Flag),
+    'emissionPausedAgain' / Flag,
+    'blendingEnabled' / If(this.version >= 2, Flag),
+    'blendFactors' / If(this.version >= 2, Array(2, Int32sl)),
+    'collisionStatus' / If(this.version >= 3, Flag),
+    'usingAnimation' / Flag,
+    'imageMapName' / If(lambda c: not c.usingAnimation, String),
+    'imageMapFrame' / If(lambda c: not c.usingAnimation, Int32sl),
+    'particleCount' / Int32ul,
+)
+
+# The emitter's graphs with the bounds an emitter gives them, in its order.
+EMITTER_GRAPHS = [
+    ('particlelife_base', 1000, 0, 1000, 2), ('particlelife_var', 1000, 0, 2000, 0),
+    ('quantity_base', 1000, 0, 1000, 10), ('quantity_var', 1000, 0, 2000, 0),
+    ('sizex_base', 1000, 0, 1000, 2), ('sizex_var', 1000, 0, 2000, 0), ('sizex_life', 1, -100, 100, 1),
+    ('sizey_base', 1000, 0, 1000, 2), ('sizey_var', 1000, 0, 2000, 0), ('sizey_life', 1, -100, 100, 1),
+    ('speed_base', 1000, 0, 1000, 10), ('speed_var', 1000, 0, 2000, 0), ('speed_life', 1, -100, 100, 1),
+    ('spin_base', 1000, -3600, 3600, 0), ('spin_var', 1000, 0, 2000, 0), ('spin_life', 1, -100, 100, 1),
+    ('fixedforce_base', 1000, -1000, 1000, 0), ('fixedforce_var', 1000, 0, 2000, 0),
+    ('fixedforce_life', 1, -100, 100, 1),
+    ('randommotion_base', 1000, 0, 1000, 0), ('randommotion_var', 1000, 0, 2000, 0),
+    ('randommotion_life', 1, -100, 100, 1),
+    ('emissionforce_base', 1000, -1000, 1000, 5), ('emissionforce_var', 1000, 0, 2000, 0),
+    ('emissionangle_base', 1000, -3600, 3600, 0), ('emissionangle_var', 1000, 0, 720, 0),
+    ('emissionarc_base', 1000, 0, 360, 360), ('emissionarc_var', 1000, 0, 720, 0),
+    ('red_life', 1, 0, 1, 1), ('green_life', 1, 0, 1, 1), ('blue_life', 1, 0, 1, 1),
+    ('visibility_life', 1, 0, 1, 1),
+]
+
+
+def plain_graph(max_time, low, high, default, keys=None):
+    keys = keys or [dict(time=0.0, value=float(default))]
+    return dict(id=stream_id('2DGF'), version=2, timeRepeat=1.0, valueScale=1.0, maxTime=float(max_time),
+                minValue=float(low), maxValue=float(high), defaultValue=float(default), count=len(keys),
+                keys=keys)
+
+
+def sample_emitter(version, name='Sparks'):
+    """quantity_base keyed (0, 10) (500, 40); red_life repeats once at scale 0.5; speed_life selected;
+    pivot (0.25, 0.75); AREA, RANDOM; blending off with ONE, ONE (version 2 on); no collisions
+    (version 3)."""
+    graphs = []
+    for graph_name, max_time, low, high, default in EMITTER_GRAPHS:
+        graph = plain_graph(max_time, low, high, default)
+        if graph_name == 'quantity_base':
+            graph = plain_graph(max_time, low, high, default,
+                                [dict(time=0.0, value=10.0), dict(time=500.0, value=40.0)])
+        if graph_name == 'red_life':
+            graph = dict(graph, timeRepeat=2.0, valueScale=0.5)
+        graphs.append(dict(name=graph_name, graph=graph))
+    px, py = 0.25, 0.75
+    return dict(
+        id=stream_id('2DPE'), version=version, graphCount=len(graphs), graphs=graphs, selected=True,
+        selectedName='speed_life', emitterName=name,
+        quadCorners=[dict(x=-px, y=-py), dict(x=1 - px, y=-py), dict(x=1 - px, y=1 - py), dict(x=-px, y=1 - py)],
+        emissionAccumulator=0.5, emissionPaused=False, fixedAspect=False,
+        fixedForceDirection=dict(x=1.0, y=0.0), fixedForceAngle=90.0, orientation=2, alignAngleOffset=15.0,
+        alignKeepAligned=True, randomAngleOffset=-30.0, randomArc=45.0, fixedAngleOffset=12.5, emitterType=3,
+        pivotPoint=dict(x=px, y=py), flags=[False, True, True, False, True, True, False],
+        emissionPausedAgain=False,
+        blendingEnabled=False if version >= 2 else None, blendFactors=[1, 1] if version >= 2 else None,
+        collisionStatus=False if version >= 3 else None, usingAnimation=False, imageMapName='', imageMapFrame=0,
+        particleCount=0)
+
+
+def hostile_emitter(kind):
+    value = sample_emitter(3)
+    if kind == 'unknown-type':
+        return Emitter.build(dict(value, emitterType=7))
+    if kind == 'unknown-orientation':
+        return Emitter.build(dict(value, orientation=-1))
+    if kind == 'bad-blend':
+        return Emitter.build(dict(value, blendFactors=[12345, 1]))
+    if kind == 'particles':
+        return Emitter.build(dict(value, particleCount=1))
+    if kind == 'truncated':
+        return Emitter.build(value)[:-9]
+    if kind == 'unknown-graph':
+        graphs = [dict(g) for g in value['graphs']]
+        graphs[3] = dict(graphs[3], name='not_a_graph')
+        return Emitter.build(dict(value, graphs=graphs))
+    if kind == 'huge-graph-count':
+        return Emitter.build(value)[:8] + (0x40000000).to_bytes(4, 'little')
+    raise SystemExit('unknown kind ' + kind)
+
+
 def fixtures():
     yield 'graph-1.bin', Graph.build(sample_graph(1))
     yield 'graph-2.bin', Graph.build(sample_graph(2))
     for kind in ('huge-count', 'truncated', 'nan-key', 'late-key', 'bad-id', 'bad-version'):
         yield 'graph-%s.bin' % kind, hostile_graph(kind)
+    for version in (1, 2, 3):
+        yield 'emitter-%d.bin' % version, Emitter.build(sample_emitter(version))
+    for kind in ('unknown-type', 'unknown-orientation', 'bad-blend', 'particles', 'truncated', 'unknown-graph',
+                 'huge-graph-count'):
+        yield 'emitter-%s.bin' % kind, hostile_emitter(kind)
 
 
 def main(argv):

@@ -1,6 +1,7 @@
 // Keyed curves: sampling against NumPy's interp, the edits and their refusals, the two variation
 // samplers, and the "2DGF" stream against bytes written with Python's construct.
 
+#include "Z2D/particleStreamFixtures.h"
 #include "Z2D/z2dGraphField.h"
 #include "core/memStream.h"
 #include "math/mRandom.h"
@@ -19,20 +20,6 @@ namespace
    std::string fileText(const std::string& path) { return TempDirectory::readFile(path); }
 
    std::string testFile(const char* name) { return std::string(ZEMORA_TEST_SOURCE_DIR) + "/Z2D/" + name; }
-
-   /// A fixture written by the construct tool (all of them are made by one run per program).
-   std::string pythonStream(const std::string& name)
-   {
-      static TempDirectory dir;
-      static const bool made = [] {
-         int status = -1;
-         const std::string output = runPython(".", fileText(testFile("particleStreams.py")), {dir.path().string()}, &status);
-         EXPECT_EQ(status, 0) << output;
-         return status == 0;
-      }();
-      EXPECT_TRUE(made);
-      return TempDirectory::readFile(dir / name);
-   }
 
    bool loadFrom(z2dGraphField& graph, std::string bytes)
    {
@@ -260,7 +247,7 @@ TEST(Z2DGraphField, ReadsBothStreamVersionsWrittenByConstruct)
    for (int version : {1, 2})
    {
       z2dGraphField graph;
-      ASSERT_TRUE(loadFrom(graph, pythonStream("graph-" + std::to_string(version) + ".bin"))) << version;
+      ASSERT_TRUE(loadFrom(graph, particleStreamFixture("graph-" + std::to_string(version) + ".bin"))) << version;
       EXPECT_FLOAT_EQ(graph.getValueScale(), version == 1 ? 1.0f : 0.5f);
       EXPECT_FLOAT_EQ(graph.getTimeRepeat(), 2) << "the stored factor is kept, not raised again";
       EXPECT_FLOAT_EQ(graph.getMaxTime(), 10);
@@ -272,7 +259,7 @@ TEST(Z2DGraphField, ReadsBothStreamVersionsWrittenByConstruct)
       EXPECT_FLOAT_EQ(graph.getDataKeyValue(2), 3);
    }
    z2dGraphField graph;
-   const std::string version2 = pythonStream("graph-2.bin");
+   const std::string version2 = particleStreamFixture("graph-2.bin");
    ASSERT_TRUE(loadFrom(graph, version2));
    EXPECT_EQ(saveOf(graph, 5), version2) << "saving writes the same bytes";
    EXPECT_EQ(saveOf(graph, 5), "") << "a second save with the same key writes nothing";
@@ -301,7 +288,7 @@ TEST(Z2DGraphField, BrokenStreamsFailAndLeaveTheCurveAsItWas)
       z2dGraphField graph = rampGraph();
       graph.setValueScale(3);
       ConsoleCapture capture;
-      EXPECT_FALSE(loadFrom(graph, pythonStream(std::string("graph-") + c.kind + ".bin"))) << c.kind;
+      EXPECT_FALSE(loadFrom(graph, particleStreamFixture(std::string("graph-") + c.kind + ".bin"))) << c.kind;
       if (c.message)
       {
          EXPECT_TRUE(capture.contains(c.message)) << c.kind;
