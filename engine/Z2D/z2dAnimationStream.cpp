@@ -1,36 +1,56 @@
 #include "Z2D/z2dAnimationStream.h"
 
-#include "Z2D/z2dStreamLimits.h"
-#include "console/console.h"
+namespace
+{
+   struct ControllerStream
+   {
+      z2dAnimationStream::State* state;
+      const z2dAnimationController* controller;
+   };
+
+   bool readVersion1(ControllerStream& target, z2dStreamReader& in, const z2dStreamContext&)
+   {
+      z2dAnimationStream::State state;
+      if (!in.read(state.finished).ok())
+         return false;
+      if (!state.finished)
+      {
+         in.read(state.autoRestore);
+         if (in.ok() && state.autoRestore)
+            in.readString(state.lastAnimationName);
+         in.readString(state.animationName);
+      }
+      if (!in.ok())
+         return false;
+      *target.state = state;
+      return true;
+   }
+
+   bool writeVersion1(ControllerStream& source, z2dStreamWriter& out, U32, U32)
+   {
+      const z2dAnimationController& controller = *source.controller;
+      const bool finished = controller.isAnimationFinished();
+      out.write(finished);
+      if (!finished)
+      {
+         out.write(controller.getAutoRestore());
+         if (controller.getAutoRestore())
+            out.writeString(controller.getLastAnimationName());
+         out.writeString(controller.getAnimationName());
+      }
+      return out.ok();
+   }
+
+   const z2dStreamClass kControllerStream{"z2dAnimationController", z2dAnimationStream::StreamHeaderId};
+   const z2dStreamVersion<ControllerStream> kControllerVersions[] = {{1, false, readVersion1, writeVersion1}};
+}
 
 namespace z2dAnimationStream
 {
    bool read(Stream& stream, State& state)
    {
-      S32 id = 0;
-      S32 version = 0;
-      if (!stream.read(&id) || !stream.read(&version))
-         return false;
-      if (id != StreamId)
-      {
-         Con::warn("z2dAnimationController::loadStream() - Invalid Stream Header ID!");
-         return false;
-      }
-      if (version != CurrentVersion)
-      {
-         Con::warn("z2dAnimationController::loadStream() - Could not find handler for Version %d!", version);
-         return false;
-      }
-      state = State();
-      if (!stream.read(&state.finished))
-         return false;
-      if (state.finished)
-         return true;
-      if (!stream.read(&state.autoRestore))
-         return false;
-      if (state.autoRestore && !z2dStreamLimits::readWholeString(stream, state.lastAnimationName))
-         return false;
-      return z2dStreamLimits::readWholeString(stream, state.animationName);
+      ControllerStream target{&state, nullptr};
+      return z2dLoadVersionedStream(target, kControllerStream, kControllerVersions, stream, {});
    }
 
    void apply(const State& state, z2dAnimationController& controller)
@@ -41,20 +61,7 @@ namespace z2dAnimationStream
 
    bool write(Stream& stream, const z2dAnimationController& controller)
    {
-      if (!stream.write(StreamId) || !stream.write(CurrentVersion))
-      {
-         Con::warn("z2dAnimationController::saveStream() - Couldn't Save Stream Header/Version!");
-         return false;
-      }
-      const bool finished = controller.isAnimationFinished();
-      if (!stream.write(finished))
-         return false;
-      if (finished)
-         return true;
-      if (!stream.write(controller.getAutoRestore()))
-         return false;
-      if (controller.getAutoRestore() && !z2dStreamLimits::writeWholeString(stream, controller.getLastAnimationName()))
-         return false;
-      return z2dStreamLimits::writeWholeString(stream, controller.getAnimationName());
+      ControllerStream source{nullptr, &controller};
+      return z2dSaveVersionedStream(source, kControllerStream, kControllerVersions, stream, 0, 0);
    }
 }

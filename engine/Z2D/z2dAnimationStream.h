@@ -1,16 +1,14 @@
 #pragma once
-// The "2DAC" stream of an animation controller, as emitters and their particles write it: whether
-// the controller has finished, and otherwise its auto-restore switch, the animation it restores
-// and the animation it plays. The play time is not stored: a loaded animation starts again by its
-// datablock's rules.
+// The "2DAC" stream of an animation controller, as emitters write it: whether the controller has
+// finished, and otherwise its auto-restore switch, the animation it restores and the animation it
+// plays. The play time is not stored: a loaded animation starts again by its datablock's rules.
 
 #include "Z2D/z2dAnimationController.h"
-#include "core/stream.h"
+#include "Z2D/z2dObjectStream.h"
 
 namespace z2dAnimationStream
 {
-   constexpr S32 StreamId = S32('2') | (S32('D') << 8) | (S32('A') << 16) | (S32('C') << 24);
-   constexpr S32 CurrentVersion = 1;
+   constexpr U32 StreamHeaderId = z2dStreamId("2DAC");
 
    /// A controller's stream, read but not yet applied.
    struct State

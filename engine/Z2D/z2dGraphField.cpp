@@ -1,6 +1,5 @@
 #include "Z2D/z2dGraphField.h"
 
-#include "Z2D/z2dStreamLimits.h"
 #include "console/console.h"
 #include "math/mRandom.h"
 
@@ -206,77 +205,83 @@ F32 z2dGraphField::sampleBaseVariationAndScale(const z2dGraphField& base, const 
 
 // ---- stream --------------------------------------------------------------------------------------
 
-bool z2dGraphField::loadStream(Stream& stream)
+struct z2dGraphFieldStream
 {
-   S32 id = 0;
-   S32 version = 0;
-   if (!stream.read(&id) || !stream.read(&version))
-      return false;
-   if (id != StreamId)
+   static bool read(z2dGraphField& graph, z2dStreamReader& in, bool hasValueScale)
    {
-      Con::warn("z2dGraphField::loadStream() - Invalid Stream Header ID!");
-      return false;
-   }
-   if (version != 1 && version != 2)
-   {
-      Con::warn("z2dGraphField::loadStream() - Could not find handler for Version %d!", version);
-      return false;
+      F32 timeRepeat = 1.0f;
+      F32 valueScale = 1.0f;
+      F32 maxTime = 0.0f;
+      F32 minValue = 0.0f;
+      F32 maxValue = 0.0f;
+      F32 defaultValue = 0.0f;
+      in.read(timeRepeat);
+      if (hasValueScale)
+         in.read(valueScale);
+      in.read(maxTime).read(minValue).read(maxValue).read(defaultValue);
+      U32 keyCount = 0;
+      if (!in.read(keyCount).ok())
+         return false;
+      // A repeat or scale no setter accepts would make every later sample meaningless; a key
+      // count the stream cannot hold is not believed.
+      if (timeRepeat < 1.0f || valueScale < 0.0f || U64(keyCount) * 8 > in.bytesLeft())
+         return false;
+
+      // The keys land in a scratch graph first, so a stream that fails half-way changes nothing.
+      z2dGraphField loaded;
+      loaded.setBounds(maxTime, minValue, maxValue, defaultValue);
+      loaded.mValueScale = valueScale;
+      loaded.mTimeRepeat = timeRepeat;
+      for (U32 k = 0; k < keyCount; ++k)
+      {
+         F32 time = 0.0f;
+         F32 value = 0.0f;
+         if (!in.read(time).read(value).ok() || time > loaded.mMaxTime)
+            return false;
+         loaded.addDataKey(time, value);
+      }
+      loaded.mStreamKey = graph.mStreamKey;
+      graph = loaded;
+      return true;
    }
 
-   F32 timeRepeat = 1.0f;
-   F32 valueScale = 1.0f;
-   F32 maxTime = 0.0f;
-   F32 minValue = 0.0f;
-   F32 maxValue = 0.0f;
-   F32 defaultValue = 0.0f;
-   if (!stream.read(&timeRepeat) || (version >= 2 && !stream.read(&valueScale)) || !stream.read(&maxTime) ||
-       !stream.read(&minValue) || !stream.read(&maxValue) || !stream.read(&defaultValue))
-      return false;
-   // Values a script could never have set would make every later sample meaningless.
-   for (F32 value : {timeRepeat, valueScale, maxTime, minValue, maxValue, defaultValue})
-      if (!std::isfinite(value))
-         return false;
-   if (timeRepeat < 1.0f || valueScale < 0.0f)
-      return false;
-
-   U32 keyCount = 0;
-   if (!stream.read(&keyCount) || !z2dStreamLimits::countFits(stream, keyCount, 2 * sizeof(F32)))
-      return false;
-
-   // The keys land in a scratch graph first, so a stream that fails half-way changes nothing.
-   z2dGraphField loaded;
-   loaded.setBounds(maxTime, minValue, maxValue, defaultValue);
-   loaded.mValueScale = valueScale;
-   loaded.mTimeRepeat = timeRepeat;
-   for (U32 k = 0; k < keyCount; ++k)
+   static bool readVersion1(z2dGraphField& graph, z2dStreamReader& in, const z2dStreamContext&)
    {
-      F32 time = 0.0f;
-      F32 value = 0.0f;
-      if (!stream.read(&time) || !stream.read(&value))
-         return false;
-      if (!std::isfinite(time) || !std::isfinite(value) || time > loaded.mMaxTime)
-         return false;
-      loaded.addDataKey(time, value);
+      return read(graph, in, false);
    }
-   loaded.mLastSerialiseKey = mLastSerialiseKey;
-   *this = loaded;
-   return true;
+
+   static bool readVersion2(z2dGraphField& graph, z2dStreamReader& in, const z2dStreamContext&)
+   {
+      return read(graph, in, true);
+   }
+
+   static bool writeVersion2(z2dGraphField& graph, z2dStreamWriter& out, U32, U32)
+   {
+      out.write(graph.mTimeRepeat).write(graph.mValueScale).write(graph.mMaxTime).write(graph.mMinValue);
+      out.write(graph.mMaxValue).write(graph.mDefaultValue).write(U32(graph.mDataKeys.size()));
+      for (const z2dGraphField::DataKey& key : graph.mDataKeys)
+         out.write(key.time).write(key.value);
+      return out.ok();
+   }
+};
+
+namespace
+{
+   const z2dStreamClass kGraphStream{"z2dGraphField", z2dGraphField::StreamHeaderId};
+   const z2dStreamVersion<z2dGraphField> kGraphVersions[] = {
+      {1, false, z2dGraphFieldStream::readVersion1, nullptr},
+      {2, false, z2dGraphFieldStream::readVersion2, z2dGraphFieldStream::writeVersion2},
+   };
 }
 
-bool z2dGraphField::saveStream(Stream& stream, S32 serialiseKey)
+bool z2dGraphField::loadStream(Stream& stream)
 {
-   if (serialiseKey == mLastSerialiseKey)
+   return z2dLoadVersionedStream(*this, kGraphStream, kGraphVersions, stream, {});
+}
+
+bool z2dGraphField::saveStream(Stream& stream, U32 serialiseKey)
+{
+   if (!mStreamKey.claim(serialiseKey))
       return true;
-   mLastSerialiseKey = serialiseKey;
-   if (!stream.write(StreamId) || !stream.write(CurrentVersion))
-   {
-      Con::warn("z2dGraphField::saveStream() - Couldn't Save Stream Header/Version!");
-      return false;
-   }
-   bool ok = stream.write(mTimeRepeat) && stream.write(mValueScale) && stream.write(mMaxTime) &&
-             stream.write(mMinValue) && stream.write(mMaxValue) && stream.write(mDefaultValue) &&
-             stream.write(U32(mDataKeys.size()));
-   for (U32 k = 0; ok && k < mDataKeys.size(); ++k)
-      ok = stream.write(mDataKeys[k].time) && stream.write(mDataKeys[k].value);
-   return ok;
+   return z2dSaveVersionedStream(*this, kGraphStream, kGraphVersions, stream, serialiseKey, 0);
 }

@@ -14,6 +14,7 @@
 // nothing: keys must be finite with times inside the range, their count is bounded by the bytes
 // the stream still holds, and a graph whose stream fails keeps the curve it had.
 
+#include "Z2D/z2dObjectStream.h"
 #include "core/stream.h"
 #include "platform/types.h"
 
@@ -28,9 +29,7 @@ public:
       F32 value;
    };
 
-   /// The stream's four letters as one little-endian word.
-   static constexpr S32 StreamId = S32('2') | (S32('D') << 8) | (S32('G') << 16) | (S32('F') << 24);
-   static constexpr S32 CurrentVersion = 2;
+   static constexpr U32 StreamHeaderId = z2dStreamId("2DGF");
 
    z2dGraphField() = default;
    virtual ~z2dGraphField() = default;
@@ -40,7 +39,7 @@ public:
    /// Reads a "2DGF" stream with its header; false (and the graph unchanged) when it does not read.
    virtual bool loadStream(Stream& stream);
    /// Writes the header and body unless this serialise key was the last one written.
-   virtual bool saveStream(Stream& stream, S32 serialiseKey);
+   virtual bool saveStream(Stream& stream, U32 serialiseKey);
 
    /// Repairs arguments it cannot take (with a warning each), then leaves only the key (0, default).
    void setBounds(F32 maxTime, F32 minValue, F32 maxValue, F32 defaultValue);
@@ -88,8 +87,9 @@ private:
    F32 mMinValue = 0.0f;
    F32 mMaxValue = 1.0f;
    F32 mDefaultValue = 0.0f;
-   // The scene graph's serialise keys start above 1, so the first save of a graph always writes.
-   S32 mLastSerialiseKey = 1;
+   // Starts at the scheme's first key, which no save hands out, so a graph's first save writes.
+   z2dStreamKey mStreamKey;
+   friend struct z2dGraphFieldStream;
 };
 
 /// Holds one graph, so an effect's single graphs copy through one call like its pairs do.

@@ -51,6 +51,7 @@ z2dParticleEffect::~z2dParticleEffect() = default;
 
 void z2dParticleEffect::registerPersistentFields()
 {
+   addProtectedField("effectFile", TypeFilename, Offset(mEffectFile, z2dParticleEffect), &setEffectFileField);
    addField("useEffectCollisions", TypeBool, Offset(mUseEffectCollisions, z2dParticleEffect));
    addProtectedField("effectMode", TypeEnum, Offset(mEffectMode, z2dParticleEffect), &setEffectModeField,
                      &defaultProtectedGetFunction, 1, &kLifeModeTable);
@@ -154,21 +155,29 @@ z2dParticleEmitter* z2dParticleEffect::addEmitter(z2dParticleEmitter* emitter)
    haltForEdit();
    if (!emitter)
    {
-      emitter = new z2dParticleEmitter();
-      if (!emitter->registerObject())
-      {
-         delete emitter;
+      emitter = makeEmitter();
+      if (!emitter)
          return nullptr;
-      }
-      Sim::getRootGroup()->addObject(emitter);
-      emitter->initialise(this);
-      char name[32];
-      std::snprintf(name, sizeof(name), "Emitter_%d", mNextEmitterNumber++);
-      emitter->setEmitterName(name);
    }
    else if (!emitter->isInitialised())
       emitter->initialise(this);
    mEmitters.push_back(emitter->getId());
+   return emitter;
+}
+
+z2dParticleEmitter* z2dParticleEffect::makeEmitter()
+{
+   z2dParticleEmitter* emitter = new z2dParticleEmitter();
+   if (!emitter->registerObject())
+   {
+      delete emitter;
+      return nullptr;
+   }
+   Sim::getRootGroup()->addObject(emitter);
+   emitter->initialise(this);
+   char name[32];
+   std::snprintf(name, sizeof(name), "Emitter_%d", mNextEmitterNumber++);
+   emitter->setEmitterName(name);
    return emitter;
 }
 
@@ -271,9 +280,14 @@ void z2dParticleEffect::setEffectLifeMode(LifeMode mode, bool hasTime, F32 time)
 
 // ---- copying -------------------------------------------------------------------------------------
 
-void z2dParticleEffect::copyTo(z2dParticleEffect* other)
+void z2dParticleEffect::copyTo(SimObject* target)
 {
-   if (!other || other == this)
+   WatchedObjectPtr<z2dParticleEffect> self(this);
+   WatchedObjectPtr<SimObject> watchedTarget(target);
+   Parent::copyTo(target);
+   // The scene object's copy may run script that deletes either side.
+   z2dParticleEffect* other = dynamic_cast<z2dParticleEffect*>(watchedTarget.get());
+   if (!self || !other || other == this)
       return;
    other->mUseEffectCollisions = mUseEffectCollisions;
    other->mEffectMode = mEffectMode;

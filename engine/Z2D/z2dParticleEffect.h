@@ -41,12 +41,24 @@ public:
    /// Deletes the emitters with the effect.
    void onRemove() override;
 
+   // ---- streams and files (z2dParticleEffectStream.cpp, z2dParticleEffectFile.cpp) ------------
+   static constexpr U32 StreamHeaderId = z2dStreamId("2DPF");
+   /// The scene object's stream, then "2DPF": the graphs, the selection, every emitter's stream
+   /// and the play state. The emitters are read into new emitters that replace the old ones only
+   /// when the whole stream has read; a failed load leaves the graphs and emitters as they were.
+   bool loadStream(Stream& stream, z2dSceneGraph* graph, z2dLoadedObjects& loaded, bool isCopy) override;
+   bool saveStream(Stream& stream, U32 key, U32 serial) override;
+   /// Writes the effect with its emitters to a file; "onEffectSaved" follows a successful save.
+   bool saveEffect(const char* fileName);
+   /// Replaces the effect by the one in a file and remembers the file in effectFile.
+   bool loadEffect(const char* fileName);
+
    /// Names and bounds the effect graphs (once, at construction).
    void initialise();
 
-   /// The other effect takes the collision switch, the life mode and time, a fresh copy of every
-   /// emitter (added after its own, which stay) and every graph.
-   virtual void copyTo(z2dParticleEffect* other);
+   /// After the scene object's copy, an effect target takes the collision switch, the life mode
+   /// and time, a fresh copy of every emitter (added after its own, which stay) and every graph.
+   void copyTo(SimObject* target) override;
 
    // ---- emitters ------------------------------------------------------------------------------
    /// Creates and initialises a new emitter ("Emitter_%d") when given none. A given emitter must not
@@ -65,6 +77,9 @@ public:
    bool containsEmitter(SimObjectId id) const;
    /// An emitter being deleted leaves the list.
    void forgetEmitter(SimObjectId id);
+
+   /// Stops a playing effect at once before one of its emitters is written.
+   void stopForSave() { haltForEdit(); }
 
    z2dParticleGraphs& getGraphs() { return mGraphs; }
    const z2dParticleGraphs& getGraphs() const { return mGraphs; }
@@ -106,6 +121,10 @@ protected:
    /// Stops a playing effect at once, dropping its particles, before its emitters change.
    void haltForEdit();
 
+   friend struct z2dParticleEffectStream;
+   /// A new registered emitter bound to this effect, named "Emitter_%d"; not yet in the list.
+   z2dParticleEmitter* makeEmitter();
+   static bool setEffectFileField(void* object, const char* data);
    static bool setEffectModeField(void* object, const char* data);
    static bool setEffectTimeField(void* object, const char* data);
 
@@ -122,5 +141,5 @@ protected:
    z2dParticleGraphs mGraphs{"z2dParticleEffect"};
    Graphs mGraphFields;
    S32 mEffectMode = INFINITE;
-   S32 mLastSerialiseKey = 1;
+   z2dStreamKey mEffectStreamKey;
 };

@@ -204,8 +204,12 @@ void z2dParticleEmitter::setBlending(bool enabled, S32 srcFactor, S32 dstFactor)
    mDstBlendFactor = dstFactor;
 }
 
-void z2dParticleEmitter::copyTo(z2dParticleEmitter* other)
+void z2dParticleEmitter::copyTo(SimObject* target)
 {
+   Parent::copyTo(target);
+   z2dParticleEmitter* other = dynamic_cast<z2dParticleEmitter*>(target);
+   if (!other || other == this)
+      return;
    other->mFixedAspect = mFixedAspect;
    other->mFixedForceDirection = mFixedForceDirection;
    other->mFixedForceAngle = mFixedForceAngle;

@@ -15,6 +15,7 @@
 #include "Z2D/z2dImageMapDatablock.h"
 #include "Z2D/z2dParticleGraphs.h"
 #include "math/mPoint2.h"
+#include "Z2D/z2dObjectStream.h"
 #include "core/stream.h"
 #include "sim/simObject.h"
 
@@ -51,18 +52,21 @@ public:
    bool isInitialised() const { return mInitialised; }
    z2dParticleEffect* getParentEffect() const;
 
-   /// The other emitter takes the settings and graphs; name, visibility and particles stay.
-   virtual void copyTo(z2dParticleEmitter* other);
+   /// An emitter target takes the settings and graphs; its name, visibility and particles stay.
+   void copyTo(SimObject* target) override;
 
-   /// The stream's four letters as one little-endian word.
-   static constexpr S32 StreamId = S32('2') | (S32('D') << 8) | (S32('P') << 16) | (S32('E') << 24);
-   static constexpr S32 CurrentVersion = 3;
+   static constexpr U32 StreamHeaderId = z2dStreamId("2DPE");
    /// Reads a "2DPE" stream with its header. All or nothing: an emitter whose stream fails (a
    /// truncation, a graph it does not have, a type, orientation or blend factor outside its table,
    /// particles) keeps everything it had.
    virtual bool loadStream(Stream& stream);
    /// Writes the header and the current version's body unless this key was the last one written.
-   virtual bool saveStream(Stream& stream, S32 serialiseKey, U32 serialNumber);
+   virtual bool saveStream(Stream& stream, U32 serialiseKey, U32 serialNumber);
+
+   /// Writes the emitter to a file; only an emitter whose effect is in a scene can.
+   bool saveEmitter(const char* fileName);
+   /// Reads the emitter from a file; a file that does not read whole changes nothing.
+   bool loadEmitter(const char* fileName);
 
    /// Every live particle returns to the pool.
    void clearParticles() { mActiveCount = 0; }
@@ -206,5 +210,5 @@ protected:
    S32 mSrcBlendFactor = 770;
    S32 mDstBlendFactor = 771;
    bool mEmitterCollisionStatus = true;
-   S32 mLastSerialiseKey = 1;
+   z2dStreamKey mStreamKey;
 };

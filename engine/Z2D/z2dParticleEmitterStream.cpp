@@ -3,24 +3,25 @@
 // status) and 2 (no collision status) are read; version 3 is written.
 //
 // A load reads everything into scratch storage and applies it only once the whole stream has
-// read: an emitter never keeps half a file.
+// read: an emitter never keeps half a file. Values no setter can store are refused with the
+// stream: an emitter type or orientation outside its table has no particle placement, and a
+// blend factor outside its table no meaning to OpenGL.
 
 #include "Z2D/z2dAnimationStream.h"
 #include "Z2D/z2dBlending.h"
 #include "Z2D/z2dParticleEmitter.h"
-#include "Z2D/z2dStreamLimits.h"
-#include "console/console.h"
 
-#include <cmath>
 #include <utility>
 #include <vector>
 
-namespace
+struct z2dParticleEmitterStream
 {
-   /// The settings of the body, in stream order.
-   struct EmitterBody
+   /// The body, in stream order.
+   struct Body
    {
-      InternedString selectedGraph = nullptr;
+      std::vector<std::pair<z2dGraphField*, z2dGraphField>> graphs;
+      bool selected = false;
+      char selectedName[256] = "";
       char emitterName[256] = "";
       Point2F quadCorners[4];
       F32 emissionAccumulator = 0.0f;
@@ -48,204 +49,188 @@ namespace
       S32 imageMapFrame = 0;
    };
 
-   bool readPoint(Stream& stream, Point2F& point) { return stream.read(&point.x) && stream.read(&point.y); }
-   bool writePoint(Stream& stream, const Point2F& point) { return stream.write(point.x) && stream.write(point.y); }
-
-   bool finite(std::initializer_list<F32> values)
+   static bool read(z2dParticleEmitter& emitter, z2dStreamReader& in, S32 version)
    {
-      for (F32 value : values)
-         if (!std::isfinite(value))
+      Body body;
+      // Each graph entry takes at least its name's length byte and a graph header.
+      U32 graphCount = 0;
+      if (!in.read(graphCount).ok() || U64(graphCount) * 9 > in.bytesLeft())
+         return false;
+      for (U32 i = 0; i < graphCount; ++i)
+      {
+         char name[256];
+         if (!in.readString(name).ok())
             return false;
+         z2dGraphField* target = emitter.mGraphs.find(name);
+         if (!target)
+            return false;
+         z2dGraphField graph = *target;
+         if (!graph.loadStream(in.stream()))
+            return false;
+         body.graphs.emplace_back(target, graph);
+      }
+      if (in.read(body.selected).ok() && body.selected)
+         in.readString(body.selectedName);
+      in.readString(body.emitterName);
+      for (Point2F& corner : body.quadCorners)
+         in.read(corner);
+      in.read(body.emissionAccumulator).read(body.emissionPaused).read(body.fixedAspect);
+      in.read(body.fixedForceDirection).read(body.fixedForceAngle).read(body.orientation);
+      in.read(body.alignAngleOffset).read(body.alignKeepAligned).read(body.randomAngleOffset);
+      in.read(body.randomArc).read(body.fixedAngleOffset).read(body.emitterType).read(body.pivotPoint);
+      for (bool& flag : body.flags)
+         in.read(flag);
+      in.read(body.emissionPaused);
+      // Older versions keep the blending and collision status the emitter has.
+      body.blendingEnabled = emitter.mBlendingEnabled;
+      body.srcBlendFactor = emitter.mSrcBlendFactor;
+      body.dstBlendFactor = emitter.mDstBlendFactor;
+      body.collisionStatus = emitter.mEmitterCollisionStatus;
+      if (version >= 2)
+         in.read(body.blendingEnabled).read(body.srcBlendFactor).read(body.dstBlendFactor);
+      if (version >= 3)
+         in.read(body.collisionStatus);
+      if (!in.read(body.usingAnimation).ok())
+         return false;
+      if (body.usingAnimation)
+      {
+         if (!z2dAnimationStream::read(in.stream(), body.animation))
+            return false;
+         in.readString(body.animationName);
+      }
+      else
+         in.readString(body.imageMapName).read(body.imageMapFrame);
+      U32 particleCount = 0;
+      if (!in.read(particleCount).ok())
+         return false;
+
+      if (!z2dParticleEmitter::isEmitterType(body.emitterType) || !z2dParticleEmitter::isOrientation(body.orientation) ||
+          !z2dBlendFactors::isSource(body.srcBlendFactor) || !z2dBlendFactors::isDestination(body.dstBlendFactor))
+         return false;
+      // This emitter restores no live particles: a stream that holds some is refused whole.
+      if (particleCount != 0)
+         return false;
+      apply(emitter, body);
       return true;
    }
+
+   static void apply(z2dParticleEmitter& emitter, const Body& body)
+   {
+      emitter.clearParticles();
+      for (const auto& [target, graph] : body.graphs)
+         *target = graph;
+      if (body.selected)
+         emitter.mGraphs.select(body.selectedName);
+      else
+         emitter.mGraphs.clearSelection();
+      emitter.mEmitterName = StringTable->insert(body.emitterName);
+      for (int i = 0; i < 4; ++i)
+         emitter.mQuadCorners[i] = body.quadCorners[i];
+      emitter.mEmissionAccumulator = body.emissionAccumulator;
+      emitter.mEmissionPaused = body.emissionPaused;
+      emitter.mFixedAspect = body.fixedAspect;
+      emitter.mFixedForceDirection = body.fixedForceDirection;
+      emitter.mFixedForceAngle = body.fixedForceAngle;
+      emitter.mParticleOrientationMode = body.orientation;
+      emitter.mAlignAngleOffset = body.alignAngleOffset;
+      emitter.mAlignKeepAligned = body.alignKeepAligned;
+      emitter.mRandomAngleOffset = body.randomAngleOffset;
+      emitter.mRandomArc = body.randomArc;
+      emitter.mFixedAngleOffset = body.fixedAngleOffset;
+      emitter.mEmitterType = body.emitterType;
+      emitter.mPivotPoint = body.pivotPoint;
+      emitter.mUseEffectEmission = body.flags[0];
+      emitter.mLinkEmissionRotation = body.flags[1];
+      emitter.mIntenseParticles = body.flags[2];
+      emitter.mSingleParticle = body.flags[3];
+      emitter.mAttachPositionToEmitter = body.flags[4];
+      emitter.mAttachRotationToEmitter = body.flags[5];
+      emitter.mFirstInFrontOrder = body.flags[6];
+      emitter.mBlendingEnabled = body.blendingEnabled;
+      emitter.mSrcBlendFactor = body.srcBlendFactor;
+      emitter.mDstBlendFactor = body.dstBlendFactor;
+      emitter.mEmitterCollisionStatus = body.collisionStatus;
+      emitter.mUsingAnimation = body.usingAnimation;
+      if (body.usingAnimation)
+      {
+         z2dAnimationStream::apply(body.animation, emitter.mAnimationController);
+         emitter.mAnimationName = StringTable->insert(body.animationName);
+      }
+      else if (!emitter.setImageMap(body.imageMapName, U32(body.imageMapFrame)))
+      {
+         // A missing image map has warned; the emitter shows no image.
+         emitter.mImageMap.release();
+         emitter.mImageMapName = "";
+         emitter.mImageMapFrame = 0;
+      }
+   }
+
+   static bool readVersion1(z2dParticleEmitter& emitter, z2dStreamReader& in, const z2dStreamContext&)
+   {
+      return read(emitter, in, 1);
+   }
+   static bool readVersion2(z2dParticleEmitter& emitter, z2dStreamReader& in, const z2dStreamContext&)
+   {
+      return read(emitter, in, 2);
+   }
+   static bool readVersion3(z2dParticleEmitter& emitter, z2dStreamReader& in, const z2dStreamContext&)
+   {
+      return read(emitter, in, 3);
+   }
+
+   static bool writeVersion3(z2dParticleEmitter& emitter, z2dStreamWriter& out, U32 key, U32)
+   {
+      const std::vector<z2dGraphSelection>& graphs = emitter.mGraphs.list();
+      out.write(U32(graphs.size()));
+      for (const z2dGraphSelection& entry : graphs)
+         out.writeString(entry.name).require(out.ok() && entry.graph->saveStream(out.stream(), key));
+      const bool selected = emitter.mGraphs.selected() != nullptr;
+      out.write(selected);
+      if (selected)
+         out.writeString(emitter.mGraphs.selectedName());
+      out.writeString(emitter.mEmitterName);
+      for (const Point2F& corner : emitter.mQuadCorners)
+         out.write(corner);
+      out.write(emitter.mEmissionAccumulator).write(emitter.mEmissionPaused).write(emitter.mFixedAspect);
+      out.write(emitter.mFixedForceDirection).write(emitter.mFixedForceAngle).write(emitter.mParticleOrientationMode);
+      out.write(emitter.mAlignAngleOffset).write(emitter.mAlignKeepAligned).write(emitter.mRandomAngleOffset);
+      out.write(emitter.mRandomArc).write(emitter.mFixedAngleOffset).write(emitter.mEmitterType).write(emitter.mPivotPoint);
+      for (bool flag : {emitter.mUseEffectEmission, emitter.mLinkEmissionRotation, emitter.mIntenseParticles,
+                        emitter.mSingleParticle, emitter.mAttachPositionToEmitter, emitter.mAttachRotationToEmitter,
+                        emitter.mFirstInFrontOrder})
+         out.write(flag);
+      out.write(emitter.mEmissionPaused).write(emitter.mBlendingEnabled).write(emitter.mSrcBlendFactor);
+      out.write(emitter.mDstBlendFactor).write(emitter.mEmitterCollisionStatus).write(emitter.mUsingAnimation);
+      if (emitter.mUsingAnimation)
+      {
+         out.require(out.ok() && z2dAnimationStream::write(out.stream(), emitter.mAnimationController));
+         out.writeString(emitter.mAnimationName);
+      }
+      else
+         out.writeString(emitter.mImageMapName).write(S32(emitter.mImageMapFrame));
+      // No particle is written: the count is 0.
+      return out.write(U32(0)).ok();
+   }
+};
+
+namespace
+{
+   const z2dStreamClass kEmitterStream{"z2dParticleEmitter", z2dParticleEmitter::StreamHeaderId};
+   const z2dStreamVersion<z2dParticleEmitter> kEmitterVersions[] = {
+      {1, true, z2dParticleEmitterStream::readVersion1, nullptr},
+      {2, false, z2dParticleEmitterStream::readVersion2, nullptr},
+      {3, false, z2dParticleEmitterStream::readVersion3, z2dParticleEmitterStream::writeVersion3},
+   };
 }
 
 bool z2dParticleEmitter::loadStream(Stream& stream)
 {
-   S32 id = 0;
-   S32 version = 0;
-   if (!stream.read(&id) || !stream.read(&version))
-      return false;
-   if (id != StreamId)
-   {
-      Con::warn("z2dParticleEmitter::loadStream() - Invalid Stream Header ID!");
-      return false;
-   }
-   if (version < 1 || version > CurrentVersion)
-   {
-      Con::warn("z2dParticleEmitter::loadStream() - Could not find handler for Version %d!", version);
-      return false;
-   }
-   if (version == 1 && Con::getBoolVariable("$pref::Z2D::warnFileDeprecated"))
-      Con::warn("z2dParticleEmitter::loadStream() - Loading Deprecated Version %d! (Save as higher version!)", version);
-
-   // The graphs: each named one of this emitter's and read whole into a scratch copy. A graph
-   // entry takes at least its name's length byte and a graph header.
-   U32 graphCount = 0;
-   if (!stream.read(&graphCount) || !z2dStreamLimits::countFits(stream, graphCount, 1 + 8))
-      return false;
-   std::vector<std::pair<z2dGraphField*, z2dGraphField>> graphs;
-   for (U32 i = 0; i < graphCount; ++i)
-   {
-      char name[256];
-      if (!z2dStreamLimits::readWholeString(stream, name))
-         return false;
-      z2dGraphField* target = mGraphs.find(name);
-      if (!target)
-         return false;
-      z2dGraphField graph = *target;
-      if (!graph.loadStream(stream))
-         return false;
-      graphs.emplace_back(target, graph);
-   }
-
-   EmitterBody body;
-   bool selected = false;
-   char selectedName[256] = "";
-   if (!stream.read(&selected) || (selected && !z2dStreamLimits::readWholeString(stream, selectedName)))
-      return false;
-   if (!z2dStreamLimits::readWholeString(stream, body.emitterName))
-      return false;
-   bool ok = true;
-   for (Point2F& corner : body.quadCorners)
-      ok = ok && readPoint(stream, corner);
-   ok = ok && stream.read(&body.emissionAccumulator) && stream.read(&body.emissionPaused) &&
-        stream.read(&body.fixedAspect) && readPoint(stream, body.fixedForceDirection) &&
-        stream.read(&body.fixedForceAngle) && stream.read(&body.orientation) && stream.read(&body.alignAngleOffset) &&
-        stream.read(&body.alignKeepAligned) && stream.read(&body.randomAngleOffset) && stream.read(&body.randomArc) &&
-        stream.read(&body.fixedAngleOffset) && stream.read(&body.emitterType) && readPoint(stream, body.pivotPoint);
-   for (bool& flag : body.flags)
-      ok = ok && stream.read(&flag);
-   bool pausedAgain = false;
-   ok = ok && stream.read(&pausedAgain);
-   body.blendingEnabled = mBlendingEnabled;
-   body.srcBlendFactor = mSrcBlendFactor;
-   body.dstBlendFactor = mDstBlendFactor;
-   body.collisionStatus = mEmitterCollisionStatus;
-   if (version >= 2)
-      ok = ok && stream.read(&body.blendingEnabled) && stream.read(&body.srcBlendFactor) && stream.read(&body.dstBlendFactor);
-   if (version >= 3)
-      ok = ok && stream.read(&body.collisionStatus);
-   ok = ok && stream.read(&body.usingAnimation);
-   if (!ok)
-      return false;
-   if (body.usingAnimation)
-      ok = z2dAnimationStream::read(stream, body.animation) && z2dStreamLimits::readWholeString(stream, body.animationName);
-   else
-      ok = z2dStreamLimits::readWholeString(stream, body.imageMapName) && stream.read(&body.imageMapFrame);
-   U32 particleCount = 0;
-   ok = ok && stream.read(&particleCount);
-   if (!ok)
-      return false;
-
-   // Values no setter can store would reach the particle code unchecked: unknown types and
-   // orientations have no placement, blend factors outside the tables no meaning to OpenGL.
-   if (!isEmitterType(body.emitterType) || !isOrientation(body.orientation) ||
-       !z2dBlendFactors::isSource(body.srcBlendFactor) || !z2dBlendFactors::isDestination(body.dstBlendFactor))
-      return false;
-   if (!finite({body.emissionAccumulator, body.fixedForceDirection.x, body.fixedForceDirection.y, body.fixedForceAngle,
-                body.alignAngleOffset, body.randomAngleOffset, body.randomArc, body.fixedAngleOffset, body.pivotPoint.x,
-                body.pivotPoint.y}))
-      return false;
-   for (const Point2F& corner : body.quadCorners)
-      if (!finite({corner.x, corner.y}))
-         return false;
-   // Live particles are not restored by this emitter: a stream that holds some is refused whole.
-   if (particleCount != 0)
-      return false;
-
-   // Everything read: apply it.
-   clearParticles();
-   for (auto& [target, graph] : graphs)
-      *target = graph;
-   if (selected)
-      mGraphs.select(selectedName);
-   else
-      mGraphs.clearSelection();
-   mEmitterName = StringTable->insert(body.emitterName);
-   for (int i = 0; i < 4; ++i)
-      mQuadCorners[i] = body.quadCorners[i];
-   mEmissionAccumulator = body.emissionAccumulator;
-   mEmissionPaused = body.emissionPaused;
-   mFixedAspect = body.fixedAspect;
-   mFixedForceDirection = body.fixedForceDirection;
-   mFixedForceAngle = body.fixedForceAngle;
-   mParticleOrientationMode = body.orientation;
-   mAlignAngleOffset = body.alignAngleOffset;
-   mAlignKeepAligned = body.alignKeepAligned;
-   mRandomAngleOffset = body.randomAngleOffset;
-   mRandomArc = body.randomArc;
-   mFixedAngleOffset = body.fixedAngleOffset;
-   mEmitterType = body.emitterType;
-   mPivotPoint = body.pivotPoint;
-   mUseEffectEmission = body.flags[0];
-   mLinkEmissionRotation = body.flags[1];
-   mIntenseParticles = body.flags[2];
-   mSingleParticle = body.flags[3];
-   mAttachPositionToEmitter = body.flags[4];
-   mAttachRotationToEmitter = body.flags[5];
-   mFirstInFrontOrder = body.flags[6];
-   mEmissionPaused = pausedAgain;
-   mBlendingEnabled = body.blendingEnabled;
-   mSrcBlendFactor = body.srcBlendFactor;
-   mDstBlendFactor = body.dstBlendFactor;
-   mEmitterCollisionStatus = body.collisionStatus;
-   mUsingAnimation = body.usingAnimation;
-   if (body.usingAnimation)
-   {
-      z2dAnimationStream::apply(body.animation, mAnimationController);
-      mAnimationName = StringTable->insert(body.animationName);
-   }
-   else
-   {
-      // A missing image map warns and leaves the emitter without an image.
-      if (!setImageMap(body.imageMapName, U32(body.imageMapFrame)))
-      {
-         mImageMap.release();
-         mImageMapName = "";
-         mImageMapFrame = 0;
-      }
-   }
-   return true;
+   return z2dLoadVersionedStream(*this, kEmitterStream, kEmitterVersions, stream, {});
 }
 
-bool z2dParticleEmitter::saveStream(Stream& stream, S32 serialiseKey, U32 serialNumber)
+bool z2dParticleEmitter::saveStream(Stream& stream, U32 serialiseKey, U32 serialNumber)
 {
-   if (serialiseKey == mLastSerialiseKey)
+   if (!mStreamKey.claim(serialiseKey))
       return true;
-   mLastSerialiseKey = serialiseKey;
-   if (!stream.write(StreamId) || !stream.write(CurrentVersion))
-   {
-      Con::warn("z2dParticleEmitter::saveStream() - Couldn't Save Stream Header/Version!");
-      return false;
-   }
-   const std::vector<z2dGraphSelection>& graphs = mGraphs.list();
-   bool ok = stream.write(U32(graphs.size()));
-   for (const z2dGraphSelection& entry : graphs)
-   {
-      // Each graph writes whole with every save, under this save's key.
-      ok = ok && z2dStreamLimits::writeWholeString(stream, entry.name) && entry.graph->saveStream(stream, serialiseKey);
-   }
-   const bool selected = mGraphs.selected() != nullptr;
-   ok = ok && stream.write(selected) && (!selected || z2dStreamLimits::writeWholeString(stream, mGraphs.selectedName()));
-   ok = ok && z2dStreamLimits::writeWholeString(stream, mEmitterName);
-   for (const Point2F& corner : mQuadCorners)
-      ok = ok && writePoint(stream, corner);
-   ok = ok && stream.write(mEmissionAccumulator) && stream.write(mEmissionPaused) && stream.write(mFixedAspect) &&
-        writePoint(stream, mFixedForceDirection) && stream.write(mFixedForceAngle) &&
-        stream.write(mParticleOrientationMode) && stream.write(mAlignAngleOffset) && stream.write(mAlignKeepAligned) &&
-        stream.write(mRandomAngleOffset) && stream.write(mRandomArc) && stream.write(mFixedAngleOffset) &&
-        stream.write(mEmitterType) && writePoint(stream, mPivotPoint);
-   for (bool flag : {mUseEffectEmission, mLinkEmissionRotation, mIntenseParticles, mSingleParticle,
-                     mAttachPositionToEmitter, mAttachRotationToEmitter, mFirstInFrontOrder})
-      ok = ok && stream.write(flag);
-   ok = ok && stream.write(mEmissionPaused) && stream.write(mBlendingEnabled) && stream.write(mSrcBlendFactor) &&
-        stream.write(mDstBlendFactor) && stream.write(mEmitterCollisionStatus) && stream.write(mUsingAnimation);
-   if (mUsingAnimation)
-      ok = ok && z2dAnimationStream::write(stream, mAnimationController) &&
-           z2dStreamLimits::writeWholeString(stream, mAnimationName);
-   else
-      ok = ok && z2dStreamLimits::writeWholeString(stream, mImageMapName) && stream.write(S32(mImageMapFrame));
-   // Particles are not written: the count stays 0.
-   return ok && stream.write(U32(0));
+   return z2dSaveVersionedStream(*this, kEmitterStream, kEmitterVersions, stream, serialiseKey, serialNumber);
 }
