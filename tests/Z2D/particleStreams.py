@@ -9,6 +9,11 @@
 #   emitter-1.bin .. emitter-3.bin   a "2DPE" emitter (see sample_emitter), no particles
 #   emitter-KIND.bin             a broken emitter: unknown-type, unknown-orientation, bad-blend,
 #                                particles, truncated, unknown-graph, huge-graph-count
+#   effect-body-1.bin, effect-body-2.bin
+#                                the "2DPF" part of an effect (see sample_effect); the scene object's
+#                                own stream, which comes first, is the engine's to write
+#   effect-body-KIND.bin         a broken effect part: huge-emitter-count, truncated, unknown-mode,
+#                                bad-emitter, unknown-graph
 import sys
 
 try:
@@ -179,6 +184,76 @@ def hostile_emitter(kind):
     raise SystemExit('unknown kind ' + kind)
 
 
+EffectStruct = Struct(
+    'id' / Const(stream_id('2DPF'), Int32sl),
+    'version' / Int32sl,
+    'graphCount' / Int32ul,
+    'graphs' / Array(this.graphCount, Struct('name' / String, 'graph' / Graph)),
+    'selected' / Flag,
+    'selectedName' / If(this.selected, String),
+    'useEffectCollisions' / If(this.version >= 2, Flag),
+    'emitterCount' / Int32ul,
+    'emitters' / Array(this.emitterCount, Emitter),
+    'playing' / Flag,
+    'age' / Float32l,
+    'waiting' / Flag,
+    'killOnStop' / Flag,
+    'mode' / Int32sl,
+    'time' / Float32l,
+)
+
+EFFECT_GRAPHS = [
+    ('particlelife_scale', 0, 100, 1), ('quantity_scale', 0, 100, 1), ('sizex_scale', 0, 100, 1),
+    ('sizey_scale', 0, 100, 1), ('speed_scale', 0, 100, 1), ('spin_scale', -100, 100, 1),
+    ('fixedforce_scale', -100, 100, 1), ('randommotion_scale', 0, 100, 1), ('visibility_scale', 0, 100, 1),
+    ('emissionforce_base', -1000, 1000, 5), ('emissionforce_var', 0, 2000, 0),
+    ('emissionangle_base', -3600, 3600, 0), ('emissionangle_var', 0, 720, 0),
+    ('emissionarc_base', 0, 360, 360), ('emissionarc_var', 0, 720, 0),
+]
+
+
+def sample_effect(version):
+    """speed_scale keyed (0, 1) (500, 3); quantity_scale selected; no effect collisions (version 2);
+    CYCLE every 2.5 s; two emitters: "Sparks" and a second one, unnamed in version 1 (whose
+    emitter is a version 2 stream) and "Second" in version 2."""
+    graphs = []
+    for graph_name, low, high, default in EFFECT_GRAPHS:
+        keys = None
+        if graph_name == 'speed_scale':
+            keys = [dict(time=0.0, value=1.0), dict(time=500.0, value=3.0)]
+        graphs.append(dict(name=graph_name, graph=plain_graph(1000, low, high, default, keys)))
+    if version >= 2:
+        emitters = [sample_emitter(3), sample_emitter(3, 'Second')]
+    else:
+        emitters = [sample_emitter(3), sample_emitter(2, '')]
+    return dict(id=stream_id('2DPF'), version=version, graphCount=len(graphs), graphs=graphs, selected=True,
+                selectedName='quantity_scale', useEffectCollisions=False if version >= 2 else None,
+                emitterCount=len(emitters), emitters=emitters, playing=False, age=0.0, waiting=False,
+                killOnStop=False, mode=1, time=2.5)
+
+
+def hostile_effect(kind):
+    value = sample_effect(2)
+    good = EffectStruct.build(value)
+    if kind == 'huge-emitter-count':
+        head = EffectStruct.build(dict(value, emitterCount=0, emitters=[]))
+        # Everything up to the count, then a count no file of this size can hold, then one emitter.
+        cut = len(head) - (1 + 4 + 1 + 1 + 4 + 4) - 4
+        return head[:cut] + (0x7fffffff).to_bytes(4, 'little') + Emitter.build(sample_emitter(3))
+    if kind == 'truncated':
+        return good[:len(good) - 1500]
+    if kind == 'unknown-mode':
+        return EffectStruct.build(dict(value, mode=9))
+    if kind == 'bad-emitter':
+        emitters = [sample_emitter(3), dict(sample_emitter(3, 'Second'), emitterType=7)]
+        return EffectStruct.build(dict(value, emitters=emitters))
+    if kind == 'unknown-graph':
+        graphs = [dict(g) for g in value['graphs']]
+        graphs[0] = dict(graphs[0], name='sizez_scale')
+        return EffectStruct.build(dict(value, graphs=graphs))
+    raise SystemExit('unknown kind ' + kind)
+
+
 def fixtures():
     yield 'graph-1.bin', Graph.build(sample_graph(1))
     yield 'graph-2.bin', Graph.build(sample_graph(2))
@@ -189,6 +264,10 @@ def fixtures():
     for kind in ('unknown-type', 'unknown-orientation', 'bad-blend', 'particles', 'truncated', 'unknown-graph',
                  'huge-graph-count'):
         yield 'emitter-%s.bin' % kind, hostile_emitter(kind)
+    for version in (1, 2):
+        yield 'effect-body-%d.bin' % version, EffectStruct.build(sample_effect(version))
+    for kind in ('huge-emitter-count', 'truncated', 'unknown-mode', 'bad-emitter', 'unknown-graph'):
+        yield 'effect-body-%s.bin' % kind, hostile_effect(kind)
 
 
 def main(argv):

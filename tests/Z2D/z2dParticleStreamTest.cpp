@@ -5,6 +5,8 @@
 #include "Z2D/z2dParticleEffect.h"
 #include "Z2D/z2dParticleEmitter.h"
 #include "core/memStream.h"
+#include "sim/simManager.h"
+#include "sim/simSet.h"
 #include "support/simTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -105,4 +107,98 @@ TEST(Z2DParticleStreams, BrokenEmitterStreamsFailAndChangeNothing)
       EXPECT_EQ(saveEmitter(*emitter, key++), original) << kind << " changed the emitter";
    }
    runScript("BrokenEmitterEffect.delete();");
+}
+
+namespace
+{
+   std::string saveEffect(z2dParticleEffect& effect)
+   {
+      std::vector<char> buffer(1 << 18);
+      MemStream stream(U32(buffer.size()), buffer.data(), false, true);
+      EXPECT_TRUE(effect.saveStream(stream, z2dNextSerialiseKey(), 1));
+      return std::string(buffer.data(), stream.getPosition());
+   }
+
+   /// The scene object's part of an effect's stream: what comes before "2DPF".
+   std::string sceneObjectPart(z2dParticleEffect& effect)
+   {
+      const std::string bytes = saveEffect(effect);
+      const size_t at = bytes.find("2DPF");
+      EXPECT_NE(at, std::string::npos);
+      return bytes.substr(0, at);
+   }
+
+   bool loadEffect(z2dParticleEffect& effect, std::string bytes)
+   {
+      MemStream stream(U32(bytes.size()), bytes.data(), true, false);
+      z2dLoadedObjects none;
+      return effect.loadStream(stream, effect.getSceneGraph(), none, true);
+   }
+
+   std::string names(z2dParticleEffect& effect)
+   {
+      std::string joined;
+      for (U32 i = 0; i < effect.getEmitterCount(); ++i)
+         joined += std::string(i ? " " : "") + (effect.getEmitter(i) ? effect.getEmitter(i)->getEmitterName() : "?");
+      return joined;
+   }
+
+   U32 emittersInTheSimulation()
+   {
+      U32 count = 0;
+      SimGroup* root = Sim::getRootGroup();
+      for (U32 i = 0; i < root->size(); ++i)
+         count += dynamic_cast<z2dParticleEmitter*>(root->at(i)) != nullptr;
+      return count;
+   }
+}
+
+TEST(Z2DParticleStreams, EffectStreamsOfBothVersionsRecreateTheEmittersAndSaveAgainByteForByte)
+{
+   z2dParticleEffect* effect = newEffect("EffectStreamEffect");
+   const std::string prefix = sceneObjectPart(*effect);
+   effect->addEmitter(nullptr);
+   for (int version : {1, 2})
+   {
+      ASSERT_TRUE(loadEffect(*effect, prefix + particleStreamFixture("effect-body-" + std::to_string(version) + ".bin"))) << version;
+      EXPECT_EQ(names(*effect), version == 1 ? "Sparks Emitter_1" : "Sparks Second")
+         << "the loaded emitters replace the old; an unnamed one is named by its place in the stream";
+      EXPECT_EQ(effect->getGraphs().selectedName(), StringTable->insert("quantity_scale"));
+      EXPECT_EQ(runScript("return EffectStreamEffect.getEffectLifeMode();"), "CYCLE 2.500000");
+      EXPECT_EQ(runScript("return EffectStreamEffect.getEffectCollisionStatus();"), version == 1 ? "1" : "0");
+      runScript("EffectStreamEffect.selectGraph(speed_scale);");
+      EXPECT_EQ(runScript("return EffectStreamEffect.getGraphValue(250);"), "2");
+      EXPECT_EQ(runScript("return " + std::string(effect->getEmitter(1)->getIdString()) + ".getBlending();"),
+                "0 ONE ONE");
+      runScript("EffectStreamEffect.selectGraph(quantity_scale);");
+   }
+   EXPECT_EQ(emittersInTheSimulation(), 2u) << "the replaced emitters are gone";
+   const std::string saved = saveEffect(*effect);
+   EXPECT_EQ(saved.substr(saved.find("2DPF")), particleStreamFixture("effect-body-2.bin")) << "the effect part is written as read";
+
+   z2dParticleEffect* other = newEffect("EffectStreamOther");
+   ASSERT_TRUE(loadEffect(*other, saved));
+   const std::string again = saveEffect(*other);
+   EXPECT_EQ(again.substr(again.find("2DPF")), saved.substr(saved.find("2DPF"))) << "save, load and save again";
+   runScript("EffectStreamEffect.delete(); EffectStreamOther.delete();");
+   EXPECT_EQ(emittersInTheSimulation(), 0u);
+}
+
+TEST(Z2DParticleStreams, HostileEffectStreamsFailQuicklyAndLeaveTheEffectAsItWas)
+{
+   z2dParticleEffect* effect = newEffect("HostileEffect");
+   const std::string prefix = sceneObjectPart(*effect);
+   runScript("HostileEffect.addEmitter().setEmitterName(Kept); HostileEffect.selectGraph(sizex_scale);"
+             "HostileEffect.addDataKey(10, 7); HostileEffect.setEffectLifeMode(KILL, 4);");
+   const std::string before = saveEffect(*effect);
+   const std::string effectPart = before.substr(before.find("2DPF"));
+   for (const char* kind : {"huge-emitter-count", "truncated", "unknown-mode", "bad-emitter", "unknown-graph"})
+   {
+      EXPECT_FALSE(loadEffect(*effect, prefix + particleStreamFixture(std::string("effect-body-") + kind + ".bin"))) << kind;
+      EXPECT_EQ(names(*effect), "Kept") << kind;
+      EXPECT_EQ(emittersInTheSimulation(), 1u) << kind << ": no emitter made for the stream stays behind";
+      const std::string after = saveEffect(*effect);
+      EXPECT_EQ(after.substr(after.find("2DPF")), effectPart) << kind << " changed the effect";
+   }
+   runScript("HostileEffect.delete();");
 }
