@@ -76,6 +76,14 @@ checkEqual("with the emitter left", $Target.getEmitterCount() SPC $Target.getEmi
 $Clone = $Source.clone();
 checkEqual("a clone has the emitter left", $Clone.getEmitterCount(), 1);
 
+// A level names the effect file in the field: the effect joins the scene being built and loads it.
+$Level = new z2dSceneGraph();
+$Named = new z2dParticleEffect() { effectFile = "particles/one.eff"; };
+checkEqual("the effect named by the field joins the scene being built", $Named.getSceneGraph(), $Level.getId());
+checkEqual("with the file's emitter", $Named.getEmitterCount() SPC $Named.getEmitterObject(0).getEmitterName(), "1 Flame");
+
+$Named.delete();
+$Level.delete();
 $Source.delete();
 $Target.delete();
 $Outside.delete();

@@ -1,5 +1,5 @@
 // What a particle emitter shows: a frame of an image map, checked against the map's frame count,
-// or an animation.
+// or an animation; both go with the emitter into its file.
 exec("../lib/check.cs");
 
 datablock z2dImageMapDatablock(ParticleStrip) { imageName = "data/strip4"; imageMode = CELL; cellWidth = 16; cellHeight = 16; };
@@ -23,8 +23,17 @@ checkTrue("a known animation plays", $Emitter.setAnimationName("ParticleSpin"));
 checkEqual("getAnimationName names it", $Emitter.getAnimationName(), "ParticleSpin");
 checkEqual("the image's name and frame are not shown meanwhile", $Emitter.getImageMapNameFrame(), "");
 
+// What an emitter shows goes with it into its file.
+$Other = $Effect.addEmitter();
+checkTrue("an animated emitter saves", $Emitter.saveEmitter("particles/animated.emt"));
+checkTrue("and loads into another", $Other.loadEmitter("particles/animated.emt"));
+checkEqual("which plays the animation", $Other.getUsingAnimation() SPC $Other.getAnimationName(), "1 ParticleSpin");
+
 checkTrue("an image map again ends the animation", $Emitter.setImageMap("ParticleStrip", 1));
 checkEqual("which is no longer named", $Emitter.getAnimationName(), "");
+checkTrue("an emitter with an image saves", $Emitter.saveEmitter("particles/image.emt"));
+checkTrue("and loads", $Other.loadEmitter("particles/image.emt"));
+checkEqual("showing the same frame", $Other.getUsingAnimation() SPC $Other.getImageMapNameFrame(), "0 ParticleStrip 1");
 
 $Effect.delete();
 checkDone();
