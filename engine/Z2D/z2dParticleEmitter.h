@@ -170,7 +170,7 @@ public:
    const Graphs& graphs() const { return mGraphFields; }
 
 protected:
-   friend class z2dParticleEmitterStream;
+   friend struct z2dParticleEmitterStream;
 
    WatchedObjectPtr<z2dParticleEffect> mParentEffect;
    bool mInitialised = false;
