@@ -1,0 +1,115 @@
+// What the particle graphs cost: one sample of a 1-, 8- and 64-key curve, alone and through the
+// base-plus-variation sampler (one draw from the global generator), in nanoseconds per sample; and
+// reading an effect of 32 emitters (32 x 32 emitter graphs and 15 effect graphs) from memory.
+// Run pinned to one CPU:
+//    taskset -c 2 bench/bench_z2dParticleGraphBench --benchmark_repetitions=5
+#include "Z2D/z2dGraphField.h"
+#include "Z2D/z2dParticleEffect.h"
+#include "Z2D/z2dParticleEmitter.h"
+#include "Z2D/z2dSceneGraph.h"
+#include "console/console.h"
+#include "core/memStream.h"
+#include "core/stringTable.h"
+#include "sim/simManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace
+{
+   void startSim()
+   {
+      static bool started = false;
+      if (started)
+         return;
+      started = true;
+      if (!StringTable)
+         _StringTable::create();
+      Con::init();
+      Sim::init();
+   }
+
+   /// A curve over 0..1000 with keys evenly spread, the first at 0.
+   z2dGraphField keyedGraph(int keys)
+   {
+      z2dGraphField graph;
+      graph.setBounds(1000, 0, 1000, 10);
+      for (int k = 1; k < keys; ++k)
+         graph.addDataKey(1000.0f * k / (keys - 1), F32((k * 37) % 1000));
+      return graph;
+   }
+
+   /// Sample times that walk the whole range, so every key span is met.
+   std::vector<F32> sampleTimes()
+   {
+      std::vector<F32> times(1024);
+      for (size_t i = 0; i < times.size(); ++i)
+         times[i] = 1000.0f * F32((i * 389) % 1024) / 1024.0f;
+      return times;
+   }
+
+   void graphSample(benchmark::State& state)
+   {
+      const z2dGraphField graph = keyedGraph(int(state.range(0)));
+      const std::vector<F32> times = sampleTimes();
+      size_t i = 0;
+      for (auto _ : state)
+      {
+         benchmark::DoNotOptimize(graph.getGraphValue(times[i++ & 1023]));
+      }
+      state.SetItemsProcessed(state.iterations());
+   }
+
+   void graphSampleWithVariation(benchmark::State& state)
+   {
+      const z2dGraphField base = keyedGraph(int(state.range(0)));
+      const z2dGraphField variation = keyedGraph(int(state.range(0)));
+      const std::vector<F32> times = sampleTimes();
+      size_t i = 0;
+      for (auto _ : state)
+      {
+         benchmark::DoNotOptimize(z2dGraphField::sampleBaseAndVariation(base, variation, times[i++ & 1023]));
+      }
+      state.SetItemsProcessed(state.iterations());
+   }
+
+   void loadEffectOf32Emitters(benchmark::State& state)
+   {
+      startSim();
+      z2dSceneGraph* graph = new z2dSceneGraph;
+      graph->registerObject();
+      z2dParticleEffect* source = new z2dParticleEffect;
+      source->registerObject();
+      graph->addToScene(source, false);
+      for (int e = 0; e < 32; ++e)
+      {
+         z2dParticleEmitter* emitter = source->addEmitter(nullptr);
+         for (const z2dGraphSelection& entry : emitter->getGraphs().list())
+            entry.graph->addDataKey(entry.graph->getMaxTime() / 2, entry.graph->getMaxValue() / 2);
+      }
+      std::vector<U8> bytes(1 << 20);
+      MemStream out(U32(bytes.size()), bytes.data(), false, true);
+      source->saveStream(out, z2dNextSerialiseKey(), 1);
+      const U32 size = out.getPosition();
+
+      z2dParticleEffect* target = new z2dParticleEffect;
+      target->registerObject();
+      graph->addToScene(target, false);
+      for (auto _ : state)
+      {
+         MemStream in(size, bytes.data(), true, false);
+         z2dLoadedObjects none;
+         if (!target->loadStream(in, graph, none, true))
+            state.SkipWithError("the effect did not load");
+      }
+      state.SetBytesProcessed(state.iterations() * size);
+      source->deleteObject();
+      target->deleteObject();
+      graph->deleteObject();
+   }
+}
+
+BENCHMARK(graphSample)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(graphSampleWithVariation)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(loadEffectOf32Emitters)->Unit(benchmark::kMicrosecond);
