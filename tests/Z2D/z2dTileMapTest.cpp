@@ -143,22 +143,22 @@ TEST_F(TileTest, LayersLeaveTheMapsListInTheOrderEachRoadGives)
       std::vector<std::string> left;
    };
    const std::vector<Case> cases = {
-      {"%m.deleteTileLayer(0);", {"B", "C"}},
-      {"%m.deleteTileLayerId(B.getId());", {"A", "C"}},
-      {"%m.removeTileLayer(A);", {"C", "B"}},
-      {"B.delete();", {"A", "C"}},
+      {"%m.deleteTileLayer(0);", {"LayerB", "LayerC"}},
+      {"%m.deleteTileLayerId(LayerB.getId());", {"LayerA", "LayerC"}},
+      {"%m.removeTileLayer(LayerA);", {"LayerC", "LayerB"}},
+      {"LayerB.delete();", {"LayerA", "LayerC"}},
       {"%m.deleteAllLayers();", {}},
    };
    for (const Case& c : cases)
    {
       SCOPED_TRACE(c.script);
-      newLayer("2 2 1 1", "A");
-      newLayer("2 2 1 1", "B");
-      newLayer("2 2 1 1", "C");
-      ASSERT_EQ(layerNames(map), (std::vector<std::string>{"A", "B", "C"}));
+      newLayer("2 2 1 1", "LayerA");
+      newLayer("2 2 1 1", "LayerB");
+      newLayer("2 2 1 1", "LayerC");
+      ASSERT_EQ(layerNames(map), (std::vector<std::string>{"LayerA", "LayerB", "LayerC"}));
       runScript(std::string("%m = ") + mapId + "; " + c.script);
       EXPECT_EQ(layerNames(map), c.left);
-      runScript(std::string("%m = ") + mapId + "; %m.deleteAllLayers(); if (isObject(A)) A.delete();");
+      runScript(std::string("%m = ") + mapId + "; %m.deleteAllLayers(); if (isObject(LayerA)) LayerA.delete();");
    }
 
    ConsoleCapture capture;
