@@ -88,6 +88,9 @@ public:
    /// Valid when the grid exists and the cell lies in it; tile is the cell's tile or null.
    bool getTileObject(S32 x, S32 y, cTileObject*& tile) const;
    bool setStaticTile(S32 x, S32 y, const char* imageMapName, U32 frame);
+   /// Shares the map's definition of that animation unless forceUnique asks for a controller of
+   /// the cell's own.
+   bool setAnimatedTile(S32 x, S32 y, const char* animationName, bool forceUnique);
    /// The id of the new active tile object, or 0.
    S32 setActiveTile(S32 x, S32 y, const char* className, const char* datablockName);
    void clearTile(S32 x, S32 y);

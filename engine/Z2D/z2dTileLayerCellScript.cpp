@@ -65,6 +65,17 @@ CONSOLE_METHOD(z2dTileLayer, setStaticTile, bool, 4, 6, "(\"x y\" | x, y, imageM
    return object->setStaticTile(cell.x, cell.y, argv[cell.next], U32(frame));
 }
 
+CONSOLE_METHOD(z2dTileLayer, setAnimatedTile, bool, 4, 6, "(\"x y\" | x, y, animation, [forceUnique = false]) - Places an animation, shared with the cells that show it unless forced unique.")
+{
+   CellArguments cell;
+   if (!readCell(argc, argv, 4, 5, 5, 6, cell))
+   {
+      Con::warn("z2dTileLayer::setAnimatedTile() - Invalid number of parameters!");
+      return false;
+   }
+   return object->setAnimatedTile(cell.x, cell.y, argv[cell.next], Str::toBool(argumentOr(argc, argv, cell.next + 1, "0")));
+}
+
 CONSOLE_METHOD(z2dTileLayer, setActiveTile, S32, 4, 6, "(\"x y\" | x, y, class, [datablock]) - Places an active tile; its object's id, or 0.")
 {
    CellArguments cell;

@@ -4,6 +4,8 @@
 // collision shape or script.
 
 #include "Z2D/z2dActiveTile.h"
+#include "Z2D/z2dAnimationController.h"
+#include "Z2D/z2dAnimationDatablock.h"
 #include "Z2D/z2dImageMapDatablock.h"
 #include "Z2D/z2dTileLayer.h"
 #include "console/console.h"
@@ -119,6 +121,38 @@ bool z2dTileLayer::setStaticTile(S32 x, S32 y, const char* imageMapName, U32 fra
       node = map->createStaticTileNode();
       node->imageMap = imageMap;
       node->frame = frame;
+   }
+   ++node->refCount;
+   createTileObject(U32(x), U32(y), node);
+   restoreCellData(x, y, kept);
+   return true;
+}
+
+bool z2dTileLayer::setAnimatedTile(S32 x, S32 y, const char* animationName, bool forceUnique)
+{
+   cTileObject* tile = nullptr;
+   z2dTileMap* map = mTileMap;
+   if (!getTileObject(x, y, tile) || !map)
+   {
+      Con::warn("z2dTileLayer::setAnimatedTile() - Invalid Tile Position! (%d, %d)", x, y);
+      return false;
+   }
+   KeptCellData kept;
+   keepAndClear(U32(x), U32(y), kept);
+
+   z2dAnimationDatablock* animation = nullptr;
+   if (!animationName || !*animationName || !Sim::findObject(animationName, animation) || !isValidDatablock(animation))
+   {
+      Con::warn("z2dTileLayer::setAnimatedTile() - Invalid z2dAnimationDatablock datablock (%s)", animationName ? animationName : "");
+      return false;
+   }
+   z2dTileMap::cAnimationTileNode* node = forceUnique ? nullptr : map->findAnimationTileNode(animation);
+   if (!node)
+      node = map->createAnimationTileNode(animationName);
+   if (!node)
+   {
+      Con::warn("z2dTileLayer::setAnimatedTile() - Invalid z2dAnimationDatablock datablock (%s)", animationName);
+      return false;
    }
    ++node->refCount;
    createTileObject(U32(x), U32(y), node);
@@ -341,7 +375,14 @@ void z2dTileLayer::resetTileDefinition(z2dTileMap::cRootTileNode* definition)
 {
    if (!definition)
       return;
-   if (definition->kind == z2dTileMap::cRootTileNode::Active)
+   if (definition->kind == z2dTileMap::cRootTileNode::Animated)
+   {
+      // Played again from its first frame: the animation time starts over at 0.
+      z2dAnimationController* controller = static_cast<z2dTileMap::cAnimationTileNode*>(definition)->controller;
+      if (controller->getAnimationDatablock())
+         controller->playAnimation(controller->getAnimationName(), false, 0, false);
+   }
+   else if (definition->kind == z2dTileMap::cRootTileNode::Active)
    {
       if (z2dActiveTile* object = static_cast<z2dTileMap::cActiveTileNode*>(definition)->getObject())
          object->initialiseTile();
@@ -408,5 +449,8 @@ const char* z2dTileLayer::getTileCollision(S32 x, S32 y) const
 
 const char* z2dTileLayer::animationNameOf(const z2dTileMap::cRootTileNode* definition)
 {
-   return "";
+   if (!definition || definition->kind != z2dTileMap::cRootTileNode::Animated)
+      return "";
+   const char* name = static_cast<const z2dTileMap::cAnimationTileNode*>(definition)->controller->getAnimationName();
+   return name ? name : "";
 }

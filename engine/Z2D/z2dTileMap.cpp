@@ -31,16 +31,6 @@ z2dActiveTile* z2dTileMap::cActiveTileNode::getObject() const
    return static_cast<z2dActiveTile*>(mObject);
 }
 
-template <class T>
-void z2dTileMap::removeSwap(std::vector<T>& list, T item)
-{
-   auto found = std::find(list.begin(), list.end(), item);
-   if (found == list.end())
-      return;
-   *found = list.back();
-   list.pop_back();
-}
-
 z2dTileMap::cStaticTileNode* z2dTileMap::createStaticTileNode()
 {
    cStaticTileNode* node = new cStaticTileNode;
@@ -108,6 +98,8 @@ void z2dTileMap::destroyTileNode(cRootTileNode* node)
 {
    if (node->kind == cRootTileNode::Static)
       static_cast<cStaticTileNode*>(node)->imageMap.release();
+   else if (node->kind == cRootTileNode::Animated)
+      removeSwap(mAnimationControllers, static_cast<cAnimationTileNode*>(node)->controller);
    else if (node->kind == cRootTileNode::Active)
    {
       cActiveTileNode* active = static_cast<cActiveTileNode*>(node);
@@ -131,6 +123,7 @@ void z2dTileMap::integrateObject(F32 sceneTime, F32 elapsed, z2dDebugStats& stat
       return;
    // The map draws nothing: its layers draw the tiles.
    setVisible(false);
+   advanceAnimations(elapsed);
    // By index and re-checked: a tile's update may clear cells, which takes definitions out of the
    // list (the last one moving into the freed place).
    for (size_t i = 0; self && i < mActiveTiles.size(); ++i)
@@ -329,6 +322,7 @@ void z2dTileMap::releaseEverything()
    while (!mTileNodes.empty())
       destroyTileNode(mTileNodes.back());
    mActiveTiles.clear();
+   mAnimationControllers.clear();
 }
 
 void z2dTileMap::onRemove()

@@ -56,6 +56,16 @@ public:
       U32 frame = 0;
    };
 
+   /// An animation with its own controller, which the map advances once per tick for every cell
+   /// that shows it.
+   class cAnimationTileNode : public cRootTileNode
+   {
+   public:
+      cAnimationTileNode();
+      ~cAnimationTileNode() override;
+      z2dAnimationController* const controller;
+   };
+
    /// An active tile object; the reference is cleared when the object is deleted by other means.
    class cActiveTileNode : public cRootTileNode
    {
@@ -82,6 +92,11 @@ public:
    cStaticTileNode* createStaticTileNode();
    /// The static definition of that image map and frame, or null.
    cStaticTileNode* findStaticTileNode(const z2dImageMapDatablock* imageMap, U32 frame) const;
+   /// A new animated definition whose controller plays the named animation, or null when it
+   /// cannot play (z2dTileMapAnimations.cpp).
+   cAnimationTileNode* createAnimationTileNode(const char* animationName);
+   /// The first animated definition playing that animation, or null.
+   cAnimationTileNode* findAnimationTileNode(const z2dAnimationDatablock* animation) const;
    /// A new active definition holding a registered and initialised object of the class, or null
    /// (with a warning) when the class is no z2dActiveTile kind. Active tiles are made without a
    /// datablock: the name is accepted for the file's sake only.
@@ -90,6 +105,7 @@ public:
    void releaseTileNode(cRootTileNode* node);
    const std::vector<cRootTileNode*>& getTileNodes() const { return mTileNodes; }
    U32 getActiveTileCount() const { return U32(mActiveTiles.size()); }
+   U32 getAnimationControllerCount() const { return U32(mAnimationControllers.size()); }
 
    // ---- layers ----------------------------------------------------------------------------------
    /// The id of a new layer of this map, or 0 with a warning.
@@ -112,18 +128,33 @@ public:
    void removeClientLayer(z2dTileLayer* layer);
 
 private:
-   /// Takes a node out of its list, the last element moving into its place.
+   /// Takes an item out of its list, the last element moving into its place.
    template <class T>
-   static void removeSwap(std::vector<T>& list, T item);
+   static void removeSwap(std::vector<T>& list, T item)
+   {
+      for (size_t i = 0; i < list.size(); ++i)
+      {
+         if (list[i] == item)
+         {
+            list[i] = list.back();
+            list.pop_back();
+            return;
+         }
+      }
+   }
    /// Destroys a definition whatever its count, with what it holds.
    void destroyTileNode(cRootTileNode* node);
    /// The layers deleted, and every definition released, before the map goes.
    void releaseEverything();
+   /// Every shared animation advances once.
+   void advanceAnimations(F32 elapsed);
    /// Joins a layer to the map: tile map, child flag, the map's scene graph, the watch, the list.
    void adoptLayer(z2dTileLayer* layer);
 
    std::vector<z2dTileLayer*> mLayers;
    std::vector<cRootTileNode*> mTileNodes;
+   /// The controllers of the animated definitions, each once.
+   std::vector<z2dAnimationController*> mAnimationControllers;
    std::vector<cActiveTileNode*> mActiveTiles;
    /// Every layer whose tile map is this one, in the list or not.
    std::vector<z2dTileLayer*> mClientLayers;

@@ -31,6 +31,8 @@ protected:
       ResourceManager::addPath(dir.path().c_str());
       runScript("if (!isObject(TileSheet)) datablock z2dImageMapDatablock(TileSheet) { imageName = \"tiles\"; "
                 "imageMode = CELL; cellWidth = 16; cellHeight = 16; };");
+      runScript("if (!isObject(TileWave)) datablock z2dAnimationDatablock(TileWave) { imageMap = TileSheet; "
+                "animationFrames = \"0 1 2 3\"; animationTime = 1; };");
       runScript("new z2dSceneGraph(TileScene);");
       graph = dynamic_cast<z2dSceneGraph*>(scriptObject("TileScene"));
       ASSERT_TRUE(graph);

@@ -4,6 +4,7 @@
 
 #include "Z2D/tileTestFixture.h"
 #include "Z2D/z2dActiveTile.h"
+#include "Z2D/z2dAnimationController.h"
 
 #include <cmath>
 #include <vector>
@@ -369,4 +370,45 @@ TEST_F(TileTest, ALayerRemovedFromAMapThatIsThenDeletedIsLeftEmptyAndRefusesTile
                                                        "z2dTileLayer::setTileScript() - Empty Tile Position! (0, 0)"}));
    EXPECT_EQ(layer->getTileCountX(), 5u);
    runScript("Orphan.delete();");
+}
+
+// ---- animated tiles ----------------------------------------------------------------------------
+
+TEST_F(TileTest, AnimatedCellsShareOneControllerUnlessForcedUnique)
+{
+   z2dTileLayer* layer = newLayer("4 4 1 1", "W");
+   ASSERT_TRUE(layer);
+   EXPECT_EQ(runScript("return W.setAnimatedTile(0, 0, TileWave) SPC W.setAnimatedTile(\"1 0\", TileWave, false) SPC "
+                       "W.setAnimatedTile(2, 0, TileWave, true);"),
+             "1 1 1");
+   ASSERT_EQ(map->getAnimationControllerCount(), 2u);
+   ASSERT_EQ(map->getTileNodes().size(), 2u);
+   auto* shared = static_cast<z2dTileMap::cAnimationTileNode*>(map->getTileNodes()[0]);
+   auto* unique = static_cast<z2dTileMap::cAnimationTileNode*>(map->getTileNodes()[1]);
+   EXPECT_EQ(shared->refCount, 2u);
+   EXPECT_EQ(unique->refCount, 1u);
+   EXPECT_EQ(runScript("return W.getTileType(1, 0);"), "animated TileWave");
+
+   // Each controller advances once per tick, however many cells show it.
+   for (int tick = 0; tick < 10; ++tick)
+      graph->processTick();
+   EXPECT_NEAR(shared->controller->getAnimationTime(), 0.32f, 1e-4f);
+   EXPECT_NEAR(unique->controller->getAnimationTime(), 0.32f, 1e-4f);
+   EXPECT_EQ(shared->controller->getCurrentImageMapFrame(), 1);
+   runScript("W.resetLayer();");
+   EXPECT_FLOAT_EQ(shared->controller->getAnimationTime(), 0.0f);
+   EXPECT_EQ(shared->controller->getCurrentImageMapFrame(), 0);
+
+   ConsoleCapture capture;
+   EXPECT_EQ(runScript("return W.setAnimatedTile(0, 0, TileSheet);"), "0");
+   EXPECT_EQ(runScript("return W.setAnimatedTile(0, 9, TileWave);"), "0");
+   EXPECT_EQ(runScript("return W.setAnimatedTile(0, 0);"), "0");
+   EXPECT_EQ(capture.texts(), (std::vector<std::string>{"z2dTileLayer::setAnimatedTile() - Invalid z2dAnimationDatablock datablock (TileSheet)",
+                                                       "z2dTileLayer::setAnimatedTile() - Invalid Tile Position! (0, 9)",
+                                                       "z2dTileLayer::setAnimatedTile() - Invalid number of parameters!"}));
+   // The refused placing emptied (0, 0): the shared definition serves one cell now.
+   EXPECT_EQ(shared->refCount, 1u);
+   runScript("W.clearTile(1, 0); W.clearTile(2, 0);");
+   EXPECT_EQ(map->getAnimationControllerCount(), 0u);
+   EXPECT_TRUE(map->getTileNodes().empty());
 }
