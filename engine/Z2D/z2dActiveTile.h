@@ -9,6 +9,7 @@
 
 #include "Z2D/z2dBaseDatablock.h"
 #include "Z2D/z2dDebugStats.h"
+#include "Z2D/z2dObjectStream.h"
 #include "math/mPoint2.h"
 #include "math/mRect.h"
 #include "sim/simObject.h"
@@ -40,10 +41,16 @@ public:
    /// Draws into the cell's quad: A the cell's first corner, B one tile along the layer's x edge,
    /// C the opposite corner, D one tile along the y edge, in world coordinates.
    virtual void renderTile(const RectF& view, const RectF& clip, const Point2F quad[4]) {}
+   /// The "2DAT" stream, version 1 with an empty body; derived kinds read and write this level
+   /// first, then their own "2DAT" level (z2dActiveTileStream.cpp).
+   virtual bool loadStream(Stream& stream, z2dSceneGraph* graph, z2dLoadedObjects& loaded, bool isCopy);
+   virtual bool saveStream(Stream& stream, U32 key, U32 serial);
+   static constexpr U32 StreamHeaderId = z2dStreamId("2DAT");
 
    void setDatablock(z2dActiveTileDatablock* datablock) { mDatablock = datablock; }
    z2dActiveTileDatablock* getDatablock() const { return mDatablock; }
 
 private:
    WatchedObjectPtr<z2dActiveTileDatablock> mDatablock;
+   z2dStreamKey mStreamKey;
 };

@@ -113,7 +113,22 @@ public:
    /// Scripts may be raised again, animations start over and active tiles initialise again.
    void resetLayer();
 
+   // ---- the "2DTL" stream (z2dTileLayerStream.cpp) ----------------------------------------------
+   static constexpr U32 StreamHeaderId = z2dStreamId("2DTL");
+   /// The scene object's stream, then the grid: counts, sizes, wrap, pan and every cell, column
+   /// by column. Counts and sizes are checked before the grid is made; a cell that cannot be
+   /// placed fails the load.
+   bool loadStream(Stream& stream, z2dSceneGraph* graph, z2dLoadedObjects& loaded, bool isCopy) override;
+   bool saveStream(Stream& stream, U32 key, U32 serial) override;
+
    // ---- files (z2dTileLayerFile.cpp) ------------------------------------------------------------
+   /// Replaces the grid with the file's (directories and zip archives); needs a tile map.
+   bool loadTileLayer(const char* fileName);
+   /// Writes the layer; the previous file stays whole unless the whole layer was written. Raises
+   /// "onLayerSaved".
+   bool saveTileLayer(const char* fileName);
+   /// The copy loads the same layer file.
+   void copyTo(SimObject* target) override;
    const char* getLayerFile() const { return mLayerFile; }
    /// What writing the LayerFile field does: "-" empties it; a name joins the layer to the
    /// global tile map of its scene graph (or of the graph being loaded) and loads the file.
@@ -143,6 +158,8 @@ protected:
    cTileObject*& cellAt(U32 x, U32 y) const { return mTiles[size_t(x) + size_t(y) * mTileCountX]; }
 
 private:
+   friend struct z2dTileLayerStreamAccess;
+   z2dStreamKey mLayerStreamKey;
    WatchedObjectPtr<z2dTileMap> mTileMap;
    InternedString mLayerFile = "";
    U32 mTileCountX = 0, mTileCountY = 0;

@@ -88,6 +88,19 @@ public:
    /// Hides the map, then advances the shared animations and ticks the active tiles.
    void integrateObject(F32 sceneTime, F32 elapsed, z2dDebugStats& stats) override;
 
+   // ---- the "2DTM" stream (z2dTileMapStream.cpp) and files (z2dTileMapFile.cpp) -----------------
+   static constexpr U32 StreamHeaderId = z2dStreamId("2DTM");
+   /// The scene object's stream, then the layer count and each layer's whole stream; every layer
+   /// read joins the map (layers read before a failure stay).
+   bool loadStream(Stream& stream, z2dSceneGraph* graph, z2dLoadedObjects& loaded, bool isCopy) override;
+   bool saveStream(Stream& stream, U32 key, U32 serial) override;
+   /// Replaces the layers with the file's.
+   bool loadTileMap(const char* fileName);
+   /// Writes the map with its layers; the previous file stays whole unless all was written.
+   bool saveTileMap(const char* fileName);
+   /// Configures the map from a z2dSceneObjectDatablock and loads its "tilemapFile".
+   bool loadTileMapDataBlock(const char* name);
+
    // ---- definitions -----------------------------------------------------------------------------
    cStaticTileNode* createStaticTileNode();
    /// The static definition of that image map and frame, or null.
@@ -151,6 +164,8 @@ private:
    /// Joins a layer to the map: tile map, child flag, the map's scene graph, the watch, the list.
    void adoptLayer(z2dTileLayer* layer);
 
+   friend struct z2dTileMapStreamAccess;
+   z2dStreamKey mMapStreamKey;
    std::vector<z2dTileLayer*> mLayers;
    std::vector<cRootTileNode*> mTileNodes;
    /// The controllers of the animated definitions, each once.
