@@ -53,6 +53,10 @@ namespace
       startSimForTests();
       z2dSceneGraph* graph = new z2dSceneGraph;
       EXPECT_TRUE(graph->registerObject());
+      // These tests follow the ring of their own objects: the global tile map every graph makes
+      // would be one more member in each list and count.
+      if (z2dSceneObject* tileMap = graph->getGlobalTileMap())
+         tileMap->deleteObject();
       return graph;
    }
 
@@ -104,6 +108,9 @@ TEST(Z2DSceneGraph, SafeDeleteQueuesOnceAndDropsObjectsDeletedMeanwhile)
    z2dSceneGraph* graph = dynamic_cast<z2dSceneGraph*>(
       scriptObject(runScript("return new z2dSceneGraph() { class = \"Z2DQueueGraph\"; };")));
    ASSERT_NE(graph, nullptr);
+   // The ring below lists this test's own objects only.
+   if (z2dSceneObject* tileMap = graph->getGlobalTileMap())
+      tileMap->deleteObject();
    PassRecorder* kept = newRecorder(graph, "QueueKept");
    PassRecorder* twice = newRecorder(graph, "QueueTwice");
    PassRecorder* gone = newRecorder(graph, "QueueGone");
@@ -227,7 +234,8 @@ TEST(Z2DSceneGraph, DrawOrderSerialsCountInJoiningOrder)
       // Joining again takes a new serial.
       graph->addToScene(dynamic_cast<z2dSceneObject*>(Sim::findObject("SerialA")));
       serials.push_back(dynamic_cast<z2dSceneObject*>(Sim::findObject("SerialA"))->getDrawOrder());
-      EXPECT_EQ(serials, lastInFront ? (std::vector<S32>{0, 1, 2, 3}) : (std::vector<S32>{-1, -2, -3, -4}));
+      // The graph's global tile map joined first, last in front, and took serial 0.
+      EXPECT_EQ(serials, lastInFront ? (std::vector<S32>{1, 2, 3, 4}) : (std::vector<S32>{0, -1, -2, -3}));
       graph->deleteObject();
    }
 }

@@ -119,7 +119,8 @@ TEST_F(SceneWindowTest, BannerLinesAreFormattedAndBounded)
    ASSERT_NE(graph, nullptr);
    std::vector<std::string> lines = z2dSceneWindow::formatBannerLines(*graph, window->getCurrentCamera());
    ASSERT_EQ(lines.size(), 8u);
-   EXPECT_EQ(lines[0], "TotalObj :       2 /");
+   // Two objects and the graph's global tile map.
+   EXPECT_EQ(lines[0], "TotalObj :       3 /");
    EXPECT_EQ(lines[2], "X-Pos    :     0.0 / Y-Pos    :     0.0 / X-Width  :   100.0  / Y-Height :    75.0 / Zoom    :     1.0 /");
    EXPECT_EQ(lines[3], "X-Min    :   -50.0 / Y-Min    :   -37.5 / X-Max    :    50.0  / Y-Max    :    37.5 /");
    // Values near the float limit cut the line at the bound instead of writing past it.

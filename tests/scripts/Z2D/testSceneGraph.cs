@@ -11,8 +11,11 @@ function SceneLogGraph::onSafeDelete(%this, %id) { $SafeDeleted = $SafeDeleted @
 
 // ---- membership and callbacks ----------------------------------------------------------------------
 %graph = new z2dSceneGraph() { class = "SceneLogGraph"; };
-checkEqual("a new graph is empty", %graph.getSceneObjectCount(), 0);
-checkEqual("no global tile map yet", %graph.getGlobalTileMap(), 0);
+// A new graph holds its global tile map, first in its list.
+%tileMap = %graph.getGlobalTileMap();
+checkEqual("a new graph holds its global tile map", %graph.getSceneObjectCount(), 1);
+checkEqual("the global tile map is a tile map", %tileMap.getClassName(), "z2dTileMap");
+checkEqual("in this graph", %tileMap.getSceneGraph(), %graph.getId());
 
 $SceneLog = "";
 new z2dSceneObject(LogA) { class = "SceneLog"; };
@@ -22,19 +25,19 @@ checkEqual("outside z2dBeginScene objects join nothing", LogA.getSceneGraph(), 0
 LogA.addToScene(%graph);
 %graph.addToScene(LogB);
 %graph.add(LogC);
-checkEqual("three joined", %graph.getSceneObjectCount(), 3);
-checkEqual("list with a blank after each id", %graph.getSceneObjectList(), LogA.getId() @ " " @ LogB.getId() @ " " @ LogC.getId() @ " ");
-checkEqual("object at 1", %graph.getSceneObject(1), LogB.getId());
+checkEqual("three joined", %graph.getSceneObjectCount(), 4);
+checkEqual("list with a blank after each id", %graph.getSceneObjectList(), %tileMap @ " " @ LogA.getId() @ " " @ LogB.getId() @ " " @ LogC.getId() @ " ");
+checkEqual("object at 2", %graph.getSceneObject(2), LogB.getId());
 checkEqual("joining raised onAddToScene", $SceneLog, "add LogA add LogB add LogC ");
 
 $SceneLog = "";
 %graph.addToScene(LogA);
 checkEqual("re-adding leaves and joins again", $SceneLog, "remove LogA add LogA ");
-checkEqual("and moves to the end", %graph.getSceneObject(2), LogA.getId());
+checkEqual("and moves to the end", %graph.getSceneObject(3), LogA.getId());
 
 LogB.removeFromScene();
 checkEqual("removed", LogB.getSceneGraph(), 0);
-checkEqual("two left", %graph.getSceneObjectCount(), 2);
+checkEqual("two left beside the tile map", %graph.getSceneObjectCount(), 3);
 
 z2dBeginScene(%graph);
 new z2dSceneObject(LogD) { class = "SceneLog"; };

@@ -17,6 +17,7 @@ z2dBeginScene(%second);
 %d = new z2dSceneObject() { class = "ShutdownObject"; };
 %d.safeDelete();
 checkEqual("the default graph took the last object", %d.getSceneGraph(), %second.getId());
-checkEqual("first graph", %first.getSceneObjectCount(), 2);
-checkEqual("second graph", %second.getSceneObjectCount(), 2);
+// Each graph holds its global tile map besides the objects.
+checkEqual("first graph", %first.getSceneObjectCount(), 3);
+checkEqual("second graph", %second.getSceneObjectCount(), 3);
 checkDone();
