@@ -293,17 +293,12 @@ namespace z2dTextLayout
          bottom = std::min(bottom, clipBottom);
          if (right <= left || bottom <= top)
             return false;
-         const F32 fw = (right - left) / quad.extent.x;
-         const F32 fh = (bottom - top) / quad.extent.y;
-         if (std::fabs(left - clip->point.x) < 0.0001f)
-            start = 1.0f - fw;
-         else
-            end = fw;
-         // Likewise upward: a glyph cut at the clip's top edge shows its lower part.
-         if (std::fabs(top - clip->point.y) < 0.0001f)
-            top0 = 1.0f - fh;
-         else
-            top1 = fh;
+         // The texture is cut where the quad is: a glyph cut at its left shows its right part,
+         // one cut at both sides its middle, never a squeezed whole.
+         start = (left - quad.point.x) / quad.extent.x;
+         end = (right - quad.point.x) / quad.extent.x;
+         top0 = (top - quad.point.y) / quad.extent.y;
+         top1 = (bottom - quad.point.y) / quad.extent.y;
       }
       out.left = left;
       out.top = top;

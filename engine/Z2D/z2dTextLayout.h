@@ -87,8 +87,9 @@ namespace z2dTextLayout
    Point2F autoSizePosition(const Point2F& position, const Point2F& oldSize, const Point2F& newSize, S32 align);
 
    /// The quad of one glyph in world units and the part of its sheet it shows. With a clip
-   /// rectangle the quad is cut to it; a glyph cut at the clip's left edge shows its right part
-   /// (the texture is cut, never squeezed). False when nothing of the quad remains.
+   /// rectangle the quad is cut to it and the texture with it: a glyph cut at the clip's left
+   /// edge shows its right part, one cut at both sides its middle (never a squeezed whole). False
+   /// when nothing of the quad remains.
    bool clipGlyphQuad(const RectF& quad, const RectF& texels, const Point2F& sheetSize, const RectF* clip,
                       z2dGlyphQuad& out);
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 IMPLEMENT_CONOBJECT(z2dTextObject);
@@ -21,6 +22,62 @@ namespace
       {z2dTextAlignJustify, "Justify"},
    };
    const FieldEnumTable gTextAlignTable = {4, gTextAlignEntries};
+
+   // The engine's text conversion keeps to the Basic Multilingual Plane; a text object keeps a
+   // character beyond it as its surrogate pair (two units, laid out as two), so that its text reads
+   // back as it was written.
+
+   /// UTF-8 to UTF-16, four-byte characters as surrogate pairs, anything else as the core decodes it.
+   std::u16string utf16WithPairs(const UTF8* text)
+   {
+      std::u16string units;
+      const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+      while (*p)
+      {
+         if (p[0] >= 0xF0 && p[0] <= 0xF4 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80 && (p[3] & 0xC0) == 0x80)
+         {
+            const UTF32 codePoint =
+               (UTF32(p[0] & 0x07) << 18) | (UTF32(p[1] & 0x3F) << 12) | (UTF32(p[2] & 0x3F) << 6) | UTF32(p[3] & 0x3F);
+            if (codePoint >= 0x10000 && codePoint <= 0x10FFFF)
+            {
+               const UTF32 offset = codePoint - 0x10000;
+               units.push_back(char16_t(0xD800 + (offset >> 10)));
+               units.push_back(char16_t(0xDC00 + (offset & 0x3FF)));
+               p += 4;
+               continue;
+            }
+         }
+         U32 used = 1;
+         const UTF32 codePoint = oneUTF8toUTF32(reinterpret_cast<const UTF8*>(p), &used);
+         units.push_back(char16_t(codePoint));
+         p += used ? used : 1;
+      }
+      return units;
+   }
+
+   /// UTF-16 to UTF-8, surrogate pairs as four-byte characters.
+   std::string utf8WithPairs(const UTF16* units, U32 count)
+   {
+      std::string text;
+      for (U32 i = 0; i < count; ++i)
+      {
+         const UTF32 unit = units[i];
+         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+         {
+            const UTF32 codePoint = 0x10000 + (((unit & 0x3FF) << 10) | (UTF32(units[i + 1]) & 0x3FF));
+            text += char(0xF0 | (codePoint >> 18));
+            text += char(0x80 | ((codePoint >> 12) & 0x3F));
+            text += char(0x80 | ((codePoint >> 6) & 0x3F));
+            text += char(0x80 | (codePoint & 0x3F));
+            ++i;
+            continue;
+         }
+         UTF8 bytes[4];
+         const U32 length = oneUTF32toUTF8(unit, bytes);
+         text.append(reinterpret_cast<const char*>(bytes), length);
+      }
+      return text;
+   }
 
    /// The characters whose glyphs a new size caches at once: the printable ASCII range.
    constexpr UTF16 FirstCachedGlyph = 32;
@@ -40,11 +97,10 @@ struct z2dTextObjectFields
    }
    static const char* getText(void* object, const char*)
    {
-      z2dTextObject& text = of(object);
-      WideStringBuffer copy(text.mText);
-      const UTF8* utf8 = copy.utf8();
-      char* out = Con::allocReturnBuffer(U32(std::strlen(utf8)) + 1);
-      std::strcpy(out, utf8);
+      const WideStringBuffer& text = of(object).mText;
+      const std::string utf8 = utf8WithPairs(text.utf16(), text.length());
+      char* out = Con::allocReturnBuffer(U32(utf8.size()) + 1);
+      std::memcpy(out, utf8.c_str(), utf8.size() + 1);
       return out;
    }
    static bool setFont(void* object, const char* data)
@@ -296,7 +352,8 @@ void z2dTextObject::setText(const WideStringBuffer& text)
 
 void z2dTextObject::setText(const UTF8* text)
 {
-   setText(WideStringBuffer(text ? text : ""));
+   const std::u16string units = utf16WithPairs(text ? text : "");
+   setText(WideStringBuffer(reinterpret_cast<const UTF16*>(units.c_str())));
 }
 
 void z2dTextObject::insertText(const UTF16* text)

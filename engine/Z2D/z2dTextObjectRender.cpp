@@ -9,6 +9,8 @@
 #include "gl/platformGL.h"
 #include "platform/profiler.h"
 
+#include <vector>
+
 namespace
 {
    bool isDrawable(UTF16 unit)
@@ -97,6 +99,12 @@ void z2dTextObject::renderText(GFont& font)
    const RectF* clip = mHideOverflow ? &clipRect : nullptr;
    const ColorF textColor = getBlendState().color;
 
+   // Every sheet's texture is brought up to date now: an upload between glBegin and glEnd would
+   // be refused, and the quads after it with it.
+   std::vector<TextureHandle> sheets(font.getSheetCount());
+   for (U32 i = 0; i < sheets.size(); ++i)
+      sheets[i] = font.getTextureHandle(i);
+
    glDisable(GL_LIGHTING);
    glEnable(GL_TEXTURE_2D);
    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -135,7 +143,9 @@ void z2dTextObject::renderText(GFont& font)
 
       if (glyph.bitmapIndex < 0 || glyph.width == 0 || glyph.height == 0)
          continue;
-      TextureHandle sheet = font.getTextureHandle(U32(glyph.bitmapIndex));
+      if (size_t(glyph.bitmapIndex) >= sheets.size())
+         continue;
+      const TextureHandle& sheet = sheets[size_t(glyph.bitmapIndex)];
       if (glyph.bitmapIndex != boundSheet)
       {
          glEnd();

@@ -2,7 +2,7 @@
 // screenshot $TextShapeShot::path. The camera shows 64 x 48 world units on 640 x 480 pixels, so a
 // world unit is ten pixels and world (0, 0) is pixel (320, 240).
 //
-// - The cube "Cube" (cube.dts beside this file) fills a 10 x 10 box at (-15, 0), turned and
+// - The cube "Cube" (cube.dts beside this file, its texture rock.png) fills a 10 x 10 box at (-15, 0), turned and
 //   scaled up so that it would reach far outside the box if it were not held inside it.
 // - "Clipped" and "Whole" show the same wide "W" centred in a box 2 units wide, 10 units apart;
 //   only "Clipped" hides what lies outside its box.
@@ -77,12 +77,14 @@ function TextShape::frame()
 {
    Canvas.repaint();
    $TextShape::frames++;
-   if ($TextShape::frames < 6)
+   // A few frames drawn, and at least one tick of the scene since the cube was turned in the
+   // plane (the tick puts it back); the check's watchdog bounds the wait.
+   if ($TextShape::frames < 6 || Cube.getRotation() != 0)
    {
       schedule(30, 0, "TextShape::frame");
       return;
    }
-   checkEqual("the plane rotation stays 0", Cube.getRotation(), "0");
+   checkEqual("the plane rotation is put back to 0", Cube.getRotation(), "0");
    %shot = $TextShapeShot::path !$= "" ? $TextShapeShot::path : "/tmp/zemoraTextShape-" @ getRealTime() @ ".png";
    screenShot(%shot, "PNG");
    checkTrue("the screenshot is written", fileSize(%shot) > 100);

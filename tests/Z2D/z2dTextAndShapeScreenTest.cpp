@@ -51,8 +51,8 @@ TEST(Z2DTextAndShapeScreen, TheCubeStaysInItsBoxAndACutGlyphShowsItsInside)
              "open(sys.argv[2] + '/cube.dts', 'wb').write(d.write_shape(d.cube()))",
              {ZEMORA_TEST_SOURCE_DIR "/ts", tree.path().string()}, &exitCode);
    ASSERT_EQ(exitCode, 0);
-   std::filesystem::create_directories(tree.path() / "a/b");
-   ASSERT_EQ(runCommand("convert -size 8x8 xc:red " + shellQuoted(tree / "a/b/rock.png")), 0);
+   // The cube's material names "a/b/rock.png"; a shape's textures are looked up beside it.
+   ASSERT_EQ(runCommand("convert -size 8x8 xc:red " + shellQuoted(tree / "rock.png")), 0);
 
    const std::string shot = tree / "shot.png";
    tree.writeFile("main.cs", "$TextShapeShot::path = \"" + shot + "\";\nexec(\"textAndShapeGame.cs\");\n");

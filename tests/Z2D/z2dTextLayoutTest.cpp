@@ -200,6 +200,11 @@ TEST(Z2DTextLayout, AGlyphCutByTheClipShowsThePartInside)
    ASSERT_TRUE(z2dTextLayout::clipGlyphQuad(RectF(10, 95, 10, 10), texels, sheet, &clip, quad));
    EXPECT_NEAR(quad.v0, 0.40f, 1e-6);
    EXPECT_NEAR(quad.v1, 0.45f, 1e-6);
+   // Cut at both sides: the middle.
+   const RectF narrow(2, 0, 4, 100);
+   ASSERT_TRUE(z2dTextLayout::clipGlyphQuad(RectF(0, 0, 10, 10), texels, sheet, &narrow, quad));
+   EXPECT_NEAR(quad.u0, 0.22f, 1e-6);
+   EXPECT_NEAR(quad.u1, 0.26f, 1e-6);
    // Wholly outside: nothing.
    EXPECT_FALSE(z2dTextLayout::clipGlyphQuad(RectF(-20, 0, 10, 10), texels, sheet, &clip, quad));
 }
