@@ -13,6 +13,7 @@
 // 0.0001 (mIsZero). World y grows downward on screen; an object faces its local (0, -1).
 
 #include "Z2D/z2dCollisionStatus.h"
+#include "Z2D/z2dObjectStream.h"
 #include "Z2D/z2dPointTransforms.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
@@ -189,6 +190,14 @@ public:
    /// cross on the destination contact.
    void renderContactHistory() const;
 
+   // ---- the "2DPM" stream (z2dPhysicsStream.cpp) --------------------------------------------------
+   static constexpr U32 StreamHeaderId = z2dStreamId("2DPM");
+   /// Reads every value of the stored version first and applies them only when the whole body
+   /// arrived and passed its checks (finite values, 0 to 64 points within -1..+1, convex).
+   virtual bool loadStream(Stream& stream, z2dSceneGraph* graph, z2dLoadedObjects& loaded, bool isCopy);
+   /// Version 5; nothing (and true) when key was used already.
+   virtual bool saveStream(Stream& stream, U32 key, U32 serial);
+
    // ---- reading ---------------------------------------------------------------------------------
    SimObject* getOwner() const { return mOwner; }
    const char* getName() const { return mName; }
@@ -264,6 +273,8 @@ public:
 private:
    /// The owner's persistent fields read the stored values where they sit.
    friend struct z2dPhysicsFieldOffsets;
+   friend struct z2dPhysicsStreamAccess;
+   z2dStreamKey mStreamKey;
    void onPositionTarget();
    void onRotationTarget();
    void updateRotationMatrices(F32 rotation);

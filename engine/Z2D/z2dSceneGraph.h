@@ -62,6 +62,23 @@ public:
    /// Moves a ring object to just after anchor (mounting keeps parents before their children).
    void relinkAfter(z2dSceneObject* object, z2dSceneObject* anchor);
 
+   // ---- scene files (z2dSceneFile.cpp) ------------------------------------------------------------
+   static constexpr U32 StreamHeaderId = z2dStreamId("2DSG");
+   /// Replaces the scene with the one in the file (directories and zip archives); a failed load
+   /// leaves the scene empty. Mounts are made again by performPostInit afterwards.
+   bool loadScene(const char* fileName);
+   /// Writes the scene; the previous file stays whole unless the whole scene was written.
+   bool saveScene(const char* fileName);
+   /// The "2DSG" stream with its objects.
+   virtual bool loadStream(Stream& stream, z2dSceneGraph* graph, z2dLoadedObjects& loaded, bool isCopy);
+   virtual bool saveStream(Stream& stream, U32 key, U32 serial);
+   /// The next serialise key. The counter is shared by every graph: an object that moved from
+   /// one graph to another must never meet a key it was already written with, or its stream
+   /// would be left out of a file that counted it.
+   U32 nextSerialiseKey() { return z2dNextSerialiseKey(); }
+   /// The draw-order serial the next object joining gets.
+   S32 getDrawOrderCounter() const { return mDrawOrderCounter; }
+
    void interpolateTick(F32 fraction) override;
    void processTick() override;
    void advanceTime(F32) override {}
@@ -221,6 +238,9 @@ private:
    bool mUseLayerSorting = true;
    bool mLastInFrontSorting = true;
    bool mLoadingScene = false;
+   z2dStreamKey mStreamKey;
+   /// The scene stream's reader restores what the graph has no public setter for.
+   friend struct z2dSceneFileAccess;
    S32 mLayerSortModes[32] = {};
    z2dDebugStats mDebugStats;
    z2dBaseDatablock* mConfigDatablock = nullptr;

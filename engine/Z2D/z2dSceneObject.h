@@ -15,6 +15,7 @@
 #include "Z2D/z2dBlending.h"
 #include "Z2D/z2dDebugStats.h"
 #include "Z2D/z2dLinkPoint.h"
+#include "Z2D/z2dObjectStream.h"
 #include "Z2D/z2dPointTransforms.h"
 #include "Z2D/z2dPhysics.h"
 #include "Z2D/z2dWorldLimit.h"
@@ -100,6 +101,31 @@ public:
    virtual bool onCustomCollisionDetection(F32 elapsed, z2dCollisionStatus& status) { return false; }
    /// The response of a side whose response mode is CUSTOM; the base only marks it handled.
    virtual void onCustomCollisionResponse(z2dCollisionStatus& status) { status.handled = true; }
+
+   // ---- object streams, copies and clones (z2dSceneObjectStream.cpp, z2dSceneObjectCopy.cpp; the
+   // scheme and how a kind adds its stream: z2dObjectStream.h) ------------------------------------
+   static constexpr U32 StreamHeaderId = z2dStreamId("2DSO");
+   /// Reads the serial number, then the "2DSO" stream with the physics' "2DPM" inside it; re-links
+   /// the mount to the parent of that serial among loaded. A kind reads this first, then its own.
+   virtual bool loadStream(Stream& stream, z2dSceneGraph* graph, z2dLoadedObjects& loaded, bool isCopy);
+   /// Writes the serial number and the "2DSO" stream; nothing (and true) when key was used already.
+   virtual bool saveStream(Stream& stream, U32 key, U32 serial);
+   /// The number this object had in the file it was last written to or read from.
+   U32 getSerialId() const { return mSerialId; }
+   void setSerialId(U32 serial) { mSerialId = serial; }
+   /// Completes a copy made by class name: configuration, state, physics, link points, mount
+   /// settings, dynamic fields and behaviours; the target joins this object's scene graph.
+   void copyTo(SimObject* target) override;
+   /// This object becomes a copy of source (same class, in a scene graph) through its stream.
+   virtual bool copy(z2dSceneObject* source, bool copyFields);
+   /// A new object of this class in this scene graph, read from this object's stream; null on
+   /// failure (with a message).
+   z2dSceneObject* clone(bool copyFields);
+   /// A new object made by fields and copyTo, behaviours included; enabled unless keepEnabledState.
+   z2dSceneObject* cloneWithBehaviors(bool keepEnabledState);
+   /// This object's stream into a file (replaced only when the whole stream was written).
+   bool saveCopy(const char* fileName);
+   bool loadCopy(const char* fileName);
 
    // ---- drawing (z2dSceneObjectRender.cpp) ------------------------------------------------------
    /// Draws the object for one view; clip is the part of the view the object covers. The base
@@ -467,6 +493,10 @@ private:
    /// The storage the LinkPoints field's string type reads; its getter builds the real text.
    const char* mLinkPointsFieldText = "";
    friend struct z2dSceneObjectFieldAccess;
+   /// The stream's reader sets what has no public setter (draw order, mount rotation offset).
+   friend struct z2dSceneObjectStreamAccess;
+   U32 mSerialId = 0;
+   z2dStreamKey mStreamKey;
 
    /// Leaves the parent: its link point's reference (when it still exists) and its child count.
    void detachFromMountParent();

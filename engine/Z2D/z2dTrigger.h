@@ -26,6 +26,13 @@ public:
    void preIntegrate(F32 sceneTime, F32 elapsed, z2dDebugStats& stats) override;
    void onUpdate(F32 sceneTime, F32 elapsed, z2dDebugStats& stats) override;
 
+   static constexpr U32 StreamHeaderId = z2dStreamId("2DTR");
+   /// The scene object's stream, then "2DTR" with the three callback flags (z2dTriggerStream.cpp).
+   bool loadStream(Stream& stream, z2dSceneGraph* graph, z2dLoadedObjects& loaded, bool isCopy) override;
+   bool saveStream(Stream& stream, U32 key, U32 serial) override;
+   /// The scene object's copy, then the three flags.
+   void copyTo(SimObject* target) override;
+
    void setEnterCallback(bool on) { mEnterCallback = on; }
    void setStayCallback(bool on) { mStayCallback = on; }
    void setLeaveCallback(bool on) { mLeaveCallback = on; }
@@ -62,6 +69,7 @@ private:
    /// Raises callback for each id; objects gone since are skipped unless reportGone.
    bool raise(const char* callback, const std::vector<SimObjectId>& ids, bool reportGone);
 
+   z2dStreamKey mTriggerStreamKey;
    bool mEnterCallback = true;
    bool mStayCallback = false;
    bool mLeaveCallback = true;

@@ -1,0 +1,26 @@
+#pragma once
+// Writing a scene or an object copy so that the previous file survives a failed write: the stream
+// goes to a new file beside the target, which replaces the target by a rename only once every
+// byte was written and flushed. A full disk or a file-size limit midway leaves the old file whole.
+
+#include "core/stream.h"
+
+#include <functional>
+
+enum class z2dWholeFileResult
+{
+   Written,
+   /// The name is not writable or the new file could not be made.
+   CouldNotOpen,
+   /// write answered false, a byte did not reach the disk or the rename failed.
+   CouldNotWrite,
+};
+
+/// Writes through write into a new file in fullName's folder, then renames it over fullName; the
+/// file is made known to the resource manager. On failure the target is unchanged and the new
+/// file removed.
+z2dWholeFileResult z2dWriteWholeFile(const char* fullName, const std::function<bool(Stream&)>& write);
+
+/// Where a script's file name is saved: the name expanded against the running script, under the
+/// per-user folder. Null when the name cannot be expanded or the folder refuses it.
+const char* z2dUserFileName(const char* fileName);
