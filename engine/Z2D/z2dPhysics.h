@@ -209,6 +209,9 @@ public:
    const Point2F& getSize() const { return mSize; }
    const Point2F& getHalfSize() const { return mHalfSize; }
    F32 getRotation() const { return mRotation; }
+   /// Stores the rotation as it is, with none of setRotation's bookkeeping (a kind that must not
+   /// turn in the plane puts it back to 0 every tick).
+   void setRotationValue(F32 rotation) { mRotation = rotation; }
    const z2dRotationMatrix& getRotationMatrix() const { return mRotationMatrix; }
    const z2dRotationMatrix& getInverseRotationMatrix() const { return mInverseRotationMatrix; }
    const Point2F& getGrossLinearVelocity() const { return mLinearVelocity; }

@@ -19,6 +19,7 @@
 
 class z2dBaseDatablock;
 class z2dSceneObjectGroup;
+class z2dSceneWindow;
 
 class z2dSceneGraph : public SimSet, public ITickable
 {
@@ -173,6 +174,10 @@ public:
    /// Moves the object within and across layers; false when nothing changed.
    bool setSceneDrawOrder(z2dSceneObject* object, S32 command);
    z2dDebugStats& getDebugStatsForRender() { return mDebugStats; }
+   /// The scene window drawing this graph right now (null outside its drawing): kinds that size
+   /// their picture in screen pixels read its camera.
+   z2dSceneWindow* getRenderingWindow() const { return mRenderingWindow; }
+   void setRenderingWindow(z2dSceneWindow* window) { mRenderingWindow = window; }
    S32 getLayerSortMode(U32 layer) const { return layer < 32 ? mLayerSortModes[layer] : 0; }
    void setLayerSortMode(U32 layer, S32 mode)
    {
@@ -181,6 +186,7 @@ public:
    }
 
 private:
+   z2dSceneWindow* mRenderingWindow = nullptr;
    /// The objects of one layer being drawn this frame; capacity kept from frame to frame.
    std::vector<z2dSceneObject*> mRenderLayerLists[32];
 

@@ -238,7 +238,9 @@ void z2dSceneWindow::onRender(Point2I offset, const RectI& updateRect)
    const bool hide = hidden && hidden->getVisible();
    if (hide)
       hidden->setVisible(false);
+   graph->setRenderingWindow(this);
    graph->renderView(camera.viewArea, mRenderLayerMask, mRenderGroupMask, graph->getDebugStatsForRender());
+   graph->setRenderingWindow(nullptr);
    if (hide && mDontRenderObject)
       mDontRenderObject->setVisible(true);
 
