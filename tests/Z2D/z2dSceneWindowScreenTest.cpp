@@ -132,6 +132,7 @@ TEST(Z2DSceneWindowScreen, AnObjectSitsAtTheCentreMovesWithTheCameraAndTheBanner
    ASSERT_EQ(box.size(), 2u) << "rows of the box in column 160";
    EXPECT_NEAR(box[1] - box[0], 32, 1);
    EXPECT_NEAR(box[0] + box[1], 240, 1) << "centred on row 120";
+   expectColourNear(pixelAt(first, 420, 320), "0 0 0", "the child of a window without a graph");
 
    // Centred on (10, 0) at zoom 2: 0.15625 units a pixel, the box 64 pixels wide centred on
    // column (0 - (10 - 25)) / 0.15625 = 96.

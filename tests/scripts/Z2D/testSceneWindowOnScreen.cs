@@ -1,6 +1,7 @@
 // needs: display
 // The scene window on a real window: a 10 x 10 object with its bounding-box overlay shown by the
-// default camera, then after moving the camera and zooming in; then the debug banner blended over
+// default camera (beside a window without a scene graph, which draws nothing, children included),
+// then after moving the camera and zooming in; then the debug banner blended over
 // the window, after an object the window left out was deleted (the render must not touch it). The
 // screenshots go where $SceneWindowShots::first, ::second and ::banner say (the Z2D test program
 // reads their pixels), else to scratch files that are removed again.
@@ -34,12 +35,25 @@ SceneShotBox.setPosition("0 0");
 SceneShotScene.addToScene(SceneShotBox);
 SceneShotBox.setDebugOn(1);
 
+new GuiControlProfile(SceneShotRed : GuiDefaultProfile)
+{
+   opaque = true;
+   fillColor = "255 0 0 255";
+};
+
 new GuiControl(SceneShotContent)
 {
    profile = "SceneShotBackground";
    position = "0 0";
    extent = "640 480";
    new z2dSceneWindow(SceneShotWindow) { position = "0 0"; extent = "320 240"; };
+   // A window without a scene graph draws nothing, its red child included.
+   new z2dSceneWindow(SceneShotNoGraph)
+   {
+      position = "400 300";
+      extent = "100 100";
+      new GuiControl() { profile = "SceneShotRed"; position = "0 0"; extent = "50 50"; };
+   };
 };
 Canvas.setContent(SceneShotContent);
 SceneShotWindow.setSceneGraph(SceneShotScene);
