@@ -131,6 +131,8 @@ public:
    z2dSceneObject* getDontRenderObject() const { return mDontRenderObject; }
 
    void setDebugFont(const char* name, S32 size, const ColorF& text, const ColorF& background);
+   const ColorF& getBannerTextColour() const { return mBannerTextColour; }
+   const ColorF& getBannerBackgroundColour() const { return mBannerBackgroundColour; }
    /// The banner's eight statistic lines, each bounded to BannerTextSize characters.
    static std::vector<std::string> formatBannerLines(z2dSceneGraph& graph, const CameraView& camera);
 
@@ -188,6 +190,6 @@ private:
    std::vector<SimObjectId> mObjectsUnderMouse;
 
    Resource<GFont> mDebugFont;
-   ColorF mBannerTextColour = ColorF(0, 0, 0, 1);
-   ColorF mBannerBackgroundColour = ColorF(0.5f, 0.5f, 0.5f, 0.2f);
+   ColorF mBannerTextColour = ColorF(1, 1, 1, 1);
+   ColorF mBannerBackgroundColour = ColorF(0, 0, 1, 0.5f);
 };

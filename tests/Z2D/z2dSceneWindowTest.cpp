@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdio>
 
 namespace
 {
@@ -139,6 +140,59 @@ TEST_F(SceneWindowTest, BannerLinesAreFormattedAndBounded)
       "z2dSceneWindow::setDebugBanner() - Invalid debug banner colour specified; Must be at least three elements! (0 0)",
    };
    EXPECT_EQ(capture.texts(), expected);
+}
+
+TEST_F(SceneWindowTest, ExtentChangesAreReportedAndANoPixelWindowStaysFinite)
+{
+   runScript("function Win::onExtentChange(%this, %bounds) { $log = $log @ %bounds @ \";\"; }");
+   runScript("Win.minExtent = \"0 0\";");
+   window->resize(Point2I(3, 4), Point2I(0, 240));
+   EXPECT_EQ(runScript("return $log;"), "3 4 0 240;");
+   // No pixels across: the world per pixel counts the extent as one pixel, never dividing by zero.
+   window->calculateCurrentView();
+   EXPECT_EQ(window->getCurrentCamera().worldPerPixel.x, 100.0f);
+   EXPECT_EQ(runScript("return Win.getWorldPoint(\"1 0\");"), "50.000000 -37.500000");
+   runScript("function Win::onExtentChange(%this, %bounds) {}");
+}
+
+TEST_F(SceneWindowTest, DebugBannerColoursTakeEveryArgumentForm)
+{
+   auto colours = [this] {
+      const ColorF& t = window->getBannerTextColour();
+      const ColorF& b = window->getBannerBackgroundColour();
+      char text[128];
+      std::snprintf(text, sizeof(text), "%g %g %g %g / %g %g %g %g", t.red, t.green, t.blue, t.alpha, b.red, b.green,
+                    b.blue, b.alpha);
+      return std::string(text);
+   };
+   EXPECT_EQ(colours(), "1 1 1 1 / 0 0 1 0.5") << "a new window's banner";
+   struct Form
+   {
+      const char* arguments; // after the font name and size
+      const char* colours;
+   };
+   const Form forms[] = {
+      {"", "0 0 0 1 / 0.5 0.5 0.5 0.2"},
+      {", \"0.1 0.2 0.3\"", "0.1 0.2 0.3 1 / 0.5 0.5 0.5 0.2"},
+      {", \"0.1 0.2 0.3 0.4\", \"0.5 0.6 0.7\"", "0.1 0.2 0.3 0.4 / 0.5 0.6 0.7 1"},
+      {", \"0.1 0.2 0.3\", \"0.5 0.6 0.7 0.8\"", "0.1 0.2 0.3 1 / 0.5 0.6 0.7 0.8"},
+      {", 0.1, 0.2, 0.3", "0.1 0.2 0.3 1 / 0.5 0.5 0.5 0.2"},
+      {", 0.1, 0.2, 0.3, 0.4", "0.1 0.2 0.3 0.4 / 0.5 0.5 0.5 0.2"},
+      {", 0.1, 0.2, 0.3, 0.5, 0.6", "0.1 0.2 0.3 1 / 0.5 0.5 0.5 0.2"},
+      {", 0.1, 0.2, 0.3, 0.5, 0.6, 0.7", "0.1 0.2 0.3 1 / 0.5 0.6 0.7 1"},
+      {", 0.1, 0.2, 0.3, 0.5, 0.6, 0.7, 0.8", "0.1 0.2 0.3 1 / 0.5 0.6 0.7 0.8"},
+      {", 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8", "0.1 0.2 0.3 0.4 / 0.5 0.6 0.7 0.8"},
+   };
+   for (const Form& form : forms)
+   {
+      runScript(std::string("Win.setDebugBanner(\"Lucida Console\", 12") + form.arguments + ");");
+      EXPECT_EQ(colours(), form.colours) << form.arguments;
+   }
+   // A refused form changes nothing.
+   runScript("Win.setDebugBanner(\"Lucida Console\", 12, \"0.9 0.9\");"
+             "Win.setDebugBanner(\"Lucida Console\", 12, \"0.9 0.9 0.9\", \"1\");"
+             "Win.setDebugBanner(\"Lucida Console\", 12, \"0.9 0.9 0.9\", 1, 1);");
+   EXPECT_EQ(colours(), "0.1 0.2 0.3 0.4 / 0.5 0.6 0.7 0.8");
 }
 
 TEST_F(SceneWindowTest, ObjectEventsComeLeaveEnterMoveWithOnePoint)
