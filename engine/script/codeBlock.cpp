@@ -126,6 +126,7 @@ namespace
       U32 total = precompileBlock(statements, 0);
       delete[] block->code;
       delete[] block->lineBreakPairs;
+      block->rewritten.clear();
       block->codeSize = total + 1;
       block->lineBreakPairCount = gBreakLineCount;
       block->code = new CodeWord[block->codeSize];
@@ -377,6 +378,7 @@ bool CodeBlock::setBreakAtLine(U32 line)
       if ((lineBreakPairs[i * 2] >> 8) == line)
       {
          code[lineBreakPairs[i * 2 + 1]] = Breakpoint;
+         refreshRewrite();
          return true;
       }
    }
@@ -390,6 +392,7 @@ void CodeBlock::clearBreakAtLine(U32 line)
       if ((lineBreakPairs[i * 2] >> 8) == line)
       {
          code[lineBreakPairs[i * 2 + 1]] = lineBreakPairs[i * 2] & 0xFF;
+         refreshRewrite();
          return;
       }
    }
@@ -399,6 +402,7 @@ void CodeBlock::breakEverywhere()
 {
    for (U32 i = 0; i < lineBreakPairCount; i++)
       code[lineBreakPairs[i * 2 + 1]] = Breakpoint;
+   refreshRewrite();
 }
 
 void CodeBlock::restoreAllBreaks()
@@ -407,6 +411,15 @@ void CodeBlock::restoreAllBreaks()
       return;  // the line words are not packed yet, so no breakpoint was ever set
    for (U32 i = 0; i < lineBreakPairCount; i++)
       code[lineBreakPairs[i * 2 + 1]] = lineBreakPairs[i * 2] & 0xFF;
+   refreshRewrite();
+}
+
+void CodeBlock::refreshRewrite()
+{
+   // A shape with a breakpoint word in it goes back to plain steps, and one whose breakpoint
+   // was cleared is fused again.
+   if (!rewritten.empty())
+      rewriteInstructions();
 }
 
 U32 CodeBlock::firstBreakableLine(U32 line) const

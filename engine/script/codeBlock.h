@@ -15,6 +15,7 @@
 
 #include "platform/types.h"
 #include "script/compiler.h"
+#include "script/instructionRewrite.h"
 #include "console/consoleObject.h"
 #include "sim/simObject.h"
 
@@ -62,14 +63,11 @@ public:
    /// of a global, `GlobalSlot` | its index in `globalVariables`; at a function's name operand the
    /// function's number of slots and at its namespace operand where its slot names begin in
    /// `localNames`; at a `SelectField`, its index in `fieldSites` + 1; at a `LoadIdentifier` of a
-   /// name, the name's length + 1; at a `LoadImmediateText` of an integer's "%d" text that a
-   /// `PushArgument` follows, the integer + `IntegerArgumentBias`; 0 elsewhere.
+   /// name, the name's length + 1; 0 elsewhere.
    std::vector<U32> variableSlots;
    /// The names of the slots of every function body, one body after the other.
    std::vector<const char*> localNames;
    static constexpr U32 GlobalSlot = 0x80000000u;
-   /// Added to a constant integer argument (at most nine digits, so above -2^30) to keep it from 0.
-   static constexpr U32 IntegerArgumentBias = 0x40000000u;
    /// A global variable found earlier, valid while `gVariableRemovals` equals `removals`.
    struct GlobalVariableCache
    {
@@ -97,6 +95,10 @@ public:
    /// resolved its function; the site's call-type word keeps its index + 1 in its upper half.
    /// Kept beside the code because the generation is 64 bits wide and never wraps.
    std::vector<U64> callSiteGenerations;
+
+   /// The code's second form, with superinstructions (script/instructionRewrite.h); empty when
+   /// the block was loaded without the rewrite.
+   InstructionStream rewritten;
 
    CodeBlock* nextFile = nullptr;
    /// The first directory of `name` (the empty name when none), published as `$Con::Root`.
@@ -145,6 +147,9 @@ public:
    const char* exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
                     bool noCalls, const char* packageName, S32 setFrame = -1);
 
+   /// Makes `rewritten` from the code as it stands (breakpoint words stay plain steps).
+   void rewriteInstructions();
+
    // ---- compiled-script files -------------------------------------------------------------------
    /// Loads a compiled file whose version word has already been read and checked. A file that
    /// fails verification is refused with a console error and never run.
@@ -173,6 +178,8 @@ public:
    std::string disassemble(U32 startIp = 0, bool upToReturn = false) const;
 
 private:
+   /// Makes the rewrite again after the code's breakpoint words changed (when it has one).
+   void refreshRewrite();
    /// Numbers the local variables of each function body and the global variables of the block.
    void buildVariableSlots();
    void setNames(const char* fileName);

@@ -506,5 +506,9 @@ bool CodeBlock::readFromMemory(const char* fileName, const U8* data, U32 size)
    }
    if (lineBreakPairCount)
       calcBreakList();
+   // The second form is made now, once: the verified words are final but for breakpoints.
+   rewritten.clear();
+   if (instructionRewriteEnabled())
+      rewriteInstructions();
    return true;
 }

@@ -463,19 +463,6 @@ char* copyText(const char* text)
    return copy;
 }
 
-/// Whether text is exactly the "%d" text of an integer of at most nine digits (no sign but '-', no
-/// leading zero, not "-0"), and which.
-inline bool readIntegerText(const char* text, S32& value)
-{
-   const char first = text[0] == '-' ? text[1] : text[0];
-   if (first < '1' || first > '9')
-   {
-      value = 0;
-      return text[0] == '0' && text[1] == 0;
-   }
-   return readShortInteger(text, U32(std::strlen(text)), value);
-}
-
 /// A variable's text loaded to be compared at once: `LoadVariableText; CompareText` (the other
 /// text is kept on the stack) or `LoadVariableText; AdvanceTextNul; LoadImmediateText; CompareText`
 /// (a constant), where ip is the word after the load. Runs the comparison without copying either
@@ -565,17 +552,6 @@ void CodeBlock::buildVariableSlots()
             if (InternedString name = codeToName(code[ip + 7 + i]))
                variableSlots[ip + 7 + i] = localSlot(name);
       }
-      else if (opcode == LoadImmediateText && ip + 2 < codeSize && U32(code[ip + 2]) == PushArgument)
-      {
-         // A constant argument that is an integer's "%d" text: its number, read once here.
-         const bool inBody = inFunction && ip < bodyEnd;
-         const char* const strings = inBody ? functionStrings : globalStrings;
-         const U32 offset = U32(code[ip + 1]);
-         S32 value;
-         if (strings && offset < (inBody ? functionStringsSize : globalStringsSize) &&
-             readIntegerText(strings + offset, value))
-            variableSlots[ip] = U32(value) + IntegerArgumentBias;
-      }
       else if (opcode == LoadIdentifier)
       {
          if (InternedString name = codeToName(code[ip + 1]))
@@ -622,9 +598,9 @@ constexpr U32 ExitFinished = 0xFFFFFFFFu;  ///< leave the activation with the to
 constexpr U32 ExitUnwind = 0xFFFFFFFEu;    ///< the script is stopped: restore the stacks and leave
 constexpr U32 ExitOverflow = 0xFFFFFFFDu;  ///< a value stack is full
 constexpr U32 FirstExit = ExitOverflow;
-/// The dispatch table's size: a power of two above the last opcode.
+/// The dispatch table's size: a power of two above the last superinstruction.
 constexpr U32 DispatchTableSize = 128;
-static_assert(Compiler::InvalidOpcode < DispatchTableSize);
+static_assert(SuperInstructionEnd <= DispatchTableSize);
 
 /// Where an activation finds the variables its code names (see `CodeBlock::variableSlots`).
 struct VariableRegisters
@@ -1331,6 +1307,10 @@ U32 skipCall(U32 ip)
 [[gnu::noinline]] U32 execCall(ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
 {
    CodeWord* const code = r.block->code;
+   // A resolved site is patched in the plain code, which the rewritten words do not follow: the
+   // plain word says how the operands read (under a breakpoint word no site is patched).
+   if (U32(code[instrIp]) == Call)
+      instr = Call;
    const char* fnName = nameOperand(code[ip]);
    const U32 callType = U32(code[ip + 1 + 1]);
    Namespace::Entry* entry = nullptr;
@@ -1726,6 +1706,18 @@ U32 skipCall(U32 ip)
    X(PushArgumentFrame) \
    X(Breakpoint)
 
+/// The same for every superinstruction (script/instructionRewrite.h).
+#define FOR_EACH_SUPERINSTRUCTION(X) \
+   X(StepFloat) \
+   X(CompareFloatAndJump) \
+   X(FloatOperationWithConstant) \
+   X(IntOperationWithConstant) \
+   X(LoadFloatVariable) \
+   X(LoadIntVariable) \
+   X(StoreFloatVariable) \
+   X(StoreIntVariable) \
+   X(PushIntegerArgument)
+
 const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc,
                             const char** argv, bool noCalls, const char* packageName, S32 setFrame)
 {
@@ -1752,6 +1744,10 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    retain();
    if (variableSlots.size() != codeSize)
       buildVariableSlots();
+   // A block compiled from text gets its second form before its first run, one loaded from a
+   // file when it was read.
+   if (rewritten.words.size() != codeSize && instructionRewriteEnabled())
+      rewriteInstructions();
    const U32* const slotOf = variableSlots.data();
    GlobalVariableCache* const globalCache = globalVariables.data();
    Variable* localSlots = nullptr;
@@ -1837,7 +1833,9 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    cold.noCalls = noCalls;
    U32 exitCode = 0;
 
-   CodeWord* const code = this->code;
+   // The rewritten words when there are any; the out-of-line instructions read operands (and
+   // patch call sites) in the plain code, which the rewrite left as it was.
+   const CodeWord* const code = rewritten.words.size() == codeSize ? rewritten.words.data() : this->code;
    U32 iTop = gInterpreter.intTop;
    U32 fTop = gInterpreter.floatTop;
    S64* const IS = gInterpreter.intStack;
@@ -1921,6 +1919,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 #define INSTRUCTION(name) \
    case name:             \
    label_##name
+   // A superinstruction is reached through the table only (a breakpoint never hides one).
+#define SUPER(name) label_##name
    // The table the dispatch jumps through: every instruction's label, and the default for any
    // other word (the loader lets no other word be run; the mask only keeps a read inside the table).
    static void* dispatchTable[DispatchTableSize];
@@ -1930,6 +1930,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          target = &&label_default;
 #define TABLE_ENTRY(name) dispatchTable[name] = &&label_##name;
       FOR_EACH_INSTRUCTION(TABLE_ENTRY)
+      FOR_EACH_SUPERINSTRUCTION(TABLE_ENTRY)
 #undef TABLE_ENTRY
    }
 
@@ -2095,48 +2096,10 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
       INSTRUCTION(SelectVariable):
       INSTRUCTION(SelectVariableCreate):
-      {
          selectVariableAt(instr, instrIp, code, variables);
          ip++;
          FORGET_REGISTERS();
-         // The read or write of the variable nearly always comes next: it runs here, without a
-         // dispatch of its own. (A breakpoint word on it never matches, so it still stops there.)
-         if (Variable* const variable = gEvalState.currentVariable) [[likely]]
-         {
-            switch (U32(code[ip]))
-            {
-            case LoadVariableFloat:
-               ip++;
-               FLOAT_PUSH(F64(variable->asFloat()));
-               break;
-            case LoadVariableInt:
-               ip++;
-               INT_PUSH(S64(variable->asInt()));
-               break;
-            case StoreVariableFloat:
-               ip++;
-               variable->assignFloat(F32(FLOAT_AT(fTop)));
-               if (U32(code[ip]) == FloatToNone)
-               {
-                  ip++;
-                  fTop--;
-               }
-               break;
-            case StoreVariableInt:
-               ip++;
-               variable->assignInt(S32(INT_AT(iTop)));
-               if (U32(code[ip]) == IntToNone)
-               {
-                  ip++;
-                  iTop--;
-               }
-               break;
-            default:
-               break;
-            }
-         }
          break;
-      }
       INSTRUCTION(SelectArrayVariable):
          gEvalState.selectVariable(StringTable->insert(gStringStack.getText()));
          FORGET_REGISTERS();
@@ -2385,127 +2348,18 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          break;
 
       INSTRUCTION(LoadImmediateInt):
-      {
-         const S64 constant = S64(U32(code[ip++]));
-         // An integer constant with a local's integer against it (`%i % 5`, `%f & 4`) runs as one
-         // step when the words are the plain instructions, as with float constants below.
-         const U32 select = U32(code[ip]);
-         if ((select == SelectVariable || select == SelectVariableCreate) && ip + 3 < codeSize &&
-             U32(code[ip + 2]) == LoadVariableInt)
-         {
-            const U32 operation = U32(code[ip + 3]);
-            if (operation == Modulo || operation == BitAnd || operation == BitOr || operation == BitXor)
-            {
-               selectVariableAt(select, ip, code, variables);
-               FORGET_REGISTERS();
-               const S64 l = S64(gEvalState.getIntVariable());
-               const S64 r = constant;
-               S64 result;
-               switch (operation)
-               {
-               case Modulo: result = (r == 0 || r == -1) ? 0 : l % r; break;
-               case BitAnd: result = l & r; break;
-               case BitOr: result = l | r; break;
-               default: result = l ^ r; break;
-               }
-               INT_PUSH(result);
-               ip += 4;
-               break;
-            }
-         }
-         INT_PUSH(constant);
+         INT_PUSH(S64(U32(code[ip++])));
          break;
-      }
       INSTRUCTION(LoadImmediateFloat):
-      {
-         const F64 constant = curFloats[U32(code[ip++])];
-         // A constant with a local's number against it: `%i++`, `%i < n` and `%x * k` each run as
-         // one step here, when every word of the shape is the plain instruction (a breakpoint
-         // word on any of them leaves the shape to the words one by one).
-         const U32 select = U32(code[ip]);
-         if ((select == SelectVariable || select == SelectVariableCreate) && ip + 6 < codeSize &&
-             U32(code[ip + 2]) == LoadVariableFloat)
-         {
-            const U32 operation = U32(code[ip + 3]);
-            const U32 after = U32(code[ip + 4]);
-            if ((operation == Add || operation == Subtract) && after == StoreVariableFloat &&
-                U32(code[ip + 5]) == FloatToNone && select == SelectVariableCreate)
-            {
-               // constant; variable; load; add or subtract; store; drop: the variable steps.
-               selectVariableAt(select, ip, code, variables);
-               FORGET_REGISTERS();
-               if (Variable* const variable = gEvalState.currentVariable) [[likely]]
-               {
-                  const F64 value = F64(variable->asFloat());
-                  variable->assignFloat(F32(operation == Add ? value + constant : value - constant));
-               }
-               ip += 6;
-               break;
-            }
-            if (operation >= CompareEqual && operation <= CompareNotEqual &&
-                (after == JumpIfIntZero || after == JumpIfIntNonZero))
-            {
-               // constant; variable; load; compare; conditional jump: the loop test of a `for`.
-               selectVariableAt(select, ip, code, variables);
-               FORGET_REGISTERS();
-               const F64 l = gEvalState.getFloatVariable();
-               const F64 r = constant;
-               bool holds;
-               switch (operation)
-               {
-               case CompareEqual: holds = l == r; break;
-               case CompareGreater: holds = l > r; break;
-               case CompareGreaterEqual: holds = l >= r; break;
-               case CompareLess: holds = l < r; break;
-               case CompareLessEqual: holds = l <= r; break;
-               default: holds = l != r; break;
-               }
-               ip = holds == (after == JumpIfIntNonZero) ? U32(code[ip + 5]) : ip + 6;
-               break;
-            }
-            if (operation >= Add && operation <= Divide)
-            {
-               // constant; variable; load; arithmetic: the result alone goes onto the stack.
-               selectVariableAt(select, ip, code, variables);
-               FORGET_REGISTERS();
-               const F64 l = gEvalState.getFloatVariable();
-               const F64 r = constant;
-               F64 result;
-               switch (operation)
-               {
-               case Add: result = l + r; break;
-               case Subtract: result = l - r; break;
-               case Multiply: result = l * r; break;
-               default: result = l / r; break;
-               }
-               FLOAT_PUSH(result);
-               ip += 4;
-               break;
-            }
-         }
-         FLOAT_PUSH(constant);
+         FLOAT_PUSH(curFloats[U32(code[ip++])]);
          break;
-      }
 
       INSTRUCTION(TagToText):
          RUN_COLD(execTagToText(this, curStrings, instrIp, ip));
          break;
       INSTRUCTION(LoadImmediateText):
-      {
-         const char* const text = curStrings + U32(code[ip++]);
-         // A constant argument that is exactly an integer's "%d" text (a number written in a
-         // call) goes as that integer, like any other integer argument; the number was read when
-         // the block first ran.
-         if (U32(code[ip]) == PushArgument)
-            if (const U32 known = variables.slotOf[instrIp])
-            {
-               ip++;
-               gStringStack.pushIntArgument(S32(known - IntegerArgumentBias));
-               break;
-            }
-         gStringStack.setText(text);
+         gStringStack.setText(curStrings + U32(code[ip++]));
          break;
-      }
       INSTRUCTION(DocText):
          cold.docs.record(curStrings + U32(code[ip++]));
          break;
@@ -2604,6 +2458,127 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          gStringStack.pushFrame();
          break;
 
+      // ---- superinstructions (script/instructionRewrite.h): each does what its plain words do,
+      // with the operands the rewrite read into its record.
+      SUPER(StepFloat):
+      {
+         const FusedStep& step = rewritten.stepOf(code[instrIp]);
+         selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
+         FORGET_REGISTERS();
+         if (Variable* const variable = gEvalState.currentVariable) [[likely]]
+         {
+            const F64 value = F64(variable->asFloat());
+            variable->assignFloat(F32(step.operation == Add ? value + step.floatConstant : value - step.floatConstant));
+         }
+         ip = step.next;
+         break;
+      }
+      SUPER(CompareFloatAndJump):
+      {
+         const FusedStep& step = rewritten.stepOf(code[instrIp]);
+         selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
+         FORGET_REGISTERS();
+         const F64 l = gEvalState.getFloatVariable();
+         const F64 r = step.floatConstant;
+         bool holds;
+         switch (step.operation)
+         {
+         case CompareEqual: holds = l == r; break;
+         case CompareGreater: holds = l > r; break;
+         case CompareGreaterEqual: holds = l >= r; break;
+         case CompareLess: holds = l < r; break;
+         case CompareLessEqual: holds = l <= r; break;
+         default: holds = l != r; break;
+         }
+         ip = holds == step.jumpWhenTrue ? step.target : step.next;
+         break;
+      }
+      SUPER(FloatOperationWithConstant):
+      {
+         const FusedStep& step = rewritten.stepOf(code[instrIp]);
+         selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
+         FORGET_REGISTERS();
+         const F64 l = gEvalState.getFloatVariable();
+         const F64 r = step.floatConstant;
+         F64 result;
+         switch (step.operation)
+         {
+         case Add: result = l + r; break;
+         case Subtract: result = l - r; break;
+         case Multiply: result = l * r; break;
+         default: result = l / r; break;
+         }
+         FLOAT_PUSH(result);
+         ip = step.next;
+         break;
+      }
+      SUPER(IntOperationWithConstant):
+      {
+         const FusedStep& step = rewritten.stepOf(code[instrIp]);
+         selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
+         FORGET_REGISTERS();
+         const S64 l = S64(gEvalState.getIntVariable());
+         const S64 r = step.intConstant;
+         S64 result;
+         switch (step.operation)
+         {
+         case Modulo: result = (r == 0 || r == -1) ? 0 : l % r; break;
+         case BitAnd: result = l & r; break;
+         case BitOr: result = l | r; break;
+         default: result = l ^ r; break;
+         }
+         INT_PUSH(result);
+         ip = step.next;
+         break;
+      }
+      SUPER(LoadFloatVariable):
+      {
+         const FusedStep& step = rewritten.stepOf(code[instrIp]);
+         selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
+         FORGET_REGISTERS();
+         FLOAT_PUSH(F64(gEvalState.getFloatVariable()));
+         ip = step.next;
+         break;
+      }
+      SUPER(LoadIntVariable):
+      {
+         const FusedStep& step = rewritten.stepOf(code[instrIp]);
+         selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
+         FORGET_REGISTERS();
+         INT_PUSH(S64(gEvalState.getIntVariable()));
+         ip = step.next;
+         break;
+      }
+      SUPER(StoreFloatVariable):
+      {
+         const FusedStep& step = rewritten.stepOf(code[instrIp]);
+         selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
+         FORGET_REGISTERS();
+         gEvalState.setFloatVariable(F32(FLOAT_AT(fTop)));
+         fTop -= step.drops;
+         ip = step.next;
+         break;
+      }
+      SUPER(StoreIntVariable):
+      {
+         const FusedStep& step = rewritten.stepOf(code[instrIp]);
+         selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
+         FORGET_REGISTERS();
+         gEvalState.setIntVariable(S32(INT_AT(iTop)));
+         iTop -= step.drops;
+         ip = step.next;
+         break;
+      }
+      SUPER(PushIntegerArgument):
+      {
+         // A constant argument that is exactly an integer's "%d" text goes as that integer,
+         // like any other integer argument.
+         const FusedStep& step = rewritten.stepOf(code[instrIp]);
+         gStringStack.pushIntArgument(S32(step.intConstant));
+         ip = step.next;
+         break;
+      }
+
       INSTRUCTION(Breakpoint):
          SYNC_OUT();
          instr = execBreakpoint(this, instrIp);
@@ -2655,7 +2630,9 @@ execFinished:
 #undef FLOAT_COMPARE
 #undef FORGET_REGISTERS
 #undef INSTRUCTION
+#undef SUPER
 #undef FOR_EACH_INSTRUCTION
+#undef FOR_EACH_SUPERINSTRUCTION
 #undef RETURNS_NUMBER
    // Compiled code leaves the numeric stacks balanced; restoring them also keeps a faulty code
    // stream from leaking entries into the caller.

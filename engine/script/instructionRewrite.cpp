@@ -1,0 +1,218 @@
+// The rewrite of a block's code into its second form (see script/instructionRewrite.h).
+
+#include "script/instructionRewrite.h"
+#include "script/codeBlock.h"
+#include "script/stringStack.h"
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace Compiler;
+
+namespace
+{
+bool readRewriteSwitch()
+{
+   const char* plain = std::getenv("ZEMORA_PLAIN_CODE");
+   return !(plain && plain[0] && std::strcmp(plain, "0") != 0);
+}
+
+bool gRewriteEnabled = readRewriteSwitch();
+
+bool isSelect(U32 opcode)
+{
+   return opcode == SelectVariable || opcode == SelectVariableCreate;
+}
+
+/// Whether text is exactly the "%d" text of an integer of at most nine digits, and which: only
+/// such a text reads back as the same integer in every form, so it may travel as a number.
+bool readIntegerText(const char* text, S32& value)
+{
+   const char first = text[0] == '-' ? text[1] : text[0];
+   if (first < '1' || first > '9')
+   {
+      value = 0;
+      return text[0] == '0' && text[1] == 0;
+   }
+   return readShortInteger(text, U32(std::strlen(text)), value);
+}
+
+/// Reads the shapes that begin at one instruction. The code has been verified (or was just
+/// generated), so every operand is in range; the reads past the instruction are bounded by
+/// `size`, as a shape may run up to the block's last word.
+class ShapeReader
+{
+public:
+   ShapeReader(const CodeBlock& block, bool inBody)
+      : code(block.code), size(block.codeSize), floats(inBody ? block.functionFloats : block.globalFloats),
+        floatCount(inBody ? block.functionFloatsCount : block.globalFloatsCount),
+        strings(inBody ? block.functionStrings : block.globalStrings),
+        stringsSize(inBody ? block.functionStringsSize : block.globalStringsSize)
+   {
+   }
+
+   /// The superinstruction that begins at ip, with its record; SuperInstructionEnd for none.
+   U32 read(U32 ip, FusedStep& step) const
+   {
+      switch (at(ip))
+      {
+      case LoadImmediateFloat: return readFloatConstant(ip, step);
+      case LoadImmediateInt: return readIntConstant(ip, step);
+      case SelectVariable:
+      case SelectVariableCreate: return readVariableAccess(ip, step);
+      case LoadImmediateText: return readIntegerArgument(ip, step);
+      default: return SuperInstructionEnd;
+      }
+   }
+
+private:
+   const CodeWord* code;
+   U32 size;
+   const F64* floats;
+   U32 floatCount;
+   const char* strings;
+   U32 stringsSize;
+
+   /// The opcode at ip, or none past the end.
+   U32 at(U32 ip) const { return ip < size ? U32(code[ip]) : U32(InvalidOpcode); }
+
+   U32 readFloatConstant(U32 ip, FusedStep& step) const
+   {
+      const U32 index = U32(code[ip + 1]);
+      const U32 select = ip + 2;
+      if (!floats || index >= floatCount || !isSelect(at(select)) || at(select + 2) != LoadVariableFloat)
+         return SuperInstructionEnd;
+      step.floatConstant = floats[index];
+      step.selectIp = select;
+      step.selectOpcode = at(select);
+      step.operation = at(select + 3);
+      const U32 after = at(select + 4);
+      if ((step.operation == Add || step.operation == Subtract) && after == StoreVariableFloat &&
+          at(select + 5) == FloatToNone && step.selectOpcode == SelectVariableCreate)
+      {
+         step.next = select + 6;
+         return StepFloat;
+      }
+      if (step.operation >= CompareEqual && step.operation <= CompareNotEqual &&
+          (after == JumpIfIntZero || after == JumpIfIntNonZero) && select + 5 < size)
+      {
+         step.jumpWhenTrue = after == JumpIfIntNonZero;
+         step.target = U32(code[select + 5]);
+         step.next = select + 6;
+         return CompareFloatAndJump;
+      }
+      if (step.operation >= Add && step.operation <= Divide)
+      {
+         step.next = select + 4;
+         return FloatOperationWithConstant;
+      }
+      return SuperInstructionEnd;
+   }
+
+   U32 readIntConstant(U32 ip, FusedStep& step) const
+   {
+      const U32 select = ip + 2;
+      const U32 operation = at(select + 3);
+      if (!isSelect(at(select)) || at(select + 2) != LoadVariableInt ||
+          !(operation == Modulo || operation == BitAnd || operation == BitOr || operation == BitXor))
+         return SuperInstructionEnd;
+      step.intConstant = S64(U32(code[ip + 1]));
+      step.selectIp = select;
+      step.selectOpcode = at(select);
+      step.operation = operation;
+      step.next = select + 4;
+      return IntOperationWithConstant;
+   }
+
+   U32 readVariableAccess(U32 ip, FusedStep& step) const
+   {
+      step.selectIp = ip;
+      step.selectOpcode = at(ip);
+      step.next = ip + 3;
+      switch (at(ip + 2))
+      {
+      case LoadVariableFloat: return LoadFloatVariable;
+      case LoadVariableInt: return LoadIntVariable;
+      case StoreVariableFloat:
+         step.drops = at(ip + 3) == FloatToNone;
+         step.next += step.drops;
+         return StoreFloatVariable;
+      case StoreVariableInt:
+         step.drops = at(ip + 3) == IntToNone;
+         step.next += step.drops;
+         return StoreIntVariable;
+      default: return SuperInstructionEnd;
+      }
+   }
+
+   U32 readIntegerArgument(U32 ip, FusedStep& step) const
+   {
+      const U32 offset = U32(code[ip + 1]);
+      S32 value;
+      if (at(ip + 2) != PushArgument || !strings || offset >= stringsSize || !readIntegerText(strings + offset, value))
+         return SuperInstructionEnd;
+      step.intConstant = value;
+      step.next = ip + 3;
+      return PushIntegerArgument;
+   }
+};
+} // namespace
+
+bool instructionRewriteEnabled()
+{
+   return gRewriteEnabled;
+}
+
+void setInstructionRewriteEnabled(bool enabled)
+{
+   gRewriteEnabled = enabled;
+}
+
+void CodeBlock::rewriteInstructions()
+{
+   // Assigned in place: a block held at a breakpoint runs on from the same words.
+   rewritten.words.assign(code, code + codeSize);
+   rewritten.steps.clear();
+
+   U32 bodyEnd = 0;
+   bool inBody = false;
+   U32 ip = 0;
+   while (ip < codeSize)
+   {
+      if (inBody && ip >= bodyEnd)
+         inBody = false;
+      U32 opcode = U32(code[ip]);
+      if (opcode == Breakpoint)
+      {
+         U32 line = 0;
+         lineAtIp(ip, line, opcode);
+      }
+      S32 operands = -1;
+      if (opcode == DeclareFunction)
+         operands = ip + 6 < codeSize ? operandCount(code, ip) : -1;
+      else if (opcode < Breakpoint)
+      {
+         const CodeWord word = opcode;
+         operands = operandCount(&word, 0);
+      }
+      if (operands < 0 || ip + 1 + U32(operands) > codeSize)
+         break;
+      if (opcode == DeclareFunction && U32(code[ip + 4]) && !inBody)
+      {
+         // A function body uses the function tables for its constants.
+         inBody = true;
+         bodyEnd = U32(code[ip + 5]);
+      }
+      else
+      {
+         FusedStep step;
+         const U32 super = ShapeReader(*this, inBody && ip < bodyEnd).read(ip, step);
+         if (super != SuperInstructionEnd)
+         {
+            rewritten.words[ip] = CodeWord(super) | (CodeWord(rewritten.steps.size()) << 32);
+            rewritten.steps.push_back(step);
+         }
+      }
+      ip += 1 + U32(operands);
+   }
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The second form of a code block's instructions, made once when the block is loaded.
+//
+// The rewrite copies the block's code words and replaces the first word of each common shape
+// (a constant against a local, a variable's load or store, a constant call argument) by a
+// superinstruction. Its operands are read once into a typed record (`FusedStep`), which the
+// interpreter finds through the upper half of that first word, so no superinstruction reads the
+// words after it again at run time. Only first words change: a jump into the middle of a shape,
+// the line table, the operands that the out-of-line instructions read and the call sites they
+// patch all stay where they were. The compiled file, the instruction set and the listing never
+// see the second form; it lives in memory only.
+//
+// A shape containing a breakpoint word is not fused, so a breakpoint stops on its line as it
+// does in the plain form: setting or clearing breakpoints makes the rewrite again.
+//
+// `ZEMORA_PLAIN_CODE=1` in the environment at start-up loads every block without the rewrite;
+// the interpreter then runs the plain words one by one (the script tests run both ways).
+
+#include "platform/types.h"
+#include "script/compiler.h"
+
+#include <vector>
+
+/// The superinstructions, numbered after the last plain opcode (within the dispatch table).
+enum SuperInstruction : U32
+{
+   /// `%v += k` / `%v++` on a float: LoadImmediateFloat k; SelectVariableCreate v;
+   /// LoadVariableFloat; Add or Subtract; StoreVariableFloat; FloatToNone.
+   StepFloat = Compiler::InvalidOpcode + 1,
+   /// A loop test: LoadImmediateFloat k; SelectVariable(Create) v; LoadVariableFloat; a compare;
+   /// JumpIfIntZero or JumpIfIntNonZero.
+   CompareFloatAndJump,
+   /// LoadImmediateFloat k; SelectVariable(Create) v; LoadVariableFloat; Add to Divide.
+   FloatOperationWithConstant,
+   /// LoadImmediateInt k; SelectVariable(Create) v; LoadVariableInt; Modulo or a bit operation.
+   IntOperationWithConstant,
+   /// SelectVariable(Create) v; LoadVariableFloat.
+   LoadFloatVariable,
+   /// SelectVariable(Create) v; LoadVariableInt.
+   LoadIntVariable,
+   /// SelectVariable(Create) v; StoreVariableFloat; FloatToNone when `drops`.
+   StoreFloatVariable,
+   /// SelectVariable(Create) v; StoreVariableInt; IntToNone when `drops`.
+   StoreIntVariable,
+   /// LoadImmediateText of an integer's "%d" text; PushArgument: the integer goes as a number.
+   PushIntegerArgument,
+   SuperInstructionEnd
+};
+
+/// The operands of one superinstruction, read from the plain words by the rewrite.
+struct FusedStep
+{
+   /// The position of the shape's SelectVariable(Create) word: the variable caches of the block
+   /// are kept by that position (`CodeBlock::variableSlots`).
+   U32 selectIp = 0;
+   /// SelectVariable or SelectVariableCreate.
+   U32 selectOpcode = 0;
+   /// The arithmetic, compare or bit operation's opcode.
+   U32 operation = 0;
+   /// Where the shape's plain words end.
+   U32 next = 0;
+   /// The conditional jump's target.
+   U32 target = 0;
+   /// The conditional jump is JumpIfIntNonZero (taken when the comparison holds).
+   bool jumpWhenTrue = false;
+   /// The value's drop (FloatToNone, IntToNone) follows the store.
+   bool drops = false;
+   F64 floatConstant = 0.0;
+   S64 intConstant = 0;
+};
+
+/// A block's rewritten code: `words` is as long as the block's code; the first word of a shape
+/// holds its superinstruction in the lower half and its record's index in `steps` in the upper.
+struct InstructionStream
+{
+   std::vector<CodeWord> words;
+   std::vector<FusedStep> steps;
+
+   bool empty() const { return words.empty(); }
+   void clear()
+   {
+      words.clear();
+      steps.clear();
+   }
+   /// The record of the superinstruction whose first word is `word`.
+   const FusedStep& stepOf(CodeWord word) const { return steps[size_t(word >> 32)]; }
+};
+
+/// Whether blocks are rewritten when they are loaded: read from `ZEMORA_PLAIN_CODE` at start-up.
+bool instructionRewriteEnabled();
+/// Changes that for blocks loaded (or run for the first time) from now on; the differential
+/// tests run one code both ways in one process.
+void setInstructionRewriteEnabled(bool enabled);

@@ -1,0 +1,137 @@
+// The rewrite of a block's words into superinstructions: which shapes it fuses (so the rewritten
+// runs of the other tests do run them), that it changes only first words, that a breakpoint word
+// turns its shape back into plain steps and a cleared one fuses it again, and that a block loaded
+// with the rewrite switched off runs the plain words.
+
+#include "script/codeBlock.h"
+#include "script/instructionRewrite.h"
+#include "console/console.h"
+#include "support/consoleTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace
+{
+using namespace Compiler;
+
+class InstructionRewriteTest : public ::testing::Test
+{
+protected:
+   static void SetUpTestSuite() { startConsoleForTests(); }
+
+   void SetUp() override { wasEnabled = instructionRewriteEnabled(); }
+   void TearDown() override { setInstructionRewriteEnabled(wasEnabled); }
+
+   /// Compiles script into a block read back from its compiled bytes, as a file is loaded.
+   static std::unique_ptr<CodeBlock> load(const char* script)
+   {
+      CodeBlock compiler;
+      U8* bytes = nullptr;
+      U32 size = 0;
+      if (!compiler.compileToBuffer("instructionRewriteTest.cs", script, bytes, size))
+         return nullptr;
+      auto block = std::make_unique<CodeBlock>();
+      const bool read = block->readFromMemory(nullptr, bytes + 4, size - 4);
+      delete[] bytes;
+      return read ? std::move(block) : nullptr;
+   }
+
+   /// How many times each superinstruction heads a shape in the block's rewritten words.
+   static std::map<U32, U32> superCounts(const CodeBlock& block)
+   {
+      std::map<U32, U32> counts;
+      for (CodeWord word : block.rewritten.words)
+         if (U32(word) > InvalidOpcode)
+            counts[U32(word)]++;
+      return counts;
+   }
+
+   bool wasEnabled = true;
+};
+
+// Line 3 begins with a step of a local (a shape's first word); line 5 holds a call with a
+// constant argument.
+const char* const LoopScript = "function rwLoop(%n) {\n"
+                               "   for (%i = 0; %i < 10; %i++) {\n"
+                               "      %s += 2.5;\n"
+                               "      %b = %i % 4; }\n"
+                               "   %t = rwAdd(%s, 7);\n"
+                               "   return %t; }\n";
+
+TEST_F(InstructionRewriteTest, FusesTheCommonShapesAndChangesOnlyFirstWords)
+{
+   setInstructionRewriteEnabled(true);
+   auto block = load(LoopScript);
+   ASSERT_TRUE(block);
+   ASSERT_EQ(block->rewritten.words.size(), block->codeSize);
+   const std::map<U32, U32> counts = superCounts(*block);
+   for (U32 super : { U32(StepFloat), U32(CompareFloatAndJump), U32(IntOperationWithConstant), U32(LoadFloatVariable),
+                      U32(PushIntegerArgument) })
+      EXPECT_GE(counts.count(super) ? counts.at(super) : 0u, 1u) << "superinstruction " << super;
+   U32 changed = 0;
+   for (U32 ip = 0; ip < block->codeSize; ip++)
+      if (block->rewritten.words[ip] != block->code[ip])
+      {
+         changed++;
+         const FusedStep& step = block->rewritten.stepOf(block->rewritten.words[ip]);
+         EXPECT_GT(step.next, ip + 1) << "at " << ip;
+      }
+   EXPECT_EQ(changed, block->rewritten.steps.size());
+}
+
+TEST_F(InstructionRewriteTest, ABreakpointTurnsItsLineBackIntoPlainStepsUntilCleared)
+{
+   setInstructionRewriteEnabled(true);
+   auto block = load(LoopScript);
+   ASSERT_TRUE(block);
+   const size_t fused = block->rewritten.steps.size();
+   const U32 loopTests = superCounts(*block)[CompareFloatAndJump];
+   ASSERT_GE(loopTests, 1u);
+
+   ASSERT_TRUE(block->setBreakAtLine(3));
+   // The breakpoint word stands at the line's first instruction, where its step began: the
+   // rewritten words hold the breakpoint word there, and the step is plain words again.
+   U32 breaks = 0;
+   for (U32 ip = 0; ip < block->codeSize; ip++)
+      if (U32(block->code[ip]) == Breakpoint)
+      {
+         breaks++;
+         EXPECT_EQ(block->rewritten.words[ip], block->code[ip]);
+      }
+   EXPECT_EQ(breaks, 1u);
+   EXPECT_EQ(block->rewritten.steps.size(), fused - 1);
+
+   block->clearBreakAtLine(3);
+   EXPECT_EQ(block->rewritten.steps.size(), fused);
+   block->breakEverywhere();
+   EXPECT_LT(block->rewritten.steps.size(), fused);
+   block->restoreAllBreaks();
+   EXPECT_EQ(block->rewritten.steps.size(), fused);
+   EXPECT_EQ(superCounts(*block)[CompareFloatAndJump], loopTests);
+}
+
+TEST_F(InstructionRewriteTest, TheSwitchLoadsPlainCodeThatGivesTheSameAnswers)
+{
+   const char* const script = "function rwAdd(%a, %b) { return %a + %b; }\n"
+                              "function rwTwice(%n) { for (%i = 0; %i < %n; %i++) { %s += 2.5; %m = %m ^ (%i | 6); }\n"
+                              "   $rwStore = %s; return %s SPC %m SPC rwAdd(%i, 1); }\n";
+   setInstructionRewriteEnabled(false);
+   auto plain = load(script);
+   ASSERT_TRUE(plain);
+   EXPECT_TRUE(plain->rewritten.empty());
+
+   std::string answers[2];
+   for (int rewrite = 0; rewrite < 2; rewrite++)
+   {
+      setInstructionRewriteEnabled(rewrite == 1);
+      Con::evaluate(script, false, "instructionRewriteTest.cs");
+      answers[rewrite] = Con::evaluate("return rwTwice(5) SPC $rwStore;", false, "instructionRewriteTest.cs");
+   }
+   EXPECT_EQ(answers[0], "12.5 6 6 12.5");
+   EXPECT_EQ(answers[1], answers[0]);
+}
+} // namespace
