@@ -171,7 +171,9 @@ namespace
    {
       timeDglFrames(state, drawTintedFrame, TintedQuads, false);
    }
-   BENCHMARK(DglTintedQuads)->Unit(benchmark::kMillisecond);
+   // The processor time of the whole process, as the peer script reads it with os.clock: the
+   // rasteriser's threads count, and a machine busy with other work does not inflate it.
+   BENCHMARK(DglTintedQuads)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
    /// SDL2's renderer over its own OpenGL context on a window of the same size, with the same
    /// bitmap and the font's first glyph sheet as textures.
