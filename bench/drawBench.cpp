@@ -102,9 +102,11 @@ namespace
 
    void drawDglFrame(Scene& s)
    {
-      dglSetClipRect(RectI(0, 0, Width, Height));
+      // Cleared first, then the clip set, as a control sets its clip before it draws: a clear
+      // after the clip would be an outside call taking the projection over.
       glClearColor(0, 0, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT);
+      dglSetClipRect(RectI(0, 0, Width, Height));
       for (const Point2I& point : s.quadPositions)
          dglDrawBitmap(s.bitmap, point);
       for (int i = 0; i < Strings; i++)
@@ -155,9 +157,11 @@ namespace
 
    void drawTintedFrame(Scene& s)
    {
-      dglSetClipRect(RectI(0, 0, Width, Height));
+      // Cleared first, then the clip set, as a control sets its clip before it draws: a clear
+      // after the clip would be an outside call taking the projection over.
       glClearColor(0, 0, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT);
+      dglSetClipRect(RectI(0, 0, Width, Height));
       for (int i = 0; i < TintedQuads; i++)
       {
          const Point2I& point = s.quadPositions[size_t(i) % s.quadPositions.size()];
@@ -171,7 +175,9 @@ namespace
    {
       timeDglFrames(state, drawTintedFrame, TintedQuads, false);
    }
-   BENCHMARK(DglTintedQuads)->Unit(benchmark::kMillisecond);
+   // The processor time of the whole process, as the peer script reads it with os.clock: the
+   // rasteriser's threads count, and a machine busy with other work does not inflate it.
+   BENCHMARK(DglTintedQuads)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
    /// SDL2's renderer over its own OpenGL context on a window of the same size, with the same
    /// bitmap and the font's first glyph sheet as textures.

@@ -1,9 +1,13 @@
 -- 10,000 quads of one 32 x 32 image, each with its own colour, one love.graphics.draw per quad:
 -- the peer of bench/drawBench.cpp's DglTintedQuads. Prints the median frame time over 200 frames
--- after 50 untimed ones, then quits.
+-- after 50 untimed ones, then quits. Beside the wall-clock time it prints the median of the
+-- process's processor time (os.clock), which a machine busy with other work does not inflate.
 local quads, side, width, height = 10000, 32, 640, 480
-local image, positions, times = nil, {}, {}
+local image, positions, times, cpuTimes = nil, {}, {}, {}
 local frame, last = 0, nil
+-- ZEMORA_LOVE_FRAMES shortens the run (untimed frames are a quarter of it) on a busy machine.
+local timedFrames = tonumber(os.getenv("ZEMORA_LOVE_FRAMES") or "") or 200
+local untimedFrames, middle = math.floor(timedFrames / 4), math.max(1, math.floor(timedFrames / 2))
 
 function love.load()
    local data = love.image.newImageData(side, side)
@@ -39,17 +43,21 @@ function love.run()
       for name in love.event.poll() do
          if name == "quit" then return 0 end
       end
-      local start = love.timer.getTime()
+      local start, cpuStart = love.timer.getTime(), os.clock()
       love.graphics.origin()
       love.graphics.clear(0, 0, 0, 1)
       love.draw()
       love.graphics.present()
-      local elapsed = love.timer.getTime() - start
+      local elapsed, cpuElapsed = love.timer.getTime() - start, os.clock() - cpuStart
       frame = frame + 1
-      if frame > 50 then times[#times + 1] = elapsed end
-      if #times == 200 then
+      if frame > untimedFrames then
+         times[#times + 1] = elapsed
+         cpuTimes[#cpuTimes + 1] = cpuElapsed
+      end
+      if #times == timedFrames then
          table.sort(times)
-         print(string.format("love frame median %.3f ms", times[100] * 1000))
+         table.sort(cpuTimes)
+         print(string.format("love frame median %.3f ms, processor %.3f ms", times[middle] * 1000, cpuTimes[middle] * 1000))
          return 0
       end
    end

@@ -1,5 +1,9 @@
 #include "Z2D/z2dQuadBatch.h"
 
+#include "Z2D/z2dBlending.h"
+#include "Z2D/z2dImageMapDatablock.h"
+#include "dgl/dgl.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -36,4 +40,18 @@ void flushQuadBatches(bool clear)
 {
    for (z2dQuadBatch* batch : batches())
       batch->flush(clear);
+}
+
+void z2dDrawTexturedQuad(const z2dBlendState& blend, U32 textureName, const Point2F corners[4],
+                         const z2dFrameArea& area)
+{
+   DglQuadBlend quadBlend;
+   quadBlend.enabled = blend.enabled;
+   quadBlend.sourceFactor = U32(blend.srcFactor);
+   quadBlend.destinationFactor = U32(blend.dstFactor);
+   // Without blending the immediate drawing set opaque white, not the blend colour.
+   quadBlend.color = blend.enabled ? blend.color : ColorF(1.0f, 1.0f, 1.0f, 1.0f);
+   const Point2F coordinates[4] = {Point2F(area.left, area.top), Point2F(area.right, area.top),
+                                   Point2F(area.right, area.bottom), Point2F(area.left, area.bottom)};
+   dglDrawTexturedQuad(textureName, corners, coordinates, quadBlend);
 }

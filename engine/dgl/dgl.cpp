@@ -340,7 +340,7 @@ namespace
    }
 
    /// The batched bitmap: the same corners, coordinates and colour as the immediate fan.
-   void queueBitmap(const TextureHandle& texture, const BitmapQuad& quad, bool blendColor)
+   void queueBitmap(const TextureHandle& texture, const BitmapQuad& quad, bool blendColor, bool oneToOne)
    {
       DglBatch::noteExit(DglBatch::Exit::Bitmap, gModulation, blendColor);
       DglBatch::Look look;
@@ -348,6 +348,8 @@ namespace
       look.texture = texture.getGLName();
       look.blendColor = blendColor;
       look.environment = gModulation;
+      const TextureObject* object = texture.getObject();
+      look.nearest = oneToOne && object && object->linearOneLevel && DglBatch::inWindowSpace();
       DglBatch::Vertex* out = DglBatch::append(look, DglBatch::boundsOf(quad.xs, quad.ys, 4), 6);
       if (!out)
          return;
@@ -368,7 +370,9 @@ void dglDrawBitmapRegionStretched(const TextureHandle& texture, const RectI& des
    const BitmapQuad quad = bitmapQuad(destination, source, flip, rotationDegrees, textureWidth, textureHeight);
    if (DglBatch::isOn())
    {
-      queueBitmap(texture, quad, blendColor);
+      // Unrotated at its own size on whole pixels: every pixel centre falls on a texel centre.
+      const bool oneToOne = rotationDegrees == 0.0f && destination.extent == source.extent;
+      queueBitmap(texture, quad, blendColor, oneToOne);
       return;
    }
 
@@ -435,6 +439,53 @@ void dglDrawRotatedQuad(const Point2F& centre, F32 side, F32 angleRadians)
       glVertex2f(centre.x + corners[i][0] * c - corners[i][1] * s, centre.y + corners[i][0] * s + corners[i][1] * c);
    }
    glEnd();
+}
+
+void dglDrawTexturedQuad(U32 textureName, const Point2F corners[4], const Point2F coordinates[4],
+                         const DglQuadBlend& blend)
+{
+   if (DglBatch::isOn())
+   {
+      DglBatch::Look look;
+      look.primitive = DglBatch::Primitive::Quads;
+      look.textured = true;
+      look.texture = textureName;
+      look.blend = blend.enabled;
+      look.sourceFactor = blend.sourceFactor;
+      look.destinationFactor = blend.destinationFactor;
+      look.runColor = true;
+      look.color = blend.color;
+      DglBatch::noteExit(look);
+      const F32 xs[4] = {corners[0].x, corners[1].x, corners[2].x, corners[3].x};
+      const F32 ys[4] = {corners[0].y, corners[1].y, corners[2].y, corners[3].y};
+      DglBatch::Vertex* out = DglBatch::append(look, DglBatch::boundsOf(xs, ys, 4), 4);
+      if (!out)
+         return;
+      // The colour bytes are not read: the run's colour is the current colour.
+      for (U32 i = 0; i < 4; ++i)
+         DglBatch::setVertex(out[i], xs[i], ys[i], coordinates[i].x, coordinates[i].y, ColorI(255, 255, 255, 255));
+      return;
+   }
+
+   glEnable(GL_TEXTURE_2D);
+   glBindTexture(GL_TEXTURE_2D, textureName);
+   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+   if (blend.enabled)
+   {
+      glEnable(GL_BLEND);
+      glBlendFunc(GLenum(blend.sourceFactor), GLenum(blend.destinationFactor));
+   }
+   else
+      glDisable(GL_BLEND);
+   glColor4f(blend.color.red, blend.color.green, blend.color.blue, blend.color.alpha);
+   glBegin(GL_QUADS);
+   for (U32 i = 0; i < 4; ++i)
+   {
+      glTexCoord2f(coordinates[i].x, coordinates[i].y);
+      glVertex2f(corners[i].x, corners[i].y);
+   }
+   glEnd();
+   glDisable(GL_TEXTURE_2D);
 }
 
 // ---- batching -----------------------------------------------------------------------------------

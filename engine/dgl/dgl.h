@@ -83,6 +83,22 @@ void dglDrawBitmapRegion(const TextureHandle& texture, const Point2I& point, con
 /// texture and colour state the caller set.
 void dglDrawRotatedQuad(const Point2F& centre, F32 side, F32 angleRadians);
 
+/// How a textured quad of the 2D scene is blended and tinted: blending on or off with
+/// glBlendFunc's factors, and one colour for the whole quad (opaque white without blending).
+struct DglQuadBlend
+{
+   bool enabled = true;
+   U32 sourceFactor = 0x0302;      // GL_SRC_ALPHA
+   U32 destinationFactor = 0x0303; // GL_ONE_MINUS_SRC_ALPHA
+   ColorF color = ColorF(1.0f, 1.0f, 1.0f, 1.0f);
+};
+/// A quad of four corners in the units of the projection in force (a scene's world units under
+/// its camera), each with its texture coordinates, drawn as GL_QUADS with the texture modulated
+/// by the colour under `blend`. Queued like every primitive; consecutive quads of one texture and
+/// one blend draw together. Leaves texturing off and the blending and colour of `blend` behind.
+void dglDrawTexturedQuad(U32 textureName, const Point2F corners[4], const Point2F coordinates[4],
+                         const DglQuadBlend& blend);
+
 // ---- text -----------------------------------------------------------------------------------
 /// Draws up to count units of the text (stopping at a 0) with its baseline at the font's baseline
 /// below the origin, turned by the rotation (degrees) about the origin. Returns the advance in

@@ -60,11 +60,23 @@ namespace
    {
       bool taken = false;
       bool arrays = false;
+      /// The colour array is on (off while a run has one colour of its own).
+      bool colorArray = false;
+      bool blendKnown = false;
       bool blend = false;
+      bool factorsKnown = false;
+      U32 sourceFactor = 0, destinationFactor = 0;
+      bool runColorKnown = false;
+      ColorF runColor;
+      /// The blending and colour Exit::RunLook restores.
+      Look exitLook;
       bool lightingOff = false;
       S8 texturing = -1;
       bool textureKnown = false;
       U32 texture = 0;
+      /// The bound texture samples nearest for an exact run; only the bound texture ever does, so
+      /// its linear filter is put back before another is bound and at the hand-over.
+      bool boundSamplesNearest = false;
       U32 environmentMode = 0;
       bool environmentColorKnown = false;
       ColorI environmentColor;
@@ -162,25 +174,63 @@ namespace
       gHeld.cullingOff = gHeld.cullingRequested;
    }
 
+   /// Nearest filtering for an exact run, or the linear filter the texture was made with.
+   void sampleBoundTexture(bool nearest)
+   {
+      const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+      ZEMORA_GL_HELD(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+      ZEMORA_GL_HELD(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+      gHeld.boundSamplesNearest = nearest;
+   }
+
    void holdLook(const Look& look)
    {
       holdCulling();
       if (!gHeld.arrays)
       {
          ZEMORA_GL_HELD(glEnableClientState)(GL_VERTEX_ARRAY);
-         ZEMORA_GL_HELD(glEnableClientState)(GL_COLOR_ARRAY);
+         if (!look.runColor)
+            ZEMORA_GL_HELD(glEnableClientState)(GL_COLOR_ARRAY);
+         gHeld.colorArray = !look.runColor;
          ZEMORA_GL_HELD(glEnableClientState)(GL_TEXTURE_COORD_ARRAY);
          ZEMORA_GL_HELD(glVertexPointer)(2, GL_FLOAT, sizeof(Vertex), &gVertices[0].x);
          ZEMORA_GL_HELD(glColorPointer)(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &gVertices[0].red);
          ZEMORA_GL_HELD(glTexCoordPointer)(2, GL_FLOAT, sizeof(Vertex), &gVertices[0].u);
          gHeld.arrays = true;
       }
-      if (!gHeld.blend)
+      if (look.runColor)
       {
-         ZEMORA_GL_HELD(glEnable)(GL_BLEND);
-         ZEMORA_GL_HELD(glBlendFunc)(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-         gHeld.blend = true;
+         if (gHeld.colorArray)
+            ZEMORA_GL_HELD(glDisableClientState)(GL_COLOR_ARRAY);
+         gHeld.colorArray = false;
+         if (!(gHeld.runColorKnown && gHeld.runColor == look.color))
+            ZEMORA_GL_HELD(glColor4f)(look.color.red, look.color.green, look.color.blue, look.color.alpha);
+         gHeld.runColorKnown = true;
+         gHeld.runColor = look.color;
       }
+      else
+      {
+         if (!gHeld.colorArray)
+            ZEMORA_GL_HELD(glEnableClientState)(GL_COLOR_ARRAY);
+         gHeld.colorArray = true;
+         // Drawing with the colour array leaves the current colour undefined.
+         gHeld.runColorKnown = false;
+      }
+      if (look.blend)
+      {
+         if (!(gHeld.blendKnown && gHeld.blend))
+            ZEMORA_GL_HELD(glEnable)(GL_BLEND);
+         if (!(gHeld.factorsKnown && gHeld.sourceFactor == look.sourceFactor &&
+               gHeld.destinationFactor == look.destinationFactor))
+            ZEMORA_GL_HELD(glBlendFunc)(GLenum(look.sourceFactor), GLenum(look.destinationFactor));
+         gHeld.factorsKnown = true;
+         gHeld.sourceFactor = look.sourceFactor;
+         gHeld.destinationFactor = look.destinationFactor;
+      }
+      else if (!(gHeld.blendKnown && !gHeld.blend))
+         ZEMORA_GL_HELD(glDisable)(GL_BLEND);
+      gHeld.blendKnown = true;
+      gHeld.blend = look.blend;
       if (!look.textured)
       {
          if (gHeld.texturing != 0)
@@ -188,16 +238,25 @@ namespace
          gHeld.texturing = 0;
          return;
       }
-      if (!gHeld.lightingOff)
+      // The GUI's bitmaps turn lighting off; a scene object's quad leaves it as it finds it.
+      if (!gHeld.lightingOff && !look.runColor)
+      {
          ZEMORA_GL_HELD(glDisable)(GL_LIGHTING);
-      gHeld.lightingOff = true;
+         gHeld.lightingOff = true;
+      }
       if (gHeld.texturing != 1)
          ZEMORA_GL_HELD(glEnable)(GL_TEXTURE_2D);
       gHeld.texturing = 1;
       if (!gHeld.textureKnown || gHeld.texture != look.texture)
+      {
+         if (gHeld.boundSamplesNearest)
+            sampleBoundTexture(false);
          ZEMORA_GL_HELD(glBindTexture)(GL_TEXTURE_2D, look.texture);
+      }
       gHeld.textureKnown = true;
       gHeld.texture = look.texture;
+      if (look.nearest != gHeld.boundSamplesNearest)
+         sampleBoundTexture(look.nearest);
       const U32 mode = look.blendColor ? GL_BLEND : GL_MODULATE;
       if (gHeld.environmentMode != mode)
          ZEMORA_GL_HELD(glTexEnvi)(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLint(mode));
@@ -239,6 +298,8 @@ namespace
    /// and viewport, which is what a caller between two controls found before batching.
    void leaveAsImmediate()
    {
+      if (gHeld.boundSamplesNearest)
+         sampleBoundTexture(false);
       switch (gHeld.exit)
       {
       case Exit::Untextured:
@@ -261,13 +322,28 @@ namespace
             ZEMORA_GL_HELD(glColor4ub)(gHeld.exitColor.red, gHeld.exitColor.green, gHeld.exitColor.blue,
                                        gHeld.exitColor.alpha);
          break;
+      case Exit::RunLook:
+      {
+         const Look& look = gHeld.exitLook;
+         if (look.blend)
+         {
+            ZEMORA_GL_HELD(glEnable)(GL_BLEND);
+            ZEMORA_GL_HELD(glBlendFunc)(GLenum(look.sourceFactor), GLenum(look.destinationFactor));
+         }
+         else
+            ZEMORA_GL_HELD(glDisable)(GL_BLEND);
+         ZEMORA_GL_HELD(glDisable)(GL_TEXTURE_2D);
+         ZEMORA_GL_HELD(glColor4f)(look.color.red, look.color.green, look.color.blue, look.color.alpha);
+         break;
+      }
       default:
          break;
       }
       if (gHeld.arrays)
       {
          ZEMORA_GL_HELD(glDisableClientState)(GL_VERTEX_ARRAY);
-         ZEMORA_GL_HELD(glDisableClientState)(GL_COLOR_ARRAY);
+         if (gHeld.colorArray)
+            ZEMORA_GL_HELD(glDisableClientState)(GL_COLOR_ARRAY);
          ZEMORA_GL_HELD(glDisableClientState)(GL_TEXTURE_COORD_ARRAY);
       }
       holdCulling();
@@ -357,6 +433,11 @@ void DglBatch::setClipRect(const RectI& rect)
    take();
 }
 
+bool DglBatch::inWindowSpace()
+{
+   return gWindowSpace;
+}
+
 Vertex* DglBatch::append(const Look& look, const Bounds& bounds, U32 count)
 {
    bool cut = false;
@@ -416,6 +497,13 @@ void DglBatch::noteExit(Exit exit, const ColorI& color, bool resetEnvironment)
    gHeld.exit = exit;
    gHeld.exitColor = color;
    gHeld.exitResetsEnvironment = resetEnvironment;
+}
+
+void DglBatch::noteExit(const Look& look)
+{
+   take();
+   gHeld.exit = Exit::RunLook;
+   gHeld.exitLook = look;
 }
 
 void DglBatch::handOver()

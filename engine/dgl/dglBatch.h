@@ -45,11 +45,28 @@ namespace DglBatch
       /// Texture environment GL_BLEND with this colour instead of GL_MODULATE.
       bool blendColor = false;
       ColorI environment;
+      /// Every quad of the run copies the texture's texels one to one onto whole pixels, so the
+      /// run samples with nearest filtering: the same texels as the texture's linear filter reads
+      /// at their centres, at a fraction of the rasteriser's cost. Only for a texture whose
+      /// `linearOneLevel` holds; the texture's own filter is put back before anything else sees it.
+      bool nearest = false;
+      /// Blending and its factors (glBlendFunc's values); the GUI's primitives blend by alpha.
+      bool blend = true;
+      U32 sourceFactor = 0x0302;      // GL_SRC_ALPHA
+      U32 destinationFactor = 0x0303; // GL_ONE_MINUS_SRC_ALPHA
+      /// One colour for the whole run, given as floats as the current colour (the colour array
+      /// off), instead of each vertex's bytes: a scene object's blend colour reaches OpenGL
+      /// exactly as its immediate drawing gave it.
+      bool runColor = false;
+      ColorF color;
 
       bool operator==(const Look& other) const
       {
          return primitive == other.primitive && textured == other.textured && texture == other.texture &&
-                blendColor == other.blendColor && (!blendColor || environment == other.environment);
+                blendColor == other.blendColor && (!blendColor || environment == other.environment) &&
+                nearest == other.nearest && blend == other.blend &&
+                (!blend || (sourceFactor == other.sourceFactor && destinationFactor == other.destinationFactor)) &&
+                runColor == other.runColor && (!runColor || color == other.color);
       }
    };
 
@@ -73,6 +90,9 @@ namespace DglBatch
       Bitmap,
       /// Blending, texturing and the client arrays off.
       Text,
+      /// Texturing off; blending, its factors and the current colour the last run's (a scene
+      /// object's textured quad).
+      RunLook,
    };
 
    /// Batching is on unless switched off (dglSetBatching, `$pref::OpenGL::noBatching` or
@@ -84,6 +104,9 @@ namespace DglBatch
 
    /// Makes the rectangle the clip of the primitives that follow.
    void setClipRect(const RectI& rect);
+   /// Whether what is queued now is drawn in window coordinates (under a clip rectangle), where a
+   /// whole-pixel position stays one.
+   bool inWindowSpace();
 
    /// Room for count vertices (at most VertexCapacity) of the look, which the caller fills.
    /// Null when the clip rectangle is empty: nothing of it would show.
@@ -96,6 +119,8 @@ namespace DglBatch
 
    /// Notes the state the immediate primitive would have left.
    void noteExit(Exit exit, const ColorI& color = ColorI(255, 255, 255, 255), bool resetEnvironment = false);
+   /// Notes Exit::RunLook: the blending and colour of this look are what immediate drawing left.
+   void noteExit(const Look& look);
 
    /// Draws the queue and hands OpenGL over (dglFlush).
    void handOver();

@@ -316,6 +316,7 @@ namespace
       object->texelsLoaded += uploadLevels(padded, format, firstLevel, lastLevel, false);
 
       const bool mipmapped = !(bitmap.getNumMipLevels() == 1 || uploadsFirstLevelOnly(kind));
+      object->linearOneLevel = !object->filterNearest && !mipmapped && firstLevel == 0;
       if (object->filterNearest)
       {
          glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -680,6 +681,7 @@ void TextureManager::refreshTexture(TextureObject* object)
    if (freshName)
    {
       const bool mipmapped = lastLevel > 0;
+      object->linearOneLevel = !object->filterNearest && !mipmapped;
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, object->filterNearest ? GL_NEAREST : GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                       object->filterNearest ? GL_NEAREST

@@ -51,6 +51,10 @@ struct TextureObject
    U32 downloadedWidth = 0, downloadedHeight = 0;
    TextureKind type = PlainTexture;
    bool filterNearest = false;
+   /// Level 0 in GL is the whole padded bitmap, filtered linearly without mipmaps: a copy of it
+   /// at its own size on whole pixels samples every texel at its centre, which nearest filtering
+   /// reads the same, and more cheaply (the batcher's exact bitmap runs).
+   bool linearOneLevel = false;
    bool clamp = false;
    bool holding = false;
    S32 refCount = 0;

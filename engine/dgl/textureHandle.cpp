@@ -102,6 +102,7 @@ void TextureHandle::setFilterNearest()
    if (!mObject)
       return;
    mObject->filterNearest = true;
+   mObject->linearOneLevel = false;
    if (mObject->texGLName)
    {
       glBindTexture(GL_TEXTURE_2D, mObject->texGLName);

@@ -364,3 +364,60 @@ TEST_F(DglPixelTest, TexturesFromFilesDrawAtTheirSizeAndInTheirPaletteColours)
    expectPixels({{403, 12, Red}, {411, 12, Green}, {419, 12, Blue}, {427, 12, Yellow}, {427, 25, Yellow},
                  {432, 12, Black}});
 }
+
+TEST_F(DglPixelTest, BitmapsAtTheirOwnSizeShowTheSamePixelsBatchedAndImmediate)
+{
+   // Noise, so that any other filtering or a texel off by one shows; 37 x 23 sits in a padded
+   // 64 x 32 texture. Batched, a bitmap copied one to one samples nearest; stretched, turned or
+   // tinted with the blend colour it must still read exactly what the immediate path reads.
+   U32 seed = 7;
+   auto noise = [&seed](U32, U32) {
+      seed = seed * 1664525u + 1013904223u;
+      return ColorI(U8(seed >> 24), U8(seed >> 16), U8(seed >> 8), U8(seed >> 4 | 0x40));
+   };
+   TextureHandle texture(nullptr, paintedBitmap(37, 23, noise), KeepBitmapTexture, true);
+   ASSERT_EQ(texture.getWidth(), 64u);
+   auto drawFrame = [&] {
+      clear();
+      dglSetClipRect(RectI(13, 7, 600, 420));
+      for (int i = 0; i < 60; ++i)
+      {
+         const Point2I at(i * 53 % 560, i * 31 % 380);
+         dglSetBitmapTint(ColorF(F32(i % 4) / 3.0f, 1.0f, F32(i % 5) / 4.0f, i % 3 ? 1.0f : 0.5f));
+         if (i % 10 == 7)
+            dglDrawBitmapStretched(texture, RectI(at, Point2I(50, 30)));
+         else if (i % 10 == 8)
+            dglDrawBitmapStretched(texture, RectI(at, Point2I(37, 23)), FlipNone, 30.0f);
+         else if (i % 10 == 9)
+            dglDrawBitmapStretched(texture, RectI(at, Point2I(37, 23)), FlipNone, 0.0f, true);
+         else if (i % 2)
+            dglDrawBitmapRegion(texture, at, RectI(3, 2, 20, 15), U32(i % 4));
+         else
+            dglDrawBitmap(texture, at, U32(i % 4));
+      }
+      dglClearBitmapTint();
+      dglFlush();
+      return context->readBack(0, 0, Width, Height);
+   };
+   dglSetBatching(true);
+   const std::vector<uint8_t> batched = drawFrame();
+   // The texture is handed back with the linear filter it was made with.
+   GLint minFilter = 0, magFilter = 0;
+   glBindTexture(GL_TEXTURE_2D, texture.getGLName());
+   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+   EXPECT_EQ(minFilter, GL_LINEAR);
+   EXPECT_EQ(magFilter, GL_LINEAR);
+   dglSetBatching(false);
+   const std::vector<uint8_t> immediate = drawFrame();
+   dglSetBatching(true);
+   ASSERT_EQ(batched.size(), immediate.size());
+   size_t differing = 0;
+   for (size_t i = 0; i < batched.size(); ++i)
+      differing += batched[i] != immediate[i];
+   EXPECT_EQ(differing, 0u);
+   size_t lit = 0;
+   for (size_t i = 0; i < batched.size(); i += 4)
+      lit += batched[i] | batched[i + 1] | batched[i + 2] ? 1 : 0;
+   EXPECT_GT(lit, size_t(60 * 300));
+}
