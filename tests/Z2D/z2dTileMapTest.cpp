@@ -412,3 +412,18 @@ TEST_F(TileTest, AnimatedCellsShareOneControllerUnlessForcedUnique)
    EXPECT_EQ(map->getAnimationControllerCount(), 0u);
    EXPECT_TRUE(map->getTileNodes().empty());
 }
+
+TEST_F(TileTest, LayersTakeTheMapsPlaceSizeAndTurnWhenAsked)
+{
+   z2dTileLayer* first = newLayer("2 2 1 1");
+   z2dTileLayer* second = newLayer("3 3 1 1");
+   ASSERT_TRUE(first && second);
+   runScript(mapId + ".setPosition(10, -4); " + mapId + ".setSize(6, 8); " + mapId + ".setRotation(30); " + mapId +
+             ".setAllLayersToParent();");
+   for (z2dTileLayer* layer : {first, second})
+   {
+      EXPECT_EQ(layer->getPhysics().getPosition(), Point2F(10.0f, -4.0f));
+      EXPECT_EQ(layer->getPhysics().getSize(), Point2F(6.0f, 8.0f));
+      EXPECT_FLOAT_EQ(layer->getPhysics().getRotation(), 30.0f);
+   }
+}
