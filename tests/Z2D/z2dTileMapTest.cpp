@@ -165,14 +165,14 @@ TEST_F(TileTest, LayersLeaveTheMapsListInTheOrderEachRoadGives)
    ConsoleCapture capture;
    newLayer("2 2 1 1", "A");
    runScript(std::string("%m = ") + mapId + "; %m.deleteTileLayer(1); %m.deleteTileLayer(-1); %m.deleteTileLayerId(1); "
-                                              "%m.getTileLayer(3); %m.addTileLayer(TileSheet); %m.removeTileLayer(Nothing);");
+                                              "%m.getTileLayer(3); %m.addTileLayer(TileSheet); %m.removeTileLayer(NoSuchTileLayer);");
    EXPECT_EQ(capture.texts(), (std::vector<std::string>{
                                  "z2dTileMap::deleteTileLayer() - Invalid Tile Layer '1'!  Currently '1' Layers available.",
                                  "z2dTileMap::deleteTileLayer() - Invalid Tile Layer '-1'!  Currently '1' Layers available.",
                                  "z2dTileMap::deleteTileLayer() - Invalid TileLayer ID! (1)",
                                  "z2dTileMap::getTileLayer() - Invalid Tile Layer '3'!  Currently '1' Layers available.",
                                  "Unable to find layer TileSheet for z2dTileMap::addTileLayer",
-                                 "Unable to find layer Nothing for z2dTileMap::removeTileLayer",
+                                 "Unable to find layer NoSuchTileLayer for z2dTileMap::removeTileLayer",
                               }));
    EXPECT_EQ(runScript("return " + mapId + ".getTileLayerCount() SPC " + mapId + ".getTileLayer(0);"), "1 " + idOf(scriptObject("A")));
 }
