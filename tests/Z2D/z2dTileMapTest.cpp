@@ -165,14 +165,14 @@ TEST_F(TileTest, LayersLeaveTheMapsListInTheOrderEachRoadGives)
    ConsoleCapture capture;
    newLayer("2 2 1 1", "A");
    runScript(std::string("%m = ") + mapId + "; %m.deleteTileLayer(1); %m.deleteTileLayer(-1); %m.deleteTileLayerId(1); "
-                                              "%m.getTileLayer(3); %m.addTileLayer(TileSheet); %m.removeTileLayer(Nothing);");
+                                              "%m.getTileLayer(3); %m.addTileLayer(TileSheet); %m.removeTileLayer(NoSuchTileLayer);");
    EXPECT_EQ(capture.texts(), (std::vector<std::string>{
                                  "z2dTileMap::deleteTileLayer() - Invalid Tile Layer '1'!  Currently '1' Layers available.",
                                  "z2dTileMap::deleteTileLayer() - Invalid Tile Layer '-1'!  Currently '1' Layers available.",
                                  "z2dTileMap::deleteTileLayer() - Invalid TileLayer ID! (1)",
                                  "z2dTileMap::getTileLayer() - Invalid Tile Layer '3'!  Currently '1' Layers available.",
                                  "Unable to find layer TileSheet for z2dTileMap::addTileLayer",
-                                 "Unable to find layer Nothing for z2dTileMap::removeTileLayer",
+                                 "Unable to find layer NoSuchTileLayer for z2dTileMap::removeTileLayer",
                               }));
    EXPECT_EQ(runScript("return " + mapId + ".getTileLayerCount() SPC " + mapId + ".getTileLayer(0);"), "1 " + idOf(scriptObject("A")));
 }
@@ -411,4 +411,19 @@ TEST_F(TileTest, AnimatedCellsShareOneControllerUnlessForcedUnique)
    runScript("W.clearTile(1, 0); W.clearTile(2, 0);");
    EXPECT_EQ(map->getAnimationControllerCount(), 0u);
    EXPECT_TRUE(map->getTileNodes().empty());
+}
+
+TEST_F(TileTest, LayersTakeTheMapsPlaceSizeAndTurnWhenAsked)
+{
+   z2dTileLayer* first = newLayer("2 2 1 1");
+   z2dTileLayer* second = newLayer("3 3 1 1");
+   ASSERT_TRUE(first && second);
+   runScript(mapId + ".setPosition(10, -4); " + mapId + ".setSize(6, 8); " + mapId + ".setRotation(30); " + mapId +
+             ".setAllLayersToParent();");
+   for (z2dTileLayer* layer : {first, second})
+   {
+      EXPECT_EQ(layer->getPhysics().getPosition(), Point2F(10.0f, -4.0f));
+      EXPECT_EQ(layer->getPhysics().getSize(), Point2F(6.0f, 8.0f));
+      EXPECT_FLOAT_EQ(layer->getPhysics().getRotation(), 30.0f);
+   }
 }
