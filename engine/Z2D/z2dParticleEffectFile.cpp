@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/fileNameExpansion.h"
+#include "console/userFileCopy.h"
 #include "core/resManager.h"
 
 bool z2dParticleEffect::saveEffect(const char* fileName)
@@ -20,11 +21,10 @@ bool z2dParticleEffect::saveEffect(const char* fileName)
       Con::warn("z2dParticleEffect::saveEffect() - Cannot Save-Effect; not in a scene!");
       return false;
    }
-   char expanded[1024];
-   const char* name = fileName ? fileName : "";
-   if (Con::expandScriptFilename(expanded, sizeof(expanded), name))
-      name = expanded;
-   if (!ResourceManager::isWritablePath(name))
+   // Saved under the per-user folder, as every file a game writes; a load finds it there first.
+   const char* userName = z2dUserFileName(fileName);
+   const char* name = userName ? userName : (fileName ? fileName : "");
+   if (!userName || !ResourceManager::isWritablePath(name))
    {
       Con::warn("z2dParticleEffect::saveEffect() - Could not open File '%s' for Effect Save.", name);
       return false;
@@ -54,10 +54,7 @@ bool z2dParticleEffect::loadEffect(const char* fileName)
       Con::warn("z2dParticleEffect::loadEffect() - Cannot Load-Effect; not in a scene!");
       return false;
    }
-   char expanded[1024];
-   const char* name = fileName ? fileName : "";
-   if (Con::expandFilename(expanded, sizeof(expanded), name))
-      name = expanded;
+   const char* name = Con::expandFilenameForReading(fileName ? fileName : "");
    Stream* stream = ResourceManager::openStream(name);
    if (!stream)
    {

@@ -8,6 +8,7 @@
 #include "Z2D/z2dWholeFileWrite.h"
 #include "console/console.h"
 #include "console/fileNameExpansion.h"
+#include "console/userFileCopy.h"
 #include "core/resManager.h"
 
 bool z2dParticleEmitter::saveEmitter(const char* fileName)
@@ -19,11 +20,10 @@ bool z2dParticleEmitter::saveEmitter(const char* fileName)
       Con::warn("z2dParticleEmitter::saveEmitter() - The emitter is not part of a Scene!");
       return false;
    }
-   char expanded[1024];
-   const char* name = fileName ? fileName : "";
-   if (Con::expandScriptFilename(expanded, sizeof(expanded), name))
-      name = expanded;
-   if (!ResourceManager::isWritablePath(name))
+   // Saved under the per-user folder, as every file a game writes; a load finds it there first.
+   const char* userName = z2dUserFileName(fileName);
+   const char* name = userName ? userName : (fileName ? fileName : "");
+   if (!userName || !ResourceManager::isWritablePath(name))
    {
       Con::warn("z2dParticleEmitter::saveEmitter() - Could not open File '%s' for Emitter Save.", name);
       return false;
@@ -51,10 +51,7 @@ bool z2dParticleEmitter::loadEmitter(const char* fileName)
       Con::warn("z2dParticleEmitter::loadEmitter() - The emitter is not part of a Scene!");
       return false;
    }
-   char expanded[1024];
-   const char* name = fileName ? fileName : "";
-   if (Con::expandFilename(expanded, sizeof(expanded), name))
-      name = expanded;
+   const char* name = Con::expandFilenameForReading(fileName ? fileName : "");
    Stream* stream = ResourceManager::openStream(name);
    if (!stream)
    {

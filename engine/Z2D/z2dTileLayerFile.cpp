@@ -5,6 +5,7 @@
 #include "Z2D/z2dWholeFileWrite.h"
 #include "console/console.h"
 #include "console/fileNameExpansion.h"
+#include "console/userFileCopy.h"
 #include "core/resManager.h"
 #include "core/stringFunctions.h"
 
@@ -51,10 +52,7 @@ bool z2dTileLayer::loadTileLayer(const char* fileName)
       Con::error("Cannot load tile layer! Layer not in a valid tile map.");
       return false;
    }
-   char expanded[1024];
-   const char* name = fileName ? fileName : "";
-   if (fileName && Con::expandFilename(expanded, sizeof(expanded), fileName))
-      name = expanded;
+   const char* name = Con::expandFilenameForReading(fileName ? fileName : "");
    // The name is interned now: the stream's reading may run scripts that reuse the buffer.
    const InternedString file = StringTable->insert(name);
    clearLayer();
@@ -93,12 +91,11 @@ bool z2dTileLayer::saveTileLayer(const char* fileName)
       Con::warn("z2dTileLayer::saveTileLayer() - Cannot Save without SceneGraph!");
       return false;
    }
-   char expanded[1024];
-   const char* name = fileName ? fileName : "";
-   if (fileName && Con::expandScriptFilename(expanded, sizeof(expanded), fileName))
-      name = expanded;
+   // Saved under the per-user folder, as every file a game writes; a load finds it there first.
+   const char* userName = z2dUserFileName(fileName);
+   const char* name = userName ? userName : (fileName ? fileName : "");
    const InternedString file = StringTable->insert(name);
-   if (!ResourceManager::isWritablePath(file))
+   if (!userName || !ResourceManager::isWritablePath(file))
    {
       Con::warn("z2dTileMap::saveTileLayer() - Could not open File '%s' for Tile-Layer Save.", file);
       return false;

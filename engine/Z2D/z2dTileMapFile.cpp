@@ -7,6 +7,7 @@
 #include "Z2D/z2dWholeFileWrite.h"
 #include "console/console.h"
 #include "console/fileNameExpansion.h"
+#include "console/userFileCopy.h"
 #include "core/resManager.h"
 #include "sim/simManager.h"
 
@@ -26,11 +27,10 @@ bool z2dTileMap::saveTileMap(const char* fileName)
       Con::warn("z2dTileMap::saveTileMap() - Cannot Save without SceneGraph!");
       return false;
    }
-   char expanded[1024];
-   const char* name = fileName ? fileName : "";
-   if (fileName && Con::expandScriptFilename(expanded, sizeof(expanded), fileName))
-      name = expanded;
-   if (!ResourceManager::isWritablePath(name))
+   // Saved under the per-user folder, as every file a game writes; a load finds it there first.
+   const char* userName = z2dUserFileName(fileName);
+   const char* name = userName ? userName : (fileName ? fileName : "");
+   if (!userName || !ResourceManager::isWritablePath(name))
    {
       Con::warn("z2dTileMap::saveTileMap() - Could not open File '%s' for TileMap Save.", name);
       return false;
@@ -58,10 +58,7 @@ bool z2dTileMap::loadTileMap(const char* fileName)
       Con::warn("z2dTileMap::loadTileMap() - Cannot Load without SceneGraph!");
       return false;
    }
-   char expanded[1024];
-   const char* name = fileName ? fileName : "";
-   if (fileName && Con::expandFilename(expanded, sizeof(expanded), fileName))
-      name = expanded;
+   const char* name = Con::expandFilenameForReading(fileName ? fileName : "");
    WatchedObjectPtr<z2dTileMap> self(this);
    deleteAllLayers();
    Stream* stream = ResourceManager::openStream(name);
