@@ -203,6 +203,8 @@ TEST_F(SpriteStreamTest, HostilePartsFailAndLeaveTheKindAsItWas)
       EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << test.fixture;
       EXPECT_EQ(test.state(), before) << test.fixture;
       if (*test.message)
+      {
          EXPECT_TRUE(printed(capture, test.message)) << test.fixture;
+      }
    }
 }
