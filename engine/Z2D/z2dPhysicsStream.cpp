@@ -160,6 +160,9 @@ struct z2dPhysicsStreamAccess
       in.read(body.responseMode);
       // This version stored the angular velocity in radians per second.
       body.angularVelocity = body.angularVelocity * kDegreesPerRadian;
+      // A huge stored value overflows in the conversion.
+      if (!std::isfinite(body.angularVelocity))
+         in.fail();
       body.hasMassProperties = body.hasResponse = true;
       return readPointsAndName(in, body) && apply(physics, body);
    }

@@ -10,6 +10,7 @@
 #include "Z2D/z2dWholeFileWrite.h"
 #include "console/console.h"
 #include "console/fileNameExpansion.h"
+#include "console/userFileCopy.h"
 #include "core/resManager.h"
 
 #include <cmath>
@@ -195,10 +196,8 @@ bool z2dSceneGraph::saveStream(Stream& stream, U32 key, U32 serial)
 bool z2dSceneGraph::loadScene(const char* fileName)
 {
    z2dSceneFileAccess::setLoading(*this, true);
-   char expanded[1024];
-   const char* name = fileName ? fileName : "";
-   if (fileName && Con::expandFilename(expanded, sizeof(expanded), fileName))
-      name = expanded;
+   // The player's copy under the per-user folder when there is one, else the game's own file.
+   const char* name = Con::expandFilenameForReading(fileName ? fileName : "");
    Stream* stream = ResourceManager::openStream(name);
    if (!stream)
    {
@@ -226,10 +225,13 @@ bool z2dSceneGraph::loadScene(const char* fileName)
 
 bool z2dSceneGraph::saveScene(const char* fileName)
 {
-   char expanded[1024];
-   const char* name = fileName ? fileName : "";
-   if (fileName && Con::expandScriptFilename(expanded, sizeof(expanded), fileName))
-      name = expanded;
+   // A game never writes into its own folder: saves go under the per-user folder.
+   const char* name = z2dUserFileName(fileName);
+   if (!name)
+   {
+      Con::warn("z2dSceneGraph::saveScene() - Could not open File '%s' for Scene-Save.", fileName ? fileName : "");
+      return false;
+   }
    if (!ResourceManager::isWritablePath(name))
    {
       Con::warn("z2dSceneGraph::saveScene() - Could not open File '%s' for Scene-Save.", name);

@@ -227,8 +227,11 @@ void z2dSceneGraph::addToScene(z2dSceneObject* object, bool raiseCallback)
    if (!watched || !self || object->getSceneGraph() != this)
       return;
 
-   // An object inside a group of this scene is listed through its group.
-   if (!isMember(object) && !z2dSceneObjectGroup::containsRecursive(this, object))
+   // An object inside a group of this scene is listed through its group. Only an object that has
+   // a group can be inside one: the walk over every group is skipped for the others, or filling a
+   // scene (a scene file of thousands of objects) would cost the square of its size.
+   if (!isMember(object) &&
+       !(object->getSceneObjectGroup() && z2dSceneObjectGroup::containsRecursive(this, object)))
       Parent::addObject(object);
    if (raiseCallback && object->isProperlyAdded())
       Con::executeArgs(object, 2, "onAddToScene", IdText(this).text);

@@ -11,7 +11,7 @@
 #include "component/behaviors/behaviorInstance.h"
 #include "component/behaviors/behaviorTemplate.h"
 #include "console/console.h"
-#include "console/fileNameExpansion.h"
+#include "console/userFileCopy.h"
 #include "core/bitStream.h"
 #include "core/resManager.h"
 #include "sim/simManager.h"
@@ -303,13 +303,11 @@ bool z2dSceneObject::saveCopy(const char* fileName)
       Con::warn("z2dSceneObject::saveCopy() - Cannot Save a Copy; not in a scene!");
       return false;
    }
-   char expanded[1024];
-   const char* name = fileName ? fileName : "";
-   if (Con::expandScriptFilename(expanded, sizeof(expanded), name))
-      name = expanded;
-   if (!ResourceManager::isWritablePath(name))
+   // A game never writes into its own folder: copies go under the per-user folder.
+   const char* name = z2dUserFileName(fileName);
+   if (!name || !ResourceManager::isWritablePath(name))
    {
-      Con::warn("z2dSceneObject::saveCopy() - Could not open File '%s' for Copy.", name);
+      Con::warn("z2dSceneObject::saveCopy() - Could not open File '%s' for Copy.", name ? name : fileName ? fileName : "");
       return false;
    }
    const U32 key = graph->nextSerialiseKey();
@@ -335,10 +333,8 @@ bool z2dSceneObject::loadCopy(const char* fileName)
       Con::warn("z2dSceneObject::loadCopy() - Cannot Load a copy; not in a scene!");
       return false;
    }
-   char expanded[1024];
-   const char* name = fileName ? fileName : "";
-   if (Con::expandScriptFilename(expanded, sizeof(expanded), name))
-      name = expanded;
+   // The player's copy under the per-user folder when there is one, else the game's own file.
+   const char* name = Con::expandFilenameForReading(fileName ? fileName : "");
    Stream* stream = ResourceManager::openStream(name);
    if (!stream)
    {

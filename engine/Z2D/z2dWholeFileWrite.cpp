@@ -1,5 +1,6 @@
 #include "Z2D/z2dWholeFileWrite.h"
 
+#include "console/fileNameExpansion.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
 #include "platform/platformFile.h"
@@ -32,4 +33,13 @@ z2dWholeFileResult z2dWriteWholeFile(const char* fullName, const std::function<b
    if (ResourceManager::openFileForWrite(known, fullName, FileStream::WriteAppend))
       known.close();
    return z2dWholeFileResult::Written;
+}
+
+const char* z2dUserFileName(const char* fileName)
+{
+   char expanded[1024];
+   if (!fileName || !*fileName || !Con::expandFilename(expanded, sizeof(expanded), fileName))
+      return nullptr;
+   const char* path = getPrefsPath(expanded);
+   return path && *path ? path : nullptr;
 }

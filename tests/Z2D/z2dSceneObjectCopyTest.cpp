@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <string>
 
@@ -37,6 +39,9 @@ namespace
       void SetUp() override
       {
          GameTreeTest::SetUp();
+         // Saves go under the per-user folder, kept inside the test's tree.
+         setenv("XDG_DATA_HOME", (dir / "userdata").c_str(), 1);
+         callScriptFunction({"setCompanyAndProduct", "Tests", "Z2D"});
          graph = new z2dSceneGraph;
          ASSERT_TRUE(graph->registerObject());
       }
@@ -44,6 +49,7 @@ namespace
       {
          if (graph)
             graph->deleteObject();
+         unsetenv("XDG_DATA_HOME");
          GameTreeTest::TearDown();
       }
       template <class Kind = z2dSceneObject>
@@ -66,6 +72,9 @@ namespace
          bytes.replace(94, 4, 4, '\0');
          return bytes;
       }
+      /// Where a save of that name lands.
+      std::string savedFile(const std::string& name) const { return dir / ("userdata/Tests/Z2D/" + name); }
+
       z2dSceneGraph* graph = nullptr;
    };
 }
@@ -152,7 +161,8 @@ TEST_F(SceneObjectCopyTest, SaveCopyThenLoadCopyMakesAnotherObjectEqualButForIts
    source->getPhysics().setPosition(Point2F(3.0f, 4.0f));
    source->getPhysics().setGrossLinearVelocity(Point2F(2.0f, 0.0f));
    ASSERT_TRUE(source->saveCopy("copy.2dso"));
-   EXPECT_FALSE(std::filesystem::exists(dir / "copy.2dso.new"));
+   EXPECT_FALSE(std::filesystem::exists(savedFile("copy.2dso.new")));
+   EXPECT_FALSE(std::filesystem::exists(dir / "copy.2dso"));
 
    z2dSceneObject* target = newObject();
    ASSERT_TRUE(target->loadCopy("copy.2dso"));
@@ -173,19 +183,19 @@ TEST_F(SceneObjectCopyTest, AFailedSaveLeavesThePreviousFileWhole)
    z2dSceneObject* good = newObject();
    ASSERT_TRUE(good->saveCopy("kept.2dso"));
    ASSERT_TRUE(graph->saveScene("kept.2dsg"));
-   const std::string copyBefore = TempDirectory::readFile(dir / "kept.2dso");
-   const std::string sceneBefore = TempDirectory::readFile(dir / "kept.2dsg");
+   const std::string copyBefore = TempDirectory::readFile(savedFile("kept.2dso"));
+   const std::string sceneBefore = TempDirectory::readFile(savedFile("kept.2dsg"));
 
    z2dFailingSaveObject* failing = newObject<z2dFailingSaveObject>();
    ConsoleCapture capture;
    EXPECT_FALSE(failing->saveCopy("kept.2dso"));
    EXPECT_TRUE(capture.contains("z2dSceneObject::saveCopy() - Error Saving Copy!"));
    EXPECT_FALSE(graph->saveScene("kept.2dsg"));
-   EXPECT_TRUE(capture.contains("z2dSceneGraph::saveScene() - Could not write SceneGraph contents to file '" + (dir / "kept.2dsg") +
+   EXPECT_TRUE(capture.contains("z2dSceneGraph::saveScene() - Could not write SceneGraph contents to file '" + (savedFile("kept.2dsg")) +
                                 "' for Scene-Save."));
 
-   EXPECT_EQ(TempDirectory::readFile(dir / "kept.2dso"), copyBefore);
-   EXPECT_EQ(TempDirectory::readFile(dir / "kept.2dsg"), sceneBefore);
-   EXPECT_FALSE(std::filesystem::exists(dir / "kept.2dso.new"));
-   EXPECT_FALSE(std::filesystem::exists(dir / "kept.2dsg.new"));
+   EXPECT_EQ(TempDirectory::readFile(savedFile("kept.2dso")), copyBefore);
+   EXPECT_EQ(TempDirectory::readFile(savedFile("kept.2dsg")), sceneBefore);
+   EXPECT_FALSE(std::filesystem::exists(savedFile("kept.2dso.new")));
+   EXPECT_FALSE(std::filesystem::exists(savedFile("kept.2dsg.new")));
 }

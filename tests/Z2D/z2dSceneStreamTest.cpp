@@ -1,5 +1,5 @@
 // Scene files and object streams against fixtures written independently from the published
-// layouts (sceneStreamWriter.py, with Python's struct and zipfile): every "2DSO" version with its
+// layouts (sceneStreamWriter.py, with Python's struct and zipfile, run at build time): every "2DSO" version with its
 // "2DPM", scenes of both "2DSG" versions, hostile and damaged files, archives; then what the
 // engine writes itself, read back and written again byte for byte.
 
@@ -8,10 +8,11 @@
 #include "core/resManager.h"
 #include "sim/simManager.h"
 #include "support/gameTreeSupport.h"
-#include "support/pythonSupport.h"
 #include "z2dStreamBytes.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <cmath>
 #include <filesystem>
@@ -26,13 +27,10 @@ namespace
       void SetUp() override
       {
          GameTreeTest::SetUp();
-         int exitCode = -1;
-         const std::string output =
-            runPython(dir.path().string(),
-                      "import runpy, sys; sys.argv = sys.argv[1:]; runpy.run_path(sys.argv[0], run_name='__main__')",
-                      {std::string(ZEMORA_TEST_SOURCE_DIR) + "/Z2D/sceneStreamWriter.py", dir.path().string()},
-                      &exitCode);
-         ASSERT_EQ(exitCode, 0) << output;
+         // Saves go under the per-user folder, kept inside the test's tree.
+         setenv("XDG_DATA_HOME", (dir / "userdata").c_str(), 1);
+         callScriptFunction({"setCompanyAndProduct", "Tests", "Z2D"});
+         std::filesystem::copy(ZEMORA_SCENE_FIXTURE_DIR, dir.path(), std::filesystem::copy_options::recursive);
          ResourceManager::addPath(dir.path().c_str());
          Con::setBoolVariable("$pref::Z2D::warnFileDeprecated", false);
          graph = new z2dSceneGraph;
@@ -42,6 +40,7 @@ namespace
       {
          if (graph)
             graph->deleteObject();
+         unsetenv("XDG_DATA_HOME");
          GameTreeTest::TearDown();
       }
 
@@ -83,6 +82,9 @@ namespace
             names.push_back(object->getClassName());
          return names;
       }
+
+      /// Where a save of that name lands.
+      std::string savedFile(const std::string& name) const { return dir / ("userdata/Tests/Z2D/" + name); }
 
       z2dSceneGraph* graph = nullptr;
    };
@@ -298,7 +300,7 @@ TEST_F(SceneStreamTest, SaveLoadSaveIsByteIdenticalAndSerialsRunInRingOrder)
    ASSERT_TRUE(graph->loadScene("scene_v3.2dsg"));
    ASSERT_TRUE(graph->saveScene("first.2dsg"));
    ASSERT_TRUE(graph->saveScene("second.2dsg"));
-   EXPECT_EQ(fileBytes(dir / "first.2dsg"), fileBytes(dir / "second.2dsg"));
+   EXPECT_EQ(fileBytes(savedFile("first.2dsg")), fileBytes(savedFile("second.2dsg")));
    for (U32 i = 0; i < graph->getSceneObjectCount(); ++i)
       EXPECT_EQ(graph->getSceneObject(S32(i))->getSerialId(), i + 1);
 
@@ -306,11 +308,11 @@ TEST_F(SceneStreamTest, SaveLoadSaveIsByteIdenticalAndSerialsRunInRingOrder)
    ASSERT_TRUE(other->registerObject());
    ASSERT_TRUE(other->loadScene("first.2dsg"));
    ASSERT_TRUE(other->saveScene("third.2dsg"));
-   EXPECT_EQ(fileBytes(dir / "third.2dsg"), fileBytes(dir / "first.2dsg"));
+   EXPECT_EQ(fileBytes(savedFile("third.2dsg")), fileBytes(savedFile("first.2dsg")));
    EXPECT_EQ(other->getSceneObject(1)->getMountParent(), other->getSceneObject(0));
    other->deleteObject();
    // Nothing is left beside the file.
-   EXPECT_FALSE(std::filesystem::exists(dir / "first.2dsg.new"));
+   EXPECT_FALSE(std::filesystem::exists(savedFile("first.2dsg.new")));
 }
 
 TEST_F(SceneStreamTest, SafeDeletedObjectsAndChildrenAreNotWrittenAndStaleMountsNeverAre)
