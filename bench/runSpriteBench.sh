@@ -3,7 +3,10 @@
 # same CPU: 10,000 moving sprites of one 32 x 32 image in a 1024 x 768 window, the median frame
 # time of each over 1,000 frames after warm-up, and the OpenGL calls of one engine frame.
 # Usage: bench/runSpriteBench.sh <build folder> [runs] [cpu]
+# SPRITE_BENCH_WARMUP and SPRITE_BENCH_FRAMES (100 and 1,000) shorten a run on a slow machine.
 set -eu
+export SPRITE_BENCH_WARMUP=${SPRITE_BENCH_WARMUP:-100}
+export SPRITE_BENCH_FRAMES=${SPRITE_BENCH_FRAMES:-1000}
 build=$(cd "${1:?build folder}" && pwd)
 runs=${2:-5}
 cpu=${3:-2}
@@ -11,7 +14,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 
-cp "$here/spriteScene/main.cs" "$work/main.cs"
+sed -e "s/^\$Warmup = 100;/\$Warmup = $SPRITE_BENCH_WARMUP;/" -e "s/^\$Timed = 1000;/\$Timed = $SPRITE_BENCH_FRAMES;/" \
+   "$here/spriteScene/main.cs" > "$work/main.cs"
 /usr/bin/python3 - "$work" <<'PY'
 import sys
 from PIL import Image

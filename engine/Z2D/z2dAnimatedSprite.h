@@ -28,6 +28,11 @@ public:
    void integrateObject(F32 sceneTime, F32 elapsed, z2dDebugStats& stats) override;
    void renderObject(const RectF& view, const RectF& clip) override;
 
+   // ---- object stream (z2dAnimatedSpriteStream.cpp) --------------------------------------------------------
+   static constexpr U32 StreamHeaderId = z2dStreamId("2DAS");
+   bool loadStream(Stream& stream, z2dSceneGraph* graph, z2dLoadedObjects& loaded, bool isCopy) override;
+   bool saveStream(Stream& stream, U32 key, U32 serial) override;
+
 private:
    z2dAnimationController mController;
    /// True while no "onAnimationEnd" is owed.
@@ -35,4 +40,6 @@ private:
    bool mFrameChangeCallback = false;
    /// Where the animationName field's generic read looks; its getter answers the controller's name.
    const char* mAnimationNameFieldText = "";
+   z2dStreamKey mAnimatedSpriteStreamKey;
+   friend struct z2dAnimatedSpriteStreamAccess;
 };

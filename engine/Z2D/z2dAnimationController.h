@@ -10,6 +10,7 @@
 
 #include "Z2D/z2dAnimationDatablock.h"
 #include "Z2D/z2dImageMapDatablock.h"
+#include "Z2D/z2dObjectStream.h"
 #include "core/stringTable.h"
 #include "math/mRect.h"
 #include "sim/simObject.h"
@@ -32,6 +33,14 @@ public:
    bool updateAnimation(F32 elapsed);
    /// Jumps to a list position.
    void setAnimationFrame(S32 position);
+
+   /// The "2DAC" stream (z2dAnimationControllerStream.cpp): whether finished, and what plays with
+   /// its auto-restore; a loaded animation restarts by its datablock's rules. A failed read changes
+   /// nothing.
+   virtual bool loadStream(Stream& stream, const z2dStreamContext& context);
+   /// Nothing (and true) when key was used already.
+   virtual bool saveStream(Stream& stream, U32 key, U32 serial);
+   static constexpr U32 StreamHeaderId = z2dStreamId("2DAC");
 
    /// Not finished, with an animation that still has its image map.
    bool isAnimationActive() const;
@@ -73,4 +82,6 @@ private:
    bool mAutoRestore = false;
    bool mFinished = true;
    S32 mLastBadFrame = 0;
+   z2dStreamKey mStreamKey;
+   friend struct z2dAnimationControllerStreamAccess;
 };

@@ -34,6 +34,11 @@ public:
 
    void renderObject(const RectF& view, const RectF& clip) override;
 
+   // ---- object stream (z2dChunkedSpriteStream.cpp) --------------------------------------------------------
+   static constexpr U32 StreamHeaderId = z2dStreamId("2DCS");
+   bool loadStream(Stream& stream, z2dSceneGraph* graph, z2dLoadedObjects& loaded, bool isCopy) override;
+   bool saveStream(Stream& stream, U32 key, U32 serial) override;
+
 private:
    /// The whole chunked texture over the parallelogram p0, p1 (across), p3 (down).
    void drawChunkedTexture(const ChunkedTextureHandle& texture, const Point2F& p0, const Point2F& p1,
@@ -42,4 +47,6 @@ private:
    WatchedObjectPtr<z2dChunkedImageDatablock> mChunkedImage;
    U32 mRepeatX = 1;
    U32 mRepeatY = 1;
+   z2dStreamKey mChunkedSpriteStreamKey;
+   friend struct z2dChunkedSpriteStreamAccess;
 };

@@ -53,6 +53,11 @@ public:
    Point2F getRenderOffset() const { return Point2F(mRenderOffsetX, mRenderOffsetY); }
    const char* getImageMapName() const { return mImageMapName; }
 
+   // ---- object stream (z2dScrollerStream.cpp) --------------------------------------------------------
+   static constexpr U32 StreamHeaderId = z2dStreamId("2DSC");
+   bool loadStream(Stream& stream, z2dSceneGraph* graph, z2dLoadedObjects& loaded, bool isCopy) override;
+   bool saveStream(Stream& stream, U32 key, U32 serial) override;
+
 private:
    void resetTickOffsets();
 
@@ -65,4 +70,6 @@ private:
    F32 mCurrentTickX = 0.0f, mCurrentTickY = 0.0f;
    F32 mRenderOffsetX = 0.0f, mRenderOffsetY = 0.0f;
    friend struct z2dScrollerFieldAccess;
+   z2dStreamKey mScrollerStreamKey;
+   friend struct z2dScrollerStreamAccess;
 };

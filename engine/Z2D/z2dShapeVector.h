@@ -48,6 +48,11 @@ public:
    const Vector<Point2F>& getPolygon() const { return mPolygon; }
    const Vector<Point2F>& getLocalPolygon() const { return mLocalPolygon; }
 
+   // ---- object stream (z2dShapeVectorStream.cpp) --------------------------------------------------------
+   static constexpr U32 StreamHeaderId = z2dStreamId("2DSV");
+   bool loadStream(Stream& stream, z2dSceneGraph* graph, z2dLoadedObjects& loaded, bool isCopy) override;
+   bool saveStream(Stream& stream, U32 key, U32 serial) override;
+
 private:
    /// The polygon in object space: scaled by the half size and the polygon scale, mirrored by the
    /// flips.
@@ -60,4 +65,6 @@ private:
    Vector<Point2F> mPolygon;
    Vector<Point2F> mLocalPolygon;
    friend struct z2dShapeVectorFieldAccess;
+   z2dStreamKey mShapeVectorStreamKey;
+   friend struct z2dShapeVectorStreamAccess;
 };

@@ -30,8 +30,15 @@ public:
    void copyTo(SimObject* target) override;
    void renderObject(const RectF& view, const RectF& clip) override;
 
+   // ---- object stream (z2dStaticSpriteStream.cpp) --------------------------------------------------------
+   static constexpr U32 StreamHeaderId = z2dStreamId("2DSS");
+   bool loadStream(Stream& stream, z2dSceneGraph* graph, z2dLoadedObjects& loaded, bool isCopy) override;
+   bool saveStream(Stream& stream, U32 key, U32 serial) override;
+
 private:
    ImageMapLockPtr mImageMap;
    const char* mImageMapName;
    U32 mFrame = 0;
+   z2dStreamKey mStaticSpriteStreamKey;
+   friend struct z2dStaticSpriteStreamAccess;
 };

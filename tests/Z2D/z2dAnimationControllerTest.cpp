@@ -71,7 +71,9 @@ TEST_F(AnimationTest, FrameListsKeepOnlyFramesTheImageMapHas)
          EXPECT_FLOAT_EQ(datablock->getFrameTime(), 1.0f / F32(test.list.size()));
       }
       if (*test.message)
+      {
          EXPECT_TRUE(printed(capture, test.message)) << test.frames;
+      }
    }
 }
 

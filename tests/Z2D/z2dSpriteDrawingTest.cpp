@@ -195,9 +195,13 @@ TEST_F(SpriteDrawingTest, ChunkedSpriteRepeatsAndRefusals)
       EXPECT_EQ(sprite->getRepeatX(), test.x) << test.arguments;
       EXPECT_EQ(sprite->getRepeatY(), test.y) << test.arguments;
       if (*test.warning)
+      {
          EXPECT_TRUE(printed(capture, test.warning)) << test.arguments;
+      }
       else
+      {
          EXPECT_TRUE(capture.lines().empty()) << test.arguments;
+      }
    }
 
    ConsoleCapture capture;

@@ -3,7 +3,9 @@
 -- the same generator, positions and velocities. Prints the median frame time (real time between
 -- consecutive frames) over 1,000 frames after 100 untimed ones, then quits.
 local count, side, width, height = 10000, 32, 1024, 768
-local warmup, timed = 100, 1000
+-- SPRITE_BENCH_WARMUP and SPRITE_BENCH_FRAMES shorten a run (runSpriteBench.sh passes them).
+local warmup = tonumber(os.getenv("SPRITE_BENCH_WARMUP") or "") or 100
+local timed = tonumber(os.getenv("SPRITE_BENCH_FRAMES") or "") or 1000
 local image
 local x, y, vx, vy = {}, {}, {}, {}
 local times, frame, last = {}, 0, nil
@@ -64,7 +66,7 @@ function love.run()
       last = now
       if #times == timed then
          table.sort(times)
-         print(string.format("love frame median %.3f ms over %d frames", times[timed / 2] * 1000, timed))
+         print(string.format("love frame median %.3f ms over %d frames", times[math.max(1, timed // 2)] * 1000, timed))
          return 0
       end
    end
