@@ -1,9 +1,10 @@
 #include "Z2D/z2dAnimatedSprite.h"
 
-#include "Z2D/z2dFrameQuad.h"
+#include "Z2D/z2dQuadBatch.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "core/stringFunctions.h"
+#include "dgl/gTexManager.h"
 #include "gl/platformGL.h"
 
 #include <cstdio>
@@ -89,9 +90,9 @@ void z2dAnimatedSprite::renderObject(const RectF& view, const RectF& clip)
    // A frame the recompiled map no longer has is not drawn; the overlays still are.
    if (mController.hasFrame())
    {
-      setBlendOptions();
-      drawFrameQuad(getWorldCorners(), mController.getCurrentTexture(), mController.getCurrentFrameArea());
-      glDisable(GL_TEXTURE_2D);
+      const TextureObject* texture = mController.getCurrentTexture();
+      z2dDrawTexturedQuad(getBlendState(), texture ? texture->texGLName : 0, getWorldCorners(),
+                          mController.getCurrentFrameArea());
    }
    Parent::renderObject(view, clip);
 }

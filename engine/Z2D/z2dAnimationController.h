@@ -38,6 +38,20 @@ public:
    /// its auto-restore; a loaded animation restarts by its datablock's rules. A failed read changes
    /// nothing.
    virtual bool loadStream(Stream& stream, const z2dStreamContext& context);
+   /// A "2DAC" stream read but not yet applied, for owners (emitters) that apply their whole body
+   /// only once all of it has read.
+   struct StreamState
+   {
+      bool finished = true;
+      bool autoRestore = false;
+      char lastAnimationName[256] = "";
+      char animationName[256] = "";
+   };
+   static bool readStream(Stream& stream, StreamState& state, const z2dStreamContext& context);
+   /// Plays what a state names (nothing for a finished one).
+   void applyStream(const StreamState& state);
+   /// The stream written as part of an owner's body, which has claimed the key itself.
+   bool writeStream(Stream& stream) const;
    /// Nothing (and true) when key was used already.
    virtual bool saveStream(Stream& stream, U32 key, U32 serial);
    static constexpr U32 StreamHeaderId = z2dStreamId("2DAC");

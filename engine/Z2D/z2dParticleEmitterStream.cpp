@@ -7,7 +7,7 @@
 // stream: an emitter type or orientation outside its table has no particle placement, and a
 // blend factor outside its table no meaning to OpenGL.
 
-#include "Z2D/z2dAnimationStream.h"
+#include "Z2D/z2dAnimationController.h"
 #include "Z2D/z2dBlending.h"
 #include "Z2D/z2dParticleEmitter.h"
 
@@ -43,7 +43,7 @@ struct z2dParticleEmitterStream
       S32 dstBlendFactor = 0;
       bool collisionStatus = true;
       bool usingAnimation = false;
-      z2dAnimationStream::State animation;
+      z2dAnimationController::StreamState animation;
       char animationName[256] = "";
       char imageMapName[256] = "";
       S32 imageMapFrame = 0;
@@ -94,7 +94,7 @@ struct z2dParticleEmitterStream
          return false;
       if (body.usingAnimation)
       {
-         if (!z2dAnimationStream::read(in.stream(), body.animation))
+         if (!z2dAnimationController::readStream(in.stream(), body.animation, {}))
             return false;
          in.readString(body.animationName);
       }
@@ -153,7 +153,7 @@ struct z2dParticleEmitterStream
       emitter.mUsingAnimation = body.usingAnimation;
       if (body.usingAnimation)
       {
-         z2dAnimationStream::apply(body.animation, emitter.mAnimationController);
+         emitter.mAnimationController.applyStream(body.animation);
          emitter.mAnimationName = StringTable->insert(body.animationName);
       }
       else if (!emitter.setImageMap(body.imageMapName, U32(body.imageMapFrame)))
@@ -203,7 +203,7 @@ struct z2dParticleEmitterStream
       out.write(emitter.mDstBlendFactor).write(emitter.mEmitterCollisionStatus).write(emitter.mUsingAnimation);
       if (emitter.mUsingAnimation)
       {
-         out.require(out.ok() && z2dAnimationStream::write(out.stream(), emitter.mAnimationController));
+         out.require(out.ok() && emitter.mAnimationController.writeStream(out.stream()));
          out.writeString(emitter.mAnimationName);
       }
       else

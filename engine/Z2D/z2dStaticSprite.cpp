@@ -1,11 +1,11 @@
 #include "Z2D/z2dStaticSprite.h"
 
-#include "Z2D/z2dFrameQuad.h"
 #include "Z2D/z2dQuadBatch.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
+#include "dgl/gTexManager.h"
 #include "gl/platformGL.h"
 #include "sim/simManager.h"
 
@@ -116,9 +116,9 @@ void z2dStaticSprite::renderObject(const RectF& view, const RectF& clip)
       return;
    // The map may have been recompiled with fewer frames since the frame was set.
    const U32 frame = imageMap->clampFrame(mFrame);
-   setBlendOptions();
-   drawFrameQuad(getWorldCorners(), imageMap->getFrameTexture(frame), imageMap->getFrameArea(frame));
-   glDisable(GL_TEXTURE_2D);
+   // Queued with the layer's other quads: sprites sharing a page and a blend draw as one run.
+   const TextureObject* texture = imageMap->getFrameTexture(frame);
+   z2dDrawTexturedQuad(getBlendState(), texture ? texture->texGLName : 0, getWorldCorners(), imageMap->getFrameArea(frame));
    Parent::renderObject(view, clip);
 }
 
