@@ -34,6 +34,12 @@ public:
    static void registerPersistentFields();
 
    void onRemove() override;
+   static constexpr U32 StreamHeaderId = z2dStreamId("2DS3");
+   /// The scene object's stream, then "2DS3": the shape file, trigger flag, detail levels, the
+   /// rotation and spin in degrees, offset and scale (z2dShape3DStream.cpp). The Euler angles are
+   /// not in it: loading leaves them as they were.
+   bool loadStream(Stream& stream, z2dSceneGraph* graph, z2dLoadedObjects& loaded, bool isCopy) override;
+   bool saveStream(Stream& stream, U32 key, U32 serial) override;
    void copyTo(SimObject* object) override;
    void integrateObject(F32 sceneTime, F32 elapsed, z2dDebugStats& stats) override;
    void renderObject(const RectF& view, const RectF& clip) override;
@@ -91,6 +97,7 @@ private:
    /// The sequences' start time limited as the messages say.
    F32 limitStart(S32 sequence, F32 start) const;
 
+   z2dStreamKey mShapeStreamKey;
    const char* mShapeFile;
    TSShapeInstance* mShapeInstance = nullptr;
    TSThread* mAnimationThread = nullptr;

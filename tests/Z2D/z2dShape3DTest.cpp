@@ -7,6 +7,7 @@
 #include "Z2D/z2dSceneGraph.h"
 #include "Z2D/z2dShape3D.h"
 #include "dgl/gTexManager.h"
+#include "Z2D/z2dStreamBytes.h"
 #include "support/imageTools.h"
 #include "support/pythonSupport.h"
 #include "ts/shapeFixtures.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -142,9 +144,13 @@ TEST_F(Z2DShape3DTest, VectorMethodsSwapTheAxesConvertDegreesAndRefuseOtherForms
       ConsoleCapture capture;
       EXPECT_EQ(call(std::string("TestShape.") + c.call), c.result);
       if (c.message[0])
+      {
          EXPECT_EQ(capture.texts(), std::vector<std::string>{c.message});
+      }
       else
+      {
          EXPECT_TRUE(capture.texts().empty()) << capture.texts().front();
+      }
       EXPECT_EQ(call(std::string("TestShape.") + c.read), c.expected);
    }
    // A fresh rotation: axis (1, 0, 0), angle 0.
@@ -253,11 +259,17 @@ TEST_F(Z2DShape3DTest, SequencesPlayByNameAndIndexWithinTheirLimits)
       ConsoleCapture capture;
       EXPECT_EQ(call(std::string("TestShape.") + c.call), c.result);
       if (c.message[0])
+      {
          EXPECT_EQ(capture.texts(), std::vector<std::string>{c.message});
+      }
       else
+      {
          EXPECT_TRUE(capture.texts().empty()) << capture.texts().front();
+      }
       if (c.position >= 0)
+      {
          EXPECT_NEAR(thread->getPos(), c.position, 1e-5);
+      }
    }
    EXPECT_EQ(call("TestShape.animation"), "T") << "the name last played by name";
    EXPECT_EQ(thread->getSequenceIndex(), 0);
@@ -313,7 +325,9 @@ TEST_F(Z2DShape3DTest, DetailLevelsAreCheckedAndStored)
       ConsoleCapture capture;
       EXPECT_EQ(call(std::string("TestShape.") + c.call), c.result);
       if (c.message[0])
+      {
          EXPECT_EQ(capture.texts(), std::vector<std::string>{c.message});
+      }
       EXPECT_EQ(shape->getDetailLevel(), c.level);
       EXPECT_FLOAT_EQ(shape->getIntraDetail(), c.intra);
    }
@@ -409,4 +423,89 @@ TEST_F(Z2DShape3DTest, DrawingFitsTheShapeToItsBoxUnlessTheDeviceIsD3D)
    EXPECT_EQ(ortho[0].args, (std::vector<std::string>{"-1", "1", "-1", "1", "-2", "20"}));
    EXPECT_EQ(gl->count("glDepthFunc"), 2u);
    runScript("$pref::Video::displayDevice = \"\";");
+}
+
+TEST_F(Z2DShape3DTest, TheStreamKeepsTheShapeAndItsSettingsButNotTheEulerAngles)
+{
+   runScript("TestShape.setShape(\"anim.dts\"); TestShape.setTriggerActive(1); TestShape.setDetailLevel(0, 0.25);"
+             "TestShape.setShapeRotation(10, 20, 30); TestShape.setShapeAngularVelocity(40, 50, 60);"
+             "TestShape.setShapeOffset(1, 2, 3); TestShape.setShapeScale(4, 5, 6);");
+   tick(0.25f); // the spin turns the rotation away from the angles it was set from
+   const QuatF rotation = shape->getRotation();
+
+   // The "2DS3" part as Python's struct packs it from the same values, after the scene object's
+   // stream.
+   const z2dBytes bytes = z2dWrittenBytes([&](Stream& stream) { EXPECT_TRUE(shape->saveStream(stream, z2dNextSerialiseKey(), 1)); });
+   char values[512];
+   std::snprintf(values, sizeof(values), "%.9g %.9g %.9g %.9g", double(rotation.x), double(rotation.y),
+                 double(rotation.z), double(rotation.w));
+   const std::string expected = runPython(".", R"(
+import math, struct, sys
+name = sys.argv[1].encode()
+q = [float(v) * 180 / math.pi for v in sys.argv[2].split()]
+d = 180 / math.pi
+body = b'2DS3' + struct.pack('<i', 1) + struct.pack('<B', len(name)) + name
+body += struct.pack('<?If', True, 0, 0.25) + struct.pack('<4f', *q)
+body += struct.pack('<3f', math.radians(40) * d, math.radians(50) * d, math.radians(60) * d)
+body += struct.pack('<3f', 1, 2, 3) + struct.pack('<3f', 4, 5, 6)
+print(body.hex())
+)", {shape->getShapeFile(), values});
+   std::string written;
+   for (U8 byte : bytes)
+   {
+      char hex[3];
+      std::snprintf(hex, sizeof(hex), "%02x", byte);
+      written += hex;
+   }
+   const std::string body = expected.substr(0, expected.find('\n'));
+   ASSERT_GE(written.size(), body.size());
+   // Float rounding of the degree conversion may differ in the last bit: compare the part up to
+   // the rotation exactly and the whole within one unit per float.
+   const size_t fixedPart = (4 + 4 + 1 + std::strlen(shape->getShapeFile()) + 1 + 4 + 4) * 2;
+   EXPECT_EQ(written.substr(written.size() - body.size(), fixedPart), body.substr(0, fixedPart));
+   EXPECT_EQ(written.size() % 2, 0u);
+   const size_t tailFloats = (body.size() - fixedPart) / 8;
+   for (size_t i = 0; i < tailFloats; ++i)
+   {
+      auto floatAt = [](const std::string& hex, size_t at) {
+         U32 value = 0;
+         for (int b = 3; b >= 0; --b)
+            value = (value << 8) | U32(std::stoul(hex.substr(at + size_t(b) * 2, 2), nullptr, 16));
+         F32 f;
+         std::memcpy(&f, &value, 4);
+         return f;
+      };
+      const size_t at = fixedPart + i * 8;
+      EXPECT_NEAR(floatAt(written, written.size() - body.size() + at), floatAt(body, at), 1e-4) << "float " << i;
+   }
+
+   // Read back into a fresh object: everything but the Euler angles, which stay as they were.
+   runScript("new z2dShape3D(StreamedShape); StreamedShape.setShapeRotation(1, 2, 3);");
+   z2dShape3D* loaded = dynamic_cast<z2dShape3D*>(scriptObject("StreamedShape"));
+   ASSERT_NE(loaded, nullptr);
+   const std::string eulerBefore = call("StreamedShape.getShapeRotation()");
+   z2dByteReader reader(bytes);
+   z2dLoadedObjects loadedObjects;
+   ASSERT_TRUE(loaded->loadStream(reader.stream(), nullptr, loadedObjects, true));
+   EXPECT_STREQ(loaded->getShapeFile(), shape->getShapeFile());
+   EXPECT_TRUE(loaded->getTriggerActive());
+   EXPECT_EQ(loaded->getDetailLevel(), 0);
+   EXPECT_FLOAT_EQ(loaded->getIntraDetail(), 0.25f);
+   EXPECT_NEAR(loaded->getRotation().x, rotation.x, 1e-5);
+   EXPECT_NEAR(loaded->getRotation().y, rotation.y, 1e-5);
+   EXPECT_NEAR(loaded->getRotation().z, rotation.z, 1e-5);
+   EXPECT_NEAR(loaded->getRotation().w, rotation.w, 1e-5);
+   for (const char* getter : {"getShapeAngularVelocity()", "getShapeOffset()", "getShapeScale()"})
+      EXPECT_EQ(call(std::string("StreamedShape.") + getter), call(std::string("TestShape.") + getter)) << getter;
+   EXPECT_EQ(call("StreamedShape.getShapeRotation()"), eulerBefore);
+
+   // A body cut short changes nothing of the shape's own part.
+   runScript("new z2dShape3D(ShortShape);");
+   z2dShape3D* shortShape = dynamic_cast<z2dShape3D*>(scriptObject("ShortShape"));
+   ASSERT_NE(shortShape, nullptr);
+   z2dByteReader cut(z2dBytes(bytes.begin(), bytes.end() - 6));
+   EXPECT_FALSE(shortShape->loadStream(cut.stream(), nullptr, loadedObjects, true));
+   EXPECT_FALSE(shortShape->hasShape());
+   EXPECT_EQ(call("ShortShape.getShapeScale()"), "1.000000 1.000000 1.000000");
+   runScript("StreamedShape.delete(); ShortShape.delete();");
 }

@@ -63,7 +63,7 @@ TEST(Z2DTextAndShapeScreen, TheCubeStaysInItsBoxAndACutGlyphShowsItsInside)
    ASSERT_TRUE(std::filesystem::exists(shot)) << process.output();
 
    // The cube: a 10-unit box at (-15, 0) is pixels 120 to 219 by 190 to 289. Turned and doubled,
-   // it covers all of its box; nothing of it may show anywhere else on the left half.
+   // it would reach far beyond its box; nothing of it may show anywhere else on the left half.
    const std::string lit = tree / "lit.png";
    const std::string mask = tree / "mask.png";
    ASSERT_EQ(runCommand("convert " + shellQuoted(shot) + " -crop 320x480+0+0 +repage -colorspace gray -threshold 2% " +
@@ -72,10 +72,16 @@ TEST(Z2DTextAndShapeScreen, TheCubeStaysInItsBoxAndACutGlyphShowsItsInside)
    ASSERT_EQ(runCommand("convert -size 320x480 xc:black -fill white -draw 'rectangle 120,190 219,289' " +
                         shellQuoted(mask)),
              0);
-   const long outsideOrMissing = differingPixels(lit, mask, "0");
-   // One row or column of rounding along the box's edges at most.
-   EXPECT_GE(outsideOrMissing, 0);
-   EXPECT_LE(outsideOrMissing, 400) << "pixels that differ from the box's mask";
+   // What is lit outside the box: the lit picture against itself kept to the mask.
+   const std::string litInBox = tree / "litInBox.png";
+   ASSERT_EQ(runCommand("convert " + shellQuoted(lit) + " " + shellQuoted(mask) + " -compose multiply -composite " +
+                        shellQuoted(litInBox)),
+             0);
+   EXPECT_EQ(differingPixels(lit, litInBox, "0"), 0) << "pixels of the cube outside its box";
+   // And the box itself is mostly covered (a turned cube's corner may leave a little of it).
+   const std::string covered =
+      commandOutput("convert " + shellQuoted(litInBox) + " -format '%[fx:mean*w*h]' info:");
+   EXPECT_GT(std::stod(covered), 0.8 * 100 * 100) << "pixels of the box the cube covers";
 
    // The glyphs: boxes 2 x 6.4 units at (10, -10) and (20, -10), pixels 410 to 429 and 510 to 529
    // by 108 to 171. The cut glyph inside its box matches the whole glyph over the same rectangle.

@@ -88,13 +88,19 @@ TEST(Z2DTextObject, FontSizesAreKeptRefusedAndReleasedWithTheirMessages)
       SCOPED_TRACE(c.call);
       ConsoleCapture capture;
       if (c.result)
+      {
          EXPECT_EQ(call(std::string("FontSizeText.") + c.call), c.result);
+      }
       else
          runScript(std::string("FontSizeText.") + c.call + ";");
       if (c.message[0])
+      {
          EXPECT_EQ(capture.texts(), std::vector<std::string>{c.message});
+      }
       else
+      {
          EXPECT_TRUE(capture.texts().empty()) << capture.texts().front();
+      }
       EXPECT_EQ(call("FontSizeText.fontSizes"), c.sizes);
    }
    text->deleteObject();
@@ -140,12 +146,9 @@ TEST(Z2DTextObject, AutoSizeFitsTheTextKeepingTheCornerOfItsAlignment)
       EXPECT_NEAR(size.y, text->getLineHeight(), 1e-4) << "one line";
       EXPECT_NEAR(position.y - size.y / 2, oldPosition.y - oldSize.y / 2, 1e-4) << "the top edge stays";
       const std::string which = align;
-      if (which == "Center")
-         EXPECT_NEAR(position.x, oldPosition.x, 1e-4);
-      else if (which == "Right")
-         EXPECT_NEAR(position.x + size.x / 2, oldPosition.x + oldSize.x / 2, 1e-4);
-      else
-         EXPECT_NEAR(position.x - size.x / 2, oldPosition.x - oldSize.x / 2, 1e-4);
+      // The corner the alignment hangs from: the top edge's centre, the top-right or the top-left.
+      const F32 side = which == "Center" ? 0.0f : which == "Right" ? 0.5f : -0.5f;
+      EXPECT_NEAR(position.x + side * size.x, oldPosition.x + side * oldSize.x, 1e-4);
       EXPECT_TRUE(text->getAutoSize());
    }
    text->deleteObject();
