@@ -483,6 +483,37 @@ char* copyText(const char* text)
    return 0;
 }
 
+/// Whether a variable's value may travel as a number: an integer, or a float whose text reads
+/// back as the same integer (see isPlainInteger); and which.
+inline bool wholeNumberOf(const Variable* variable, S32& whole)
+{
+   if (!variable)
+      return false;
+   if (variable->type == Variable::TypeInternalInt)
+   {
+      whole = variable->intValue;
+      return true;
+   }
+   return variable->type == Variable::TypeInternalFloat && isPlainInteger(F64(variable->floatValue), whole);
+}
+
+/// What LoadVariableText leaves at the top when no comparison or object selection follows: the
+/// variable's numbers formatted straight onto the stack ("%d" / "%g", as its own text form gives
+/// them), its text, or the empty text for none.
+inline void setTextOf(const Variable* variable)
+{
+   if (!variable)
+      gStringStack.setText("");
+   else if (variable->type == Variable::TypeInternalString)
+      gStringStack.setText(variable->stringValue);
+   else if (variable->type == Variable::TypeInternalFloat)
+      gStringStack.setFloat(F64(variable->floatValue));
+   else if (variable->type == Variable::TypeInternalInt)
+      gStringStack.setInt(variable->intValue);
+   else
+      gStringStack.setText(variable->asText());
+}
+
 /// Selects a variable by its name, as the instruction says (an existing one, or created).
 inline void selectNamedVariable(U32 instr, InternedString name)
 {
@@ -1716,7 +1747,13 @@ U32 skipCall(U32 ip)
    X(LoadIntVariable) \
    X(StoreFloatVariable) \
    X(StoreIntVariable) \
-   X(PushIntegerArgument)
+   X(PushIntegerArgument) \
+   X(IntArgument) \
+   X(FloatArgument) \
+   X(VariableArgument) \
+   X(ReturnInt) \
+   X(ReturnFloat) \
+   X(ReturnVariable)
 
 const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc,
                             const char** argv, bool noCalls, const char* packageName, S32 setFrame)
@@ -2135,34 +2172,10 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
                gStringStack.setText(variable->stringValue);
          }
          else if (variable->type == Variable::TypeInternalFloat)
-         {
-            S32 whole;
-            if (U32(code[ip]) == PushArgument && isPlainInteger(F64(variable->floatValue), whole))
-            {
-               ip++;
-               gStringStack.pushIntArgument(whole);
-            }
-            else if (U32(code[ip]) == Return && RETURNS_NUMBER() && isPlainInteger(F64(variable->floatValue), whole))
-            {
-               gInterpreter.returnedInteger = whole;
-               goto returnNumber;
-            }
-            else
-               gStringStack.setFloat(F64(variable->floatValue));
-         }
+            gStringStack.setFloat(F64(variable->floatValue));
          else if (variable->type == Variable::TypeInternalInt)
          {
-            if (U32(code[ip]) == PushArgument)
-            {
-               ip++;
-               gStringStack.pushIntArgument(variable->intValue);
-            }
-            else if (U32(code[ip]) == Return && RETURNS_NUMBER())
-            {
-               gInterpreter.returnedInteger = variable->intValue;
-               goto returnNumber;
-            }
-            else if (U32(code[ip]) == SelectObject && variable->intValue > 0)
+            if (U32(code[ip]) == SelectObject && variable->intValue > 0)
             {
                // An object id selects its object without going through its text; the text is
                // still made when there is no such object (a field of a text then reads its words).
@@ -2256,17 +2269,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          // A number passed straight on as an argument keeps being a number for a script callee.
          const F64 v = FLOAT_AT(fTop--);
          S32 whole;
-         if (U32(code[ip]) == PushArgument && isPlainInteger(v, whole))
-         {
-            ip++;
-            gStringStack.pushIntArgument(whole);
-         }
-         else if (U32(code[ip]) == Return && RETURNS_NUMBER() && isPlainInteger(v, whole))
-         {
-            gInterpreter.returnedInteger = whole;
-            goto returnNumber;
-         }
-         else if (U32(code[ip]) == RewindText && cold.arrayName && ip + 1 < codeSize &&
+         if (U32(code[ip]) == RewindText && cold.arrayName && ip + 1 < codeSize &&
                   (U32(code[ip + 1]) == SelectArrayVariable || U32(code[ip + 1]) == SelectArrayVariableCreate) &&
                   isPlainInteger(v, whole))
          {
@@ -2322,17 +2325,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          break;
       }
       INSTRUCTION(IntToText):
-         if (U32(code[ip]) == PushArgument)
-         {
-            ip++;
-            gStringStack.pushIntArgument(S32(INT_AT(iTop--)));
-         }
-         else if (U32(code[ip]) == Return && RETURNS_NUMBER())
-         {
-            gInterpreter.returnedInteger = S32(INT_AT(iTop--));
-            goto returnNumber;
-         }
-         else if (U32(code[ip]) == RewindText && cold.arrayName && ip + 1 < codeSize &&
+         if (U32(code[ip]) == RewindText && cold.arrayName && ip + 1 < codeSize &&
                   (U32(code[ip + 1]) == SelectArrayVariable || U32(code[ip + 1]) == SelectArrayVariableCreate))
          {
             // An array element named by an integer expression (`%a[%i % 5]`).
@@ -2568,6 +2561,70 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          iTop -= step.drops;
          ip = step.next;
          break;
+      }
+      SUPER(IntArgument):
+         gStringStack.pushIntArgument(S32(INT_AT(iTop--)));
+         ip = rewritten.stepOf(code[instrIp]).next;
+         break;
+      SUPER(FloatArgument):
+      {
+         const F64 v = FLOAT_AT(fTop--);
+         S32 whole;
+         if (isPlainInteger(v, whole))
+            gStringStack.pushIntArgument(whole);
+         else
+         {
+            gStringStack.setFloat(v);
+            gStringStack.pushArgument();
+         }
+         ip = rewritten.stepOf(code[instrIp]).next;
+         break;
+      }
+      SUPER(VariableArgument):
+      {
+         const Variable* const variable = gEvalState.currentVariable;
+         S32 whole;
+         if (wholeNumberOf(variable, whole))
+            gStringStack.pushIntArgument(whole);
+         else
+         {
+            setTextOf(variable);
+            gStringStack.pushArgument();
+         }
+         ip = rewritten.stepOf(code[instrIp]).next;
+         break;
+      }
+      SUPER(ReturnInt):
+         if (RETURNS_NUMBER())
+         {
+            gInterpreter.returnedInteger = S32(INT_AT(iTop--));
+            goto returnNumber;
+         }
+         gStringStack.setInt(S32(INT_AT(iTop--)));
+         goto execFinished;
+      SUPER(ReturnFloat):
+      {
+         const F64 v = FLOAT_AT(fTop--);
+         S32 whole;
+         if (RETURNS_NUMBER() && isPlainInteger(v, whole))
+         {
+            gInterpreter.returnedInteger = whole;
+            goto returnNumber;
+         }
+         gStringStack.setFloat(v);
+         goto execFinished;
+      }
+      SUPER(ReturnVariable):
+      {
+         const Variable* const variable = gEvalState.currentVariable;
+         S32 whole;
+         if (RETURNS_NUMBER() && wholeNumberOf(variable, whole))
+         {
+            gInterpreter.returnedInteger = whole;
+            goto returnNumber;
+         }
+         setTextOf(variable);
+         goto execFinished;
       }
       SUPER(PushIntegerArgument):
       {

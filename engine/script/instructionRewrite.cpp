@@ -61,6 +61,9 @@ public:
       case SelectVariable:
       case SelectVariableCreate: return readVariableAccess(ip, step);
       case LoadImmediateText: return readIntegerArgument(ip, step);
+      case IntToText: return readHandOver(ip, step, IntArgument, ReturnInt);
+      case FloatToText: return readHandOver(ip, step, FloatArgument, ReturnFloat);
+      case LoadVariableText: return readHandOver(ip, step, VariableArgument, ReturnVariable);
       default: return SuperInstructionEnd;
       }
    }
@@ -143,6 +146,17 @@ private:
          return StoreIntVariable;
       default: return SuperInstructionEnd;
       }
+   }
+
+   /// A value made into text only to be pushed as an argument or returned.
+   U32 readHandOver(U32 ip, FusedStep& step, U32 asArgument, U32 asResult) const
+   {
+      step.next = ip + 2;
+      if (at(ip + 1) == PushArgument)
+         return asArgument;
+      if (at(ip + 1) == Return)
+         return asResult;
+      return SuperInstructionEnd;
    }
 
    U32 readIntegerArgument(U32 ip, FusedStep& step) const

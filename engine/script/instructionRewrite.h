@@ -2,7 +2,8 @@
 // The second form of a code block's instructions, made once when the block is loaded.
 //
 // The rewrite copies the block's code words and replaces the first word of each common shape
-// (a constant against a local, a variable's load or store, a constant call argument) by a
+// (a constant against a local, a variable's load or store, a value passed as a call argument or
+// returned) by a
 // superinstruction. Its operands are read once into a typed record (`FusedStep`), which the
 // interpreter finds through the upper half of that first word, so no superinstruction reads the
 // words after it again at run time. Only first words change: a jump into the middle of a shape,
@@ -44,6 +45,18 @@ enum SuperInstruction : U32
    StoreIntVariable,
    /// LoadImmediateText of an integer's "%d" text; PushArgument: the integer goes as a number.
    PushIntegerArgument,
+   /// IntToText; PushArgument: the integer goes as a number.
+   IntArgument,
+   /// FloatToText; PushArgument: a plain integer goes as a number.
+   FloatArgument,
+   /// LoadVariableText; PushArgument: a variable's integer (or plain integer float) as a number.
+   VariableArgument,
+   /// IntToText; Return: a caller that reads the result as a number gets the integer.
+   ReturnInt,
+   /// FloatToText; Return: the same for a plain integer.
+   ReturnFloat,
+   /// LoadVariableText; Return: the same for a variable's integer or plain integer float.
+   ReturnVariable,
    SuperInstructionEnd
 };
 

@@ -70,7 +70,7 @@ TEST_F(InstructionRewriteTest, FusesTheCommonShapesAndChangesOnlyFirstWords)
    ASSERT_EQ(block->rewritten.words.size(), block->codeSize);
    const std::map<U32, U32> counts = superCounts(*block);
    for (U32 super : { U32(StepFloat), U32(CompareFloatAndJump), U32(IntOperationWithConstant), U32(LoadFloatVariable),
-                      U32(PushIntegerArgument) })
+                      U32(PushIntegerArgument), U32(VariableArgument), U32(ReturnVariable) })
       EXPECT_GE(counts.count(super) ? counts.at(super) : 0u, 1u) << "superinstruction " << super;
    U32 changed = 0;
    for (U32 ip = 0; ip < block->codeSize; ip++)

@@ -1,0 +1,153 @@
+// Runs one valid script through both forms of the interpreter, the plain words and the words
+// rewritten into superinstructions, and aborts when their printed lines or results differ.
+//
+// The input bytes choose a program from a small grammar of the shapes the rewrite fuses and their
+// near misses: locals and global array elements stepped, compared and combined with constants and
+// with each other, integer and float constants, conditionals, bounded loops and calls of a script
+// function with constant and computed arguments. Every program terminates (loop counters are never
+// written by the body) and calls nothing but echo, so it can run thousands of times in a process.
+
+#include "fuzzConsole.h"
+
+#include "console/console.h"
+#include "script/instructionRewrite.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+class ProgramWriter
+{
+public:
+   ProgramWriter(const uint8_t* data, size_t size) : data(data), size(size) {}
+
+   std::string write()
+   {
+      std::string body;
+      for (int i = 0; i < 6 && pos < size; i++)
+         body += statement(0, true);
+      std::string function = "function fzF(%v0, %v1) {\n";
+      for (int i = 0; i < 3 && pos < size; i++)
+         function += statement(0, false);
+      function += "   return " + expression() + ";\n}\n";
+      return function + body + "return %v0 SPC %v1 SPC %v2 SPC %v3 SPC $fzG[0] SPC $fzG[1];\n";
+   }
+
+private:
+   const uint8_t* data;
+   size_t size;
+   size_t pos = 0;
+
+   unsigned next(unsigned count) { return pos < size ? data[pos++] % count : 0; }
+
+   std::string local() { return "%v" + std::to_string(next(4)); }
+   std::string global() { return "$fzG[" + std::string(next(2) ? local() : std::to_string(next(3))) + "]"; }
+
+   std::string constant()
+   {
+      static const char* const constants[] = { "0", "1", "3", "-2", "7", "2.5", "0.5", "1000000", "\"4x\"", "\"\"" };
+      return constants[next(10)];
+   }
+
+   std::string operand()
+   {
+      switch (next(4))
+      {
+      case 0: return local();
+      case 1: return global();
+      case 2: return constant();
+      default: return local();
+      }
+   }
+
+   std::string expression()
+   {
+      static const char* const operators[] = { " + ", " - ", " * ", " / ", " % ", " & ", " | ", " ^ ",
+                                               " < ", " <= ", " > ", " >= ", " == ", " != ", " @ ", " SPC " };
+      switch (next(3))
+      {
+      case 0: return operand();
+      case 1: return "(" + operand() + operators[next(16)] + constant() + ")";
+      default: return "(" + operand() + operators[next(16)] + operand() + ")";
+      }
+   }
+
+   std::string target() { return next(3) ? local() : global(); }
+
+   std::string statement(int depth, bool topLevel)
+   {
+      static const char* const steps[] = { "++", "--", " += 1", " -= 2.5", " *= 2", " += 0.25" };
+      static const char* const compares[] = { " < ", " <= ", " > ", " >= ", " == ", " != " };
+      const unsigned kind = next(depth < 2 ? 7 : 4);
+      switch (kind)
+      {
+      case 0: return target() + " = " + expression() + ";\n";
+      case 1: return target() + steps[next(6)] + ";\n";
+      case 2: return "echo(" + expression() + " SPC " + expression() + ");\n";
+      case 3:
+         if (topLevel)
+            return local() + " = fzF(" + expression() + ", " + constant() + ");\n";
+         return local() + " = " + local() + compares[next(6)] + constant() + ";\n";
+      case 4:
+      {
+         const std::string counter = "%i" + std::to_string(depth);
+         return "for (" + counter + " = 0; " + counter + compares[next(2)] + std::to_string(next(6)) + "; " + counter +
+                "++) {\n" + statement(depth + 1, topLevel) + statement(depth + 1, topLevel) + "}\n";
+      }
+      case 5:
+         return "if (" + operand() + compares[next(6)] + constant() + ") {\n" + statement(depth + 1, topLevel) +
+                "} else {\n" + statement(depth + 1, topLevel) + "}\n";
+      default:
+      {
+         const std::string counter = "%w" + std::to_string(depth);
+         return counter + " = 0;\nwhile (" + counter + " < " + std::to_string(next(4)) + ") {\n" +
+                statement(depth + 1, topLevel) + counter + "++;\n}\n";
+      }
+      }
+   }
+};
+
+std::string gPrinted;
+
+void collect(U32, const char* line)
+{
+   gPrinted += line;
+   gPrinted += '\n';
+}
+
+/// What the program prints and answers in one form, from a clean set of globals.
+std::string runIn(bool rewritten, const std::string& program)
+{
+   setInstructionRewriteEnabled(rewritten);
+   Con::evaluate("deleteVariables(\"$fz*\");", false, nullptr);
+   gPrinted.clear();
+   const std::string result = Con::evaluate(program.c_str(), false, "interpreterForms.cs");
+   return gPrinted + "=> " + result;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+   static const bool started = [] {
+      FuzzConsole::startOnce();
+      Con::addOutputListener(&collect);
+      return true;
+   }();
+   (void)started;
+   if (size > 4096)
+      return 0;
+   const std::string program = ProgramWriter(data, size).write();
+   const std::string plain = runIn(false, program);
+   const std::string fused = runIn(true, program);
+   if (plain != fused)
+   {
+      std::fprintf(stderr, "The two forms differ on:\n%s\n--- plain:\n%s\n--- rewritten:\n%s\n", program.c_str(),
+                   plain.c_str(), fused.c_str());
+      std::abort();
+   }
+   return 0;
+}
