@@ -69,7 +69,8 @@ TEST(Z2DSceneSaveLimit, ASaveCutShortByTheFileSizeLimitLeavesTheOldFileWhole)
    EXPECT_NE(output.find("FIRST 1"), std::string::npos) << output;
    EXPECT_NE(output.find("SECOND 0"), std::string::npos) << output;
    EXPECT_NE(output.find("z2dSceneGraph::saveScene() - Could not write SceneGraph contents"), std::string::npos) << output;
-   EXPECT_NE(output.find("RELOAD 1 1"), std::string::npos) << output;
+   // The one object and the graph's tile map, written with it.
+   EXPECT_NE(output.find("RELOAD 1 2"), std::string::npos) << output;
    // Saved under the per-user folder the game process is given, in the default company's name.
    const std::filesystem::path saved = game.path() / "home/Hollowmill/Zemorakit";
    EXPECT_TRUE(std::filesystem::exists(saved / "limited.2dsg"));

@@ -323,9 +323,10 @@ TEST_F(SceneStreamTest, SafeDeletedObjectsAndChildrenAreNotWrittenAndStaleMounts
    z2dSceneObject* parent = newObject();
    z2dSceneObject* child = newObject();
    ASSERT_GE(child->mount(parent, Point2F(0.0f, 0.0f), 0.0f, true, false, false, true), 0);
-   // Written once, the parent holds serial 3 of that save.
+   // Written once after the graph's own tile map and the kept object, the parent holds serial 3
+   // of that save.
    ASSERT_TRUE(graph->saveScene("before.2dsg"));
-   EXPECT_EQ(parent->getSerialId(), 2u);
+   EXPECT_EQ(parent->getSerialId(), 3u);
    // Marked as written by another object (a tile map's layer is): its serial is stale now.
    parent->setIsChild(true);
    ASSERT_TRUE(graph->saveScene("after.2dsg"));
@@ -334,11 +335,12 @@ TEST_F(SceneStreamTest, SafeDeletedObjectsAndChildrenAreNotWrittenAndStaleMounts
    z2dSceneGraph* other = new z2dSceneGraph;
    ASSERT_TRUE(other->registerObject());
    ASSERT_TRUE(other->loadScene("after.2dsg"));
-   ASSERT_EQ(other->getSceneObjectCount(), 2u);
-   EXPECT_FALSE(other->getSceneObject(1)->getIsMounted());
-   ASSERT_TRUE(other->loadScene("before.2dsg"));
+   // The tile map, the kept object and the child, which lost its stale mount.
    ASSERT_EQ(other->getSceneObjectCount(), 3u);
-   EXPECT_EQ(other->getSceneObject(2)->getMountParent(), other->getSceneObject(1));
+   EXPECT_FALSE(other->getSceneObject(2)->getIsMounted());
+   ASSERT_TRUE(other->loadScene("before.2dsg"));
+   ASSERT_EQ(other->getSceneObjectCount(), 4u);
+   EXPECT_EQ(other->getSceneObject(3)->getMountParent(), other->getSceneObject(2));
    other->deleteObject();
 }
 

@@ -74,9 +74,21 @@ protected:
    void SetUp() override
    {
       TileTest::SetUp();
+      // Saves go under the per-user folder, kept inside the test's tree.
+      setenv("XDG_DATA_HOME", (dir / "userdata").c_str(), 1);
+      callScriptFunction({"setCompanyAndProduct", "Tests", "Z2D"});
       runScript("function z2dTileLayer::onLayerSaved(%this) { $layerSaved = $layerSaved SPC %this.getName(); "
                 "if (%this.deleteOnSave) %this.delete(); }");
    }
+
+   void TearDown() override
+   {
+      TileTest::TearDown();
+      unsetenv("XDG_DATA_HOME");
+   }
+
+   /// Where a save of that name lands.
+   std::filesystem::path savedFile(const std::string& name) const { return dir / ("userdata/Tests/Z2D/" + name); }
 
    /// Every cell of a layer as the script getters give it, and its grid.
    std::string dump(const std::string& layer)
@@ -116,7 +128,7 @@ TEST_F(TileFileTest, ASavedLayerReadsBackIndependentlyAndLoadsFieldByField)
    runScript("$layerSaved = \"\";");
    ASSERT_EQ(runScript("return Src.saveTileLayer(\"level.lyr\");"), "1");
    EXPECT_EQ(runScript("return $layerSaved;"), " Src");
-   const std::string file = (dir.path() / "level.lyr").string();
+   const std::string file = savedFile("level.lyr").string();
    EXPECT_STREQ(source->getLayerFile(), StringTable->insert(file.c_str()));
 
    EXPECT_EQ(readerOutput("layer", file),
@@ -152,7 +164,7 @@ TEST_F(TileFileTest, VersionTwoLoadsWithoutCustomDataAndWarnsWhenAsked)
    ASSERT_TRUE(makeSource());
    ASSERT_EQ(runScript("return Src.saveTileLayer(\"level.lyr\");"), "1");
    const std::string v2 = (dir.path() / "old.lyr").string();
-   ASSERT_EQ(readerOutput("version2 " + shellQuoted((dir.path() / "level.lyr").string()), v2), "");
+   ASSERT_EQ(readerOutput("version2 " + shellQuoted(savedFile("level.lyr").string()), v2), "");
    // Made known to the resource manager, as a file the game shipped would be.
    writeBytes(v2, readBytes(v2));
    EXPECT_EQ(readerOutput("layer", v2).substr(0, 200).find("custom [-]") != std::string::npos, true);
@@ -177,7 +189,7 @@ TEST_F(TileFileTest, AStaticTileWhoseImageMapIsGoneSavesAnEmptyNameAndFailsToLoa
    ASSERT_TRUE(layer);
    runScript("Doomed.setStaticTile(0, 0, TileSheet, 1); Doomed.setStaticTile(1, 1, DoomedSheet, 3); DoomedSheet.delete();");
    ASSERT_EQ(runScript("return Doomed.saveTileLayer(\"doomed.lyr\");"), "1");
-   const std::string listing = readerOutput("layer", (dir.path() / "doomed.lyr").string());
+   const std::string listing = readerOutput("layer", savedFile("doomed.lyr").string());
    EXPECT_NE(listing.find("1 1 static  3 |"), std::string::npos) << listing;
 
    newLayer("1 1 1 1", "Reader");
@@ -193,7 +205,7 @@ TEST_F(TileFileTest, HostileLayerFilesAreRefusedQuicklyLeavingTheLayerAsItWas)
 {
    ASSERT_TRUE(makeSource());
    ASSERT_EQ(runScript("return Src.saveTileLayer(\"level.lyr\");"), "1");
-   const std::vector<char> good = readBytes(dir.path() / "level.lyr");
+   const std::vector<char> good = readBytes(savedFile("level.lyr"));
    const size_t header = find(good, "2DTL");
    ASSERT_NE(header, std::string::npos);
    const size_t counts = header + 8, sizes = header + 16, firstCell = header + 42;
@@ -256,7 +268,7 @@ TEST_F(TileFileTest, AMapSavesAndLoadsItsLayers)
    runScript("Second.setStaticTile(1, 0, TileSheet, 7); Src.resetLayer();");
    const std::string before = dump("Src") + dump("Second");
    ASSERT_EQ(runScript("return " + mapId + ".saveTileMap(\"world.map\");"), "1");
-   const std::string listing = readerOutput("map", (dir.path() / "world.map").string());
+   const std::string listing = readerOutput("map", savedFile("world.map").string());
    EXPECT_EQ(listing.substr(0, listing.find('\n')), "layers 2");
    EXPECT_NE(listing.find("1 0 static TileSheet 7"), std::string::npos) << listing;
 

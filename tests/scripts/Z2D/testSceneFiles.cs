@@ -22,15 +22,16 @@ checkTrue("the scene saves", $Graph.saveScene("saved/level.2dsg"));
 
 %other = new z2dSceneGraph() { };
 checkTrue("and loads into another graph", %other.loadScene("saved/level.2dsg"));
-checkEqual("with both objects", %other.getSceneObjectCount(), 2);
-%loadedParent = %other.getSceneObject(0);
-%loadedChild = %other.getSceneObject(1);
+// The graph's own tile map is a scene object too, saved first.
+checkEqual("with both objects and the tile map", %other.getSceneObjectCount(), 3);
+%loadedParent = %other.getSceneObject(1);
+%loadedChild = %other.getSceneObject(2);
 checkEqual("the parent's layer", %loadedParent.getLayer(), 6);
 checkEqual("the child mounted again", %loadedChild.getMountedParent(), %loadedParent.getId());
 %other.performPostInit();
 checkEqual("post-init keeps the mount", %loadedChild.getMountedParent(), %loadedParent.getId());
 checkFalse("a missing file", %other.loadScene("saved/noSuchLevel.2dsg"));
-checkEqual("leaves the graph as it was", %other.getSceneObjectCount(), 2);
+checkEqual("leaves the graph as it was", %other.getSceneObjectCount(), 3);
 %other.delete();
 
 // ---- clones and copies -----------------------------------------------------------------------------
