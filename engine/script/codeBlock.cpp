@@ -433,6 +433,27 @@ U32 CodeBlock::firstBreakableLine(U32 line) const
    return 0;
 }
 
+S32 CodeBlock::instructionAt(U32 ip, U32& opcode) const
+{
+   opcode = U32(code[ip]);
+   if (opcode == Compiler::Breakpoint)
+   {
+      U32 line = 0;
+      lineAtIp(ip, line, opcode);
+   }
+   S32 operands = -1;
+   if (opcode == Compiler::DeclareFunction)
+      operands = ip + 6 < codeSize ? Compiler::operandCount(code, ip) : -1;
+   else if (opcode < Compiler::Breakpoint)
+   {
+      const CodeWord word = opcode;
+      operands = Compiler::operandCount(&word, 0);
+   }
+   if (operands < 0 || ip + 1 + U32(operands) > codeSize)
+      return -1;
+   return operands;
+}
+
 void CodeBlock::lineAtIp(U32 ip, U32& line, U32& opcode) const
 {
    line = 0;

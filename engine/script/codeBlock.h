@@ -166,6 +166,9 @@ public:
    U32 firstBreakableLine(U32 line) const;
    /// The line and hidden opcode at ip; line 0 and `Compiler::InvalidOpcode` outside the table.
    void lineAtIp(U32 ip, U32& line, U32& opcode) const;
+   /// The opcode of the instruction at ip (the one a breakpoint hides) and the number of operand
+   /// words after it; -1 when the instruction is unknown or runs past the code.
+   S32 instructionAt(U32 ip, U32& opcode) const;
    /// "%s (%d)" with the block's name (or "<input>") and the line of ip; a shared buffer.
    const char* describeIp(U32 ip) const;
    /// The parameters of the function declared at `functionOffset`, as "var a, var b".

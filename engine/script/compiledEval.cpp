@@ -553,21 +553,9 @@ void CodeBlock::buildVariableSlots()
          variableSlots[functionNameIp] = U32(locals.size());
          inFunction = false;
       }
-      U32 opcode = U32(code[ip]);
-      if (opcode == Breakpoint)
-      {
-         U32 line = 0;
-         lineAtIp(ip, line, opcode);
-      }
-      S32 operands = -1;
-      if (opcode == DeclareFunction)
-         operands = ip + 6 < codeSize ? operandCount(code, ip) : -1;
-      else if (opcode < Breakpoint)
-      {
-         const CodeWord word = opcode;
-         operands = operandCount(&word, 0);
-      }
-      if (operands < 0 || ip + 1 + U32(operands) > codeSize)
+      U32 opcode = 0;
+      const S32 operands = instructionAt(ip, opcode);
+      if (operands < 0)
          break;
 
       if (opcode == DeclareFunction && U32(code[ip + 4]) && !inFunction)
