@@ -171,6 +171,23 @@ struct z2dSceneFileAccess
    }
 
    static void setLoading(z2dSceneGraph& graph, bool loading) { graph.mLoadingScene = loading; }
+
+   /// Loading deleted the graph's own tile map with the rest of the scene; the map the file brought
+   /// takes its place, so layer files and scripts find the global map after a load as before it.
+   static void adoptLoadedTileMap(z2dSceneGraph& graph)
+   {
+      if (graph.mGlobalTileMap)
+         return;
+      AbstractClassRep* tileMapClass = AbstractClassRep::findClassRep("z2dTileMap");
+      if (!tileMapClass)
+         return;
+      for (z2dSceneObject* object = graph.firstObject(); object; object = graph.nextObject(object))
+         if (AbstractClassRep::isSubclassOf(object->getClassRep(), tileMapClass))
+         {
+            graph.mGlobalTileMap = object;
+            return;
+         }
+   }
 };
 
 namespace
@@ -219,6 +236,8 @@ bool z2dSceneGraph::loadScene(const char* fileName)
       if (!self)
          return false;
    }
+   if (read)
+      z2dSceneFileAccess::adoptLoadedTileMap(*this);
    z2dSceneFileAccess::setLoading(*this, false);
    return read;
 }

@@ -26,6 +26,7 @@ checkTrue("and loads into another graph", %other.loadScene("saved/level.2dsg"));
 checkEqual("with both objects and the tile map", %other.getSceneObjectCount(), 3);
 %loadedParent = %other.getSceneObject(1);
 %loadedChild = %other.getSceneObject(2);
+checkEqual("the loaded tile map is the graph's global map", %other.getGlobalTileMap(), %other.getSceneObject(0).getId());
 checkEqual("the parent's layer", %loadedParent.getLayer(), 6);
 checkEqual("the child mounted again", %loadedChild.getMountedParent(), %loadedParent.getId());
 %other.performPostInit();
