@@ -9,28 +9,16 @@
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiHost.h"
 #include "platform/event.h"
+#include "platform/keyCodes.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
+using namespace KeyCode;
+
 namespace
 {
-constexpr U8 KeyBackspace = 1;
-constexpr U8 KeyTab = 2;
-constexpr U8 KeyReturn = 3;
-constexpr U8 KeyEscape = 9;
-constexpr U8 KeyEnd = 13;
-constexpr U8 KeyHome = 14;
-constexpr U8 KeyLeft = 15;
-constexpr U8 KeyUp = 16;
-constexpr U8 KeyRight = 17;
-constexpr U8 KeyDown = 18;
-constexpr U8 KeyDelete = 21;
-constexpr U8 KeyC = 35;
-constexpr U8 KeyV = 54;
-constexpr U8 KeyX = 56;
-
 bool isSurrogateUnit(UTF16 unit)
 {
    return unit >= 0xD800 && unit <= 0xDFFF;

@@ -11,10 +11,13 @@
 #include "gui/core/guiHost.h"
 #include "gui/core/guiPainters.h"
 #include "platform/event.h"
+#include "platform/keyCodes.h"
 #include "sim/simManager.h"
 
 #include <algorithm>
 #include <cstring>
+
+using namespace KeyCode;
 
 IMPLEMENT_CONOBJECT(GuiTextEditCtrl);
 
@@ -22,33 +25,6 @@ S32 GuiTextEditCtrl::smNumAwake = 0;
 
 namespace
 {
-// Engine key codes the field handles.
-constexpr U8 KeyBackspace = 1;
-constexpr U8 KeyTab = 2;
-constexpr U8 KeyReturn = 3;
-constexpr U8 KeyEscape = 9;
-constexpr U8 KeyEnd = 13;
-constexpr U8 KeyHome = 14;
-constexpr U8 KeyLeft = 15;
-constexpr U8 KeyUp = 16;
-constexpr U8 KeyRight = 17;
-constexpr U8 KeyDown = 18;
-constexpr U8 KeyInsert = 20;
-constexpr U8 KeyDelete = 21;
-constexpr U8 KeyA = 33;
-constexpr U8 KeyB = 34;
-constexpr U8 KeyC = 35;
-constexpr U8 KeyD = 36;
-constexpr U8 KeyE = 37;
-constexpr U8 KeyF = 38;
-constexpr U8 KeyN = 46;
-constexpr U8 KeyP = 48;
-constexpr U8 KeyU = 53;
-constexpr U8 KeyV = 54;
-constexpr U8 KeyX = 56;
-constexpr U8 KeyZ = 58;
-constexpr U8 KeyNumpadEnter = 86;
-
 // The cursor blinks at most this often (virtual milliseconds) and no faster than every few frames.
 constexpr U32 BlinkMs = 500;
 constexpr S32 BlinkMinFrames = 3;
