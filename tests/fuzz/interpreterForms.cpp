@@ -5,7 +5,8 @@
 // near misses: locals and global array elements stepped, compared and combined with constants and
 // with each other, integer and float constants, conditionals, bounded loops and calls of a script
 // function with constant and computed arguments. Every program terminates (loop counters are never
-// written by the body) and calls nothing but echo, so it can run thousands of times in a process.
+// written by the body), keeps its texts short (a stored join only adds a constant) and calls nothing
+// but echo, so it can run thousands of times in a process.
 
 #include "fuzzConsole.h"
 
@@ -33,7 +34,7 @@ public:
       std::string function = "function fzF(%v0, %v1) {\n";
       for (int i = 0; i < 3 && pos < size; i++)
          function += statement(0, false);
-      function += "   return " + expression() + ";\n}\n";
+      function += "   return " + storedExpression() + ";\n}\n";
       return function + body + "return %v0 SPC %v1 SPC %v2 SPC %v3 SPC $fzG[0] SPC $fzG[1];\n";
    }
 
@@ -41,6 +42,7 @@ private:
    const uint8_t* data;
    size_t size;
    size_t pos = 0;
+   bool storing = false;
 
    unsigned next(unsigned count) { return pos < size ? data[pos++] % count : 0; }
 
@@ -72,8 +74,25 @@ private:
       {
       case 0: return operand();
       case 1: return "(" + operand() + operators[next(16)] + constant() + ")";
-      default: return "(" + operand() + operators[next(16)] + operand() + ")";
+      default:
+      {
+         const std::string left = operand();
+         const unsigned op = next(16);
+         // A stored value joined with another variable could double in length on every pass
+         // of a nested loop; stored joins only ever add a constant, so texts grow linearly.
+         const bool joins = op >= 14;
+         return "(" + left + operators[op] + (joins && storing ? constant() : operand()) + ")";
       }
+      }
+   }
+
+   /// An expression whose value is kept in a variable or returned, rather than only printed.
+   std::string storedExpression()
+   {
+      storing = true;
+      std::string text = expression();
+      storing = false;
+      return text;
    }
 
    std::string target() { return next(3) ? local() : global(); }
@@ -85,12 +104,12 @@ private:
       const unsigned kind = next(depth < 2 ? 7 : 4);
       switch (kind)
       {
-      case 0: return target() + " = " + expression() + ";\n";
+      case 0: return target() + " = " + storedExpression() + ";\n";
       case 1: return target() + steps[next(6)] + ";\n";
       case 2: return "echo(" + expression() + " SPC " + expression() + ");\n";
       case 3:
          if (topLevel)
-            return local() + " = fzF(" + expression() + ", " + constant() + ");\n";
+            return local() + " = fzF(" + storedExpression() + ", " + constant() + ");\n";
          return local() + " = " + local() + compares[next(6)] + constant() + ";\n";
       case 4:
       {
