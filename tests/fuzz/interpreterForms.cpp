@@ -142,6 +142,9 @@ void collect(U32, const char* line)
 std::string runIn(bool rewritten, const std::string& program)
 {
    setInstructionRewriteEnabled(rewritten);
+   // The console keeps every printed line; thousands of runs in one process would make each
+   // new line cost a copy of all the earlier ones.
+   Con::clearLog();
    Con::evaluate("deleteVariables(\"$fz*\");", false, nullptr);
    gPrinted.clear();
    const std::string result = Con::evaluate(program.c_str(), false, "interpreterForms.cs");
