@@ -17,6 +17,9 @@ namespace FuzzConsole
             _StringTable::create();
          Con::init();
          Con::addOutputListener(&quiet);
+         // A fuzzer runs millions of inputs in one process: lines kept for the console's view
+         // would only pile up and make every later print slower.
+         Con::setBoolVariable("$Con::logBufferEnabled", false);
          return true;
       }();
       (void)started;
