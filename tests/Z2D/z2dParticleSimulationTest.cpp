@@ -469,6 +469,14 @@ TEST(Z2DParticleSimulation, LifeModesInTheEffectsTick)
    f.effect->setEffectLifeMode(z2dParticleEffect::INFINITE, false, 0.0f);
    f.effect->performPostInit();
    EXPECT_TRUE(f.effect->getIsEffectPlaying()) << "a scene load starts every effect";
+
+   runScript("if (isObject(LifeModeCopy)) LifeModeCopy.delete(); new z2dParticleEffect(LifeModeCopy);"
+             "LifeModeCopy.addToScene($ParticleSimScene);");
+   auto* copy = dynamic_cast<z2dParticleEffect*>(scriptObject("LifeModeCopy"));
+   ASSERT_NE(copy, nullptr);
+   f.effect->copyTo(copy);
+   EXPECT_TRUE(copy->getIsEffectPlaying()) << "a copy of a playing effect plays";
+   runScript("LifeModeCopy.delete();");
 }
 
 TEST(Z2DParticleSimulation, InterpolationUnlessThePreferenceTurnsItOff)
