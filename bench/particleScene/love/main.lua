@@ -46,7 +46,7 @@ function love.run()
       last = now
       if #times == timed then
          table.sort(times)
-         print(string.format("love frame median %.3f ms over %d frames (%d particles)", times[math.max(1, timed // 2)] * 1000,
+         print(string.format("love frame median %.3f ms over %d frames (%d particles)", times[math.max(1, math.floor(timed / 2))] * 1000,
                              timed, system:getCount()))
          return 0
       end
