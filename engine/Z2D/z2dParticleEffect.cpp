@@ -306,4 +306,7 @@ void z2dParticleEffect::copyTo(SimObject* target)
    for (const z2dGraphSelection& entry : mGraphs.list())
       if (z2dGraphField* target = other->mGraphs.find(entry.name))
          entry.graph->copyTo(target);
+   // A copy of a playing effect plays from its start.
+   if (mEffectPlaying && other->getSceneGraph())
+      other->playEffect(true);
 }
