@@ -1,5 +1,7 @@
 #include "Z2D/z2dTileGridIndex.h"
 
+#include "Z2D/z2dPointTransforms.h"
+
 #include <cmath>
 
 bool z2dSplitTileCoordinate(F64 v, z2dTileSplit& split)
@@ -59,4 +61,20 @@ bool z2dPlanTileAxisWalk(F64 spanStart, F64 spanLength, F64 contentStart, F64 ti
       walk.inCount = to - from > z2dTileAxisWalk::MaxWalkCells ? z2dTileAxisWalk::MaxWalkCells : to - from;
    }
    return true;
+}
+
+bool z2dTileQuadReachesBox(const Point2F quad[4], const Point2F& boxMin, const Point2F& boxMax, F32 rotation)
+{
+   for (U32 i = 0; i < 4; ++i)
+      if (isPointInBounds(quad[i], boxMin, boxMax) || lineRectIntersection(quad[i], quad[(i + 1) % 4], boxMin, boxMax))
+         return true;
+   z2dRotationMatrix turn;
+   turn.setDegrees(rotation);
+   const z2dRotationMatrix inverse = turn.transposed();
+   const Point2F a = inverse.apply(quad[0]), c = inverse.apply(quad[2]);
+   const Point2F box[4] = {boxMin, Point2F(boxMax.x, boxMin.y), boxMax, Point2F(boxMin.x, boxMax.y)};
+   for (const Point2F& corner : box)
+      if (isPointInBounds(inverse.apply(corner), a, c))
+         return true;
+   return false;
 }

@@ -3,6 +3,7 @@
 // split into the tile that holds it and how far into that tile it lies, and an unbounded tile
 // index folded back into the grid for layers that repeat.
 
+#include "math/mPoint2.h"
 #include "platform/types.h"
 
 struct z2dTileSplit
@@ -45,3 +46,8 @@ struct z2dTileAxisWalk
 /// set and the offset is zero. False when the pan or span cannot be split.
 bool z2dPlanTileAxisWalk(F64 spanStart, F64 spanLength, F64 contentStart, F64 tileSize, S64 tileCount, bool wrap,
                          F64 extraLength, bool wholeLess, z2dTileAxisWalk& walk);
+
+/// Whether a tile quad (A, B, C, D) of a layer turned by rotation degrees meets a box: one corner
+/// inside it (edges included), one edge crossing it, or the box's corners inside the tile (the box
+/// lying within the tile), tested in the layer's own frame.
+bool z2dTileQuadReachesBox(const Point2F quad[4], const Point2F& boxMin, const Point2F& boxMax, F32 rotation);
