@@ -113,6 +113,11 @@ public:
    /// Scripts may be raised again, animations start over and active tiles initialise again.
    void resetLayer();
 
+   // ---- picking (z2dTileLayerPick.cpp) -----------------------------------------------------------
+   /// The cell under a world point, through pan, wrap and rotation; false when the point lies
+   /// outside the layer's area or over content beyond an unwrapped grid.
+   bool pickTile(const Point2F& worldPoint, S32& column, S32& row) const;
+
    // ---- the "2DTL" stream (z2dTileLayerStream.cpp) ----------------------------------------------
    static constexpr U32 StreamHeaderId = z2dStreamId("2DTL");
    /// The scene object's stream, then the grid: counts, sizes, wrap, pan and every cell, column
