@@ -225,21 +225,28 @@ void pathAStar2d::buildPath(S32 destX, S32 destY, S32 startX, S32 startY, const 
    mSteps = U32(mRecords.size() - 1);
 }
 
-void pathAStar2d::optimisePath()
+void pathMergeRecords(std::vector<pathAStarRecord>& records)
 {
+   // The pair of the last two records is never compared, so the destination record stays; the
+   // comparison does not wrap at 360.
    size_t i = 0;
-   while (mRecords.size() >= 2 && i < mRecords.size() - 2)
+   while (records.size() >= 2 && i < records.size() - 2)
    {
-      const F32 a = std::floor(mRecords[i].angle + 0.5f);
-      const F32 b = std::floor(mRecords[i + 1].angle + 0.5f);
+      const F32 a = std::floor(records[i].angle + 0.5f);
+      const F32 b = std::floor(records[i + 1].angle + 0.5f);
       if (b - 5.0f < a && a < b + 5.0f)
       {
-         mRecords[i].length += mRecords[i + 1].length;
-         mRecords.erase(mRecords.begin() + i + 1);
+         records[i].length += records[i + 1].length;
+         records.erase(records.begin() + i + 1);
       }
       else
          ++i;
    }
+}
+
+void pathAStar2d::optimisePath()
+{
+   pathMergeRecords(mRecords);
    mSteps = mRecords.empty() ? 0 : U32(mRecords.size() - 1);
    pathGrid2d* grid = mGrid.get();
    if (grid && grid->getDebugDraw())

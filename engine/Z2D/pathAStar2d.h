@@ -29,6 +29,10 @@ struct pathAStarRecord
 /// Degrees from world point a to world point b: 0 toward -y, 90 toward +x, 180 toward +y.
 F32 pathDirectionAngle(const Point2F& a, const Point2F& b);
 
+/// Merges each record into the one before it while their rounded angles differ by less than 5
+/// degrees, adding its length; the last record is never merged away.
+void pathMergeRecords(std::vector<pathAStarRecord>& records);
+
 class pathAStar2d : public z2dSceneObject
 {
    typedef z2dSceneObject Parent;
