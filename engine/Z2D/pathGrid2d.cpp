@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 IMPLEMENT_CONOBJECT(pathGrid2d);
@@ -24,18 +25,19 @@ void pathGrid2d::onRemove()
 
 void pathGrid2d::onWatchedObjectDeleted(SimObject* object)
 {
-   if (object == mTileLayer.get())
+   // The watched pointers may have been cleared already by the same deletion: an empty one is
+   // the deleted object as surely as a match.
+   if (object == mTileLayer.get() || (mColumns && !mTileLayer))
    {
       dropLayer();
       return;
    }
-   for (size_t i = 0; i < mPaths.size(); ++i)
-      if (mPaths[i].get() == object)
-      {
-         mPaths.erase(mPaths.begin() + i);
-         return;
-      }
-   Parent::onWatchedObjectDeleted(object);
+   const size_t before = mPaths.size();
+   mPaths.erase(std::remove_if(mPaths.begin(), mPaths.end(),
+                               [object](const WatchedObjectPtr<pathAStar2d>& path) { return !path || path.get() == object; }),
+                mPaths.end());
+   if (mPaths.size() == before)
+      Parent::onWatchedObjectDeleted(object);
 }
 
 void pathGrid2d::dropLayer()
