@@ -141,8 +141,9 @@ private:
 
    void moveLinear(z2dPathObject& record);
    void moveCurve(z2dPathObject& record, F32 elapsed);
-   /// One record's tick; false when a callback deleted the path.
-   bool tickRecord(SimObjectId objectId, F32 elapsed);
+   /// One record's tick (hint: where the record stood when the tick began); false when a
+   /// callback deleted the path.
+   bool tickRecord(SimObjectId objectId, U32 hint, F32 elapsed);
 
    S32 mPathModeEnum = WRAP;
    S32 mPathType = LINEAR;

@@ -31,14 +31,17 @@ void z2dPath::preIntegrate(F32 sceneTime, F32 elapsed, z2dDebugStats& stats)
    ids.reserve(mObjects.size());
    for (const z2dPathObject* record : mObjects)
       ids.push_back(record->objectId);
-   for (SimObjectId id : ids)
-      if (!tickRecord(id, elapsed))
+   for (size_t i = 0; i < ids.size(); ++i)
+      if (!tickRecord(ids[i], U32(i), elapsed))
          return;
 }
 
-bool z2dPath::tickRecord(SimObjectId objectId, F32 elapsed)
+bool z2dPath::tickRecord(SimObjectId objectId, U32 hint, F32 elapsed)
 {
-   auto find = [this, objectId]() -> z2dPathObject* {
+   // The record is where it was unless a callback moved records about: look there first.
+   auto find = [this, objectId, hint]() -> z2dPathObject* {
+      if (hint < mObjects.size() && mObjects[hint]->objectId == objectId && mObjects[hint]->object)
+         return mObjects[hint];
       for (z2dPathObject* record : mObjects)
          if (record->objectId == objectId && record->object)
             return record;
