@@ -70,6 +70,15 @@ bool pathGrid2d::setTileLayer(z2dTileLayer* layer)
       mNodes.clear();
       return false;
    }
+   // A layer may hold up to 2^30 cells as pointers that cost only address space; search nodes
+   // are written whole at every reset, so a grid that large would exhaust memory instead.
+   if (U64(mColumns) * mRows > MaxCells)
+   {
+      Con::error("pathGrid2d::setTileLayer - Tile Layer is too large to search (%u x %u cells).", mColumns, mRows);
+      mColumns = mRows = 0;
+      mNodes.clear();
+      return false;
+   }
    mNodes.assign(size_t(mColumns) * mRows, Node());
    resetNodes();
    setSize(layer->getPhysics().getSize());

@@ -32,6 +32,9 @@ public:
       U32 weight = 0;
    };
 
+   /// The most cells a grid searches (4,096 x 4,096).
+   static constexpr U64 MaxCells = U64(1) << 24;
+
    pathGrid2d() = default;
    ~pathGrid2d() override;
    DECLARE_CONOBJECT(pathGrid2d);

@@ -297,6 +297,15 @@ TEST_F(AStarTest, GridsWithoutLayersAndPathsWithoutGrids)
       EXPECT_EQ(capture.texts(), (std::vector<std::string>{"pathGrid2d::createPath( sX / sy , dX dY ) - No tileLayer set!",
                                                            "Tile Layer Size is invalid"}));
    }
+   {
+      // Too many cells to search: refused before any node is made.
+      z2dTileLayer* huge = newLayer("4097 4097 1 1");
+      ASSERT_TRUE(huge);
+      ConsoleCapture capture;
+      EXPECT_FALSE(dynamic_cast<pathGrid2d*>(scriptObject("Grid"))->setTileLayer(huge));
+      EXPECT_EQ(capture.texts(),
+                std::vector<std::string>{"pathGrid2d::setTileLayer - Tile Layer is too large to search (4097 x 4097 cells)."});
+   }
    ConsoleCapture capture;
    EXPECT_EQ(runScript("$Loose = new pathAStar2d(); return $Loose.calculate(\"0 0\", \"1 1\") SPC $Loose.getLinearWorld(0) SPC"
                        "$Loose.getLinearAngle(0) SPC $Loose.getSteps();"),
