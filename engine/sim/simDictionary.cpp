@@ -51,12 +51,12 @@ void SimNameDictionary::insert(SimObject* object)
    if (!object->getName())
       return;
    std::lock_guard<std::recursive_mutex> lock(mMutex);
-   if (object->*mLink != NotFiled)
+   if (link(object) != NotFiled)
       return; // filed already
    if (mTable.empty())
       mTable.assign(29, nullptr);
    SimObject*& head = mTable[hashInternedPointer(object->getName()) % mTable.size()];
-   object->*mLink = head;
+   link(object) = head;
    head = object;
    if (++mCount > mTable.size())
       grow();
@@ -71,9 +71,9 @@ void SimNameDictionary::grow()
    {
       while (walk)
       {
-         SimObject* next = walk->*mLink;
+         SimObject* next = link(walk);
          SimObject*& head = mTable[hashInternedPointer(walk->getName()) % mTable.size()];
-         walk->*mLink = head;
+         link(walk) = head;
          head = walk;
          walk = next;
       }
@@ -85,15 +85,15 @@ void SimNameDictionary::remove(SimObject* object)
    if (!object->getName())
       return;
    std::lock_guard<std::recursive_mutex> lock(mMutex);
-   if (object->*mLink == NotFiled || mTable.empty())
+   if (link(object) == NotFiled || mTable.empty())
       return;
    for (SimObject** walk = &mTable[hashInternedPointer(object->getName()) % mTable.size()]; *walk;
-        walk = &((*walk)->*mLink))
+        walk = &(link(*walk)))
    {
       if (*walk == object)
       {
-         *walk = object->*mLink;
-         object->*mLink = NotFiled;
+         *walk = link(object);
+         link(object) = NotFiled;
          mCount--;
          return;
       }
@@ -107,7 +107,7 @@ SimObject* SimNameDictionary::find(const char* internedName)
    std::lock_guard<std::recursive_mutex> lock(mMutex);
    if (mTable.empty())
       return nullptr;
-   for (SimObject* walk = mTable[hashInternedPointer(internedName) % mTable.size()]; walk; walk = walk->*mLink)
+   for (SimObject* walk = mTable[hashInternedPointer(internedName) % mTable.size()]; walk; walk = link(walk))
       if (walk->getName() == internedName)
          return walk;
    return nullptr;

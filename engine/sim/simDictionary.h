@@ -1,7 +1,7 @@
 #pragma once
 // The dictionaries of the simulation: objects by id and objects by name. Chains run through link
-// members of the objects themselves, so filing an object allocates nothing. Each dictionary has its
-// own lock, so other threads may look objects up while the main thread registers them.
+// members of the objects themselves (a named object's in the part it keeps its name in), so filing
+// an object allocates nothing. Each dictionary has its own lock, so other threads may look objects up while the main thread registers them.
 
 #include "sim/simObject.h"
 
@@ -43,7 +43,7 @@ private:
 class SimNameDictionary
 {
 public:
-   typedef SimObject* SimObject::*Link;
+   typedef SimObject* SimObject::SeldomUsed::*Link;
 
    /// eagerTable: make the bucket array now (the global dictionary) or on the first insert (groups).
    SimNameDictionary(Link link, bool eagerTable);
@@ -55,6 +55,9 @@ public:
 
 private:
    void grow();
+   /// The object's link in this dictionary's chain; only a named object, which has its seldom-used
+   /// part, is ever filed.
+   SimObject*& link(SimObject* object) const { return object->mSeldom->*mLink; }
    static SimObject* const NotFiled;
 
    Link mLink;
@@ -63,16 +66,16 @@ private:
    U32 mCount = 0;
 };
 
-/// The global name dictionary (through SimObject::nextManagerNameObject).
+/// The global name dictionary (through SeldomUsed::nextManagerNameObject).
 class SimManagerNameDictionary : public SimNameDictionary
 {
 public:
-   SimManagerNameDictionary() : SimNameDictionary(&SimObject::nextManagerNameObject, true) {}
+   SimManagerNameDictionary() : SimNameDictionary(&SimObject::SeldomUsed::nextManagerNameObject, true) {}
 };
 
-/// The name dictionary of one group (through SimObject::nextNameObject).
+/// The name dictionary of one group (through SeldomUsed::nextNameObject).
 class SimGroupNameDictionary : public SimNameDictionary
 {
 public:
-   SimGroupNameDictionary() : SimNameDictionary(&SimObject::nextNameObject, false) {}
+   SimGroupNameDictionary() : SimNameDictionary(&SimObject::SeldomUsed::nextNameObject, false) {}
 };

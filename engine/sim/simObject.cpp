@@ -62,7 +62,8 @@ U32 workingSize(const char* value)
 
 // Every object of a scene pays for each member: a new one goes where it leaves no padding, or
 // into SeldomUsed when few objects need it.
-static_assert(sizeof(SimObject) <= 120, "SimObject grew");
+// At 96 bytes an object with its 16-byte block header fills seven granules of the heap exactly.
+static_assert(sizeof(SimObject) <= 96, "SimObject grew");
 
 SimObject::SimObject(U32 namespaceLinkMask)
    : mFlags(ModStaticFields | ModDynamicFields), mNamespaceLinkMask(U8(namespaceLinkMask))
@@ -249,7 +250,10 @@ void SimObject::assignName(const char* name)
       mGroup->mNameDictionary->remove(this);
    if (isProperlyAdded())
       Sim::removeObjectName(this);
-   mObjectName = newName;
+   if (newName)
+      seldomUsed().name = newName;
+   else if (mSeldom)
+      mSeldom->name = nullptr;
    if (mGroup)
       mGroup->mNameDictionary->insert(this);
    if (isProperlyAdded())
@@ -671,8 +675,8 @@ void SimObject::linkNamespace()
    if ((mNamespaceLinkMask & LinkClassName) && mClassName && *mClassName)
       if (!linkUnder(mClassName))
          mClassName = StringTable->insert("");
-   if (mObjectName && *mObjectName)
-      linkUnder(mObjectName);
+   if (const char* name = getName(); name && *name)
+      linkUnder(name);
 
    mNamespace = currentNamespace;
 }

@@ -180,7 +180,7 @@ public:
    // Identity and registration.
    SimObjectId getId() const { return mId; }
    const char* getIdString() const;
-   const char* getName() const { return mObjectName; }
+   const char* getName() const { return mSeldom ? mSeldom->name : nullptr; }
    SimGroup* getGroup() const { return mGroup; }
    Namespace* getNamespace() const { return mNamespace; }
    U32 getTypeMask() const { return mTypeMask; }
@@ -344,10 +344,7 @@ protected:
 
    // Pointers first, then the 32-bit and smaller members, so the object carries no padding: a
    // scene holds tens of thousands of objects.
-   const char* mObjectName = nullptr;
-   SimObject* nextNameObject = reinterpret_cast<SimObject*>(-1); ///< group name dictionary chain
-   SimObject* nextManagerNameObject = reinterpret_cast<SimObject*>(-1); ///< global name dictionary chain
-   SimObject* nextIdObject = nullptr;                            ///< id dictionary chain
+   SimObject* nextIdObject = nullptr; ///< id dictionary chain
    SimGroup* mGroup = nullptr;
    Notify* mNotifyList = nullptr;
    Namespace* mNamespace = nullptr;
@@ -357,10 +354,15 @@ protected:
    const char* mSuperClassName = nullptr;
 
 private:
-   /// What few objects use: the field filters of the binary stream, and the namespace names of a
-   /// chain longer than the class's own namespace. Made when first needed.
+   /// What few objects use: the name with its links in the name dictionaries' chains, the field
+   /// filters of the binary stream, and the namespace names of a chain longer than the class's own
+   /// namespace. Made when first needed. The name lives here because a named object links a
+   /// namespace under its name, which makes this part anyway; most objects of a scene have none.
    struct SeldomUsed
    {
+      const char* name = nullptr; ///< interned
+      SimObject* nextNameObject = reinterpret_cast<SimObject*>(-1);        ///< group name dictionary chain
+      SimObject* nextManagerNameObject = reinterpret_cast<SimObject*>(-1); ///< global name dictionary chain
       std::vector<const char*> fieldFilters;
       /// The namespace names the last link step chained (class record first), so unlinking undoes
       /// exactly the links that were made.

@@ -24,24 +24,18 @@ namespace
       return s.pageBytes - s.freeBytes - U64(s.freeBlocks) * MemoryManager::BlockHeaderSize;
    }
 
-   /// Heap bytes per object of `count` script objects made and kept in a global array, with the
-   /// three fields of the object benchmark or with none. Each call uses indexes of its own, as the
-   /// names of array elements stay interned. Many objects, so that a table doubling on the way
-   /// counts as the few bytes per object it is.
-   double bytesPerObject(S32 firstIndex, S32 count, bool withFields)
+   /// Heap bytes per run of `body` (script text using %i) for `count` values of %i from
+   /// firstIndex on. Each call uses indexes of its own, as the names of array elements stay
+   /// interned. Many runs, so that a table doubling on the way counts as the few bytes per run it
+   /// is.
+   double bytesPerRun(const std::string& function, const std::string& body, S32 firstIndex, S32 count)
    {
-      runScript("function objectMemoryFill(%from, %to, %withFields) {"
-                "  for (%i = %from; %i < %to; %i++) {"
-                "    %o = new ScriptObject();"
-                "    if (%withFields) { %o.x = %i; %o.y = %i * 2; %o.label = \"item\" @ %i; }"
-                "    $ObjectMemory::kept[%i] = %o; } }");
+      runScript("function " + function + "(%from, %to) { for (%i = %from; %i < %to; %i++) { " + body + " } }");
       // A first round settles what the first call of anything allocates once.
-      const std::string fields = withFields ? "1" : "0";
-      runScript("objectMemoryFill(" + std::to_string(firstIndex) + ", " + std::to_string(firstIndex + 64) + ", " +
-                fields + ");");
+      runScript(function + "(" + std::to_string(firstIndex) + ", " + std::to_string(firstIndex + 64) + ");");
       const U64 before = heapBytesInUse();
-      runScript("objectMemoryFill(" + std::to_string(firstIndex + 64) + ", " + std::to_string(firstIndex + 64 + count) +
-                ", " + fields + ");");
+      runScript(function + "(" + std::to_string(firstIndex + 64) + ", " + std::to_string(firstIndex + 64 + count) +
+                ");");
       return double(heapBytesInUse() - before) / count;
    }
 }
@@ -51,23 +45,39 @@ TEST(ObjectMemory, ScriptObjectsCostWhatTheyHold)
    startSimForTests();
    struct Case
    {
-      bool withFields;
+      const char* what;
+      const char* body;
       double mostBytes;
    };
-   // Today an object takes 144 bytes with its header, its array element 48, the element's
-   // interned name about 48, the field dictionary 48 and three entries 112; the bounds leave room
-   // for what the tables that grow by doubling (the string table's buckets, the root group's
-   // list) add per object.
-   const Case cases[] = {{false, 300}, {true, 470}};
+   // Where the bytes go. The object is 96 bytes and its heap block 112 with the header, plus its
+   // place in the root group's list; a name, its dictionary links and a longer namespace chain
+   // live in a part made only for the objects that have them. An array element is a 48-byte
+   // variable record plus its interned name ("$ObjectMemory::kept12345", about 50 bytes in the
+   // string table) and its bucket places. Three fields add the field dictionary's flat entries.
+   // The bounds leave room for what the tables that grow by doubling (the string table's
+   // buckets, the root group's list) add per object, and no more: a granule more per object
+   // shows.
+   const Case cases[] = {
+      {"objectAlone", "new ScriptObject();", 136},
+      {"arrayElement", "$ObjectMemory::kept[%i] = %i;", 130},
+      {"emptyObjectInArray", "$ObjectMemory::kept[%i] = new ScriptObject();", 250},
+      {"objectWithThreeFieldsInArray",
+       "%o = new ScriptObject(); %o.x = %i; %o.y = %i * 2; %o.label = \"item\" @ %i; $ObjectMemory::kept[%i] = %o;",
+       430},
+   };
    S32 firstIndex = 0;
+   S32 function = 0;
+   // Ids go up one by one: whatever the cases made and kept lies above this one.
+   const std::string firstId = runScript("%o = new ScriptObject(); %o.delete(); return %o;");
    for (const Case& c : cases)
    {
-      const double bytes = bytesPerObject(firstIndex, 20000, c.withFields);
-      testing::Test::RecordProperty(c.withFields ? "bytesWithThreeFields" : "bytesEmpty", std::to_string(bytes));
-      EXPECT_LE(bytes, c.mostBytes) << (c.withFields ? "three fields" : "no field");
+      const double bytes =
+         bytesPerRun("objectMemoryFill" + std::to_string(function++), c.body, firstIndex, 20000);
+      testing::Test::RecordProperty(c.what, std::to_string(bytes));
+      EXPECT_LE(bytes, c.mostBytes) << c.what;
       firstIndex += 30000;
    }
-   runScript("for (%i = 0; %i < 60000; %i++) if (isObject($ObjectMemory::kept[%i])) $ObjectMemory::kept[%i].delete();"
+   runScript("for (%id = " + firstId + "; %id < " + firstId + " + 100000; %id++) if (isObject(%id)) %id.delete();"
              "deleteVariables(\"$ObjectMemory::*\");");
 }
 #endif
