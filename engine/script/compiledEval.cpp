@@ -1,17 +1,20 @@
 // The interpreter: runs compiled script code.
 //
-// One activation of `CodeBlock::exec` runs the top-level code of a file or evaluated text, or one
-// script function call. It works on three value stacks (integers, floats and the string stack),
-// the variable frames of the evaluation state, and a few registers for the current object, field
-// and variable. A call from script to a script function re-enters `exec`; a call to native code
-// goes straight to the callback.
+// An activation runs the top-level code of a file or evaluated text, or one script function
+// call. It works on three value stacks (integers, floats and the string stack), the variable
+// frames of the evaluation state, and a few registers for the current object, field and variable.
+// A call from script to a script function starts the callee's activation in the same dispatch
+// loop (the caller's registers wait in its activation record), so script recursion takes no
+// native stack; a call to native code goes straight to the callback, and native code that runs
+// script (callbacks, `eval`) enters `CodeBlock::exec` anew.
 //
 // This is the engine's hottest loop: every instruction is one branch of a switch, the stack tops
 // live in locals while no other code can run, and nothing is allocated or formatted that the
 // result does not need.
 //
-// Safety: a call-depth limit stops runaway recursion with an error and a backtrace, after which
-// every activation unwinds to the outermost one; every integer and float push is bounds-checked
+// Safety: a limit on the activations running at once (script calls and entries from native code
+// alike) stops runaway recursion with an error and a backtrace, after which every activation
+// unwinds to the outermost one; every integer and float push is bounds-checked
 // (the string stack grows on demand); integer arithmetic is defined for every input. Script may
 // delete any object at any call, its own included, so no object pointer is kept across code that
 // can run script without being watched or found again by id.
