@@ -147,6 +147,10 @@ public:
    const char* exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
                     bool noCalls, const char* packageName, S32 setFrame = -1);
 
+   /// Works out once what the interpreter needs before the block's first run: the variable slots
+   /// and, unless code is loaded plain, the second form.
+   void prepareToRun();
+
    /// Makes `rewritten` from the code as it stands (breakpoint words stay plain steps).
    void rewriteInstructions();
 

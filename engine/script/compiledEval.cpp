@@ -1,17 +1,20 @@
 // The interpreter: runs compiled script code.
 //
-// One activation of `CodeBlock::exec` runs the top-level code of a file or evaluated text, or one
-// script function call. It works on three value stacks (integers, floats and the string stack),
-// the variable frames of the evaluation state, and a few registers for the current object, field
-// and variable. A call from script to a script function re-enters `exec`; a call to native code
-// goes straight to the callback.
+// An activation runs the top-level code of a file or evaluated text, or one script function
+// call. It works on three value stacks (integers, floats and the string stack), the variable
+// frames of the evaluation state, and a few registers for the current object, field and variable.
+// A call from script to a script function starts the callee's activation in the same dispatch
+// loop (the caller's registers wait in its activation record), so script recursion takes no
+// native stack; a call to native code goes straight to the callback, and native code that runs
+// script (callbacks, `eval`) enters `CodeBlock::exec` anew.
 //
 // This is the engine's hottest loop: every instruction is one branch of a switch, the stack tops
 // live in locals while no other code can run, and nothing is allocated or formatted that the
 // result does not need.
 //
-// Safety: a call-depth limit stops runaway recursion with an error and a backtrace, after which
-// every activation unwinds to the outermost one; every integer and float push is bounds-checked
+// Safety: a limit on the activations running at once (script calls and entries from native code
+// alike) stops runaway recursion with an error and a backtrace, after which every activation
+// unwinds to the outermost one; every integer and float push is bounds-checked
 // (the string stack grows on demand); integer arithmetic is defined for every input. Script may
 // delete any object at any call, its own included, so no object pointer is kept across code that
 // can run script without being watched or found again by id.
@@ -35,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -616,7 +620,9 @@ namespace
 constexpr U32 ExitFinished = 0xFFFFFFFFu;  ///< leave the activation with the top text
 constexpr U32 ExitUnwind = 0xFFFFFFFEu;    ///< the script is stopped: restore the stacks and leave
 constexpr U32 ExitOverflow = 0xFFFFFFFDu;  ///< a value stack is full
-constexpr U32 FirstExit = ExitOverflow;
+/// A call of a script function is prepared (`ColdRegisters::call`): its activation runs next.
+constexpr U32 ExitScriptCall = 0xFFFFFFFCu;
+constexpr U32 FirstExit = ExitScriptCall;
 /// The dispatch table's size: a power of two above the last superinstruction.
 constexpr U32 DispatchTableSize = 128;
 static_assert(SuperInstructionEnd <= DispatchTableSize);
@@ -715,6 +721,45 @@ struct ColdRegisters
    /// integerStoreValue, with only plain words between them (0: none); see FloatToText.
    U32 integerStoreIp = 0;
    S32 integerStoreValue = 0;
+
+   /// A script function this activation is calling: what execCall prepared for the callee's
+   /// activation, and what the call site needs again when the callee has returned (see
+   /// finishScriptCall). The callee runs in the same dispatch loop, not in a nested `exec`.
+   struct WaitingCall
+   {
+      Namespace::Entry* entry = nullptr;
+      const char* functionName = nullptr;
+      S32 argc = 0;
+      const char** argv = nullptr;
+      U32 instrIp = 0; ///< the call word
+      U32 ip = 0;      ///< its first operand
+      bool storedIntoVariable = false;
+      /// A method call made its receiver the current object; the caller's one comes back after.
+      bool switchedObject = false;
+      SimObjectPtr savedObject;
+   } call;
+
+   /// The registers as a new activation finds them (an activation record is used again by later
+   /// activations at its depth).
+   void reset(CodeBlock* runBlock, const VariableRegisters& runVariables, const char* runFunctionName,
+              Namespace* runNamespace, bool runNoCalls)
+   {
+      variables = runVariables;
+      block = runBlock;
+      functionName = runFunctionName;
+      thisNamespace = runNamespace;
+      noCalls = runNoCalls;
+      curObject = {};
+      prevObject = {};
+      pending.clear();
+      curField = nullptr;
+      arrayName = nullptr;
+      prevField = nullptr;
+      curFieldSite = 0;
+      docs.clear();
+      integerStoreIp = 0;
+      integerStoreValue = 0;
+   }
 
    /// What a variable instruction does to the object, field and documentation registers.
    void forgetRegisters()
@@ -1323,6 +1368,55 @@ U32 skipCall(U32 ip)
    return ip + 3;
 }
 
+/// The rest of a script call once its callee's activation has left with `result` (the empty text
+/// when none ran): the arguments go, the result is handed over as the call site reads it, and a
+/// method call's caller gets its current object back. Answers the next code position or an exit.
+[[gnu::noinline]] U32 finishScriptCall(ColdRegisters& r, const char* result)
+{
+   ColdRegisters::WaitingCall& call = r.call;
+   CodeWord* const code = r.block->code;
+   U32 ip = call.ip;
+   const U32 next = U32(code[ip + 3]);
+   bool overflow = false;
+   gInterpreter.callArgumentNumbers = nullptr;
+   gInterpreter.callerTakesNumber = false;
+   gStringStack.popFrame();
+   if (gInterpreter.returnedNumber)
+   {
+      // The result is a number, read as the caller's conversion would read its text.
+      gInterpreter.returnedNumber = false;
+      if (call.storedIntoVariable)
+      {
+         selectVariableAt(next, ip + 3, code, r.variables);
+         r.forgetRegisters();
+         gEvalState.setIntVariable(gInterpreter.returnedInteger);
+         ip += 7;
+      }
+      else
+      {
+         overflow = next == TextToFloat ? !pushFloat(F64(gInterpreter.returnedInteger))
+                                        : !pushInt(S64(gInterpreter.returnedInteger));
+         ip += 4;
+      }
+   }
+   else
+   {
+      gStringStack.setText(result);
+      ip += 3;
+   }
+   if (call.switchedObject)
+   {
+      gEvalState.currentObject = call.savedObject;
+      call.savedObject = static_cast<SimObject*>(nullptr);
+      call.switchedObject = false;
+   }
+   call.entry = nullptr;
+   call.argv = nullptr;
+   if (overflow)
+      return ExitOverflow;
+   return gInterpreter.unwinding ? ExitUnwind : ip;
+}
+
 [[gnu::noinline]] U32 execCall(ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
 {
    CodeWord* const code = r.block->code;
@@ -1469,7 +1563,6 @@ U32 skipCall(U32 ip)
    bool overflow = false;
    if (entry->type == Namespace::Entry::ScriptFunctionType)
    {
-      const char* result = "";
       const U32 next = U32(code[ip + 3]);
       // The trace line shows the arguments' texts.
       if (gEvalState.tracing)
@@ -1477,40 +1570,25 @@ U32 skipCall(U32 ip)
       gInterpreter.callArgumentNumbers = gStringStack.getArgumentNumbers();
       // A result stored straight into a variable (`%x = f();`) may come as a number too: the
       // variable then holds the integer its text would have read as.
-      const bool storedIntoVariable = (next == SelectVariable || next == SelectVariableCreate) &&
-                                      ip + 6 < r.block->codeSize && U32(code[ip + 5]) == StoreVariableText &&
-                                      U32(code[ip + 6]) == TextToNone;
-      gInterpreter.callerTakesNumber = next == TextToFloat || next == TextToInt || storedIntoVariable;
+      ColdRegisters::WaitingCall& call = r.call;
+      call.storedIntoVariable = (next == SelectVariable || next == SelectVariableCreate) &&
+                                ip + 6 < r.block->codeSize && U32(code[ip + 5]) == StoreVariableText &&
+                                U32(code[ip + 6]) == TextToNone;
+      gInterpreter.callerTakesNumber = next == TextToFloat || next == TextToInt || call.storedIntoVariable;
       gInterpreter.returnedNumber = false;
-      if (entry->functionOffset)
-         result = entry->code->exec(entry->functionOffset, fnName, entry->nameSpace, U32(callArgc), callArgv, false,
-                                    entry->packageName, -1);
-      // A declaration without a body runs nothing: nothing else may take what was meant for it.
-      gInterpreter.callArgumentNumbers = nullptr;
-      gInterpreter.callerTakesNumber = false;
-      gStringStack.popFrame();
-      if (gInterpreter.returnedNumber)
-      {
-         // The result is a number, read as the caller's conversion would read its text.
-         gInterpreter.returnedNumber = false;
-         if (storedIntoVariable)
-         {
-            selectVariableAt(next, ip + 3, code, r.variables);
-            r.forgetRegisters();
-            gEvalState.setIntVariable(gInterpreter.returnedInteger);
-            ip += 7;
-         }
-         else
-         {
-            overflow = next == TextToFloat ? !pushFloat(F64(gInterpreter.returnedInteger)) : !pushInt(S64(gInterpreter.returnedInteger));
-            ip += 4;
-         }
-      }
-      else
-      {
-         gStringStack.setText(result);
-         ip += 3;
-      }
+      call.instrIp = instrIp;
+      call.ip = ip;
+      call.switchedObject = switchedObject;
+      if (switchedObject)
+         call.savedObject = savedObject.get();
+      // A declaration without a body runs nothing: its result is the empty text at once.
+      if (!entry->functionOffset)
+         return finishScriptCall(r, "");
+      call.entry = entry;
+      call.functionName = fnName;
+      call.argc = callArgc;
+      call.argv = callArgv;
+      return ExitScriptCall;
    }
    else
    {
@@ -1743,10 +1821,47 @@ U32 skipCall(U32 ip)
    X(ReturnFloat) \
    X(ReturnVariable)
 
-const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc,
-                            const char** argv, bool noCalls, const char* packageName, S32 setFrame)
+namespace
 {
-   AssertFatal(Con::isMainThread(), "CodeBlock::exec - script runs on the main thread only");
+/// One activation: the top-level code of a file or evaluated text, or one script function call.
+/// A script function called from script gets its activation in the same dispatch loop as its
+/// caller (which keeps its registers here meanwhile); native code, callbacks and `eval` that run
+/// script enter `exec`, which runs an activation and those it calls until it has left.
+struct Activation
+{
+   ColdRegisters cold;
+   /// The activation whose call made this one; null for one `exec` entered.
+   Activation* caller = nullptr;
+   /// The code words the loop runs (the second form when there is one) and the constant tables.
+   const CodeWord* code = nullptr;
+   const char* curStrings = nullptr;
+   const F64* curFloats = nullptr;
+   /// Where the code goes on when a call it made has returned.
+   U32 resumeIp = 0;
+   /// The caller reads the result as a number (see `Interpreter::callerTakesNumber`).
+   bool callerTakesNumber = false;
+   /// A function call (not top-level code): its trace shows Entering and Leaving.
+   bool isFunctionCall = false;
+   bool pushedFrame = false;
+   bool debuggerFollowsFrame = false;
+   const char* packageName = nullptr;
+   CodeBlock* previousBlock = nullptr;
+   // Where this activation found the stacks; it leaves them there.
+   U32 intTopAtEntry = 0;
+   U32 floatTopAtEntry = 0;
+   StringStack::Mark stringMarkAtEntry{};
+};
+
+/// The activation records, one per depth, kept for the next activation at that depth so that a
+/// call allocates nothing.
+std::vector<std::unique_ptr<Activation>> gActivations;
+
+/// Starts an activation of block at ip (a function's name operand when argv is given, a
+/// position of top-level code otherwise); null when none may run (the script is being stopped or
+/// the call depth is exhausted), in which case the result is the empty text.
+Activation* enterActivation(CodeBlock* block, U32 ip, const char* functionName, Namespace* thisNamespace,
+                            U32 argc, const char** argv, bool noCalls, const char* packageName, S32 setFrame)
+{
    // Numbers pushed as arguments by a script call site; any other caller passes texts only.
    const S64* const argumentNumbers = gInterpreter.callArgumentNumbers;
    gInterpreter.callArgumentNumbers = nullptr;
@@ -1754,7 +1869,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    gInterpreter.callerTakesNumber = false;
    // A stopped script runs nothing more until its outermost activation has left.
    if (gInterpreter.unwinding)
-      return "";
+      return nullptr;
    if (gInterpreter.execDepth >= MaxCallDepth)
    {
       Con::errorTyped(ConsoleLogEntry::Script,
@@ -1762,52 +1877,48 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
                       MaxCallDepth, functionName ? functionName : "<code>");
       printLimitBacktrace();
       gInterpreter.unwinding = true;
-      return "";
+      return nullptr;
    }
+   if (gActivations.size() <= gInterpreter.execDepth)
+      gActivations.push_back(std::make_unique<Activation>());
+   Activation& a = *gActivations[gInterpreter.execDepth];
    gInterpreter.execDepth++;
 
-   retain();
-   if (variableSlots.size() != codeSize)
-      buildVariableSlots();
-   // A block compiled from text gets its second form before its first run, one loaded from a
-   // file when it was read.
-   if (rewritten.words.size() != codeSize && instructionRewriteEnabled())
-      rewriteInstructions();
-   const U32* const slotOf = variableSlots.data();
-   GlobalVariableCache* const globalCache = globalVariables.data();
+   block->retain();
+   block->prepareToRun();
+   const U32* const slotOf = block->variableSlots.data();
    Variable* localSlots = nullptr;
    VariableTable* localFrame = nullptr;
    gStringStack.clearFunctionOffset();
 
-   // Where this activation found the stacks; it leaves them there.
-   const U32 intTopAtEntry = gInterpreter.intTop;
-   const U32 floatTopAtEntry = gInterpreter.floatTop;
-   const StringStack::Mark stringMarkAtEntry = gStringStack.mark();
-
-   const char* curStrings;
-   const F64* curFloats;
-   bool pushedFrame = false;
-   U32 usedArgs = 0;
+   a.caller = nullptr;
+   a.callerTakesNumber = callerTakesNumber;
+   a.isFunctionCall = argv != nullptr;
+   a.packageName = packageName;
+   a.intTopAtEntry = gInterpreter.intTop;
+   a.floatTopAtEntry = gInterpreter.floatTop;
+   a.stringMarkAtEntry = gStringStack.mark();
+   a.pushedFrame = false;
 
    if (argv)
    {
       // ip is at the declaration's name operand: name, namespace, package, hasBody, end, argc, names.
-      const U32 declaredArgs = U32(code[ip + 5]);
-      functionName = nameOperand(code[ip]);
-      usedArgs = argc > 0 ? argc - 1 : 0;
+      const U32 declaredArgs = U32(block->code[ip + 5]);
+      functionName = nameOperand(block->code[ip]);
+      U32 usedArgs = argc > 0 ? argc - 1 : 0;
       if (usedArgs > declaredArgs)
          usedArgs = declaredArgs;
       if (gEvalState.tracing)
          printTraceLine(true, packageName, thisNamespace, functionName, usedArgs, argv, nullptr);
       gEvalState.pushFrame(functionName, thisNamespace);
-      pushedFrame = true;
+      a.pushedFrame = true;
       VariableTable* frame = gEvalState.innermostFrame();
       localFrame = frame;
-      localSlots = frame->prepareSlots(slotOf[ip], localNames.data() + slotOf[ip + 1]);
+      localSlots = frame->prepareSlots(slotOf[ip], block->localNames.data() + slotOf[ip + 1]);
       for (U32 i = 0; i < usedArgs; i++)
       {
          const U32 slot = slotOf[ip + 6 + i];
-         Variable* argument = slot ? frame->defineSlot(slot - 1) : frame->add(nameOperand(code[ip + 6 + i]));
+         Variable* argument = slot ? frame->defineSlot(slot - 1) : frame->add(nameOperand(block->code[ip + 6 + i]));
          // An integer argument is stored as one; its text is the "%d" the caller pushed.
          if (argumentNumbers && argumentNumbers[i] != StringStack::TextArgument)
             argument->assignInt(S32(argumentNumbers[i]));
@@ -1815,52 +1926,141 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             argument->assignText(argv[i + 1]);
       }
       ip = ip + 6 + declaredArgs;
-      curStrings = functionStrings;
-      curFloats = functionFloats;
+      a.curStrings = block->functionStrings;
+      a.curFloats = block->functionFloats;
    }
    else
    {
-      curStrings = globalStrings;
-      curFloats = globalFloats;
+      a.curStrings = block->globalStrings;
+      a.curFloats = block->globalFloats;
       if (setFrame < 0)
       {
          gEvalState.pushFrame(nullptr, nullptr);
-         pushedFrame = true;
+         a.pushedFrame = true;
       }
       else if (!gEvalState.stack.empty())
       {
          S32 index = S32(gEvalState.stack.size()) - 1 - setFrame;
          gEvalState.pushSharedFrame(U32(index < 0 ? 0 : index));
-         pushedFrame = true;
+         a.pushedFrame = true;
       }
    }
+   a.resumeIp = ip;
 
    // An attached debugger follows the call depth to step over and out of calls.
-   const bool debuggerFollowsFrame = setFrame < 0 && ScriptDebugger::attached();
-   if (debuggerFollowsFrame)
+   a.debuggerFollowsFrame = setFrame < 0 && ScriptDebugger::attached();
+   if (a.debuggerFollowsFrame)
       ScriptDebugger::attached()->pushStackFrame();
 
-   CodeBlock* previousBlock = smCurrentCodeBlock;
-   smCurrentCodeBlock = this;
-   if (name && previousBlock != this)
+   a.previousBlock = CodeBlock::smCurrentCodeBlock;
+   CodeBlock::smCurrentCodeBlock = block;
+   if (block->name && a.previousBlock != block)
    {
-      Con::setVariable("$Con::File", name);
-      Con::setVariable("$Con::Root", root ? root : "");
+      Con::setVariable("$Con::File", block->name);
+      Con::setVariable("$Con::Root", block->root ? block->root : "");
    }
 
-   // The registers of this activation that the out-of-line instructions use.
-   const VariableRegisters variables{ slotOf, globalCache, localSlots, localFrame };
-   ColdRegisters cold;
-   cold.variables = variables;
-   cold.block = this;
-   cold.functionName = functionName;
-   cold.thisNamespace = thisNamespace;
-   cold.noCalls = noCalls;
-   U32 exitCode = 0;
-
+   a.cold.reset(block, VariableRegisters{ slotOf, block->globalVariables.data(), localSlots, localFrame },
+                functionName, thisNamespace, noCalls);
    // The rewritten words when there are any; the out-of-line instructions read operands (and
    // patch call sites) in the plain code, which the rewrite left as it was.
-   const CodeWord* const code = rewritten.words.size() == codeSize ? rewritten.words.data() : this->code;
+   a.code = block->rewritten.words.size() == block->codeSize ? block->rewritten.words.data() : block->code;
+   return &a;
+}
+
+/// Ends an activation: the stacks as it found them (the result text stays at the top), its
+/// variable frame gone, the running block and its trace line as before it. Answers the result.
+const char* leaveActivation(Activation& a)
+{
+   // Compiled code leaves the numeric stacks balanced; restoring them also keeps a faulty code
+   // stream from leaking entries into the caller.
+   gInterpreter.intTop = a.intTopAtEntry;
+   gInterpreter.floatTop = a.floatTopAtEntry;
+   if (gStringStack.getFrameCount() != a.stringMarkAtEntry.frameCount)
+   {
+      // Unbalanced text frames (only after a fault): keep the result, drop the rest.
+      gStringStack.restore(a.stringMarkAtEntry);
+   }
+
+   if (a.debuggerFollowsFrame && ScriptDebugger::registered())
+      ScriptDebugger::registered()->popStackFrame();
+   if (a.pushedFrame)
+      gEvalState.popFrame();
+   if (a.isFunctionCall && gEvalState.tracing)
+      printTraceLine(false, a.packageName, a.cold.thisNamespace, a.cold.functionName, 0, nullptr,
+                     gStringStack.getText());
+
+   CodeBlock* const block = a.cold.block;
+   CodeBlock::smCurrentCodeBlock = a.previousBlock;
+   if (a.previousBlock && a.previousBlock != block && a.previousBlock->name)
+   {
+      Con::setVariable("$Con::File", a.previousBlock->name);
+      Con::setVariable("$Con::Root", a.previousBlock->root ? a.previousBlock->root : "");
+   }
+   // Objects still being built are no longer watched by this record.
+   a.cold.pending.clear();
+
+   gInterpreter.execDepth--;
+   if (gInterpreter.execDepth == 0)
+   {
+      gInterpreter.unwinding = false;
+      // No call is running any more, so no argument vector can point into an outgrown buffer;
+      // the result lies in the current one.
+      gStringStack.releaseRetiredBuffers();
+   }
+   block->release();
+   return gStringStack.getText();
+}
+
+const char* runActivations(Activation* act);
+} // namespace
+
+void CodeBlock::prepareToRun()
+{
+   if (variableSlots.size() != codeSize)
+      buildVariableSlots();
+   // A block compiled from text gets its second form before its first run, one loaded from a
+   // file when it was read.
+   if (rewritten.words.size() != codeSize && instructionRewriteEnabled())
+      rewriteInstructions();
+}
+
+const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc,
+                            const char** argv, bool noCalls, const char* packageName, S32 setFrame)
+{
+   AssertFatal(Con::isMainThread(), "CodeBlock::exec - script runs on the main thread only");
+   Activation* const activation =
+      enterActivation(this, ip, functionName, thisNamespace, argc, argv, noCalls, packageName, setFrame);
+   return activation ? runActivations(activation) : "";
+}
+
+namespace
+{
+/// The dispatch loop: runs the activation `exec` entered and every script call it makes, each in
+/// an activation of its own, until the first has left; answers its result.
+const char* runActivations(Activation* act)
+{
+   // The registers of the running activation; a call or a return loads them from its record.
+   CodeBlock* block;
+   const CodeWord* code;
+   const char* curStrings;
+   const F64* curFloats;
+   VariableRegisters variables;
+   ColdRegisters* cold;
+   U32 ip;
+#define LOAD_ACTIVATION()               \
+   do                                   \
+   {                                    \
+      cold = &act->cold;                \
+      block = cold->block;              \
+      code = act->code;                 \
+      curStrings = act->curStrings;     \
+      curFloats = act->curFloats;       \
+      variables = cold->variables;      \
+      ip = act->resumeIp;               \
+   } while (0)
+   LOAD_ACTIVATION();
+   U32 exitCode = 0;
    U32 iTop = gInterpreter.intTop;
    U32 fTop = gInterpreter.floatTop;
    S64* const IS = gInterpreter.intStack;
@@ -1936,9 +2136,9 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    } while (0)
    // Whether a number about to be returned may go to the caller as a number: the caller reads it
    // as one, and no trace line shows the result's text.
-#define RETURNS_NUMBER() (callerTakesNumber && !gEvalState.tracing)
+#define RETURNS_NUMBER() (act->callerTakesNumber && !gEvalState.tracing)
    // A variable instruction forgets the object, field and documentation registers.
-#define FORGET_REGISTERS() cold.forgetRegisters()
+#define FORGET_REGISTERS() cold->forgetRegisters()
 
    // Each instruction's code is both a case of the switch and a label of the dispatch table.
 #define INSTRUCTION(name) \
@@ -1959,6 +2159,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 #undef TABLE_ENTRY
    }
 
+resume:
    for (;;)
    {
       const U32 instrIp = ip;
@@ -1970,17 +2171,17 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       switch (instr)
       {
       INSTRUCTION(DeclareFunction):
-         RUN_COLD(execDeclareFunction(cold, ip));
+         RUN_COLD(execDeclareFunction(*cold, ip));
          break;
       INSTRUCTION(CreateObject):
-         RUN_COLD(execCreateObject(cold, instrIp, ip));
+         RUN_COLD(execCreateObject(*cold, instrIp, ip));
          break;
       INSTRUCTION(AddObject):
-         RUN_COLD(execAddObject(cold, instrIp, ip));
+         RUN_COLD(execAddObject(*cold, instrIp, ip));
          break;
       INSTRUCTION(EndObject):
-         if (!cold.pending.empty())
-            cold.pending.pop_back();
+         if (!cold->pending.empty())
+            cold->pending.pop_back();
          if (U32(code[ip++]) != 1)
             iTop--;
          break;
@@ -2170,8 +2371,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
                if (SimObject* found = Sim::findObjectByIdOnMainThread(SimObjectId(variable->intValue)))
                {
                   ip++;
-                  cold.prevObject = cold.curObject;
-                  cold.curObject.select(found, found->getId());
+                  cold->prevObject = cold->curObject;
+                  cold->curObject.select(found, found->getId());
                }
                else
                   gStringStack.setInt(variable->intValue);
@@ -2196,27 +2397,27 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
       INSTRUCTION(SelectObject):
       {
-         cold.prevObject = cold.curObject;
+         cold->prevObject = cold->curObject;
          const char* text = gStringStack.getText();
          SimObject* found = std::strchr(text, ' ') ? nullptr : Sim::findObjectOnMainThread(text);
-         cold.curObject.select(found, found ? found->getId() : 0);
+         cold->curObject.select(found, found ? found->getId() : 0);
          break;
       }
       INSTRUCTION(SelectNewObject):
-         cold.curObject.select(cold.pending.empty() ? nullptr : cold.pending.back().object.get(), 0);
+         cold->curObject.select(cold->pending.empty() ? nullptr : cold->pending.back().object.get(), 0);
          break;
       INSTRUCTION(FindInternalChild):
-         RUN_COLD(execFindInternalChild(cold, instrIp, ip));
+         RUN_COLD(execFindInternalChild(*cold, instrIp, ip));
          break;
 
       INSTRUCTION(SelectField):
-         cold.prevField = cold.curField;
+         cold->prevField = cold->curField;
          if (gInterpreter.curFieldIndex[0])
             std::memcpy(gInterpreter.prevFieldIndex, gInterpreter.curFieldIndex, std::strlen(gInterpreter.curFieldIndex) + 1);
          else
             gInterpreter.prevFieldIndex[0] = 0;
-         cold.curField = nameOperand(code[ip++]);
-         cold.curFieldSite = instrIp + 1;
+         cold->curField = nameOperand(code[ip++]);
+         cold->curFieldSite = instrIp + 1;
          gInterpreter.curFieldIndex[0] = 0;
          break;
       INSTRUCTION(SelectFieldIndex):
@@ -2230,12 +2431,12 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       INSTRUCTION(LoadFieldInt):
       INSTRUCTION(LoadFieldFloat):
       INSTRUCTION(LoadFieldText):
-         RUN_COLD(execLoadField(cold, instr, ip));
+         RUN_COLD(execLoadField(*cold, instr, ip));
          break;
       INSTRUCTION(StoreFieldInt):
       INSTRUCTION(StoreFieldFloat):
       INSTRUCTION(StoreFieldText):
-         RUN_COLD(execStoreField(cold, instr, instrIp, ip));
+         RUN_COLD(execStoreField(*cold, instr, instrIp, ip));
          break;
 
       INSTRUCTION(TextToInt):
@@ -2257,13 +2458,13 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          // A number passed straight on as an argument keeps being a number for a script callee.
          const F64 v = FLOAT_AT(fTop--);
          S32 whole;
-         if (U32(code[ip]) == RewindText && cold.arrayName && ip + 1 < codeSize &&
+         if (U32(code[ip]) == RewindText && cold->arrayName && ip + 1 < block->codeSize &&
                   (U32(code[ip + 1]) == SelectArrayVariable || U32(code[ip + 1]) == SelectArrayVariableCreate) &&
                   isPlainInteger(v, whole))
          {
             // An array element named by an integer-valued expression (`%a[%i + 1]`): the integer's
             // text is the float's.
-            selectElementAfterIndex(cold, whole, U32(code[ip + 1]) == SelectArrayVariableCreate);
+            selectElementAfterIndex(*cold, whole, U32(code[ip + 1]) == SelectArrayVariableCreate);
             FORGET_REGISTERS();
             ip += 2;
          }
@@ -2273,31 +2474,31 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             // `%o.f = <integer expression>;` keeps the value text, selects the object and the
             // field, and stores the text. When only those plain words follow, the store is told
             // which integer the text is, so it need not read the text back.
-            if (U32(code[ip]) == AdvanceText && ip + 8 < codeSize && U32(code[ip + 1]) == SelectVariable &&
+            if (U32(code[ip]) == AdvanceText && ip + 8 < block->codeSize && U32(code[ip + 1]) == SelectVariable &&
                 U32(code[ip + 3]) == LoadVariableText && U32(code[ip + 4]) == SelectObject &&
                 U32(code[ip + 5]) == SelectField && U32(code[ip + 7]) == TerminateRewindText &&
                 U32(code[ip + 8]) == StoreFieldText && isPlainInteger(v, whole))
             {
-               cold.integerStoreIp = ip + 8;
-               cold.integerStoreValue = whole;
+               cold->integerStoreIp = ip + 8;
+               cold->integerStoreValue = whole;
                // `%o.f = %o.f + 1;`: when the local names the object whose field was just read,
                // and the field is that one, the object is not looked up again. The registers are
                // left as the skipped words would leave them, and the store itself is the word's.
                Variable* const holder = definedLocalAt(ip + 1, variables);
-               const SimObjectId id = cold.curObject.id;
+               const SimObjectId id = cold->curObject.id;
                if (holder && id && holder->type == Variable::TypeInternalInt && holder->intValue > 0 &&
                    SimObjectId(holder->intValue) == id &&
-                   cold.curField == nameOperand(code[ip + 6]) && !gInterpreter.curFieldIndex[0])
-                  if (SimObject* const object = cold.curObject.live(cold.pending))
+                   cold->curField == nameOperand(code[ip + 6]) && !gInterpreter.curFieldIndex[0])
+                  if (SimObject* const object = cold->curObject.live(cold->pending))
                   {
                      gEvalState.currentVariable = holder;
                      FORGET_REGISTERS();
-                     cold.curObject.select(object, id);
-                     cold.prevField = cold.curField;
-                     cold.curFieldSite = ip + 6;
+                     cold->curObject.select(object, id);
+                     cold->prevField = cold->curField;
+                     cold->curFieldSite = ip + 6;
                      gInterpreter.prevFieldIndex[0] = 0;
                      const U32 storeIp = ip + 8;
-                     RUN_COLD(execStoreField(cold, StoreFieldText, storeIp, storeIp + 1));
+                     RUN_COLD(execStoreField(*cold, StoreFieldText, storeIp, storeIp + 1));
                   }
             }
          }
@@ -2313,11 +2514,11 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          break;
       }
       INSTRUCTION(IntToText):
-         if (U32(code[ip]) == RewindText && cold.arrayName && ip + 1 < codeSize &&
+         if (U32(code[ip]) == RewindText && cold->arrayName && ip + 1 < block->codeSize &&
                   (U32(code[ip + 1]) == SelectArrayVariable || U32(code[ip + 1]) == SelectArrayVariableCreate))
          {
             // An array element named by an integer expression (`%a[%i % 5]`).
-            selectElementAfterIndex(cold, S32(INT_AT(iTop--)), U32(code[ip + 1]) == SelectArrayVariableCreate);
+            selectElementAfterIndex(*cold, S32(INT_AT(iTop--)), U32(code[ip + 1]) == SelectArrayVariableCreate);
             FORGET_REGISTERS();
             ip += 2;
          }
@@ -2336,13 +2537,13 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          break;
 
       INSTRUCTION(TagToText):
-         RUN_COLD(execTagToText(this, curStrings, instrIp, ip));
+         RUN_COLD(execTagToText(block, curStrings, instrIp, ip));
          break;
       INSTRUCTION(LoadImmediateText):
          gStringStack.setText(curStrings + U32(code[ip++]));
          break;
       INSTRUCTION(DocText):
-         cold.docs.record(curStrings + U32(code[ip++]));
+         cold->docs.record(curStrings + U32(code[ip++]));
          break;
       INSTRUCTION(LoadIdentifier):
       {
@@ -2351,7 +2552,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
          // selected. When the words are exactly those plain instructions, the index variable is
          // selected first (as its word would); if it holds an integer the element's name is
          // written at the top in one go, as the join would leave it, and the element selected.
-         if (identifier && U32(code[ip]) == AdvanceText && ip + 6 < codeSize && U32(code[ip + 1]) == SelectVariable &&
+         if (identifier && U32(code[ip]) == AdvanceText && ip + 6 < block->codeSize && U32(code[ip + 1]) == SelectVariable &&
              U32(code[ip + 3]) == LoadVariableText && U32(code[ip + 4]) == RewindText &&
              (U32(code[ip + 5]) == SelectArrayVariable || U32(code[ip + 5]) == SelectArrayVariableCreate))
          {
@@ -2402,13 +2603,13 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             gStringStack.setText(identifier, known - 1);
          else
             gStringStack.setText(identifier ? identifier : "");
-         cold.arrayName = identifier;
+         cold->arrayName = identifier;
          break;
       }
 
       INSTRUCTION(CallResolve):
       INSTRUCTION(Call):
-         RUN_COLD(execCall(cold, instr, instrIp, ip));
+         RUN_COLD(execCall(*cold, instr, instrIp, ip));
          break;
 
       INSTRUCTION(AdvanceText):
@@ -2443,7 +2644,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       // with the operands the rewrite read into its record.
       SUPER(StepFloat):
       {
-         const FusedStep& step = rewritten.stepOf(code[instrIp]);
+         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
          selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
          FORGET_REGISTERS();
          if (Variable* const variable = gEvalState.currentVariable) [[likely]]
@@ -2456,7 +2657,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       }
       SUPER(CompareFloatAndJump):
       {
-         const FusedStep& step = rewritten.stepOf(code[instrIp]);
+         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
          selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
          FORGET_REGISTERS();
          const F64 l = gEvalState.getFloatVariable();
@@ -2476,7 +2677,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       }
       SUPER(FloatOperationWithConstant):
       {
-         const FusedStep& step = rewritten.stepOf(code[instrIp]);
+         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
          selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
          FORGET_REGISTERS();
          const F64 l = gEvalState.getFloatVariable();
@@ -2495,7 +2696,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       }
       SUPER(IntOperationWithConstant):
       {
-         const FusedStep& step = rewritten.stepOf(code[instrIp]);
+         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
          selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
          FORGET_REGISTERS();
          const S64 l = S64(gEvalState.getIntVariable());
@@ -2514,7 +2715,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       }
       SUPER(LoadFloatVariable):
       {
-         const FusedStep& step = rewritten.stepOf(code[instrIp]);
+         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
          selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
          FORGET_REGISTERS();
          FLOAT_PUSH(F64(gEvalState.getFloatVariable()));
@@ -2523,7 +2724,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       }
       SUPER(LoadIntVariable):
       {
-         const FusedStep& step = rewritten.stepOf(code[instrIp]);
+         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
          selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
          FORGET_REGISTERS();
          INT_PUSH(S64(gEvalState.getIntVariable()));
@@ -2532,7 +2733,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       }
       SUPER(StoreFloatVariable):
       {
-         const FusedStep& step = rewritten.stepOf(code[instrIp]);
+         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
          selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
          FORGET_REGISTERS();
          gEvalState.setFloatVariable(F32(FLOAT_AT(fTop)));
@@ -2542,7 +2743,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       }
       SUPER(StoreIntVariable):
       {
-         const FusedStep& step = rewritten.stepOf(code[instrIp]);
+         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
          selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
          FORGET_REGISTERS();
          gEvalState.setIntVariable(S32(INT_AT(iTop)));
@@ -2552,7 +2753,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       }
       SUPER(IntArgument):
          gStringStack.pushIntArgument(S32(INT_AT(iTop--)));
-         ip = rewritten.stepOf(code[instrIp]).next;
+         ip = block->rewritten.stepOf(code[instrIp]).next;
          break;
       SUPER(FloatArgument):
       {
@@ -2565,7 +2766,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             gStringStack.setFloat(v);
             gStringStack.pushArgument();
          }
-         ip = rewritten.stepOf(code[instrIp]).next;
+         ip = block->rewritten.stepOf(code[instrIp]).next;
          break;
       }
       SUPER(VariableArgument):
@@ -2579,7 +2780,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
             setTextOf(variable);
             gStringStack.pushArgument();
          }
-         ip = rewritten.stepOf(code[instrIp]).next;
+         ip = block->rewritten.stepOf(code[instrIp]).next;
          break;
       }
       SUPER(ReturnInt):
@@ -2618,7 +2819,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
       {
          // A constant argument that is exactly an integer's "%d" text goes as that integer,
          // like any other integer argument.
-         const FusedStep& step = rewritten.stepOf(code[instrIp]);
+         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
          gStringStack.pushIntArgument(S32(step.intConstant));
          ip = step.next;
          break;
@@ -2626,7 +2827,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
       INSTRUCTION(Breakpoint):
          SYNC_OUT();
-         instr = execBreakpoint(this, instrIp);
+         instr = execBreakpoint(block, instrIp);
          SYNC_IN();
          if (instr == Breakpoint)
             goto execFinished;
@@ -2645,6 +2846,8 @@ returnNumber:
    goto execFinished;
 
 coldExit:
+   if (exitCode == ExitScriptCall)
+      goto callScript;
    if (exitCode == ExitFinished)
       goto execFinished;
    if (exitCode == ExitUnwind)
@@ -2652,17 +2855,57 @@ coldExit:
 
 valueStackOverflow:
    Con::errorTyped(ConsoleLogEntry::Script, "CodeBlock::exec - %s: the value stack is full; the script is stopped.",
-                   describeIp(ip > 0 ? ip - 1 : 0));
+                   block->describeIp(ip > 0 ? ip - 1 : 0));
    printLimitBacktrace();
    gInterpreter.unwinding = true;
 
 unwind:
    // Leave the stacks exactly as this activation found them; the result is the empty text.
-   iTop = intTopAtEntry;
-   fTop = floatTopAtEntry;
-   gStringStack.restore(stringMarkAtEntry);
+   iTop = act->intTopAtEntry;
+   fTop = act->floatTopAtEntry;
+   gStringStack.restore(act->stringMarkAtEntry);
 
 execFinished:
+   {
+      const char* const result = leaveActivation(*act);
+      Activation* const caller = act->caller;
+      if (!caller)
+         return result;
+      // Back in the caller, which finishes its call.
+      act = caller;
+      LOAD_ACTIVATION();
+      ip = finishScriptCall(*cold, result);
+      SYNC_IN();
+      if (ip < FirstExit) [[likely]]
+         goto resume;
+      exitCode = ip;
+      ip = cold->call.instrIp + 1;
+      goto coldExit;
+   }
+
+callScript:
+   {
+      // A script function called from script: its activation runs next, in this loop.
+      const ColdRegisters::WaitingCall& call = cold->call;
+      Activation* const callee =
+         enterActivation(call.entry->code, call.entry->functionOffset, call.functionName, call.entry->nameSpace,
+                         U32(call.argc), call.argv, false, call.entry->packageName, -1);
+      if (callee)
+      {
+         callee->caller = act;
+         act = callee;
+         LOAD_ACTIVATION();
+         goto resume;
+      }
+      // No activation may run: the call answers the empty text.
+      ip = finishScriptCall(*cold, "");
+      SYNC_IN();
+      if (ip < FirstExit)
+         goto resume;
+      exitCode = ip;
+      ip = cold->call.instrIp + 1;
+      goto coldExit;
+   }
 #undef SYNC_OUT
 #undef SYNC_IN
 #undef RUN_COLD
@@ -2679,38 +2922,6 @@ execFinished:
 #undef FOR_EACH_INSTRUCTION
 #undef FOR_EACH_SUPERINSTRUCTION
 #undef RETURNS_NUMBER
-   // Compiled code leaves the numeric stacks balanced; restoring them also keeps a faulty code
-   // stream from leaking entries into the caller.
-   gInterpreter.intTop = intTopAtEntry;
-   gInterpreter.floatTop = floatTopAtEntry;
-   if (gStringStack.getFrameCount() != stringMarkAtEntry.frameCount)
-   {
-      // Unbalanced text frames (only after a fault): keep the result, drop the rest.
-      gStringStack.restore(stringMarkAtEntry);
-   }
-
-   if (debuggerFollowsFrame && ScriptDebugger::registered())
-      ScriptDebugger::registered()->popStackFrame();
-   if (pushedFrame)
-      gEvalState.popFrame();
-   if (argv && gEvalState.tracing)
-      printTraceLine(false, packageName, thisNamespace, functionName, 0, nullptr, gStringStack.getText());
-
-   smCurrentCodeBlock = previousBlock;
-   if (previousBlock && previousBlock != this && previousBlock->name)
-   {
-      Con::setVariable("$Con::File", previousBlock->name);
-      Con::setVariable("$Con::Root", previousBlock->root ? previousBlock->root : "");
-   }
-
-   gInterpreter.execDepth--;
-   if (gInterpreter.execDepth == 0)
-   {
-      gInterpreter.unwinding = false;
-      // No call is running any more, so no argument vector can point into an outgrown buffer;
-      // the result lies in the current one.
-      gStringStack.releaseRetiredBuffers();
-   }
-   release();
-   return gStringStack.getText();
+#undef LOAD_ACTIVATION
 }
+} // namespace

@@ -33,6 +33,22 @@ CONSOLE_FUNCTION(interpTestNothing, void, 1, 1, "() Does nothing.") {}
 
 namespace
 {
+/// The native frame of the first interpTestStackBelowMark call since the mark was cleared.
+uintptr_t gNativeStackMark = 0;
+}
+
+CONSOLE_FUNCTION(interpTestStackBelowMark, S32, 1, 1,
+                 "() Answers how many bytes of native stack lie between the marked call's frame and this one's.")
+{
+   // The frame address, not a local's: a sanitizer may keep locals off the native stack.
+   const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+   if (!gNativeStackMark)
+      gNativeStackMark = here;
+   return S32(gNativeStackMark > here ? gNativeStackMark - here : here - gNativeStackMark);
+}
+
+namespace
+{
 class InterpreterTest : public ::testing::Test
 {
 protected:
@@ -170,6 +186,30 @@ TEST_F(InterpreterTest, DeepRecursionStopsCleanly)
 
    // Stacks and state are intact afterwards.
    EXPECT_EQ(run("return interpDeep(200) @ \"|\" @ (2 + 3);"), "200|5");
+}
+
+TEST_F(InterpreterTest, ScriptCallsTakeNoNativeStack)
+{
+   // A script function calling a script function continues in the caller's dispatch loop, so a
+   // deep recursion costs the native stack nothing; a native call from 900 calls down sits where
+   // one from the first call does. Methods and parent calls are script calls too.
+   run("function interpStackDown(%n) { if (%n <= 0) return interpTestStackBelowMark(); return interpStackDown(%n - 1); }"
+       "function InterpStackNode::down(%this, %n) { if (%n <= 0) return interpTestStackBelowMark(); return %this.down(%n - 1); }");
+   gNativeStackMark = 0;
+   EXPECT_EQ(run("return interpStackDown(0);"), "0");
+   const S32 belowByFunctions = std::atoi(run("return interpStackDown(900);").c_str());
+   const S32 belowByMethods =
+      std::atoi(run("%o = new ScriptObject() { class = InterpStackNode; }; %r = %o.down(900); %o.delete(); return %r;").c_str());
+   // Room for the different ways into the dispatch loop; 900 nested activations of the loop
+   // would take hundreds of kilobytes.
+   EXPECT_LT(belowByFunctions, 4096);
+   EXPECT_LT(belowByMethods, 4096);
+
+   // Native code calling back into script (eval here) still enters the interpreter anew, in
+   // between script calls made in the loop.
+   run("function interpEvalDown(%n) { if (%n <= 0) return 0; return 1 + eval(\"return interpEvalDown(\" @ %n - 1 @ \");\"); }");
+   EXPECT_EQ(run("return interpEvalDown(100);"), "100");
+   EXPECT_EQ(gEvalState.stack.size(), 0u);
 }
 
 TEST_F(InterpreterTest, ResolvedCallFollowsPackageChanges)
