@@ -271,12 +271,54 @@ namespace
       }
    }
 
+   U32 verticesPerPrimitive(Primitive primitive)
+   {
+      switch (primitive)
+      {
+      case Primitive::Lines:
+         return 2;
+      case Primitive::Quads:
+         return 4;
+      default:
+         return 3;
+      }
+   }
+
+   /// Under the GUI's alpha blending an opaque source replaces what is under it exactly (source
+   /// weight one, destination weight zero), so an untextured run of opaque, single-coloured
+   /// primitives (the fills behind most controls, a screen's background) draws the same pixels
+   /// with blending off, and the rasteriser is spared reading back every pixel it covers. A
+   /// primitive whose corners differ in colour keeps blending: its interpolated colours are
+   /// left to the one path that drew them before.
+   bool opaqueUnderAlphaBlending(const Look& look, const Vertex* vertices, U32 count)
+   {
+      if (!look.blend || look.textured || look.runColor || look.sourceFactor != GL_SRC_ALPHA ||
+          look.destinationFactor != GL_ONE_MINUS_SRC_ALPHA)
+         return false;
+      const U32 corners = verticesPerPrimitive(look.primitive);
+      if (count % corners != 0)
+         return false;
+      for (U32 first = 0; first < count; first += corners)
+      {
+         const Vertex& lead = vertices[first];
+         if (lead.alpha != 255)
+            return false;
+         for (U32 i = first + 1; i < first + corners; ++i)
+            if (vertices[i].red != lead.red || vertices[i].green != lead.green || vertices[i].blue != lead.blue ||
+                vertices[i].alpha != 255)
+               return false;
+      }
+      return true;
+   }
+
    void drawRun()
    {
       if (!gRun.pending)
          return;
       gRun.pending = false;
       take();
+      if (opaqueUnderAlphaBlending(gRun.look, gVertices + gRun.first, gRun.count))
+         gRun.look.blend = false;
       if (gRun.windowSpace)
       {
          holdWindowProjection();

@@ -47,6 +47,9 @@ TEST_F(PicksTest, ArgumentFormsAndTheirMessages)
       const char* answer;
       const char* message;
    };
+   // The names of missing objects are quoted: a bare word is a name, and names are one whatever
+   // their case, so it would print in the spelling the name table met first, which another test
+   // in the same process may have given it.
    const Case cases[] = {
       // pickPoint: "x y" with at most 7 arguments in all, or x, y with at least 4.
       {R"(pickPoint("0 0"))", "{A} ", ""},
@@ -58,7 +61,7 @@ TEST_F(PicksTest, ArgumentFormsAndTheirMessages)
       {R"(pickPoint(0, 0, 2))", "", ""},      // PickA is in graph group 0
       {R"(pickPoint(0, 0, -1, 2))", "", ""},  // and on layer 0
       {R"(pickPoint(0, 0, -1, -1, 0, PickA))", "", ""},
-      {R"(pickPoint(0, 0, -1, -1, 0, NoSuchObject))", "", "z2dSceneGraph::pickPoint() - Couldn't find/Invalid object 'NoSuchObject'."},
+      {R"(pickPoint(0, 0, -1, -1, 0, "NoSuchObject"))", "", "z2dSceneGraph::pickPoint() - Couldn't find/Invalid object 'NoSuchObject'."},
       {R"(pickPoint(0, 0, -1, -1, 0, PickGraph))", "", "z2dSceneGraph::pickPoint() - Couldn't find/Invalid object 'PickGraph'."},
       {R"(pickPoint("nan nan"))", "", ""},
       {R"(pickPoint(1e38, -1e38))", "", ""},
@@ -71,7 +74,7 @@ TEST_F(PicksTest, ArgumentFormsAndTheirMessages)
       {R"(pickLine("-10 0 10 0", 0, 60, 60, -1, -1, 0))", "{A} {B} ", ""},
       {R"(pickLine("-10 0"))", "", "z2dSceneGraph::pickLine() - Invalid number of parameters!"},
       {R"(pickLine(1, 2, 3))", "", "z2dSceneGraph::pickLine() - Invalid number of parameters!"},
-      {R"(pickLine("-10 0 10 0", -1, -1, 0, Nothing))", "", "z2dSceneGraph::pickLine() - Couldn't find/Invalid object 'Nothing'."},
+      {R"(pickLine("-10 0 10 0", -1, -1, 0, "Nothing"))", "", "z2dSceneGraph::pickLine() - Couldn't find/Invalid object 'Nothing'."},
       {R"(pickLine("nan 0 10 0"))", "", ""},
       {R"(pickLine("-1e38 0 1e38 0"))", "{A} ", ""},
       // pickRect: the same forms.
@@ -90,7 +93,7 @@ TEST_F(PicksTest, ArgumentFormsAndTheirMessages)
       {R"(pickRadius(0, 0, "nan"))", "", "z2dSceneGraph::pickRadius() - Radius must be greater than zero! (nan)"},
       {R"(pickRadius(0, 0))", "", "z2dSceneGraph::pickRadius() - Invalid number of parameters!"},
       {R"(pickRadius("0 0 0", 1))", "", "z2dSceneGraph::pickRadius() - Invalid number of parameters!"},
-      {R"(pickRadius("0 0", 1, -1, -1, 0, None))", "", "z2dSceneGraph::pickRadius() - Couldn't find/Invalid object 'None'."},
+      {R"(pickRadius("0 0", 1, -1, -1, 0, "None"))", "", "z2dSceneGraph::pickRadius() - Couldn't find/Invalid object 'None'."},
    };
    for (const Case& c : cases)
    {

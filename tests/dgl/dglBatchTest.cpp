@@ -218,3 +218,54 @@ TEST_F(DglBatchTest, TheNoBatchingPreferenceTakesEffectAtTheNextFrame)
    dglFillRect(RectI(0, 0, 10, 10), ColorI(255, 255, 255, 255));
    EXPECT_EQ(gl->count("glRecti") + gl->count("glDrawArrays"), 0u) << "queued";
 }
+
+TEST_F(DglBatchTest, OpaqueSolidRunsDrawUnblendedAndTheImmediateStateStillBlends)
+{
+   TextureHandle texture(nullptr, new GBitmap(8, 8, false, RGBA), KeepBitmapTexture, true);
+   struct Case
+   {
+      const char* what;
+      void (*draw)(const TextureHandle&);
+      bool blends;
+      /// Immediate drawing leaves blending on after a solid primitive, off after a bitmap.
+      bool leavesBlending;
+   };
+   const Case cases[] = {
+      {"opaque fills, outlines and lines",
+       [](const TextureHandle&) {
+          dglFillRect(RectI(0, 0, 40, 40), ColorI(10, 20, 30, 255));
+          dglDrawRect(RectI(0, 0, 40, 40), ColorI(200, 200, 200, 255));
+          dglFillRect(RectI(50, 0, 40, 40), ColorI(90, 20, 30, 255));
+       },
+       false, true},
+      {"opaque lines", [](const TextureHandle&) { dglDrawLine(0, 10, 20, 10, ColorI(1, 2, 3, 255)); }, false, true},
+      {"one translucent fill among opaque ones",
+       [](const TextureHandle&) {
+          dglFillRect(RectI(0, 0, 40, 40), ColorI(10, 20, 30, 255));
+          dglFillRect(RectI(50, 0, 40, 40), ColorI(10, 20, 30, 254));
+       },
+       true, true},
+      {"a bitmap, whose texels may be translucent",
+       [](const TextureHandle& t) { dglDrawBitmap(t, Point2I(0, 0)); }, true, false},
+   };
+   for (const Case& c : cases)
+   {
+      gl->clear();
+      dglSetClipRect(RectI(0, 0, 640, 480));
+      c.draw(texture);
+      dglFlush();
+      // Blending as each draw found it (the batcher may rely on what the last frame left: unknown
+      // counts as on, the GUI's usual state).
+      bool blend = true;
+      std::vector<bool> atDraws;
+      for (const GLCall& call : gl->calls())
+      {
+         if (call.arg(0) == GL_BLEND && (call.name == "glEnable" || call.name == "glDisable"))
+            blend = call.name == "glEnable";
+         if (call.name == "glDrawArrays")
+            atDraws.push_back(blend);
+      }
+      EXPECT_EQ(atDraws, std::vector<bool>{c.blends}) << c.what;
+      EXPECT_EQ(blend, c.leavesBlending) << c.what << ": the next caller finds what immediate drawing left";
+   }
+}

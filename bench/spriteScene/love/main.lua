@@ -66,7 +66,7 @@ function love.run()
       last = now
       if #times == timed then
          table.sort(times)
-         print(string.format("love frame median %.3f ms over %d frames", times[math.max(1, timed // 2)] * 1000, timed))
+         print(string.format("love frame median %.3f ms over %d frames", times[math.max(1, math.floor(timed / 2))] * 1000, timed))
          return 0
       end
    end
