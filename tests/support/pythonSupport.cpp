@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -12,12 +13,19 @@ namespace
          result += c == '\'' ? std::string("'\\''") : std::string(1, c);
       return result + "'";
    }
+
+   /// The tools the tests lean on (Pillow, Shapely, SciPy, NetworkX) come as Debian packages,
+   /// which belong to the system interpreter; another python3 earlier on the PATH may lack them.
+   const char* interpreter()
+   {
+      return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+   }
 }
 
 std::string runPython(const std::string& directory, const std::string& program, const std::vector<std::string>& args,
                       int* exitCode)
 {
-   std::string command = "cd " + quoted(directory) + " && python3 -c " + quoted(program);
+   std::string command = "cd " + quoted(directory) + " && " + std::string(interpreter()) + " -c " + quoted(program);
    for (const std::string& arg : args)
       command += " " + quoted(arg);
    std::string output;
