@@ -102,6 +102,7 @@ function Demo::start()
    exec("game/slimes.cs");
    exec("game/effects.cs");
    Controls::install();
+   DemoFastRadio.setStateOn(true);
    Demo::showTitle();
    echo("The demo's window is open; press Quit to end it.");
 }

@@ -1,15 +1,22 @@
-// Slimes: animated sprites that walk their path from game/meadow.cs round and round, corner to
-// corner. The hero stops against them and is sent back to its start.
+// Slimes: animated sprites, each riding a path round the corners given in game/meadow.cs, again
+// and again. The hero stops against them and is sent back to its start.
 
 datablock z2dImageMapDatablock(SlimeImageMap) { imageName = "art/slime"; imageMode = CELL; cellWidth = 32; cellHeight = 32; };
 datablock z2dAnimationDatablock(SlimeAnimation) { imageMap = "SlimeImageMap"; animationFrames = "0 1 2 3 2 1"; animationTime = 0.8; };
 
+// World units a second.
 $Slimes::speed = 8;
 
-// %corners: "column row  column row ..." tiles the slime walks between, in order, then back to the
-// first.
+// %corners: "column row  column row ..." the tiles the slime walks between, in order, then back
+// to the first.
 function Slimes::create(%corners)
 {
+   %path = new z2dPath();
+   Level.addToScene(%path);
+   %path.setPathType(LINEAR);
+   for (%i = 0; %i < getWordCount(%corners); %i += 2)
+      %path.addNode(Level::tileCentre(getWord(%corners, %i), getWord(%corners, %i + 1)));
+
    %slime = new z2dAnimatedSprite() { class = "Slime"; };
    Level.addToScene(%slime);
    %slime.setSize(3.5, 3.5);
@@ -22,24 +29,9 @@ function Slimes::create(%corners)
    %slime.setCollisionGroups($Level::heroGroup);
    %slime.setCollisionPhysics(false, false);
    %slime.setCollisionCallback(true);
-   %slime.cornerCount = getWordCount(%corners) / 2;
-   for (%i = 0; %i < %slime.cornerCount; %i++)
-      %slime.corner[%i] = Level::tileCentre(getWord(%corners, 2 * %i), getWord(%corners, 2 * %i + 1));
-   %slime.setPosition(%slime.corner[0]);
-   %slime.next = 0;
-   %slime.walkOn();
+   // From the first corner round the chain and back to it, endlessly (no loop count).
+   %path.attachObject(%slime, $Slimes::speed, 1, 0, 0, WRAP, 0, true);
    return %slime;
-}
-
-function Slime::walkOn(%this)
-{
-   %this.next = (%this.next + 1) % %this.cornerCount;
-   %this.moveTo(%this.corner[%this.next], $Slimes::speed, true, true, true);
-}
-
-function Slime::onPositionTarget(%this)
-{
-   %this.walkOn();
 }
 
 function Slime::onCollision(%this, %other)
