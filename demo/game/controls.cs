@@ -9,23 +9,24 @@ function Controls::install()
       new ActionMap(GlobalActionMap);
       ActiveActionMapSet.add(GlobalActionMap);
    }
-   GlobalActionMap.bind(keyboard, escape, "Controls::quit");
+   GlobalActionMap.bind(keyboard, escape, "quitFromKey");
 
    new ActionMap(HeroMap);
-   HeroMap.bind(keyboard, left, "Controls::left");
-   HeroMap.bind(keyboard, right, "Controls::right");
-   HeroMap.bind(keyboard, up, "Controls::up");
-   HeroMap.bind(keyboard, down, "Controls::down");
+   HeroMap.bind(keyboard, left, "walkLeft");
+   HeroMap.bind(keyboard, right, "walkRight");
+   HeroMap.bind(keyboard, up, "walkUp");
+   HeroMap.bind(keyboard, down, "walkDown");
 }
 
-// A bound function hears 1 when its key goes down and 0 when it comes up.
-function Controls::quit(%value)
+// A bound function hears 1 when its key goes down and 0 when it comes up. Action maps call plain
+// function names, not namespaced ones.
+function quitFromKey(%value)
 {
    if (%value)
       quit();
 }
 
-function Controls::left(%value)  { if (isObject(Hero)) Hero.steer("left", %value); }
-function Controls::right(%value) { if (isObject(Hero)) Hero.steer("right", %value); }
-function Controls::up(%value)    { if (isObject(Hero)) Hero.steer("up", %value); }
-function Controls::down(%value)  { if (isObject(Hero)) Hero.steer("down", %value); }
+function walkLeft(%value)  { if (isObject(Hero)) Hero.steer("left", %value); }
+function walkRight(%value) { if (isObject(Hero)) Hero.steer("right", %value); }
+function walkUp(%value)    { if (isObject(Hero)) Hero.steer("up", %value); }
+function walkDown(%value)  { if (isObject(Hero)) Hero.steer("down", %value); }

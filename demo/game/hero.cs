@@ -56,9 +56,14 @@ function Hero::onCollision(%this, %other)
       %this.hitBy(%other);
 }
 
-// Back to the start, with a bump and a puff of sparks where it was hit.
+// Back to the start, with a bump and a puff of sparks where it was hit. Both the hero and the
+// slime report a touch, often in the same tick: a second report within a second is the same hit.
 function Hero::hitBy(%this, %slime)
 {
+   %now = Level.getSceneTime();
+   if (%this.lastHit !$= "" && %now - %this.lastHit < 1)
+      return;
+   %this.lastHit = %now;
    Effects::burst(%this.getPosition());
    Sounds::play(BumpSound);
    %this.setPosition(%this.start);

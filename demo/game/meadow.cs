@@ -1,6 +1,6 @@
 // The meadow, the game's one level, as data: a row of text per row of tiles. "#" is a wall, "." is
 // grass, "o" is a coin on grass, "H" is where the hero starts and "S" where a slime starts. Each
-// slime walks back and forth along its path, given as tile columns and rows of its corners.
+// slime walks round its path: the tile column and row of each corner, one after another.
 // game/level.cs turns the rows into the tile layer.
 
 $Meadow::tileSize = 4;
@@ -26,6 +26,6 @@ $Meadow::row[17] = "#..o...................#..o#...#";
 $Meadow::row[18] = "#......................#.......#";
 $Meadow::row[19] = "################################";
 
-$Meadow::slimePath[0] = "14 9  24 9";
-$Meadow::slimePath[1] = "26 10  26 15  29 15  29 10";
-$Meadow::slimePath[2] = "4 16  12 16";
+$Meadow::slimePath[0] = "14 9 24 9";
+$Meadow::slimePath[1] = "26 10 26 15 29 15 29 10";
+$Meadow::slimePath[2] = "4 16 12 16";

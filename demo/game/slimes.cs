@@ -7,7 +7,7 @@ datablock z2dAnimationDatablock(SlimeAnimation) { imageMap = "SlimeImageMap"; an
 // World units a second.
 $Slimes::speed = 8;
 
-// %corners: "column row  column row ..." the tiles the slime walks between, in order, then back
+// %corners: "column row column row ..." the tiles the slime walks between, in order, then back
 // to the first.
 function Slimes::create(%corners)
 {
@@ -31,6 +31,8 @@ function Slimes::create(%corners)
    %slime.setCollisionCallback(true);
    // From the first corner round the chain and back to it, endlessly (no loop count).
    %path.attachObject(%slime, $Slimes::speed, 1, 0, 0, WRAP, 0, true);
+   // Upright whichever way it goes.
+   %path.setOrient(%slime, false);
    return %slime;
 }
 
