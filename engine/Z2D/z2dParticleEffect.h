@@ -78,6 +78,30 @@ public:
    /// An emitter being deleted leaves the list.
    void forgetEmitter(SimObjectId id);
 
+   // ---- play (z2dParticleEffectPlay.cpp) ---------------------------------------------------------
+   /// Starts (or restarts) every emitter from age 0; false with a warning without emitters or
+   /// outside a scene.
+   bool playEffect(bool resetParticles);
+   /// Waits for the particles to die, or stops at once; killEffect deletes the effect then.
+   void stopEffect(bool waitForParticles, bool killEffect);
+   /// A playing effect deletes itself once its particles are gone.
+   void safeDelete() override;
+   void integrateObject(F32 sceneTime, F32 elapsed, z2dDebugStats& stats) override;
+   void interpolateObject(F32 fraction) override;
+   void renderObject(const RectF& view, const RectF& clip) override;
+   bool checkCollisionSend(F32 elapsed, z2dCollisionStatus& status, z2dDebugStats& stats) override;
+   /// A scene load starts every effect.
+   void performPostInit() override;
+   /// Restarts and simulates moveTime seconds in steps; false with a warning when refused.
+   bool moveEffectTo(F32 moveTime, F32 timeStep, U32& peakCount, F32& peakTime);
+   /// The same, stopping at once above peakLimit; the effect ends stopped.
+   bool findParticlePeak(F32 searchTime, F32 timeStep, U32 peakLimit, U32& peakCount, F32& peakTime);
+   F32 getEffectAge() const { return mEffectAge; }
+   bool getWaitingForParticles() const { return mWaitingForParticles; }
+   bool getKillOnStop() const { return mKillOnStop; }
+   /// Most steps one fast-forward takes: a tiny step over a long time would hold the caller.
+   static constexpr U32 MaxMoveSteps = 100000;
+
    /// Stops a playing effect at once before one of its emitters is written.
    void stopForSave() { haltForEdit(); }
 
@@ -120,6 +144,9 @@ public:
 protected:
    /// Stops a playing effect at once, dropping its particles, before its emitters change.
    void haltForEdit();
+   /// Shared by moveEffectTo and findParticlePeak; peakLimit 0 means none.
+   bool stepEffect(const char* method, const char* timeWarning, F32 totalTime, F32 timeStep, bool hasLimit,
+                   U32 peakLimit, U32& peakCount, F32& peakTime);
 
    friend struct z2dParticleEffectStream;
    /// A new registered emitter bound to this effect, named "Emitter_%d"; not yet in the list.

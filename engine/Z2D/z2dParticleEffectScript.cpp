@@ -73,3 +73,51 @@ CONSOLE_METHOD(z2dParticleEffect, getEffectCollisionStatus, bool, 2, 2, "() - Wh
 {
    return object->getUseEffectCollisions();
 }
+
+CONSOLE_METHOD(z2dParticleEffect, playEffect, bool, 2, 3, "([resetParticles = true]) - Starts the effect; false when it cannot play.")
+{
+   return object->playEffect(argc < 3 || Str::toBool(argv[2]));
+}
+
+CONSOLE_METHOD(z2dParticleEffect, stopEffect, void, 2, 4,
+               "([waitForParticles = true], [killEffect = false]) - Stops the effect, at once or when its particles are gone.")
+{
+   object->stopEffect(argc < 3 || Str::toBool(argv[2]), argc > 3 && Str::toBool(argv[3]));
+}
+
+CONSOLE_METHOD(z2dParticleEffect, getIsEffectPlaying, bool, 2, 2, "() - Whether the effect plays.")
+{
+   return object->getIsEffectPlaying();
+}
+
+namespace
+{
+   /// "true peakCount peakTime", or "false".
+   const char* peakResult(bool done, U32 peakCount, F32 peakTime)
+   {
+      if (!done)
+         return "false";
+      char* buffer = Con::allocReturnBuffer(64);
+      std::snprintf(buffer, 64, "%s %d %f", "true", S32(peakCount), peakTime);
+      return buffer;
+   }
+}
+
+CONSOLE_METHOD(z2dParticleEffect, moveEffectTo, const char*, 4, 4,
+               "(moveTime, timeStep) - Restarts and simulates the effect; \"true peakCount peakTime\" or \"false\".")
+{
+   U32 peakCount = 0;
+   F32 peakTime = 0.0f;
+   const bool done = object->moveEffectTo(Str::toFloat(argv[2]), Str::toFloat(argv[3]), peakCount, peakTime);
+   return peakResult(done, peakCount, peakTime);
+}
+
+CONSOLE_METHOD(z2dParticleEffect, findParticlePeak, const char*, 5, 5,
+               "(searchTime, timeStep, peakLimit) - The most particles within a time; \"true peakCount peakTime\" or \"false\".")
+{
+   U32 peakCount = 0;
+   F32 peakTime = 0.0f;
+   const bool done = object->findParticlePeak(Str::toFloat(argv[2]), Str::toFloat(argv[3]), U32(Str::toInt(argv[4])),
+                                              peakCount, peakTime);
+   return peakResult(done, peakCount, peakTime);
+}

@@ -35,8 +35,6 @@ z2dParticleEmitter::z2dParticleEmitter()
    setPivotPoint(mPivotPoint);
 }
 
-z2dParticleEmitter::~z2dParticleEmitter() = default;
-
 void z2dParticleEmitter::onRemove()
 {
    if (z2dParticleEffect* effect = mParentEffect)
@@ -192,8 +190,15 @@ void z2dParticleEmitter::setSingleParticle(bool on)
 
 void z2dParticleEmitter::setAttachPositionToEmitter(bool on)
 {
-   // Live particles change between world and effect-relative positions with the switch; with no
-   // particle alive only the flag changes.
+   // Live particles change between world and effect-relative positions with the switch, so each
+   // stays where it was; the drawn history and corners follow at its next update.
+   if (on != mAttachPositionToEmitter)
+      if (z2dParticleEffect* effect = mParentEffect)
+      {
+         const Point2F origin = effect->getPhysics().getPosition();
+         for (z2dParticleNode* node = mOldest; node; node = node->next)
+            node->position += on ? -origin : origin;
+      }
    mAttachPositionToEmitter = on;
 }
 

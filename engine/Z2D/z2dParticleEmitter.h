@@ -14,12 +14,17 @@
 #include "Z2D/z2dGraphField.h"
 #include "Z2D/z2dImageMapDatablock.h"
 #include "Z2D/z2dParticleGraphs.h"
+#include "Z2D/z2dParticleNode.h"
+#include "core/blockPool.h"
 #include "math/mPoint2.h"
 #include "Z2D/z2dObjectStream.h"
 #include "core/stream.h"
 #include "sim/simObject.h"
 
+#include <vector>
+
 class z2dParticleEffect;
+struct z2dDebugStats;
 
 class z2dParticleEmitter : public SimObject
 {
@@ -68,9 +73,40 @@ public:
    /// Reads the emitter from a file; a file that does not read whole changes nothing.
    bool loadEmitter(const char* fileName);
 
-   /// Every live particle returns to the pool.
-   void clearParticles() { mActiveCount = 0; }
+   // ---- play and particles (z2dParticleEmitterPool.cpp, z2dParticleEmitterTick.cpp) -----------
+   /// Emission starts again from an empty accumulator, with or without the live particles.
+   void playEmitter(bool resetParticles);
+   /// No new particles; a single-particle emitter also drops its particle.
+   void stopEmitter();
+   /// Every live particle returns to the pool (the blocks stay).
+   void clearParticles();
    U32 getActiveCount() const { return mActiveCount; }
+   /// Nodes in the pool's blocks, live or free.
+   U32 getPoolSize() const { return U32(mBlocks.size()) * z2dParticleBlock::Size; }
+   /// Live particles, oldest first through `next`; the newest back through `prev`.
+   z2dParticleNode* getOldestParticle() const { return mOldest; }
+   z2dParticleNode* getNewestParticle() const { return mNewest; }
+   /// A new particle at the newest end, configured from the graphs at the effect's age; null
+   /// without a parent effect or at the live limit.
+   z2dParticleNode* createParticle();
+   void freeParticle(z2dParticleNode* node);
+   /// One tick: ages, frees and updates the particles (newest first), then emits.
+   void integrateParticles(F32 time, F32 elapsed, z2dDebugStats& stats);
+   /// A new particle's values drawn from the graphs, in the order the random draws are taken.
+   void configureParticle(z2dParticleNode& node);
+   /// One tick of a particle at a life fraction.
+   void updateParticle(z2dParticleNode& node, F32 lifeFraction, F32 elapsed);
+   /// Drawn positions between ticks; fraction is the part of the tick still to come.
+   void interpolateParticles(F32 fraction);
+   /// Draws the live particles as textured quads (z2dParticleEmitterRender.cpp).
+   void renderParticles();
+   /// Per-particle line picks against the scene (z2dParticleEmitterCollision.cpp); true when any
+   /// particle hit something.
+   bool collideParticles(z2dParticleEffect& effect, F32 elapsed);
+
+   /// Live particles one emitter may hold, so that no graph, stream or accumulator can make an
+   /// emitter take memory without bound; emission beyond it is dropped.
+   static constexpr U32 MaxLiveParticles = 250000;
 
    z2dParticleGraphs& getGraphs() { return mGraphs; }
    const z2dParticleGraphs& getGraphs() const { return mGraphs; }
@@ -137,6 +173,7 @@ public:
    void setEmitterCollisionStatus(bool on) { mEmitterCollisionStatus = on; }
    bool getEmitterCollisionStatus() const { return mEmitterCollisionStatus; }
    F32 getEmissionAccumulator() const { return mEmissionAccumulator; }
+   void setEmissionAccumulator(F32 seconds) { mEmissionAccumulator = seconds; }
    bool getEmissionPaused() const { return mEmissionPaused; }
 
    /// Names of the enumerations ("" for a value without one) and their values (unknown names give
@@ -181,6 +218,13 @@ protected:
    bool mEmitterVisible = true;
    z2dParticleGraphs mGraphs{"z2dParticleEmitter"};
    U32 mActiveCount = 0;
+   // Blocks of nodes from the chunker, held until the emitter goes: once warm, emission and
+   // expiry only move nodes between the live list and the free list.
+   BlockPool<z2dParticleBlock> mBlockPool{1};
+   std::vector<z2dParticleBlock*> mBlocks;
+   z2dParticleNode* mFreeList = nullptr;
+   z2dParticleNode* mOldest = nullptr;
+   z2dParticleNode* mNewest = nullptr;
    Graphs mGraphFields;
    bool mFixedAspect = true;
    Point2F mFixedForceDirection = Point2F(0.0f, -1.0f);

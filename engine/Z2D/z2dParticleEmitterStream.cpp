@@ -2,6 +2,10 @@
 // particles show, and its live particles. Versions 1 (deprecated; no blending, no collision
 // status) and 2 (no collision status) are read; version 3 is written.
 //
+// Live particles are written oldest first as 33 floats, four colour bytes and, while the emitter
+// shows an animation, the particle's own controller stream. The count is bounded by the bytes the
+// stream still holds before a single node is taken from the pool.
+//
 // A load reads everything into scratch storage and applies it only once the whole stream has
 // read: an emitter never keeps half a file. Values no setter can store are refused with the
 // stream: an emitter type or orientation outside its table has no particle placement, and a
@@ -11,11 +15,22 @@
 #include "Z2D/z2dBlending.h"
 #include "Z2D/z2dParticleEmitter.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
 struct z2dParticleEmitterStream
 {
+   /// The stored values of one live particle.
+   struct Particle
+   {
+      F32 values[33] = {};
+      ColorI colour;
+      z2dAnimationController::StreamState animation;
+   };
+   /// The smallest record a stream can hold: 33 floats and four colour bytes.
+   static constexpr U32 MinParticleBytes = 33 * 4 + 4;
+
    /// The body, in stream order.
    struct Body
    {
@@ -47,7 +62,42 @@ struct z2dParticleEmitterStream
       char animationName[256] = "";
       char imageMapName[256] = "";
       S32 imageMapFrame = 0;
+      std::vector<Particle> particles;
    };
+
+   /// The node's fields in record order.
+   template <class Node, class Visit>
+   static void eachValue(Node& node, Visit visit)
+   {
+      visit(node.lifetime);
+      visit(node.age);
+      visit(node.position.x);
+      visit(node.position.y);
+      visit(node.velocity.x);
+      visit(node.velocity.y);
+      visit(node.rotation);
+      for (auto& corner : node.worldCorners)
+      {
+         visit(corner.x);
+         visit(corner.y);
+      }
+      for (auto& m : node.renderMatrix)
+         visit(m);
+      visit(node.lastSize.x);
+      visit(node.lastSize.y);
+      visit(node.size.x);
+      visit(node.size.y);
+      visit(node.speed);
+      visit(node.spin);
+      visit(node.fixedForce);
+      visit(node.randomMotion);
+      visit(node.baseSizeX);
+      visit(node.baseSizeY);
+      visit(node.baseSpeed);
+      visit(node.baseSpin);
+      visit(node.baseFixedForce);
+      visit(node.baseRandomMotion);
+   }
 
    static bool read(z2dParticleEmitter& emitter, z2dStreamReader& in, S32 version)
    {
@@ -101,14 +151,26 @@ struct z2dParticleEmitterStream
       else
          in.readString(body.imageMapName).read(body.imageMapFrame);
       U32 particleCount = 0;
-      if (!in.read(particleCount).ok())
+      if (!in.read(particleCount).ok() || U64(particleCount) * MinParticleBytes > in.bytesLeft() ||
+          particleCount > z2dParticleEmitter::MaxLiveParticles)
          return false;
+      body.particles.resize(particleCount);
+      for (Particle& particle : body.particles)
+      {
+         for (F32& value : particle.values)
+            in.read(value);
+         in.read(particle.colour.red).read(particle.colour.green).read(particle.colour.blue).read(particle.colour.alpha);
+         if (!in.ok())
+            return false;
+         if (body.usingAnimation && !z2dAnimationController::readStream(in.stream(), particle.animation, {}))
+            return false;
+      }
+      // An accumulator no tick could have left (negative or not finite) is read as empty.
+      if (!std::isfinite(body.emissionAccumulator) || body.emissionAccumulator < 0.0f)
+         body.emissionAccumulator = 0.0f;
 
       if (!z2dParticleEmitter::isEmitterType(body.emitterType) || !z2dParticleEmitter::isOrientation(body.orientation) ||
           !z2dBlendFactors::isSource(body.srcBlendFactor) || !z2dBlendFactors::isDestination(body.dstBlendFactor))
-         return false;
-      // This emitter restores no live particles: a stream that holds some is refused whole.
-      if (particleCount != 0)
          return false;
       apply(emitter, body);
       return true;
@@ -163,6 +225,19 @@ struct z2dParticleEmitterStream
          emitter.mImageMapName = "";
          emitter.mImageMapFrame = 0;
       }
+      // Each particle is emitted as usual, then takes its stored values.
+      for (const Particle& particle : body.particles)
+      {
+         z2dParticleNode* node = emitter.createParticle();
+         if (!node)
+            break;
+         const F32* value = particle.values;
+         eachValue(*node, [&](F32& field) { field = *value++; });
+         node->colour = particle.colour.toColorF();
+         if (body.usingAnimation)
+            node->animationController.applyStream(particle.animation);
+         node->renderPosition = node->currentTickPosition = node->previousTickPosition = node->position;
+      }
    }
 
    static bool readVersion1(z2dParticleEmitter& emitter, z2dStreamReader& in, const z2dStreamContext&)
@@ -208,8 +283,16 @@ struct z2dParticleEmitterStream
       }
       else
          out.writeString(emitter.mImageMapName).write(S32(emitter.mImageMapFrame));
-      // No particle is written: the count is 0.
-      return out.write(U32(0)).ok();
+      out.write(emitter.getActiveCount());
+      for (z2dParticleNode* node = emitter.getOldestParticle(); node; node = node->next)
+      {
+         eachValue(*node, [&](F32& field) { out.write(field); });
+         const ColorI colour = node->colour.toColorI();
+         out.write(colour.red).write(colour.green).write(colour.blue).write(colour.alpha);
+         if (emitter.mUsingAnimation)
+            out.require(out.ok() && node->animationController.writeStream(out.stream()));
+      }
+      return out.ok();
    }
 };
 

@@ -75,6 +75,18 @@ def hostile_graph(kind):
 String = PascalString(Int8ul, 'latin-1')
 Point = Struct('x' / Float32l, 'y' / Float32l)
 
+# A live particle: lifetime, age, position, velocity, rotation, world corners, render matrix, last
+# size, size, speed, spin, fixed force, random motion and the six base values (33 floats), then
+# its colour as four bytes.
+Particle = Struct('values' / Array(33, Float32l), 'colour' / Array(4, Int8ul))
+
+
+def particle(lifetime, age, x, y, colour):
+    values = [lifetime, age, x, y, 1.0, 0.0, 0.0] + [0.0] * 8 + [1.0, 0.0, 0.0, 1.0] + [1.0, 1.0, 1.0, 1.0]
+    values += [10.0, 0.0, 0.0, 0.0, 1.0, 1.0, 10.0, 0.0, 0.0, 0.0]
+    return dict(values=values, colour=colour)
+
+
 Emitter = Struct(
     'id' / Const(stream_id('2DPE'), Int32sl),
     'version' / Int32sl,
@@ -106,6 +118,7 @@ Emitter = Struct(
     'imageMapName' / If(lambda c: not c.usingAnimation, String),
     'imageMapFrame' / If(lambda c: not c.usingAnimation, Int32sl),
     'particleCount' / Int32ul,
+    'particles' / Array(this.particleCount, Particle),
 )
 
 # The emitter's graphs with the bounds an emitter gives them, in its order.
@@ -160,7 +173,7 @@ def sample_emitter(version, name='Sparks'):
         emissionPausedAgain=False,
         blendingEnabled=False if version >= 2 else None, blendFactors=[1, 1] if version >= 2 else None,
         collisionStatus=False if version >= 3 else None, usingAnimation=False, imageMapName='', imageMapFrame=0,
-        particleCount=0)
+        particleCount=0, particles=[])
 
 
 def hostile_emitter(kind):
@@ -172,13 +185,16 @@ def hostile_emitter(kind):
     if kind == 'bad-blend':
         return Emitter.build(dict(value, blendFactors=[12345, 1]))
     if kind == 'particles':
-        return Emitter.build(dict(value, particleCount=1))
+        # A count of one with no record after it.
+        return Emitter.build(value)[:-4] + (1).to_bytes(4, 'little')
     if kind == 'truncated':
         return Emitter.build(value)[:-9]
     if kind == 'unknown-graph':
         graphs = [dict(g) for g in value['graphs']]
         graphs[3] = dict(graphs[3], name='not_a_graph')
         return Emitter.build(dict(value, graphs=graphs))
+    if kind == 'huge-particle-count':
+        return Emitter.build(value)[:-4] + (0x7fffffff).to_bytes(4, 'little') + bytes(200)
     if kind == 'huge-graph-count':
         return Emitter.build(value)[:8] + (0x40000000).to_bytes(4, 'little')
     raise SystemExit('unknown kind ' + kind)
@@ -254,7 +270,33 @@ def hostile_effect(kind):
     raise SystemExit('unknown kind ' + kind)
 
 
+def live_emitter_value():
+    """Two live particles (lifetime 5 and 6, ages 1.5 and 0.25, at (3, 4) and (-7, 8), colours
+    (255, 128, 0, 200) and (1, 2, 3, 4)), paused so that ticks only age them."""
+    value = sample_emitter(3)
+    return dict(value, emissionPaused=True, emissionPausedAgain=True, particleCount=2, particles=[
+        particle(5.0, 1.5, 3.0, 4.0, [255, 128, 0, 200]), particle(6.0, 0.25, -7.0, 8.0, [1, 2, 3, 4])])
+
+
+def live_effect():
+    """The version 2 sample effect playing, its first emitter holding the two live particles."""
+    value = sample_effect(2)
+    return EffectStruct.build(dict(value, playing=True, age=1.25, emitters=[live_emitter_value(), value['emitters'][1]]))
+
+
+def negative_quantity_emitter(accumulator):
+    """quantity_base bounded to -1000..-1 and keyed -5, with the given accumulator: no tick may emit."""
+    value = sample_emitter(3)
+    graphs = [dict(g) for g in value['graphs']]
+    graphs[2] = dict(name='quantity_base', graph=plain_graph(1000, -1000, -1, -5))
+    return Emitter.build(dict(value, graphs=graphs, emissionAccumulator=accumulator))
+
+
 def fixtures():
+    yield 'emitter-live.bin', Emitter.build(live_emitter_value())
+    yield 'effect-body-live.bin', live_effect()
+    yield 'emitter-negative-quantity.bin', negative_quantity_emitter(1e30)
+    yield 'emitter-negative-accumulator.bin', negative_quantity_emitter(-5.0)
     yield 'graph-1.bin', Graph.build(sample_graph(1))
     yield 'graph-2.bin', Graph.build(sample_graph(2))
     for kind in ('huge-count', 'truncated', 'nan-key', 'late-key', 'bad-id', 'bad-version'):
@@ -262,7 +304,7 @@ def fixtures():
     for version in (1, 2, 3):
         yield 'emitter-%d.bin' % version, Emitter.build(sample_emitter(version))
     for kind in ('unknown-type', 'unknown-orientation', 'bad-blend', 'particles', 'truncated', 'unknown-graph',
-                 'huge-graph-count'):
+                 'huge-graph-count', 'huge-particle-count'):
         yield 'emitter-%s.bin' % kind, hostile_emitter(kind)
     for version in (1, 2):
         yield 'effect-body-%d.bin' % version, EffectStruct.build(sample_effect(version))

@@ -1,8 +1,10 @@
 // The particle streams against bytes Python's construct wrote from the layouts: emitters of the
-// three versions, saved again byte for byte, and broken emitter streams that must change nothing.
+// three versions, saved again byte for byte, broken emitter streams that must change nothing, and
+// live particles carried through a stream.
 
 #include "Z2D/particleStreamFixtures.h"
 #include "Z2D/z2dParticleEffect.h"
+#include "Z2D/z2dDebugStats.h"
 #include "Z2D/z2dParticleEmitter.h"
 #include "core/memStream.h"
 #include "sim/simManager.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -101,7 +104,7 @@ TEST(Z2DParticleStreams, BrokenEmitterStreamsFailAndChangeNothing)
    const std::string original = saveEmitter(*emitter, 100);
    S32 key = 101;
    for (const char* kind : {"unknown-type", "unknown-orientation", "bad-blend", "particles", "truncated", "unknown-graph",
-                            "huge-graph-count"})
+                            "huge-graph-count", "huge-particle-count"})
    {
       EXPECT_FALSE(loadEmitter(*emitter, particleStreamFixture(std::string("emitter-") + kind + ".bin"))) << kind;
       EXPECT_EQ(saveEmitter(*emitter, key++), original) << kind << " changed the emitter";
@@ -201,4 +204,76 @@ TEST(Z2DParticleStreams, HostileEffectStreamsFailQuicklyAndLeaveTheEffectAsItWas
       EXPECT_EQ(after.substr(after.find("2DPF")), effectPart) << kind << " changed the effect";
    }
    runScript("HostileEffect.delete();");
+}
+
+TEST(Z2DParticleStreams, LiveParticlesReadFromAStreamAndRoundTrip)
+{
+   z2dParticleEffect* effect = newEffect("LiveParticleEffect");
+   z2dParticleEmitter* emitter = effect->addEmitter(nullptr);
+   ASSERT_TRUE(loadEmitter(*emitter, particleStreamFixture("emitter-live.bin")));
+   ASSERT_EQ(emitter->getActiveCount(), 2u);
+   const z2dParticleNode* oldest = emitter->getOldestParticle();
+   EXPECT_EQ(oldest->lifetime, 5.0f);
+   EXPECT_EQ(oldest->age, 1.5f);
+   EXPECT_EQ(oldest->position.x, 3.0f);
+   EXPECT_EQ(oldest->position.y, 4.0f);
+   EXPECT_EQ(oldest->colour.green, 128 / 255.0f);
+   EXPECT_EQ(oldest->colour.alpha, 200 / 255.0f);
+   EXPECT_EQ(oldest->next->position.x, -7.0f);
+
+   // A simulated emitter saved and read into another keeps ages, positions and colours (to 1/255).
+   z2dParticleEmitter* source = effect->addEmitter(nullptr);
+   runScript(std::string(source->getIdString()) + ".selectGraph(quantity_base);" + source->getIdString() +
+             ".setDataKeyValue(0, 300);" + source->getIdString() + ".selectGraph(green_life);" + source->getIdString() +
+             ".setDataKeyValue(0, 0.3);");
+   z2dDebugStats stats;
+   for (int i = 0; i < 20; ++i)
+      source->integrateParticles(0, 0.032f, stats);
+   ASSERT_GT(source->getActiveCount(), 100u);
+   const std::string bytes = saveEmitter(*source, 500);
+   z2dParticleEmitter* copy = effect->addEmitter(nullptr);
+   ASSERT_TRUE(loadEmitter(*copy, bytes));
+   ASSERT_EQ(copy->getActiveCount(), source->getActiveCount());
+   for (const z2dParticleNode *a = source->getOldestParticle(), *b = copy->getOldestParticle(); a && b; a = a->next, b = b->next)
+   {
+      EXPECT_EQ(a->age, b->age);
+      EXPECT_EQ(a->position.x, b->position.x);
+      EXPECT_EQ(a->position.y, b->position.y);
+      EXPECT_EQ(a->velocity.x, b->velocity.x);
+      EXPECT_NEAR(a->colour.green, b->colour.green, 1.0f / 255.0f);
+   }
+   EXPECT_EQ(saveEmitter(*copy, 501), bytes) << "the copy writes what it read";
+   runScript("LiveParticleEffect.delete();");
+}
+
+TEST(Z2DParticleStreams, HostileEmissionGraphsAndAccumulatorsEmitNothing)
+{
+   z2dParticleEffect* effect = newEffect("HostileEmissionEffect");
+   z2dParticleEmitter* emitter = effect->addEmitter(nullptr);
+   struct Case
+   {
+      const char* name;
+      F32 accumulator; // as read
+   } const cases[] = {{"emitter-negative-quantity.bin", 1e30f}, {"emitter-negative-accumulator.bin", 0.0f}};
+   for (const auto& [name, accumulator] : cases)
+   {
+      ASSERT_TRUE(loadEmitter(*emitter, particleStreamFixture(name))) << name;
+      EXPECT_EQ(emitter->getEmissionAccumulator(), accumulator) << name;
+      z2dDebugStats stats;
+      for (int i = 0; i < 100; ++i)
+         emitter->integrateParticles(0, 0.032f, stats);
+      EXPECT_EQ(emitter->getActiveCount(), 0u) << name;
+      EXPECT_TRUE(std::isfinite(emitter->getEmissionAccumulator())) << name;
+   }
+   // A huge accumulator with a real rate emits at most the live limit, once, and drops the rest.
+   z2dParticleEmitter* flooded = effect->addEmitter(nullptr);
+   flooded->setEmissionAccumulator(1e30f);
+   runScript(std::string(flooded->getIdString()) + ".selectGraph(quantity_base);" + flooded->getIdString() +
+             ".setDataKeyValue(0, 1000);");
+   z2dDebugStats stats;
+   flooded->integrateParticles(0, 0.032f, stats);
+   EXPECT_EQ(flooded->getActiveCount(), z2dParticleEmitter::MaxLiveParticles);
+   EXPECT_EQ(flooded->getEmissionAccumulator(), 0.0f);
+   flooded->clearParticles();
+   runScript("HostileEmissionEffect.delete();");
 }
