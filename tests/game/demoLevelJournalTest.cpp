@@ -148,7 +148,14 @@ namespace
       EXPECT_NEAR(end.x, -60 + 1.75, 0.01);
    }
 
-   /// Skips (or fails where a display is required) when the game found no display device.
+   /// What a sanitizer build prints when it finds a fault; the run must show none.
+   void expectNoSanitizerReport(const std::string& output)
+   {
+      for (const char* report : {"Sanitizer", "runtime error:"})
+         EXPECT_EQ(output.find(report), std::string::npos) << output;
+   }
+
+   /// True when the game found no display device.
    bool noDisplay(const std::string& output)
    {
       return output.find("no display device could be opened") != std::string::npos;
@@ -208,6 +215,7 @@ TEST(DemoLevelJournal, ARouteScoresTheSameFromScriptsAndFromCompiledFilesAndTheS
       runCommand("xdotool windowfocus --sync " + window + " key Escape");
       EXPECT_EQ(run.waitForExit(120), 0) << run.output();
       EXPECT_NE(run.output().find("Goodbye from the demo"), std::string::npos) << run.output();
+      expectNoSanitizerReport(run.output());
    }
 
    // From the compiled files alone: every script but the entry is gone.
@@ -228,4 +236,5 @@ TEST(DemoLevelJournal, ARouteScoresTheSameFromScriptsAndFromCompiledFilesAndTheS
    const std::string output = compiled.output();
    expectRouteEnd(routeEnd(output), output);
    EXPECT_NE(output.find("Goodbye from the demo"), std::string::npos) << output;
+   expectNoSanitizerReport(output);
 }
