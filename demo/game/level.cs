@@ -7,6 +7,9 @@
 // the world's origin; y grows downwards.
 
 datablock z2dImageMapDatablock(TilesImageMap) { imageName = "art/tiles"; imageMode = CELL; cellWidth = 32; cellHeight = 32; };
+// The same tiles one to a picture: scrollers repeat a whole picture.
+datablock z2dImageMapDatablock(GrassImageMap) { imageName = "art/grass"; imageMode = FULL; };
+datablock z2dImageMapDatablock(WallImageMap) { imageName = "art/wall"; imageMode = FULL; };
 
 // The frames of TilesImageMap.
 $Level::grassFrame = 0;
@@ -97,8 +100,10 @@ function Level::buildGround()
    $Level::ground = %layer;
 }
 
-// Invisible immovable bodies over the walls, one for each run of walls along a row: the hero's
-// physics stops against them.
+// Immovable bodies over the walls, one for each run of walls along a row: the hero's physics stops
+// against them. Each is a scroller repeating the wall's picture once a tile, and one more scroller
+// lays the grass under the whole level: the engine's tile layers hold the level's tiles but do not
+// draw them yet.
 function Level::addWallBodies()
 {
    %size = $Meadow::tileSize;
@@ -115,14 +120,23 @@ function Level::addWallBodies()
          %left = getWord(Level::tileCentre(%first, %row), 0) - %size / 2;
          %right = getWord(Level::tileCentre(%column, %row), 0) + %size / 2;
          %top = getWord(Level::tileCentre(%first, %row), 1) - %size / 2;
-         %body = new z2dSceneObject();
+         %body = new z2dScroller();
          Level.addToScene(%body);
          %body.setArea(%left, %top, %right, %top + %size);
+         %body.setImageMap(WallImageMap);
+         %body.setRepeat(%column - %first + 1, 1);
+         %body.setLayer($Level::groundLayer - 1);
          %body.setGraphGroup($Level::wallGroup);
          %body.setCollisionActive(false, true);
          %body.setImmovable(true);
       }
    }
+   %grass = new z2dScroller();
+   Level.addToScene(%grass);
+   %grass.setSize(Level::columns() * %size, $Meadow::rowCount * %size);
+   %grass.setImageMap(GrassImageMap);
+   %grass.setRepeat(Level::columns(), $Meadow::rowCount);
+   %grass.setLayer($Level::groundLayer + 1);
 }
 
 function Level::showScore()
