@@ -206,10 +206,13 @@ TEST(DemoLevelJournal, ARouteScoresTheSameFromScriptsAndFromCompiledFilesAndTheS
       const double cameraY = std::clamp(end.y, -Rows * TileSize / 2 + 30, Rows * TileSize / 2 - 30);
       const int heroX = int(std::lround(320 + (end.x - cameraX) * PixelsPerUnit));
       const int heroY = int(std::lround(240 + (end.y - cameraY) * PixelsPerUnit));
-      EXPECT_EQ(commandOutput("convert " + shellQuoted(shot) + " -format '%[pixel:p{" + std::to_string(heroX) + "," +
-                              std::to_string(heroY) + "}]' info:"),
-                "srgb(60,110,230)")
-         << "the hero at " << heroX << "," << heroY;
+      const auto pixel = [&](int x, int y)
+      { return commandOutput("convert " + shellQuoted(shot) + " -format '%[pixel:p{" + std::to_string(x) + "," + std::to_string(y) + "}]' info:"); };
+      EXPECT_EQ(pixel(heroX, heroY), "srgb(60,110,230)") << "the hero at " << heroX << "," << heroY;
+      // The level's outer wall fills the window's left tile column: a brick (not a mortar line,
+      // demo/art/makeArt.py) 8 pixels into the tile and 20 down from a tile's top.
+      const int tileTop = int(std::lround(240 + (std::floor(cameraY / TileSize) * TileSize - cameraY) * PixelsPerUnit));
+      EXPECT_EQ(pixel(8, tileTop + 20), "srgb(120,70,40)");
 
       // Escape, pressed on the window, quits.
       runCommand("xdotool windowfocus --sync " + window + " key Escape");
