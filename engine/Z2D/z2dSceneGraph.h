@@ -167,6 +167,10 @@ public:
    /// Draws the objects of the view on the given layers and graph groups, layer 31 first and
    /// layer 0 last, each layer in its sort mode; fills the render counters of stats.
    void renderView(const RectF& view, U32 layerMask, U32 groupMask, z2dDebugStats& stats);
+   /// The object's raiseDrawCallbacks runs when the current renderView has drawn every object
+   /// (z2dSceneGraphDrawCallbacks.cpp); an object deleted before then is skipped.
+   void deferDrawCallbacks(z2dSceneObject* object);
+   void raiseDeferredDrawCallbacks();
    /// The objects a view shows on those layers and groups, each appended to its layer's list.
    void gatherRenderObjects(const RectF& view, U32 layerMask, U32 groupMask);
    /// Moves the object within its layer; false when nothing changed.
@@ -187,6 +191,7 @@ public:
 
 private:
    z2dSceneWindow* mRenderingWindow = nullptr;
+   std::vector<SimObjectId> mDeferredDrawCallbacks;
    /// The objects of one layer being drawn this frame; capacity kept from frame to frame.
    std::vector<z2dSceneObject*> mRenderLayerLists[32];
 

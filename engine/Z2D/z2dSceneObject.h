@@ -131,6 +131,10 @@ public:
    /// Draws the object for one view; clip is the part of the view the object covers. The base
    /// draws the debug overlays; kinds draw their picture and then call the base.
    virtual void renderObject(const RectF& view, const RectF& clip);
+   /// Raises the script callbacks the object's drawing collected (it asked its scene graph with
+   /// deferDrawCallbacks). Run once the whole view has drawn, so a callback that deletes objects
+   /// never leaves the drawing walking a freed one.
+   virtual void raiseDrawCallbacks() {}
    /// Applies the object's blending and tint; kinds call it before drawing their picture.
    void setBlendOptions() const;
    /// Blending off and the tint opaque white: the state every object's drawing starts from.

@@ -148,4 +148,6 @@ void z2dSceneGraph::renderView(const RectF& view, U32 layerMask, U32 groupMask, 
       z2dSceneObject::resetBlendOptions();
    }
    stats.renderHit = stats.potRender == 0 ? 100.0f : 100.0f / F32(stats.potRender) * F32(stats.actRender);
+   // Last: these callbacks may delete objects the lists above still point to.
+   raiseDeferredDrawCallbacks();
 }

@@ -113,6 +113,42 @@ public:
    /// Scripts may be raised again, animations start over and active tiles initialise again.
    void resetLayer();
 
+   // ---- picking (z2dTileLayerPick.cpp) -----------------------------------------------------------
+   /// The cell under a world point, through pan, wrap and rotation; false when the point lies
+   /// outside the layer's area or over content beyond an unwrapped grid.
+   bool pickTile(const Point2F& worldPoint, S32& column, S32& row) const;
+
+   // ---- drawing (z2dTileLayerRender.cpp) ---------------------------------------------------------
+   /// Only the tiles inside the drawn part: clipped to it under a scene window, culled against the
+   /// view when the layer is turned, the whole grid stretched over the area when no scene window
+   /// draws (a GUI control showing the object).
+   void renderObject(const RectF& view, const RectF& clip) override;
+   /// "onTileScript" for the scripted tiles the last drawing showed for the first time.
+   void raiseDrawCallbacks() override;
+
+   // ---- the editor overlays (z2dTileLayerOverlays.cpp) --------------------------------------------
+   void setGridActive(bool on) { mGridActive = on; }
+   void setCustomIconActive(bool on) { mCustomIconActive = on; }
+   void setScriptIconActive(bool on) { mScriptIconActive = on; }
+   /// The blink starts again, visible, with the blink time given.
+   void setCursorIconActive(bool on, F32 blinkTime);
+   void setCursorPosition(const Point2I& cell);
+   /// False, with a warning, for a name that is no valid image map or one of fewer than 2 frames.
+   bool setTileIcons(const char* imageMapName);
+   bool getGridActive() const { return mGridActive; }
+   bool getCustomIconActive() const { return mCustomIconActive; }
+   bool getScriptIconActive() const { return mScriptIconActive; }
+   const Point2I& getCursorPosition() const { return mCursorPosition; }
+   z2dImageMapDatablock* getTileIcons() const { return mTileIcons.get(); }
+
+   // ---- collision (z2dTileLayerCollision.cpp) ----------------------------------------------------
+   /// The bodies of the receiving tiles in the area, each placed at most once per scene tick.
+   const Vector<z2dPhysics*>& getCollisionAreaPolys(const RectF& area) override;
+   /// A tile layer receives collisions and never starts one.
+   bool checkCollisionSend(F32 elapsed, z2dCollisionStatus& status, z2dDebugStats& stats) override { return false; }
+   /// One polygon over the whole layer (-1..+1 across it) is cut into each tile it reaches.
+   bool setCollisionPolyCustom(U32 count, const Point2F* points) override;
+
    // ---- the "2DTL" stream (z2dTileLayerStream.cpp) ----------------------------------------------
    static constexpr U32 StreamHeaderId = z2dStreamId("2DTL");
    /// The scene object's stream, then the grid: counts, sizes, wrap, pan and every cell, column
@@ -177,9 +213,35 @@ private:
    bool mCursorVisible = true;
    Point2I mCursorPosition;
 
+   ImageMapLockPtr mTileIcons;
+
+   /// What a drawing walk met: the scripted tiles to announce once the view has drawn, and
+   /// the tile bodies whose bounds the collision overlay shows.
+   struct PendingTileScript
+   {
+      S32 column, row;
+      InternedString script;
+   };
+   std::vector<PendingTileScript> mPendingTileScripts;
+   Vector<z2dPhysics*> mCollisionDebugList;
+   /// The bodies the last collision query answered with.
+   Vector<z2dPhysics*> mTileCollisionBodies;
+
+   /// One cell's drawing, shared by the clipped and the turned walk: the tile, its icons, its
+   /// script and its body for the collision overlay. trim, when given, is the rectangle an
+   /// axis-aligned quad is cut to.
+   void renderCell(cTileObject* tile, S32 column, S32 row, const Point2F quad[4], const RectF& view, const RectF& clip,
+                   const RectF* trim, U32 debugMask, F32 rotation);
+   /// The tile's picture alone, by the kind of its definition (which must be set).
+   void renderTilePicture(cTileObject* tile, const Point2F quad[4], const RectF& view, const RectF& clip,
+                          const RectF* trim);
+   void renderCursor(const Point2F quad[4], const RectF* trim);
+   void renderAligned(const RectF& view, const RectF& clip);
+   void renderTurned(const RectF& view, const RectF& clip);
+   void renderFitted(const RectF& view, const RectF& clip);
+   void renderCollisionDebug();
+
 public:
-   // The overlays' switches, for the drawing that shows them.
-   void setCursorIconActive(bool on) { mCursorIconActive = on; }
    bool getCursorIconActive() const { return mCursorIconActive; }
    bool getCursorVisible() const { return mCursorVisible; }
 };
