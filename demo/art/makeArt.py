@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the level's pictures (run from this folder: python3 makeArt.py). Each sheet is a row of
-equal cells the image maps cut by size: tiles 32 x 32 (also saved one to a picture), the hero and the slime four 32 x 32
+equal cells the image maps cut by size: tiles 32 x 32, the hero and the slime four 32 x 32
 frames, the coin four 16 x 16 frames, the spark one 16 x 16 dot."""
 import math
 from PIL import Image, ImageDraw
@@ -26,9 +26,6 @@ def tiles():
         for x in range(32 + shift, 64, 16):
             draw.line([x, y, x, y + 7], fill=(70, 40, 20, 255))
     image.save("tiles.png")
-    # The same two tiles one to a picture, for scrollers, which repeat a whole picture.
-    image.crop((0, 0, 32, 32)).save("grass.png")
-    image.crop((32, 0, 64, 32)).save("wall.png")
 
 
 def hero():

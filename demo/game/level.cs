@@ -7,9 +7,6 @@
 // the world's origin; y grows downwards.
 
 datablock z2dImageMapDatablock(TilesImageMap) { imageName = "art/tiles"; imageMode = CELL; cellWidth = 32; cellHeight = 32; };
-// The same tiles one to a picture: scrollers repeat a whole picture.
-datablock z2dImageMapDatablock(GrassImageMap) { imageName = "art/grass"; imageMode = FULL; };
-datablock z2dImageMapDatablock(WallImageMap) { imageName = "art/wall"; imageMode = FULL; };
 
 // The frames of TilesImageMap.
 $Level::grassFrame = 0;
@@ -53,7 +50,6 @@ function Level::open()
    $Level::score = 0;
    $Level::coinCount = 0;
    Level::buildGround();
-   Level::addWallBodies();
    for (%row = 0; %row < $Meadow::rowCount; %row++)
    {
       for (%column = 0; %column < Level::columns(); %column++)
@@ -80,13 +76,18 @@ function Level::close()
    Level.delete();
 }
 
-// The ground: one tile layer of grass and walls. Walls take part in collisions.
+// The ground: one tile layer of grass and walls. The layer receives collisions, and only its wall
+// tiles take part in them, each as a square body the hero's physics stops against.
 function Level::buildGround()
 {
    %layer = Level.getGlobalTileMap().createTileLayer(Level::columns(), $Meadow::rowCount, $Meadow::tileSize, $Meadow::tileSize);
+   // The layer shows its tiles over its own area: the whole grid, centred on the origin.
+   %layer.setSize(Level::columns() * $Meadow::tileSize, $Meadow::rowCount * $Meadow::tileSize);
    %layer.setPosition(0, 0);
    %layer.setLayer($Level::groundLayer);
    %layer.setGraphGroup($Level::wallGroup);
+   %layer.setCollisionActive(false, true);
+   %layer.setImmovable(true);
    for (%row = 0; %row < $Meadow::rowCount; %row++)
    {
       for (%column = 0; %column < Level::columns(); %column++)
@@ -98,45 +99,6 @@ function Level::buildGround()
       }
    }
    $Level::ground = %layer;
-}
-
-// Immovable bodies over the walls, one for each run of walls along a row: the hero's physics stops
-// against them. Each is a scroller repeating the wall's picture once a tile, and one more scroller
-// lays the grass under the whole level: the engine's tile layers hold the level's tiles but do not
-// draw them yet.
-function Level::addWallBodies()
-{
-   %size = $Meadow::tileSize;
-   for (%row = 0; %row < $Meadow::rowCount; %row++)
-   {
-      %line = $Meadow::row[%row];
-      for (%column = 0; %column < strlen(%line); %column++)
-      {
-         if (getSubStr(%line, %column, 1) !$= "#")
-            continue;
-         %first = %column;
-         while (%column + 1 < strlen(%line) && getSubStr(%line, %column + 1, 1) $= "#")
-            %column++;
-         %left = getWord(Level::tileCentre(%first, %row), 0) - %size / 2;
-         %right = getWord(Level::tileCentre(%column, %row), 0) + %size / 2;
-         %top = getWord(Level::tileCentre(%first, %row), 1) - %size / 2;
-         %body = new z2dScroller();
-         Level.addToScene(%body);
-         %body.setArea(%left, %top, %right, %top + %size);
-         %body.setImageMap(WallImageMap);
-         %body.setRepeat(%column - %first + 1, 1);
-         %body.setLayer($Level::groundLayer - 1);
-         %body.setGraphGroup($Level::wallGroup);
-         %body.setCollisionActive(false, true);
-         %body.setImmovable(true);
-      }
-   }
-   %grass = new z2dScroller();
-   Level.addToScene(%grass);
-   %grass.setSize(Level::columns() * %size, $Meadow::rowCount * %size);
-   %grass.setImageMap(GrassImageMap);
-   %grass.setRepeat(Level::columns(), $Meadow::rowCount);
-   %grass.setLayer($Level::groundLayer + 1);
 }
 
 function Level::showScore()
