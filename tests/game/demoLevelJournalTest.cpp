@@ -1,9 +1,10 @@
 // The demo game played by a journal under the virtual X server: a click on Play, then the arrow
-// keys walk the hero through the meadow past three coins and against a wall. The same journal
+// keys walk the hero through the meadow past three coins and against a wall. The same route
 // drives a run from the demo's scripts and then a run from nothing but the compiled files the
 // first run left beside them. Each run must reach the same score and end on the same tile, and the
 // first run's screenshot of the level must equal ImageMagick's capture of the window, with the
-// hero drawn where the camera puts it. Escape ends both runs cleanly.
+// hero and a wall drawn where the camera puts them. Escape ends both runs cleanly: pressed on the
+// window by xdotool in the first, the last record of the second run's journal.
 //
 // What it costs besides its own process (an X server, two child engines and ImageMagick): ctest
 // counts it as two processors.
