@@ -4,8 +4,8 @@
 //
 // Read in this order: this file (start-up and screens), game/controls.cs (keys through an action
 // map), game/level.cs (the tile map built from game/meadow.cs), game/hero.cs (the player's sprite,
-// physics and camera), game/coins.cs (pickups, score, particles and sounds), game/slimes.cs (enemies
-// walking paths).
+// physics and camera), game/coins.cs (pickups on triggers and the score), game/slimes.cs (enemies
+// riding paths), game/effects.cs (particle sparks) and game/sounds.cs (audio profiles).
 
 setCompanyAndProduct("Zemora", "Demo");
 echo("Zemora demo - " @ getVersionString() @ ", started with " @ $Game::argc @ " argument(s)");
