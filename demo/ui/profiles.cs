@@ -92,3 +92,18 @@ new GuiControlProfile(GuiToolTipProfile : GuiDefaultProfile)
    borderColor = "0 0 0 255";
    fontSize = 12;
 };
+
+// The level: the scene fills the screen (black where the camera shows nothing), and the score is
+// white text over it.
+new GuiControlProfile(GuiLevelProfile : GuiDefaultProfile)
+{
+   opaque = true;
+   fillColor = "0 0 0 255";
+   modal = false;
+};
+
+new GuiControlProfile(GuiScoreProfile : GuiTextProfile)
+{
+   fontSize = 20;
+   fontColor = "255 255 255 255";
+};

@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-GameProcess::GameProcess(const std::string& projectFolder) : mLogFile(projectFolder + "/zemora-output.log")
+GameProcess::GameProcess(const std::string& projectFolder, const std::vector<std::string>& arguments) : mLogFile(projectFolder + "/zemora-output.log")
 {
    std::vector<std::string> environment = {"ZEMORA_AUTO_ANSWER=1", "ALSOFT_DRIVERS=null",
                                            "XDG_DATA_HOME=" + projectFolder + "/home"};
@@ -30,7 +30,11 @@ GameProcess::GameProcess(const std::string& projectFolder) : mLogFile(projectFol
    envp.push_back(nullptr);
 
    std::string program = ZEMORA_EXECUTABLE, projectSwitch = "-project", folder = projectFolder;
-   char* argv[] = {program.data(), projectSwitch.data(), folder.data(), nullptr};
+   std::vector<std::string> words = arguments;
+   std::vector<char*> argv = {program.data(), projectSwitch.data(), folder.data()};
+   for (std::string& word : words)
+      argv.push_back(word.data());
+   argv.push_back(nullptr);
 
    posix_spawn_file_actions_t actions;
    posix_spawn_file_actions_init(&actions);
@@ -38,7 +42,7 @@ GameProcess::GameProcess(const std::string& projectFolder) : mLogFile(projectFol
    posix_spawn_file_actions_addopen(&actions, 1, mLogFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
    posix_spawn_file_actions_adddup2(&actions, 1, 2);
    pid_t pid = -1;
-   if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) == 0)
+   if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0)
       mPid = pid;
    posix_spawn_file_actions_destroy(&actions);
 }

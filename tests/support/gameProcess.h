@@ -4,14 +4,16 @@
 // a game still running when the object goes is killed.
 
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 class GameProcess
 {
 public:
-   /// Starts `zemora -project folder` with automatic answers, the null sound device and its user
-   /// data under the folder. The display is the test program's own (DISPLAY is inherited).
-   explicit GameProcess(const std::string& projectFolder);
+   /// Starts `zemora -project folder [arguments...]` with automatic answers, the null sound device
+   /// and its user data under the folder. The display is the test program's own (DISPLAY is
+   /// inherited).
+   explicit GameProcess(const std::string& projectFolder, const std::vector<std::string>& arguments = {});
    ~GameProcess();
    GameProcess(const GameProcess&) = delete;
    GameProcess& operator=(const GameProcess&) = delete;
