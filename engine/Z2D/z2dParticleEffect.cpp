@@ -113,8 +113,12 @@ void z2dParticleEffect::initialise()
 
 void z2dParticleEffect::haltForEdit()
 {
-   if (!mEffectPlaying)
-      return;
+   if (mEffectPlaying)
+      clearPlayState();
+}
+
+void z2dParticleEffect::clearPlayState()
+{
    for (SimObjectId id : mEmitters)
       if (z2dParticleEmitter* emitter = emitterById(id))
          emitter->clearParticles();

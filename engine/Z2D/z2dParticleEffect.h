@@ -144,6 +144,8 @@ public:
 protected:
    /// Stops a playing effect at once, dropping its particles, before its emitters change.
    void haltForEdit();
+   /// Clears every emitter's particles and leaves the effect stopped and safe to delete.
+   void clearPlayState();
    /// Shared by moveEffectTo and findParticlePeak; peakLimit 0 means none.
    bool stepEffect(const char* method, const char* timeWarning, F32 totalTime, F32 timeStep, bool hasLimit,
                    U32 peakLimit, U32& peakCount, F32& peakTime);

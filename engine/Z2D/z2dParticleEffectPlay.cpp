@@ -61,14 +61,7 @@ void z2dParticleEffect::stopEffect(bool waitForParticles, bool killEffect)
          mKillOnStop = true;
       return;
    }
-   for (SimObjectId id : mEmitters)
-      if (z2dParticleEmitter* emitter = emitterById(id))
-         emitter->clearParticles();
-   mEffectAge = 0.0f;
-   mKillOnStop = false;
-   mWaitingForParticles = false;
-   mEffectPlaying = false;
-   setSafeDeleteReady(true);
+   clearPlayState();
    WatchedObjectPtr<z2dParticleEffect> self(this);
    if (isMethod("onStopEffect"))
       Con::executeArgs(this, 1, "onStopEffect");
