@@ -23,9 +23,13 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT
 
+# ZEMORA_XVFB_SCREEN sets the screen (a benchmark's 1920 x 1080 window must fit inside it, or the
+# server clips the part outside and the frame draws less).
+screen=${ZEMORA_XVFB_SCREEN:-1280x1024x24}
+[[ "$screen" =~ ^[0-9]+x[0-9]+x(16|24|32)$ ]] || skip "ZEMORA_XVFB_SCREEN is not WIDTHxHEIGHTxDEPTH: $screen"
 # -noreset: the server would reset when its last client leaves and refuse connections meanwhile,
 # which a command that connects, leaves and connects again (a helper, then the engine) would race.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$numberFile" </dev/null >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "$screen" -noreset -nolisten tcp 3>"$numberFile" </dev/null >/dev/null 2>&1 &
 server=$!
 # The number is written once the server accepts connections (waitUntil.sh: a generous limit).
 . "$(dirname "$0")/waitUntil.sh"
