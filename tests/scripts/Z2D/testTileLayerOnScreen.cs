@@ -4,7 +4,9 @@
 // (column mod 4). Screenshots of panned, wrapped and turned layers go where $TileShots::dir says
 // (the Z2D test program compares them with pictures drawn from the same geometry). Tile scripts
 // are announced once as their tiles come into view, after the frame; callbacks that clear their
-// tile, delete their layer or delete their map leave the frame whole.
+// tile, delete their layer or delete their map leave the frame whole. Last come the editor overlays
+// (grid lines, a cursor cell with and without icons) and a layer of another scene drawn fitted into
+// a GUI object control, whose scripted tile stays silent.
 exec("../lib/check.cs");
 
 $pref::Video::allowOpenGL = true;
@@ -32,6 +34,22 @@ for (%y = 0; %y < 10; %y++)
 $Layer.setTileScript(7, 0, "seven");
 $Layer.setTileScript(1, 0, "clear");
 
+// Two icon frames, red and green: the cursor asks for frame 3 and gets the last one, green.
+datablock z2dImageMapDatablock(TileShotIcons)
+{
+   imageName = "data/strip4"; imageMode = CELL; cellWidth = 16; cellHeight = 16; cellCountX = 2; filterMode = NONE;
+};
+
+// A scene no window shows, its layer drawn stretched over a GUI object control: red, green, blue
+// and yellow quarters, the red one scripted.
+new z2dSceneGraph(TileShotFitScene);
+$FitLayer = TileShotFitScene.getGlobalTileMap().createTileLayer("2 2 1 1");
+$FitLayer.setArea(0, 0, 2, 2);
+for (%y = 0; %y < 2; %y++)
+   for (%x = 0; %x < 2; %x++)
+      $FitLayer.setStaticTile(%x, %y, TileShotStrip, %x + 2 * %y);
+$FitLayer.setTileScript(0, 0, "fitted");
+
 // A second map in the same scene with a layer off to the side; its tiles' callbacks delete things.
 $Map2 = new z2dTileMap();
 TileShotScene.addToScene($Map2);
@@ -52,6 +70,8 @@ function z2dTileMap::onTileScript(%this, %layer, %cell, %script)
    checkEqual("the layer named is the map's", isObject(%layer), true);
    $Heard = $Heard @ %script @ "@" @ %cell @ " ";
    $HeardLayer[%script] = %layer;
+   if (%script $= "fitted")
+      $HeardFitted = true;
    if (%script $= "clear")
       %layer.clearTile(%cell);
    else if (%script $= "deleteLayer")
@@ -66,10 +86,12 @@ new GuiControl(TileShotContent)
    position = "0 0";
    extent = "640 480";
    new z2dSceneWindow(TileShotWindow) { position = "0 0"; extent = "200 200"; };
+   new guiZ2DObjectCtrl(TileShotFitted) { position = "300 0"; extent = "100 100"; };
 };
 Canvas.setContent(TileShotContent);
 TileShotWindow.setSceneGraph(TileShotScene);
 TileShotWindow.setCurrentCameraPosition(5, 5, 10, 10);
+TileShotFitted.setSceneObject($FitLayer);
 
 function TileShot::take(%name)
 {
@@ -127,6 +149,20 @@ function TileShot::setUp(%step)
       TileShotWindow.setCurrentCameraPosition(5, 5, 10, 10);
    case 8:
       TileShot::take("turned90");
+      $Layer.setRotation(0);
+      $Layer.setPanPosition(0, 0);
+      $Layer.setGridActive(true);
+      // A long blink keeps the cursor shown for every frame of the test.
+      $Layer.setCursorIconActive(true, 1000);
+      $Layer.setCursorPosition(2, 2);
+   case 9:
+      // The cursor is on but there are no icons to draw it with.
+      TileShot::take("gridNoIcons");
+      $Layer.setGridActive(false);
+      $Layer.setTileIcons(TileShotIcons);
+   case 10:
+      TileShot::take("cursorIcon");
+      checkFalse("a layer drawn fitted by a GUI control raises no tile script", $HeardFitted);
    }
 }
 
@@ -139,7 +175,7 @@ function TileShot::frame()
       TileShot::setUp($Step);
       $Step++;
    }
-   if ($Step <= 8)
+   if ($Step <= 10)
    {
       schedule(30, 0, "TileShot::frame");
       return;
