@@ -22,6 +22,7 @@
 #include "dgl/gTexManager.h"
 #include "platform/platformFile.h"
 #include "sim/simManager.h"
+#include "benchTileSheet.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,37 +44,7 @@ namespace
 {
    constexpr S32 kSide = 256;
 
-   void startSim()
-   {
-      static bool started = false;
-      if (started)
-         return;
-      started = true;
-      if (!StringTable)
-         _StringTable::create();
-      Con::init();
-      Sim::init();
-      Con::addOutputListener([](U32 level, const char* text) {
-         if (level > 0)
-            std::fprintf(stderr, "%s\n", text);
-      });
-      FrameAllocator::init();
-      ResourceManager::create();
-      registerBitmapResourceLoaders();
-      TextureManager::create();
-      const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zemoraPathBench" + std::to_string(::getpid()));
-      std::filesystem::create_directories(dir);
-      GBitmap sheet(64, 32, false, RGBA);
-      FileStream stream;
-      stream.open((dir / "tiles.png").c_str(), FileStream::Write);
-      sheet.writePNG(stream);
-      stream.close();
-      Platform::setCurrentDirectory(dir.c_str());
-      Platform::setMainScriptDir(dir.c_str());
-      ResourceManager::addPath(dir.c_str());
-      Con::evaluate("datablock z2dImageMapDatablock(BenchSheet) { imageName = \"tiles\"; imageMode = CELL; cellWidth = 16; "
-                    "cellHeight = 16; };");
-   }
+   void startSim() { startSimWithTileSheet("zemoraPathBench"); }
 
    /// The walls, the grid over them and the requests, made once for every A* benchmark.
    struct Maze

@@ -22,6 +22,7 @@
 #include "dgl/gTexManager.h"
 #include "platform/platformFile.h"
 #include "sim/simManager.h"
+#include "benchTileSheet.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,39 +74,7 @@ namespace
       return list;
    }
 
-   void startTiles()
-   {
-      static bool started = false;
-      if (started)
-         return;
-      started = true;
-      if (!StringTable)
-         _StringTable::create();
-      Con::init();
-      Sim::init();
-      // Warnings show: a set-up that fails must not pass for a fast one.
-      Con::addOutputListener([](U32 level, const char* text) {
-         if (level > 0)
-            std::fprintf(stderr, "%s\n", text);
-      });
-      FrameAllocator::init();
-      ResourceManager::create();
-      registerBitmapResourceLoaders();
-      TextureManager::create();
-      const std::filesystem::path dir =
-         std::filesystem::temp_directory_path() / ("zemoraTileCollisionBench" + std::to_string(::getpid()));
-      std::filesystem::create_directories(dir);
-      GBitmap sheet(64, 32, false, RGBA);
-      FileStream stream;
-      stream.open((dir / "tiles.png").c_str(), FileStream::Write);
-      sheet.writePNG(stream);
-      stream.close();
-      Platform::setCurrentDirectory(dir.c_str());
-      Platform::setMainScriptDir(dir.c_str());
-      ResourceManager::addPath(dir.c_str());
-      Con::evaluate("datablock z2dImageMapDatablock(BenchSheet) { imageName = \"tiles\"; imageMode = CELL; cellWidth = 16; "
-                    "cellHeight = 16; };");
-   }
+   void startTiles() { startSimWithTileSheet("zemoraTileCollisionBench"); }
 
    void engineTick(benchmark::State& state)
    {

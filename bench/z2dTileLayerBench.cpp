@@ -15,6 +15,7 @@
 #include "dgl/gTexManager.h"
 #include "platform/platformFile.h"
 #include "sim/simManager.h"
+#include "benchTileSheet.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,38 +32,9 @@ namespace
    /// The simulation, an image map of eight frames and an animation over four of them.
    void startTiles()
    {
-      static bool started = false;
-      if (started)
-         return;
-      started = true;
-      if (!StringTable)
-         _StringTable::create();
-      Con::init();
-      Sim::init();
-      // Warnings show: a set-up that fails must not pass for a fast one.
-      Con::addOutputListener([](U32 level, const char* text) {
-         if (level > 0)
-            std::fprintf(stderr, "%s\n", text);
-      });
-      FrameAllocator::init();
-      ResourceManager::create();
-      registerBitmapResourceLoaders();
-      TextureManager::create();
-      const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zemoraTileBench" + std::to_string(::getpid()));
-      std::filesystem::create_directories(dir);
-      GBitmap sheet(64, 32, false, RGBA);
-      FileStream stream;
-      stream.open((dir / "tiles.png").c_str(), FileStream::Write);
-      sheet.writePNG(stream);
-      stream.close();
-      // Image names are found from the game's directory.
-      Platform::setCurrentDirectory(dir.c_str());
-      Platform::setMainScriptDir(dir.c_str());
-      ResourceManager::addPath(dir.c_str());
-      Con::evaluate("datablock z2dImageMapDatablock(BenchSheet) { imageName = \"tiles\"; imageMode = CELL; cellWidth = 16; "
-                    "cellHeight = 16; };"
-                    "datablock z2dAnimationDatablock(BenchWave) { imageMap = BenchSheet; animationFrames = \"0 1 2 3\"; "
-                    "animationTime = 1; };");
+      if (startSimWithTileSheet("zemoraTileBench"))
+         Con::evaluate("datablock z2dAnimationDatablock(BenchWave) { imageMap = BenchSheet; animationFrames = \"0 1 2 3\"; "
+                       "animationTime = 1; };");
    }
 
    struct Scene
