@@ -108,7 +108,9 @@ public:
    /// The number that changes whenever any namespace's functions, parents or packages change: a
    /// call site that kept a resolved entry re-resolves it when the number differs.
    /// 64 bits, so it never wraps back to a number a call site kept.
-   static U64 getCacheSequence();
+   static U64 getCacheSequence() { return sCacheSequence; }
+   /// Read inline: every resolved call site of the interpreter compares it on each call.
+   static U64 sCacheSequence;
 
    // ---- entries -------------------------------------------------------------------------------
    Entry* claimEntry(InternedString functionName);

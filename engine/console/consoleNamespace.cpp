@@ -86,7 +86,7 @@ namespace
       static Vector<Namespace*>* list = new Vector<Namespace*>;
       return *list;
    }
-   U64 gCacheSequence = 1;
+   U64& gCacheSequence = Namespace::sCacheSequence;
 
    InternedString gActivePackages[Con::MaxActivePackages];
    U32 gActivePackageCount = 0;
@@ -168,10 +168,7 @@ void Namespace::invalidateCache()
    cacheTables().releaseAll();
 }
 
-U64 Namespace::getCacheSequence()
-{
-   return gCacheSequence;
-}
+U64 Namespace::sCacheSequence = 1;
 
 void Namespace::setUsage(const char* text)
 {

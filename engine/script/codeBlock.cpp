@@ -89,12 +89,6 @@ void CodeBlock::removeFromCodeList()
       debugger->clearCodeBlockPointers(this);
 }
 
-void CodeBlock::release()
-{
-   if (--refCount <= 0)
-      delete this;
-}
-
 void CodeBlock::setNames(const char* fileName)
 {
    name = StringTable->insert(fileName, true);

@@ -128,8 +128,13 @@ public:
    void removeFromCodeList();
 
    void retain() { refCount++; }
-   /// Drops one reference; the block deletes itself when none is left.
-   void release();
+   /// Drops one reference; the block deletes itself when none is left (inline: every script
+   /// call takes and drops one).
+   void release()
+   {
+      if (--refCount <= 0)
+         delete this;
+   }
 
    // ---- compiling --------------------------------------------------------------------------------
    /// Compiles `script` and writes the compiled file `compiledFileName`. False after a syntax error

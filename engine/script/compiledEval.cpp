@@ -118,16 +118,9 @@ struct Interpreter
    // Component texts (x/y/z of a vector text) are built here and consumed at once.
    char componentBuffer[ComponentTextLimit + 1];
 
-   /// The numbers beside the argument vector of the script call being made (see
-   /// StringStack::getArgumentNumbers): set by the call site, taken by the callee's activation
-   /// at once.
-   const S64* callArgumentNumbers = nullptr;
-
-   /// A script call whose result the caller reads as a number at once sets this for the callee's
-   /// activation; an activation that then returns a plain integer (see isPlainInteger) answers
-   /// it in returnedInteger and sets returnedNumber instead of formatting it, and the call site
-   /// pushes it.
-   bool callerTakesNumber = false;
+   /// An activation whose caller reads its result as a number (`Activation::callerTakesNumber`)
+   /// and that returns a plain integer (see isPlainInteger) answers it in returnedInteger and
+   /// sets returnedNumber instead of formatting it, and the call site pushes it.
    bool returnedNumber = false;
    S32 returnedInteger = 0;
 
@@ -697,6 +690,20 @@ inline bool arrayActivation(const char* arrayName, U64& activation)
    return local->name ? local : nullptr;
 }
 
+struct Activation;
+/// Where a function call's arguments come from: texts from native code, or the string stack's
+/// innermost argument frame, where a script call site pushed them (numbers beside, texts in place,
+/// so none is formatted or copied into a vector for the callee).
+enum class ArgumentSource
+{
+   None,       ///< top-level code: no call, no arguments
+   Texts,      ///< argv, from native code
+   CallSite,   ///< the string stack's innermost frame
+};
+Activation* enterActivation(CodeBlock* block, U32 ip, const char* functionName, Namespace* thisNamespace,
+                            U32 argc, const char** argv, ArgumentSource source, bool callerTakesNumber,
+                            bool noCalls, const char* packageName, S32 setFrame);
+
 /// The registers of one activation that only the out-of-line instructions use.
 struct ColdRegisters
 {
@@ -727,10 +734,8 @@ struct ColdRegisters
    /// finishScriptCall). The callee runs in the same dispatch loop, not in a nested `exec`.
    struct WaitingCall
    {
-      Namespace::Entry* entry = nullptr;
-      const char* functionName = nullptr;
-      S32 argc = 0;
-      const char** argv = nullptr;
+      /// The callee's activation, entered by the call site; the loop runs it next.
+      Activation* callee = nullptr;
       U32 instrIp = 0; ///< the call word
       U32 ip = 0;      ///< its first operand
       bool storedIntoVariable = false;
@@ -1378,8 +1383,6 @@ U32 skipCall(U32 ip)
    U32 ip = call.ip;
    const U32 next = U32(code[ip + 3]);
    bool overflow = false;
-   gInterpreter.callArgumentNumbers = nullptr;
-   gInterpreter.callerTakesNumber = false;
    gStringStack.popFrame();
    if (gInterpreter.returnedNumber)
    {
@@ -1410,8 +1413,7 @@ U32 skipCall(U32 ip)
       call.savedObject = static_cast<SimObject*>(nullptr);
       call.switchedObject = false;
    }
-   call.entry = nullptr;
-   call.argv = nullptr;
+   call.callee = nullptr;
    if (overflow)
       return ExitOverflow;
    return gInterpreter.unwinding ? ExitUnwind : ip;
@@ -1474,17 +1476,15 @@ U32 skipCall(U32 ip)
       frame->ip = instrIp;
    }
 
-   // The texts of integer arguments are written only when something reads them: a script
-   // function takes the numbers (and the receiver of a method call is found by its id).
-   S32 callArgc;
-   const char** callArgv;
-   gStringStack.getArguments(fnName, &callArgc, &callArgv, false, false);
+   // The argument vector is made, and the texts of integer arguments written, only when
+   // something reads them: a script function takes the arguments where they lie (and the
+   // receiver of a method call is found by its id).
+   S32 callArgc = S32(gStringStack.getArgumentCount()) + 1;
+   const char** callArgv = nullptr;
    const S64* const argumentNumbers = gStringStack.getArgumentNumbers();
-   bool argumentTextsWritten = false;
    auto writeArgumentTexts = [&] {
-      if (!argumentTextsWritten)
+      if (!callArgv)
          gStringStack.getArguments(fnName, &callArgc, &callArgv, false);
-      argumentTextsWritten = true;
    };
 
    // A method call makes its receiver the current object for the call. The caller's object is kept
@@ -1567,14 +1567,13 @@ U32 skipCall(U32 ip)
       // The trace line shows the arguments' texts.
       if (gEvalState.tracing)
          writeArgumentTexts();
-      gInterpreter.callArgumentNumbers = gStringStack.getArgumentNumbers();
       // A result stored straight into a variable (`%x = f();`) may come as a number too: the
       // variable then holds the integer its text would have read as.
       ColdRegisters::WaitingCall& call = r.call;
       call.storedIntoVariable = (next == SelectVariable || next == SelectVariableCreate) &&
                                 ip + 6 < r.block->codeSize && U32(code[ip + 5]) == StoreVariableText &&
                                 U32(code[ip + 6]) == TextToNone;
-      gInterpreter.callerTakesNumber = next == TextToFloat || next == TextToInt || call.storedIntoVariable;
+      const bool callerTakesNumber = next == TextToFloat || next == TextToInt || call.storedIntoVariable;
       gInterpreter.returnedNumber = false;
       call.instrIp = instrIp;
       call.ip = ip;
@@ -1584,11 +1583,12 @@ U32 skipCall(U32 ip)
       // A declaration without a body runs nothing: its result is the empty text at once.
       if (!entry->functionOffset)
          return finishScriptCall(r, "");
-      call.entry = entry;
-      call.functionName = fnName;
-      call.argc = callArgc;
-      call.argv = callArgv;
-      return ExitScriptCall;
+      // The callee's activation starts here, its arguments read from this frame; the loop runs it.
+      call.callee = enterActivation(entry->code, entry->functionOffset, fnName, entry->nameSpace, U32(callArgc),
+                                    callArgv, ArgumentSource::CallSite, callerTakesNumber, false,
+                                    entry->packageName, -1);
+      // No activation may run (the script is stopped): the call answers the empty text.
+      return call.callee ? ExitScriptCall : finishScriptCall(r, "");
    }
    else
    {
@@ -1856,17 +1856,14 @@ struct Activation
 /// call allocates nothing.
 std::vector<std::unique_ptr<Activation>> gActivations;
 
-/// Starts an activation of block at ip (a function's name operand when argv is given, a
+/// Starts an activation of block at ip (a function's name operand for a function call, a
 /// position of top-level code otherwise); null when none may run (the script is being stopped or
-/// the call depth is exhausted), in which case the result is the empty text.
+/// the call depth is exhausted), in which case the result is the empty text. `callerTakesNumber`:
+/// the call site reads the result as a number at once (see `Interpreter::returnedNumber`).
 Activation* enterActivation(CodeBlock* block, U32 ip, const char* functionName, Namespace* thisNamespace,
-                            U32 argc, const char** argv, bool noCalls, const char* packageName, S32 setFrame)
+                            U32 argc, const char** argv, ArgumentSource source, bool callerTakesNumber,
+                            bool noCalls, const char* packageName, S32 setFrame)
 {
-   // Numbers pushed as arguments by a script call site; any other caller passes texts only.
-   const S64* const argumentNumbers = gInterpreter.callArgumentNumbers;
-   gInterpreter.callArgumentNumbers = nullptr;
-   const bool callerTakesNumber = gInterpreter.callerTakesNumber;
-   gInterpreter.callerTakesNumber = false;
    // A stopped script runs nothing more until its outermost activation has left.
    if (gInterpreter.unwinding)
       return nullptr;
@@ -1885,7 +1882,10 @@ Activation* enterActivation(CodeBlock* block, U32 ip, const char* functionName, 
    gInterpreter.execDepth++;
 
    block->retain();
-   block->prepareToRun();
+   // Prepared on its first run (and again only when the rewrite switch changed meanwhile).
+   if (block->variableSlots.size() != block->codeSize ||
+       (block->rewritten.words.size() != block->codeSize && instructionRewriteEnabled())) [[unlikely]]
+      block->prepareToRun();
    const U32* const slotOf = block->variableSlots.data();
    Variable* localSlots = nullptr;
    VariableTable* localFrame = nullptr;
@@ -1893,14 +1893,14 @@ Activation* enterActivation(CodeBlock* block, U32 ip, const char* functionName, 
 
    a.caller = nullptr;
    a.callerTakesNumber = callerTakesNumber;
-   a.isFunctionCall = argv != nullptr;
+   a.isFunctionCall = source != ArgumentSource::None;
    a.packageName = packageName;
    a.intTopAtEntry = gInterpreter.intTop;
    a.floatTopAtEntry = gInterpreter.floatTop;
    a.stringMarkAtEntry = gStringStack.mark();
    a.pushedFrame = false;
 
-   if (argv)
+   if (a.isFunctionCall)
    {
       // ip is at the declaration's name operand: name, namespace, package, hasBody, end, argc, names.
       const U32 declaredArgs = U32(block->code[ip + 5]);
@@ -1908,8 +1908,17 @@ Activation* enterActivation(CodeBlock* block, U32 ip, const char* functionName, 
       U32 usedArgs = argc > 0 ? argc - 1 : 0;
       if (usedArgs > declaredArgs)
          usedArgs = declaredArgs;
-      if (gEvalState.tracing)
+      // Numbers pushed as arguments by a script call site; native callers pass texts only.
+      const S64* const argumentNumbers = source == ArgumentSource::CallSite ? gStringStack.getArgumentNumbers() : nullptr;
+      if (gEvalState.tracing) [[unlikely]]
+      {
+         if (!argv)
+         {
+            S32 allArgc;
+            gStringStack.getArguments(functionName, &allArgc, &argv, false);
+         }
          printTraceLine(true, packageName, thisNamespace, functionName, usedArgs, argv, nullptr);
+      }
       gEvalState.pushFrame(functionName, thisNamespace);
       a.pushedFrame = true;
       VariableTable* frame = gEvalState.innermostFrame();
@@ -1920,10 +1929,12 @@ Activation* enterActivation(CodeBlock* block, U32 ip, const char* functionName, 
          const U32 slot = slotOf[ip + 6 + i];
          Variable* argument = slot ? frame->defineSlot(slot - 1) : frame->add(nameOperand(block->code[ip + 6 + i]));
          // An integer argument is stored as one; its text is the "%d" the caller pushed.
-         if (argumentNumbers && argumentNumbers[i] != StringStack::TextArgument)
+         if (!argumentNumbers)
+            argument->assignText(argv[i + 1]);
+         else if (argumentNumbers[i] != StringStack::TextArgument)
             argument->assignInt(S32(argumentNumbers[i]));
          else
-            argument->assignText(argv[i + 1]);
+            argument->assignText(gStringStack.getArgumentText(i));
       }
       ip = ip + 6 + declaredArgs;
       a.curStrings = block->functionStrings;
@@ -2030,7 +2041,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 {
    AssertFatal(Con::isMainThread(), "CodeBlock::exec - script runs on the main thread only");
    Activation* const activation =
-      enterActivation(this, ip, functionName, thisNamespace, argc, argv, noCalls, packageName, setFrame);
+      enterActivation(this, ip, functionName, thisNamespace, argc, argv,
+                      argv ? ArgumentSource::Texts : ArgumentSource::None, false, noCalls, packageName, setFrame);
    return activation ? runActivations(activation) : "";
 }
 
@@ -2885,26 +2897,13 @@ execFinished:
 
 callScript:
    {
-      // A script function called from script: its activation runs next, in this loop.
-      const ColdRegisters::WaitingCall& call = cold->call;
-      Activation* const callee =
-         enterActivation(call.entry->code, call.entry->functionOffset, call.functionName, call.entry->nameSpace,
-                         U32(call.argc), call.argv, false, call.entry->packageName, -1);
-      if (callee)
-      {
-         callee->caller = act;
-         act = callee;
-         LOAD_ACTIVATION();
-         goto resume;
-      }
-      // No activation may run: the call answers the empty text.
-      ip = finishScriptCall(*cold, "");
-      SYNC_IN();
-      if (ip < FirstExit)
-         goto resume;
-      exitCode = ip;
-      ip = cold->call.instrIp + 1;
-      goto coldExit;
+      // A script function called from script: the call site entered its activation, which runs
+      // next, in this loop.
+      Activation* const callee = cold->call.callee;
+      callee->caller = act;
+      act = callee;
+      LOAD_ACTIVATION();
+      goto resume;
    }
 #undef SYNC_OUT
 #undef SYNC_IN

@@ -162,30 +162,10 @@ bool StringStack::compareKeptWith(const char* right)
    return equal;
 }
 
-void StringStack::pushFrame()
+void StringStack::growFrames()
 {
-   if (mFrameCount == mFrameCapacity)
-   {
-      mFrameCapacity *= 2;
-      mFrames = static_cast<U32*>(checkedRealloc(mFrames, mFrameCapacity * sizeof(U32)));
-   }
-   mFrames[mFrameCount++] = mStartDepth;
-   pushStart(mStart);
-   mStart += ReturnBufferSpace;
-   ensureSize(mStart + 1);
-   mBuffer[mStart] = 0;
-   mLen = 0;
-}
-
-void StringStack::popFrame()
-{
-   if (mFrameCount == 0)
-      return;
-   mStartDepth = mFrames[--mFrameCount];
-   mStart = mStartStack[mStartDepth];
-   mLen = 0;
-   // Call results and arguments lie above the frame's start, so they survive this terminator.
-   mBuffer[mStart] = 0;
+   mFrameCapacity *= 2;
+   mFrames = static_cast<U32*>(checkedRealloc(mFrames, mFrameCapacity * sizeof(U32)));
 }
 
 void StringStack::writeArgumentTexts()

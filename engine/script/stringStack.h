@@ -107,10 +107,30 @@ public:
    /// The same with right as the top text, compared where it lies instead of copied here first.
    bool compareKeptWith(const char* right);
 
-   /// Opens the argument frame of a call.
-   void pushFrame();
+   /// Opens the argument frame of a call. Inline: every call opens one, and the room it needs is
+   /// there but for the rare growth.
+   void pushFrame()
+   {
+      if (mFrameCount == mFrameCapacity) [[unlikely]]
+         growFrames();
+      mFrames[mFrameCount++] = mStartDepth;
+      pushStart(mStart);
+      mStart += ReturnBufferSpace;
+      ensureSize(mStart + 1);
+      mBuffer[mStart] = 0;
+      mLen = 0;
+   }
    /// Closes the innermost argument frame; the top text becomes empty.
-   void popFrame();
+   void popFrame()
+   {
+      if (mFrameCount == 0)
+         return;
+      mStartDepth = mFrames[--mFrameCount];
+      mStart = mStartStack[mStartDepth];
+      mLen = 0;
+      // Call results and arguments lie above the frame's start, so they survive this terminator.
+      mBuffer[mStart] = 0;
+   }
    /// Number of open argument frames.
    U32 getFrameCount() const { return mFrameCount; }
 
@@ -133,6 +153,19 @@ public:
          writeArgumentTexts();
       if (popFrameToo)
          popFrame();
+   }
+   /// The number of arguments of the innermost frame (at most MaxArgs), without building a vector.
+   U32 getArgumentCount() const
+   {
+      const U32 first = mFrameCount ? mFrames[mFrameCount - 1] + 1 : 0;
+      const U32 count = mStartDepth > first ? mStartDepth - first : 0;
+      return count > MaxArgs ? MaxArgs : count;
+   }
+   /// The text of argument i of the innermost frame where it lies; an integer argument's text may
+   /// be unwritten (see getArgumentNumbers).
+   const char* getArgumentText(U32 i) const
+   {
+      return mBuffer + mStartStack[(mFrameCount ? mFrames[mFrameCount - 1] + 1 : 0) + i];
    }
    /// Writes the texts of the integer arguments of the innermost frame that are not written yet.
    void writeArgumentTexts();
@@ -187,6 +220,7 @@ private:
    /// Keeps an outgrown buffer until releaseRetiredBuffers.
    void retire(void* buffer);
    void growStartStack();
+   void growFrames();
 
    char* mBuffer;
    U32 mBufferSize;
