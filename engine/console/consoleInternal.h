@@ -12,6 +12,7 @@
 #include "platform/types.h"
 
 #include <cstdlib>
+#include <string>
 
 class CodeBlock;
 class AbstractClassRep;
@@ -166,16 +167,31 @@ public:
       TypeInternalString = -1,
    };
 
+   /// The longest index text an element of a global array keeps in its own record.
+   static constexpr U32 MaxKeptIndexLength = 8;
+
    // Pointers first, then the 32-bit members: 48 bytes without padding, as a game may hold
    // hundreds of thousands of globals (every element of a global array is one).
-   InternedString name;  ///< with its leading '$' or '%'
+   /// With its leading '$' or '%'. An element that keeps its index (`keepsIndex`) holds its
+   /// array's name here and the rest of its name in `indexText`: its whole name is never interned,
+   /// so a big array costs the string table nothing.
+   InternedString name;
    Variable* nextEntry;
    char* stringValue;  ///< owned, or the shared empty string
-   void* dataPointer;  ///< native storage of a bound variable
+   union
+   {
+      void* dataPointer;  ///< native storage of a bound variable
+      /// The text after the array's name of an element that keeps its index, NUL-padded (all
+      /// MaxKeptIndexLength bytes may be text). Such an element is never bound.
+      char indexText[MaxKeptIndexLength];
+   };
    S32 type;
    S32 intValue;
    F32 floatValue;
-   U32 bufferLength;
+   /// Texts stay below 2 GB, so the top bit is free for the element mark.
+   U32 bufferLength : 31;
+   /// Filed among the global array elements (`VariableTable::ElementTable`) by name and index.
+   U32 keepsIndex : 1;
 
    bool isBound() const { return type >= 0; }
 
@@ -313,6 +329,32 @@ public:
    /// has had (a frame sharing another's variables answers that one's).
    U64 getActivation() const { return buckets->owner->activation; }
 
+   /// The elements of global arrays, filed by the hash of their whole name (`name` and
+   /// `indexText` of each, with ASCII case folded as the string table folds it) and chained
+   /// through `nextEntry`. An element of an array named by a script (`$a[%i]`, `$g[%x, %y]`) is
+   /// made here instead of under an interned name, so making one enters nothing into the string
+   /// table; a look-up by interned name that misses the buckets looks here too, so `$a1_2` and
+   /// `$a[1, 2]` stay one variable. Only the globals use it.
+   struct ElementTable
+   {
+      Variable** data = nullptr;
+      U32 mask = 0;  ///< buckets - 1 (a power of two), when data is not null
+      U32 count = 0;
+      /// The array name hashed last, and its hash: a loop over one array hashes only indexes.
+      InternedString hashedBase = nullptr;
+      U32 hashedBaseValue = 0;
+   };
+
+   /// The global array element whose whole name is text (length bytes): its first baseLength
+   /// bytes are the array's interned name base, the rest (1 to `Variable::MaxKeptIndexLength`
+   /// bytes) its index. A variable of that name filed under an interned name is answered as it
+   /// is; a missing one is made as an element when create, null otherwise.
+   Variable* findElement(InternedString base, U32 baseLength, const char* text, U32 length, bool create);
+   /// A variable's whole name (an element's array name and index joined).
+   static std::string fullName(const Variable* v);
+   /// The number of array elements kept by index.
+   U32 getElementCount() const { return elements.count; }
+
    const char* tabComplete(const char* prevText, S32 baseLength, bool forward);
    void exportMatching(const char* pattern, const char* fileName, bool append);
    void deleteMatching(const char* pattern);
@@ -327,6 +369,10 @@ public:
       for (U32 i = 0; i < owner->slotCount; i++)
          if (owner->slotVariables[i].name)
             visit(&owner->slotVariables[i]);
+      if (elements.data)
+         for (U32 i = 0; i <= elements.mask; i++)
+            for (Variable* v = elements.data[i]; v; v = v->nextEntry)
+               visit(v);
    }
 
 private:
@@ -334,6 +380,7 @@ private:
    static constexpr S32 InitialSize = 15;
 
    Buckets ownBuckets;
+   ElementTable elements;
    VariableTable* nextInPool = nullptr;
    /// Set by `EvalState::pushFrame`: pooled frames serve many calls, this tells them apart.
    U64 activation = 0;
@@ -357,6 +404,12 @@ private:
    /// Gives the filed variables back to the pool (and an outsized bucket array to the system).
    void emptyBuckets();
    Variable* lookupInBuckets(InternedString name) const;
+   /// The element whose whole name is text, or null.
+   Variable* lookupElement(const char* text, U32 length) const;
+   U32 elementHash(InternedString base, U32 baseLength, const char* index, U32 indexLength);
+   void unlinkElement(Variable* element);
+   void growElements();
+   void releaseElements();
 
    /// Empties a pooled frame for its next use: its variables go back to the pool and it owns its
    /// record again.
@@ -432,6 +485,11 @@ public:
 
    void selectVariable(InternedString name);
    void selectOrCreateVariable(InternedString name);
+   /// Selects the array element whose whole name is text (length bytes, NUL-terminated), whose
+   /// first baseLength bytes are the array's interned name base (null when unknown): created
+   /// when missing and create. A global element with a short index is found without interning
+   /// its name (see `VariableTable::ElementTable`).
+   void selectElement(const char* text, U32 length, InternedString base, U32 baseLength, bool create);
 
    // The selected variable's value (the interpreter's variable-register operations).
    S32 getIntVariable() const { return currentVariable ? currentVariable->asInt() : 0; }

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 EvalState gEvalState;
 U64 gVariableRemovals = 0;
@@ -28,6 +29,9 @@ namespace
 
    /// Texts longer than this are not read as numbers (they read as 0).
    constexpr U32 MaxNumericTextLength = 255;
+
+   /// The longest text a variable keeps (its buffer length has 31 bits).
+   constexpr U32 MaxTextLength = 0x7FFFFF00u;
 
 }
 
@@ -80,6 +84,9 @@ void Variable::assignText(const char* text, U32 length)
       intValue = 0;
    }
    type = TypeInternalString;
+   // The buffer length field has 31 bits; no script makes a text near that long.
+   if (length > MaxTextLength)
+      length = MaxTextLength;
 
    // Buffers grow in steps of 16 so that a variable rewritten with texts of similar length keeps
    // its buffer.
@@ -205,6 +212,7 @@ namespace
          v = carveVariable();
          v->stringValue = gEmptyText;
          v->bufferLength = 0;
+         v->keepsIndex = 0;
       }
       return v;
    }
@@ -223,6 +231,7 @@ namespace
    void releaseVariable(Variable* v)
    {
       emptyKeepingBuffer(v);
+      v->keepsIndex = 0;
       v->nextEntry = gVariablePool;
       gVariablePool = v;
       gVariablesInUse--;
@@ -302,6 +311,7 @@ void VariableTable::growSlots(U32 count)
       v.intValue = 0;
       v.floatValue = 0;
       v.bufferLength = 0;
+      v.keepsIndex = 0;
       v.dataPointer = nullptr;
    }
 }
@@ -370,6 +380,185 @@ Variable* VariableTable::lookupInBuckets(InternedString name) const
    return nullptr;
 }
 
+// ---- Global array elements ----------------------------------------------------------------------
+
+namespace
+{
+   /// The element table's hash: FNV-1a over the bytes with bit 5 set, so that texts equal but
+   /// for ASCII case (one name to the string table) hash alike; a few other bytes meet too, which
+   /// only shares a chain. A whole name hashes as its array name continued by its index.
+   constexpr U32 ElementHashStart = 2166136261u;
+   inline U32 continueElementHash(U32 hash, const char* text, U32 length)
+   {
+      for (U32 i = 0; i < length; i++)
+         hash = (hash ^ (U8(text[i]) | 0x20u)) * 16777619u;
+      return hash;
+   }
+
+   inline char foldCase(char c)
+   {
+      return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+   }
+
+   inline U32 keptIndexLength(const Variable* v)
+   {
+      U32 length = 0;
+      while (length < Variable::MaxKeptIndexLength && v->indexText[length])
+         length++;
+      return length;
+   }
+
+   /// Whether two NUL-padded index texts are equal but for ASCII case.
+   inline bool sameIndexText(const char* a, const char* b)
+   {
+      if (std::memcmp(a, b, Variable::MaxKeptIndexLength) == 0)
+         return true;
+      for (U32 i = 0; i < Variable::MaxKeptIndexLength; i++)
+         if (foldCase(a[i]) != foldCase(b[i]))
+            return false;
+      return true;
+   }
+
+   /// Whether the element's whole name is text (length bytes), ASCII case aside.
+   bool elementNamed(const Variable* v, const char* text, U32 length)
+   {
+      U32 i = 0;
+      for (const char* base = v->name; base[i]; i++)
+         if (i >= length || foldCase(base[i]) != foldCase(text[i]))
+            return false;
+      const U32 indexLength = keptIndexLength(v);
+      if (length - i != indexLength)
+         return false;
+      for (U32 k = 0; k < indexLength; k++)
+         if (foldCase(v->indexText[k]) != foldCase(text[i + k]))
+            return false;
+      return true;
+   }
+
+   /// Element buckets start at this many and double when they hold twice as many elements: a
+   /// chain of two costs less than the eight bytes a bucket more per element would.
+   constexpr U32 InitialElementBuckets = 64;
+}
+
+std::string VariableTable::fullName(const Variable* v)
+{
+   std::string name(v->name ? v->name : "");
+   if (v->keepsIndex)
+      name.append(v->indexText, keptIndexLength(v));
+   return name;
+}
+
+U32 VariableTable::elementHash(InternedString base, U32 baseLength, const char* index, U32 indexLength)
+{
+   if (base != elements.hashedBase)
+   {
+      elements.hashedBaseValue = continueElementHash(ElementHashStart, base, baseLength);
+      elements.hashedBase = base;
+   }
+   return continueElementHash(elements.hashedBaseValue, index, indexLength);
+}
+
+Variable* VariableTable::lookupElement(const char* text, U32 length) const
+{
+   if (!elements.data)
+      return nullptr;
+   const U32 hash = continueElementHash(ElementHashStart, text, length);
+   for (Variable* v = elements.data[hash & elements.mask]; v; v = v->nextEntry)
+      if (elementNamed(v, text, length))
+         return v;
+   return nullptr;
+}
+
+Variable* VariableTable::findElement(InternedString base, U32 baseLength, const char* text, U32 length,
+                                     bool create)
+{
+   const char* const index = text + baseLength;
+   const U32 indexLength = length - baseLength;
+   char key[Variable::MaxKeptIndexLength] = {};
+   std::memcpy(key, index, indexLength);
+   const U32 hash = elementHash(base, baseLength, index, indexLength);
+   if (elements.data)
+      for (Variable* v = elements.data[hash & elements.mask]; v; v = v->nextEntry)
+         // An element of the same array compares its index only.
+         if (v->name == base ? sameIndexText(v->indexText, key) : elementNamed(v, text, length))
+            return v;
+
+   // A variable of this name made under its interned name (`$a1_2 = ...`, or bound) is the same
+   // variable: the name is looked up in the string table, never entered into it.
+   if (InternedString interned = StringTable->lookupN(text, length))
+      if (Variable* v = lookupInBuckets(interned))
+         return v;
+   if (!create)
+      return nullptr;
+
+   if (!elements.data)
+   {
+      elements.data = static_cast<Variable**>(std::calloc(InitialElementBuckets, sizeof(Variable*)));
+      elements.mask = InitialElementBuckets - 1;
+   }
+   else if (elements.count >= 2 * (elements.mask + 1))
+      growElements();
+   Variable* v = takeVariable();
+   v->name = base;
+   std::memcpy(v->indexText, key, sizeof(key));
+   v->keepsIndex = 1;
+   v->type = Variable::TypeInternalString;
+   v->intValue = 0;
+   v->floatValue = 0;
+   Variable*& chain = elements.data[hash & elements.mask];
+   v->nextEntry = chain;
+   chain = v;
+   elements.count++;
+   return v;
+}
+
+void VariableTable::growElements()
+{
+   const U32 newSize = (elements.mask + 1) * 2;
+   auto* newData = static_cast<Variable**>(std::calloc(newSize, sizeof(Variable*)));
+   for (U32 i = 0; i <= elements.mask; i++)
+      for (Variable* v = elements.data[i]; v;)
+      {
+         Variable* const next = v->nextEntry;
+         const U32 hash = elementHash(v->name, U32(std::strlen(v->name)), v->indexText, keptIndexLength(v));
+         v->nextEntry = newData[hash & (newSize - 1)];
+         newData[hash & (newSize - 1)] = v;
+         v = next;
+      }
+   std::free(elements.data);
+   elements.data = newData;
+   elements.mask = newSize - 1;
+}
+
+void VariableTable::unlinkElement(Variable* element)
+{
+   const U32 hash = elementHash(element->name, U32(std::strlen(element->name)), element->indexText,
+                                keptIndexLength(element));
+   for (Variable** link = &elements.data[hash & elements.mask]; *link; link = &(*link)->nextEntry)
+      if (*link == element)
+      {
+         *link = element->nextEntry;
+         elements.count--;
+         return;
+      }
+}
+
+void VariableTable::releaseElements()
+{
+   if (elements.data)
+      for (U32 i = 0; i <= elements.mask; i++)
+         for (Variable* v = elements.data[i]; v;)
+         {
+            Variable* const next = v->nextEntry;
+            releaseVariable(v);
+            v = next;
+         }
+   std::free(elements.data);
+   elements = ElementTable{};
+}
+
+// ---- Look-ups by name ---------------------------------------------------------------------------
+
 Variable* VariableTable::lookup(InternedString name) const
 {
    const VariableTable* owner = buckets->owner;
@@ -379,7 +568,9 @@ Variable* VariableTable::lookup(InternedString name) const
       if (index >= 0)
          return owner->slotVariables[index].name ? &owner->slotVariables[index] : nullptr;
    }
-   return lookupInBuckets(name);
+   if (Variable* v = lookupInBuckets(name))
+      return v;
+   return elements.count ? lookupElement(name, U32(std::strlen(name))) : nullptr;
 }
 
 Variable* VariableTable::add(InternedString name)
@@ -393,6 +584,9 @@ Variable* VariableTable::add(InternedString name)
    }
    if (Variable* existing = lookupInBuckets(name))
       return existing;
+   if (elements.count)
+      if (Variable* element = lookupElement(name, U32(std::strlen(name))))
+         return element;
 
    buckets->count++;
    if (buckets->size * 2 < buckets->count)
@@ -444,6 +638,15 @@ void VariableTable::remove(Variable* variable)
       gVariableRemovals++;
       return;
    }
+   if (variable->keepsIndex)
+   {
+      unlinkElement(variable);
+      if (evalState && evalState->currentVariable == variable)
+         evalState->currentVariable = nullptr;
+      gVariableRemovals++;
+      releaseVariable(variable);
+      return;
+   }
    Variable** link = &buckets->data[bucketIndex(*buckets, variable->name)];
    while (*link && *link != variable)
       link = &(*link)->nextEntry;
@@ -488,6 +691,13 @@ void VariableTable::bind(const char* name, S32 typeId, void* dataPointer)
       interned = StringTable->insert(withPrefix.c_str());
    }
    Variable* v = add(interned);
+   if (v->keepsIndex)
+   {
+      // Native storage takes the record's index room: the element gives way to a variable
+      // filed under its interned name.
+      remove(v);
+      v = add(interned);
+   }
    v->freeText();
    v->type = typeId;
    v->dataPointer = dataPointer;
@@ -510,6 +720,7 @@ void VariableTable::clear()
    buckets->indexMultiplier = indexMultiplierFor(InitialSize);
    buckets->count = 0;
    buckets->data = static_cast<Variable**>(std::calloc(size_t(InitialSize), sizeof(Variable*)));
+   releaseElements();
    buckets->owner->undefineAllSlots();
    gVariableRemovals++;
    if (evalState)
@@ -519,24 +730,46 @@ void VariableTable::clear()
 const char* VariableTable::tabComplete(const char* prevText, S32 baseLength, bool forward)
 {
    const char* best = nullptr;
+   std::string bestElement;
    forEach([&](Variable* v) {
-      if (canTabComplete(prevText, best, v->name, baseLength, forward))
-         best = v->name;
+      if (!v->keepsIndex)
+      {
+         if (canTabComplete(prevText, best, v->name, baseLength, forward))
+            best = v->name;
+         return;
+      }
+      const std::string name = fullName(v);
+      if (canTabComplete(prevText, best, name.c_str(), baseLength, forward))
+      {
+         bestElement = name;
+         best = bestElement.c_str();
+      }
    });
+   // The answer outlives this call: an element's name is interned only when it is the one
+   // completed.
+   if (best && best == bestElement.c_str())
+      return StringTable->insert(best);
    return best;
 }
 
 void VariableTable::exportMatching(const char* pattern, const char* fileName, bool append)
 {
-   Vector<Variable*> matching;
+   struct Named
+   {
+      std::string name;
+      Variable* variable;
+   };
+   std::vector<Named> matching;
    forEach([&](Variable* v) {
-      if (FindMatch::isMatch(pattern, v->name, false))
-         matching.push_back(v);
+      std::string name = fullName(v);
+      if (FindMatch::isMatch(pattern, name.c_str(), false))
+         matching.push_back({ std::move(name), v });
    });
    if (matching.empty())
       return;
-   std::stable_sort(matching.begin(), matching.end(),
-                    [](const Variable* a, const Variable* b) { return Str::compareNoCase(a->name, b->name) < 0; });
+   std::stable_sort(matching.begin(), matching.end(), [](const Named& a, const Named& b) {
+      return Str::compareNoCase(a.name.c_str(), b.name.c_str()) < 0;
+   });
 
    FileStream stream;
    if (fileName)
@@ -556,19 +789,21 @@ void VariableTable::exportMatching(const char* pattern, const char* fileName, bo
    const char* lineEnd = fileName ? "\r\n" : "";
 
    char line[1024];
-   for (Variable* v : matching)
+   for (const Named& named : matching)
    {
+      const Variable* v = named.variable;
+      const char* name = named.name.c_str();
       if (v->type == Variable::TypeInternalInt)
-         Str::format(line, sizeof(line), "%s = %d;%s", v->name, v->intValue, lineEnd);
+         Str::format(line, sizeof(line), "%s = %d;%s", name, v->intValue, lineEnd);
       else if (v->type == Variable::TypeInternalFloat)
-         Str::format(line, sizeof(line), "%s = %g;%s", v->name, double(v->floatValue), lineEnd);
+         Str::format(line, sizeof(line), "%s = %g;%s", name, double(v->floatValue), lineEnd);
       else
       {
          // Escaping can grow a text fourfold; the line keeps what fits.
          const char* text = v->asText();
          std::string escaped(std::strlen(text) * 4 + 1, '\0');
          Con::escapeString(escaped.data(), text);
-         Str::format(line, sizeof(line), "%s = \"%s\";%s", v->name, escaped.c_str(), lineEnd);
+         Str::format(line, sizeof(line), "%s = \"%s\";%s", name, escaped.c_str(), lineEnd);
       }
       if (fileName)
          stream.writeBytes(U32(std::strlen(line)), line);
@@ -583,7 +818,7 @@ void VariableTable::deleteMatching(const char* pattern)
 {
    Vector<Variable*> matching;
    forEach([&](Variable* v) {
-      if (FindMatch::isMatch(pattern, v->name, false))
+      if (FindMatch::isMatch(pattern, v->keepsIndex ? fullName(v).c_str() : v->name, false))
          matching.push_back(v);
    });
    for (Variable* v : matching)
@@ -688,6 +923,23 @@ void EvalState::selectOrCreateVariable(InternedString name)
    }
    currentVariable = nullptr;
    Con::warnTyped(ConsoleLogEntry::Script, "Accessing local variable in global scope... failed: %s", name);
+}
+
+void EvalState::selectElement(const char* text, U32 length, InternedString base, U32 baseLength, bool create)
+{
+   if (base && base[0] == '$' && length > baseLength && length - baseLength <= Variable::MaxKeptIndexLength)
+   {
+      currentVariable = globals.findElement(base, baseLength, text, length, create);
+      if (!currentVariable && gWarnUndefinedScriptVariables)
+         Con::warnTyped(ConsoleLogEntry::Script, "Variable referenced before assignment: %s", text);
+      return;
+   }
+   // A local array, a long index or the array itself (`$a[""]`): by the interned name.
+   const InternedString name = StringTable->insertN(text, length);
+   if (create)
+      selectOrCreateVariable(name);
+   else
+      selectVariable(name);
 }
 
 // ---- backtrace ----------------------------------------------------------------------------------

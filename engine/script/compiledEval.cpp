@@ -1157,13 +1157,27 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
          gEvalState.currentVariable = element->variable;
          return;
       }
-   const InternedString name = StringTable->insert(gStringStack.getText());
-   if (create)
-      gEvalState.selectOrCreateVariable(name);
-   else
-      gEvalState.selectVariable(name);
+   const char* const text = gStringStack.getText();
+   gEvalState.selectElement(text, U32(std::strlen(text)), named ? arrayName : nullptr, keptLength, create);
    if (named && gEvalState.currentVariable)
       gInterpreter.arrayElements.remember(arrayName, keptLength, activation, index, gEvalState.currentVariable);
+}
+
+/// SelectArrayVariable(Create): the element named by the text at the top. When that text begins
+/// with the name of the last LoadIdentifier (an array's name), the element is found by that name
+/// and the index after it, without interning the whole name.
+[[gnu::noinline]] void selectArrayVariable(const char* arrayName, bool create)
+{
+   const char* const text = gStringStack.getText();
+   U32 baseLength = 0;
+   if (arrayName)
+   {
+      while (arrayName[baseLength] && arrayName[baseLength] == text[baseLength])
+         baseLength++;
+      if (arrayName[baseLength])
+         arrayName = nullptr;
+   }
+   gEvalState.selectElement(text, baseLength + U32(std::strlen(text + baseLength)), arrayName, baseLength, create);
 }
 
 [[gnu::noinline]] U32 execLoadField(ColdRegisters& r, U32 instr, U32 ip)
@@ -2327,11 +2341,8 @@ resume:
          FORGET_REGISTERS();
          break;
       INSTRUCTION(SelectArrayVariable):
-         gEvalState.selectVariable(StringTable->insert(gStringStack.getText()));
-         FORGET_REGISTERS();
-         break;
       INSTRUCTION(SelectArrayVariableCreate):
-         gEvalState.selectOrCreateVariable(StringTable->insert(gStringStack.getText()));
+         selectArrayVariable(cold->arrayName, instr == SelectArrayVariableCreate);
          FORGET_REGISTERS();
          break;
 
@@ -2583,11 +2594,10 @@ resume:
             {
                char* const name = gStringStack.getReturnBuffer(baseLength + 32);
                std::memcpy(name, identifier, baseLength);
-               gStringStack.setTextLength(baseLength + formatS32(name + baseLength, whole));
-               if (U32(code[ip + 5]) == SelectArrayVariableCreate)
-                  gEvalState.selectOrCreateVariable(StringTable->insert(name));
-               else
-                  gEvalState.selectVariable(StringTable->insert(name));
+               const U32 length = baseLength + formatS32(name + baseLength, whole);
+               gStringStack.setTextLength(length);
+               gEvalState.selectElement(name, length, identifier, baseLength,
+                                        U32(code[ip + 5]) == SelectArrayVariableCreate);
                if (remembered && gEvalState.currentVariable)
                   gInterpreter.arrayElements.remember(identifier, baseLength, activation, whole, gEvalState.currentVariable);
                ip += 6;
