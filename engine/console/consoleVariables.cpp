@@ -14,6 +14,7 @@
 #include "platform/platformMemory.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -384,55 +385,62 @@ Variable* VariableTable::lookupInBuckets(InternedString name) const
 
 namespace
 {
-   /// The element table's hash: FNV-1a over the bytes with bit 5 set, so that texts equal but
-   /// for ASCII case (one name to the string table) hash alike; a few other bytes meet too, which
-   /// only shares a chain. A whole name hashes as its array name continued by its index.
-   constexpr U32 ElementHashStart = 2166136261u;
-   inline U32 continueElementHash(U32 hash, const char* text, U32 length)
+   /// An array name's hash: FNV-1a over its bytes with bit 5 set, so that names equal but for
+   /// ASCII case (one name to the string table) hash alike; a few other bytes meet too, which only
+   /// shares a chain.
+   constexpr U32 NameHashStart = 2166136261u;
+   constexpr U32 NameHashPrime = 16777619u;
+   inline U32 continueNameHash(U32 hash, const char* text, U32 length)
    {
       for (U32 i = 0; i < length; i++)
-         hash = (hash ^ (U8(text[i]) | 0x20u)) * 16777619u;
+         hash = (hash ^ (U8(text[i]) | 0x20u)) * NameHashPrime;
       return hash;
    }
+
+   using ElementKeys::CaseBits;
 
    inline char foldCase(char c)
    {
       return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
    }
 
-   inline U32 keptIndexLength(const Variable* v)
+   /// An index text as one word, its first byte lowest, NUL-padded.
+   inline U64 indexKeyOf(const char* index, U32 length)
    {
-      U32 length = 0;
-      while (length < Variable::MaxKeptIndexLength && v->indexText[length])
-         length++;
-      return length;
+      U64 key = 0;
+      for (U32 i = 0; i < length; i++)
+         key |= U64(U8(index[i])) << (8 * i);
+      return key;
    }
 
-   /// Whether two NUL-padded index texts are equal but for ASCII case.
-   inline bool sameIndexText(const char* a, const char* b)
+   inline U64 keptIndexKey(const Variable* v)
    {
-      if (std::memcmp(a, b, Variable::MaxKeptIndexLength) == 0)
-         return true;
-      for (U32 i = 0; i < Variable::MaxKeptIndexLength; i++)
-         if (foldCase(a[i]) != foldCase(b[i]))
+      U64 key;
+      std::memcpy(&key, v->indexText, sizeof(key));
+      return key;
+   }
+
+   [[gnu::noinline]] bool sameBytesNoCase(U64 a, U64 b)
+   {
+      for (U32 i = 0; i < 8; i++)
+         if (foldCase(char(a >> (8 * i))) != foldCase(char(b >> (8 * i))))
             return false;
       return true;
    }
 
-   /// Whether the element's whole name is text (length bytes), ASCII case aside.
-   bool elementNamed(const Variable* v, const char* text, U32 length)
+   /// Whether two index words are equal but for ASCII case.
+   inline bool sameIndexNoCase(U64 a, U64 b)
    {
-      U32 i = 0;
-      for (const char* base = v->name; base[i]; i++)
-         if (i >= length || foldCase(base[i]) != foldCase(text[i]))
+      return a == b || ((a | CaseBits) == (b | CaseBits) && sameBytesNoCase(a, b));
+   }
+
+   /// Whether name is exactly the first length bytes of text, ASCII case aside.
+   bool nameIsPrefix(const char* name, const char* text, U32 length)
+   {
+      for (U32 i = 0; i < length; i++)
+         if (!name[i] || foldCase(name[i]) != foldCase(text[i]))
             return false;
-      const U32 indexLength = keptIndexLength(v);
-      if (length - i != indexLength)
-         return false;
-      for (U32 k = 0; k < indexLength; k++)
-         if (foldCase(v->indexText[k]) != foldCase(text[i + k]))
-            return false;
-      return true;
+      return !name[length];
    }
 
    /// Element buckets start at this many and double when they hold twice as many elements: a
@@ -444,47 +452,60 @@ std::string VariableTable::fullName(const Variable* v)
 {
    std::string name(v->name ? v->name : "");
    if (v->keepsIndex)
-      name.append(v->indexText, keptIndexLength(v));
+   {
+      const U64 key = keptIndexKey(v);
+      name.append(v->indexText, key ? U32(64 - std::countl_zero(key) + 7) / 8 : 0);
+   }
    return name;
 }
 
-U32 VariableTable::elementHash(InternedString base, U32 baseLength, const char* index, U32 indexLength)
+U32 VariableTable::hashArrayName(InternedString base, U32 baseLength)
 {
-   if (base != elements.hashedBase)
-   {
-      elements.hashedBaseValue = continueElementHash(ElementHashStart, base, baseLength);
-      elements.hashedBase = base;
-   }
-   return continueElementHash(elements.hashedBaseValue, index, indexLength);
+   ElementTable::KnownName& known = elements.knownNames[(reinterpret_cast<uintptr_t>(base) >> 3) &
+                                                         (ElementTable::KnownNames - 1)];
+   known.name = base;
+   known.hash = continueNameHash(NameHashStart, base, baseLength);
+   return known.hash;
+}
+
+U32 VariableTable::hashOfElement(const Variable* element)
+{
+   return ElementKeys::hash(arrayNameHash(element->name, U32(std::strlen(element->name))), keptIndexKey(element));
 }
 
 Variable* VariableTable::lookupElement(const char* text, U32 length) const
 {
-   if (!elements.data)
+   if (!elements.data || length < 2)
       return nullptr;
-   const U32 hash = continueElementHash(ElementHashStart, text, length);
-   for (Variable* v = elements.data[hash & elements.mask]; v; v = v->nextEntry)
-      if (elementNamed(v, text, length))
-         return v;
+   // The name may have been split anywhere: each array name with the last 1 to 8 bytes as its
+   // index is tried.
+   const U32 firstSplit = length > Variable::MaxKeptIndexLength ? length - Variable::MaxKeptIndexLength : 1;
+   U32 nameHash = continueNameHash(NameHashStart, text, firstSplit);
+   for (U32 split = firstSplit; split < length; split++)
+   {
+      const U64 key = indexKeyOf(text + split, length - split);
+      const U32 hash = ElementKeys::hash(nameHash, key);
+      for (Variable* v = elements.data[hash & elements.mask]; v; v = v->nextEntry)
+         if (sameIndexNoCase(keptIndexKey(v), key) && nameIsPrefix(v->name, text, split))
+            return v;
+      nameHash = continueNameHash(nameHash, text + split, 1);
+   }
    return nullptr;
 }
 
-Variable* VariableTable::findElement(InternedString base, U32 baseLength, const char* text, U32 length,
-                                     bool create)
+Variable* VariableTable::findOrMakeElement(InternedString base, U64 key, U32 hash, const char* text, U32 length,
+                                           bool create)
 {
-   const char* const index = text + baseLength;
-   const U32 indexLength = length - baseLength;
-   char key[Variable::MaxKeptIndexLength] = {};
-   std::memcpy(key, index, indexLength);
-   const U32 hash = elementHash(base, baseLength, index, indexLength);
+   // The same index spelt in another case.
    if (elements.data)
       for (Variable* v = elements.data[hash & elements.mask]; v; v = v->nextEntry)
-         // An element of the same array compares its index only.
-         if (v->name == base ? sameIndexText(v->indexText, key) : elementNamed(v, text, length))
+         if (v->name == base && sameIndexNoCase(keptIndexKey(v), key))
             return v;
-
-   // A variable of this name made under its interned name (`$a1_2 = ...`, or bound) is the same
-   // variable: the name is looked up in the string table, never entered into it.
+   // The same name split elsewhere (`$a[12]` and `$a1[2]`), or a variable of this name made under
+   // its interned name (`$a1_2 = ...`, or bound): the name is looked up in the string table,
+   // never entered into it.
+   if (Variable* v = lookupElement(text, length))
+      return v;
    if (InternedString interned = StringTable->lookupN(text, length))
       if (Variable* v = lookupInBuckets(interned))
          return v;
@@ -500,7 +521,7 @@ Variable* VariableTable::findElement(InternedString base, U32 baseLength, const 
       growElements();
    Variable* v = takeVariable();
    v->name = base;
-   std::memcpy(v->indexText, key, sizeof(key));
+   std::memcpy(v->indexText, &key, sizeof(key));
    v->keepsIndex = 1;
    v->type = Variable::TypeInternalString;
    v->intValue = 0;
@@ -520,9 +541,9 @@ void VariableTable::growElements()
       for (Variable* v = elements.data[i]; v;)
       {
          Variable* const next = v->nextEntry;
-         const U32 hash = elementHash(v->name, U32(std::strlen(v->name)), v->indexText, keptIndexLength(v));
-         v->nextEntry = newData[hash & (newSize - 1)];
-         newData[hash & (newSize - 1)] = v;
+         Variable*& chain = newData[hashOfElement(v) & (newSize - 1)];
+         v->nextEntry = chain;
+         chain = v;
          v = next;
       }
    std::free(elements.data);
@@ -532,9 +553,7 @@ void VariableTable::growElements()
 
 void VariableTable::unlinkElement(Variable* element)
 {
-   const U32 hash = elementHash(element->name, U32(std::strlen(element->name)), element->indexText,
-                                keptIndexLength(element));
-   for (Variable** link = &elements.data[hash & elements.mask]; *link; link = &(*link)->nextEntry)
+   for (Variable** link = &elements.data[hashOfElement(element) & elements.mask]; *link; link = &(*link)->nextEntry)
       if (*link == element)
       {
          *link = element->nextEntry;
@@ -925,21 +944,18 @@ void EvalState::selectOrCreateVariable(InternedString name)
    Con::warnTyped(ConsoleLogEntry::Script, "Accessing local variable in global scope... failed: %s", name);
 }
 
-void EvalState::selectElement(const char* text, U32 length, InternedString base, U32 baseLength, bool create)
+void EvalState::selectElementByName(const char* text, bool create)
 {
-   if (base && base[0] == '$' && length > baseLength && length - baseLength <= Variable::MaxKeptIndexLength)
-   {
-      currentVariable = globals.findElement(base, baseLength, text, length, create);
-      if (!currentVariable && gWarnUndefinedScriptVariables)
-         Con::warnTyped(ConsoleLogEntry::Script, "Variable referenced before assignment: %s", text);
-      return;
-   }
-   // A local array, a long index or the array itself (`$a[""]`): by the interned name.
-   const InternedString name = StringTable->insertN(text, length);
+   const InternedString name = StringTable->insert(text);
    if (create)
       selectOrCreateVariable(name);
    else
       selectVariable(name);
+}
+
+void EvalState::warnUndefinedElement(const char* text)
+{
+   Con::warnTyped(ConsoleLogEntry::Script, "Variable referenced before assignment: %s", text);
 }
 
 // ---- backtrace ----------------------------------------------------------------------------------

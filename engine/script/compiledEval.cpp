@@ -712,6 +712,7 @@ struct ColdRegisters
    /// The identifier of the last LoadIdentifier: the name of the array whose element an index
    /// expression may select next (see selectElementAfterIndex).
    const char* arrayName = nullptr;
+   U32 arrayNameLength = 0;
    const char* prevField = nullptr;
    /// The code position of the SelectField that chose curField + 1 (0: none); its look-up cache
    /// is found from there out of line, so the dispatch loop keeps its registers.
@@ -1149,8 +1150,10 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
    U32 same = 0;
    while (same < keptLength && arrayName[same] && arrayName[same] == kept[same])
       same++;
+   // The array name begins the kept text (`$g[%x, %y - 1]` keeps "$g" and the first index).
+   const bool prefixed = !arrayName[same];
    U64 activation;
-   const bool named = same == keptLength && !arrayName[same] && arrayActivation(arrayName, activation);
+   const bool named = prefixed && same == keptLength && arrayActivation(arrayName, activation);
    if (named)
       if (const ArrayElementCache::Entry* const element = gInterpreter.arrayElements.find(arrayName, activation, index))
       {
@@ -1158,7 +1161,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
          return;
       }
    const char* const text = gStringStack.getText();
-   gEvalState.selectElement(text, U32(std::strlen(text)), named ? arrayName : nullptr, keptLength, create);
+   gEvalState.selectElement(text, U32(std::strlen(text)), prefixed ? arrayName : nullptr, same, create);
    if (named && gEvalState.currentVariable)
       gInterpreter.arrayElements.remember(arrayName, keptLength, activation, index, gEvalState.currentVariable);
 }
@@ -1166,18 +1169,16 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
 /// SelectArrayVariable(Create): the element named by the text at the top. When that text begins
 /// with the name of the last LoadIdentifier (an array's name), the element is found by that name
 /// and the index after it, without interning the whole name.
-[[gnu::noinline]] void selectArrayVariable(const char* arrayName, bool create)
+[[gnu::noinline]] void selectArrayVariable(const ColdRegisters& r, bool create)
 {
    const char* const text = gStringStack.getText();
-   U32 baseLength = 0;
-   if (arrayName)
-   {
-      while (arrayName[baseLength] && arrayName[baseLength] == text[baseLength])
-         baseLength++;
-      if (arrayName[baseLength])
-         arrayName = nullptr;
-   }
-   gEvalState.selectElement(text, baseLength + U32(std::strlen(text + baseLength)), arrayName, baseLength, create);
+   const U32 length = gStringStack.getTextLength();
+   const char* arrayName = r.arrayName;
+   const U32 nameLength = r.arrayNameLength;
+   if (arrayName && length > nameLength && std::memcmp(text, arrayName, nameLength) == 0)
+      gEvalState.selectElement(text, length, arrayName, nameLength, create);
+   else
+      gEvalState.selectElement(text, U32(std::strlen(text)), nullptr, 0, create);
 }
 
 [[gnu::noinline]] U32 execLoadField(ColdRegisters& r, U32 instr, U32 ip)
@@ -2342,7 +2343,7 @@ resume:
          break;
       INSTRUCTION(SelectArrayVariable):
       INSTRUCTION(SelectArrayVariableCreate):
-         selectArrayVariable(cold->arrayName, instr == SelectArrayVariableCreate);
+         selectArrayVariable(*cold, instr == SelectArrayVariableCreate);
          FORGET_REGISTERS();
          break;
 
@@ -2614,6 +2615,7 @@ resume:
          else
             gStringStack.setText(identifier ? identifier : "");
          cold->arrayName = identifier;
+         cold->arrayNameLength = gStringStack.getTextLength();
          break;
       }
 
