@@ -12,6 +12,8 @@
 #include "platform/types.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 class CodeBlock;
 class AbstractClassRep;
@@ -168,16 +170,31 @@ public:
       TypeInternalString = -1,
    };
 
+   /// The longest index text an element of a global array keeps in its own record.
+   static constexpr U32 MaxKeptIndexLength = 8;
+
    // Pointers first, then the 32-bit members: 48 bytes without padding, as a game may hold
    // hundreds of thousands of globals (every element of a global array is one).
-   InternedString name;  ///< with its leading '$' or '%'
+   /// With its leading '$' or '%'. An element that keeps its index (`keepsIndex`) holds its
+   /// array's name here and the rest of its name in `indexText`: its whole name is never interned,
+   /// so a big array costs the string table nothing.
+   InternedString name;
    Variable* nextEntry;
    char* stringValue;  ///< owned, or the shared empty string
-   void* dataPointer;  ///< native storage of a bound variable
+   union
+   {
+      void* dataPointer;  ///< native storage of a bound variable
+      /// The text after the array's name of an element that keeps its index, NUL-padded (all
+      /// MaxKeptIndexLength bytes may be text). Such an element is never bound.
+      char indexText[MaxKeptIndexLength];
+   };
    S32 type;
    S32 intValue;
    F32 floatValue;
-   U32 bufferLength;
+   /// Texts stay below 2 GB, so the top bit is free for the element mark.
+   U32 bufferLength : 31;
+   /// Filed among the global array elements (`VariableTable::ElementTable`) by name and index.
+   U32 keepsIndex : 1;
 
    bool isBound() const { return type >= 0; }
 
@@ -233,6 +250,53 @@ private:
    /// Stores a native value of console type sourceType into a bound variable.
    void assignBoundFrom(S32 sourceType, void* value);
 };
+
+/// The words a global array element is filed by (see `VariableTable::ElementTable`).
+namespace ElementKeys
+{
+   /// Bit 5 of every byte of an index word: with it set, bytes equal but for ASCII case are equal.
+   constexpr U64 CaseBits = 0x2020202020202020ull;
+
+   /// An index text of 1 to 8 bytes as one word, its first byte lowest, NUL-padded; read as two
+   /// overlapping loads, never past the text.
+   inline U64 load(const char* index, U32 length)
+   {
+      if (length >= 4)
+      {
+         U32 low, high;
+         std::memcpy(&low, index, 4);
+         std::memcpy(&high, index + length - 4, 4);
+         return U64(low) | (U64(high) << (8 * (length - 4)));
+      }
+      if (length >= 2)
+      {
+         U16 low, high;
+         std::memcpy(&low, index, 2);
+         std::memcpy(&high, index + length - 2, 2);
+         return U64(low) | (U64(high) << (8 * (length - 2)));
+      }
+      return U8(index[0]);
+   }
+
+   /// Whether none of the first length bytes of the word is NUL.
+   inline bool holdsNoNul(U64 key, U32 length)
+   {
+      const U64 padded = length < 8 ? key | (~U64(0) << (8 * length)) : key;
+      return ((padded - 0x0101010101010101ull) & ~padded & 0x8080808080808080ull) == 0;
+   }
+
+   /// An element's hash: its array name's hash and its index word, case folded, mixed so that
+   /// every bit counts in the low ones the buckets take (indexes differ in a few low bits of a
+   /// few bytes).
+   inline U32 hash(U32 nameHash, U64 key)
+   {
+      U64 h = (U64(nameHash) << 32) ^ (key | CaseBits);
+      h ^= h >> 33;
+      h *= 0xFF51AFD7ED558CCDull;
+      h ^= h >> 29;
+      return U32(h);
+   }
+}
 
 /// Changes whenever a variable is removed from the globals or any table is cleared, so a kept
 /// pointer to a global variable is valid as long as the number stays the same.
@@ -315,6 +379,50 @@ public:
    /// has had (a frame sharing another's variables answers that one's).
    U64 getActivation() const { return buckets->owner->activation; }
 
+   /// The elements of global arrays, filed by their array's name (its hash, with ASCII case
+   /// folded as the string table folds it) and their index, chained through `nextEntry`. An
+   /// element of an array named by a script (`$a[%i]`, `$g[%x, %y]`) is made here instead of
+   /// under an interned name, so making one enters nothing into the string table; a look-up by
+   /// interned name that misses the buckets looks here too (under each place its name may be
+   /// split), so `$a1_2` and `$a[1, 2]` stay one variable. Only the globals use it.
+   struct ElementTable
+   {
+      Variable** data = nullptr;
+      U32 mask = 0;  ///< buckets - 1 (a power of two), when data is not null
+      U32 count = 0;
+      /// Array names hashed before, by their pointer: a loop over a few arrays hashes only
+      /// their indexes.
+      struct KnownName
+      {
+         InternedString name = nullptr;
+         U32 hash = 0;
+      };
+      static constexpr U32 KnownNames = 16;
+      KnownName knownNames[KnownNames];
+   };
+
+   /// The global array element whose whole name is text (length bytes): its first baseLength
+   /// bytes are the array's interned name base, the rest (1 to `Variable::MaxKeptIndexLength`
+   /// bytes) its index. A variable of that name filed under an interned name is answered as it
+   /// is; a missing one is made as an element when create, null otherwise.
+   Variable* findElement(InternedString base, U32 baseLength, U64 key, const char* text, U32 length, bool create)
+   {
+      const U32 hash = ElementKeys::hash(arrayNameHash(base, baseLength), key);
+      if (elements.data)
+         for (Variable* v = elements.data[hash & elements.mask]; v; v = v->nextEntry)
+         {
+            U64 kept;
+            std::memcpy(&kept, v->indexText, sizeof(kept));
+            if (v->name == base && kept == key)
+               return v;
+         }
+      return findOrMakeElement(base, key, hash, text, length, create);
+   }
+   /// A variable's whole name (an element's array name and index joined).
+   static std::string fullName(const Variable* v);
+   /// The number of array elements kept by index.
+   U32 getElementCount() const { return elements.count; }
+
    const char* tabComplete(const char* prevText, S32 baseLength, bool forward);
    void exportMatching(const char* pattern, const char* fileName, bool append);
    void deleteMatching(const char* pattern);
@@ -329,6 +437,10 @@ public:
       for (U32 i = 0; i < owner->slotCount; i++)
          if (owner->slotVariables[i].name)
             visit(&owner->slotVariables[i]);
+      if (elements.data)
+         for (U32 i = 0; i <= elements.mask; i++)
+            for (Variable* v = elements.data[i]; v; v = v->nextEntry)
+               visit(v);
    }
 
 private:
@@ -336,6 +448,7 @@ private:
    static constexpr S32 InitialSize = 15;
 
    Buckets ownBuckets;
+   ElementTable elements;
    VariableTable* nextInPool = nullptr;
    /// Set by `EvalState::pushFrame`: pooled frames serve many calls, this tells them apart.
    U64 activation = 0;
@@ -359,11 +472,31 @@ private:
    /// Gives the filed variables back to the pool (and an outsized bucket array to the system).
    void emptyBuckets();
    Variable* lookupInBuckets(InternedString name) const;
+   /// The element whose whole name is text, or null.
+   Variable* lookupElement(const char* text, U32 length) const;
+   U32 arrayNameHash(InternedString base, U32 baseLength)
+   {
+      const ElementTable::KnownName& known =
+         elements.knownNames[(reinterpret_cast<uintptr_t>(base) >> 3) & (ElementTable::KnownNames - 1)];
+      return known.name == base ? known.hash : hashArrayName(base, baseLength);
+   }
+   [[gnu::noinline]] U32 hashArrayName(InternedString base, U32 baseLength);
+   /// The rest of findElement, out of its way: the name split elsewhere, filed under its interned
+   /// name, or made.
+   [[gnu::noinline]] Variable* findOrMakeElement(InternedString base, U64 key, U32 hash, const char* text,
+                                                 U32 length, bool create);
+   U32 hashOfElement(const Variable* element);
+   void unlinkElement(Variable* element);
+   void growElements();
+   void releaseElements();
 
    /// Empties a pooled frame for its next use: its variables go back to the pool and it owns its
    /// record again.
    void resetForReuse();
 };
+
+/// `$Con::warnUndefinedVariables`: warn when script reads a variable that does not exist.
+extern bool gWarnUndefinedScriptVariables;
 
 /// The call frames, innermost last. Every script call pushes and pops one, so this is a plain
 /// array that only grows.
@@ -434,6 +567,28 @@ public:
 
    void selectVariable(InternedString name);
    void selectOrCreateVariable(InternedString name);
+   /// Selects the array element whose whole name is text (length bytes, NUL-terminated), whose
+   /// first baseLength bytes are the array's interned name base (null when unknown): created
+   /// when missing and create. A global element with a short index is found without interning
+   /// its name (see `VariableTable::ElementTable`).
+   void selectElement(const char* text, U32 length, InternedString base, U32 baseLength, bool create)
+   {
+      // The index is 1 to MaxKeptIndexLength bytes, none of them NUL.
+      const U32 indexLength = length - baseLength;
+      if (base && base[0] == '$' && length > baseLength && indexLength <= Variable::MaxKeptIndexLength) [[likely]]
+      {
+         const U64 key = ElementKeys::load(text + baseLength, indexLength);
+         if (ElementKeys::holdsNoNul(key, indexLength)) [[likely]]
+         {
+            currentVariable = globals.findElement(base, baseLength, key, text, length, create);
+            if (!currentVariable && gWarnUndefinedScriptVariables)
+               warnUndefinedElement(text);
+            return;
+         }
+      }
+      // A local array, a long index or the array itself (`$a[""]`): by the interned name.
+      selectElementByName(text, create);
+   }
 
    // The selected variable's value (the interpreter's variable-register operations).
    S32 getIntVariable() const { return currentVariable ? currentVariable->asInt() : 0; }
@@ -456,6 +611,8 @@ public:
    }
 
 private:
+   [[gnu::noinline]] void selectElementByName(const char* text, bool create);
+   [[gnu::noinline]] static void warnUndefinedElement(const char* text);
    /// Popped frames for reuse, linked through `VariableTable::nextInPool`.
    VariableTable* framePool = nullptr;
    /// stack.last(), kept at hand: every local variable access starts from it.

@@ -14,9 +14,11 @@
 #include "platform/platformMemory.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 EvalState gEvalState;
 U64 gVariableRemovals = 0;
@@ -28,6 +30,9 @@ namespace
 
    /// Texts longer than this are not read as numbers (they read as 0).
    constexpr U32 MaxNumericTextLength = 255;
+
+   /// The longest text a variable keeps (its buffer length has 31 bits).
+   constexpr U32 MaxTextLength = 0x7FFFFF00u;
 
 }
 
@@ -80,6 +85,9 @@ void Variable::assignText(const char* text, U32 length)
       intValue = 0;
    }
    type = TypeInternalString;
+   // The buffer length field has 31 bits; no script makes a text near that long.
+   if (length > MaxTextLength)
+      length = MaxTextLength;
 
    // Buffers grow in steps of 16 so that a variable rewritten with texts of similar length keeps
    // its buffer.
@@ -205,6 +213,7 @@ namespace
          v = carveVariable();
          v->stringValue = gEmptyText;
          v->bufferLength = 0;
+         v->keepsIndex = 0;
       }
       return v;
    }
@@ -223,6 +232,7 @@ namespace
    void releaseVariable(Variable* v)
    {
       emptyKeepingBuffer(v);
+      v->keepsIndex = 0;
       v->nextEntry = gVariablePool;
       gVariablePool = v;
       gVariablesInUse--;
@@ -302,6 +312,7 @@ void VariableTable::growSlots(U32 count)
       v.intValue = 0;
       v.floatValue = 0;
       v.bufferLength = 0;
+      v.keepsIndex = 0;
       v.dataPointer = nullptr;
    }
 }
@@ -370,6 +381,203 @@ Variable* VariableTable::lookupInBuckets(InternedString name) const
    return nullptr;
 }
 
+// ---- Global array elements ----------------------------------------------------------------------
+
+namespace
+{
+   /// An array name's hash: FNV-1a over its bytes with bit 5 set, so that names equal but for
+   /// ASCII case (one name to the string table) hash alike; a few other bytes meet too, which only
+   /// shares a chain.
+   constexpr U32 NameHashStart = 2166136261u;
+   constexpr U32 NameHashPrime = 16777619u;
+   inline U32 continueNameHash(U32 hash, const char* text, U32 length)
+   {
+      for (U32 i = 0; i < length; i++)
+         hash = (hash ^ (U8(text[i]) | 0x20u)) * NameHashPrime;
+      return hash;
+   }
+
+   using ElementKeys::CaseBits;
+
+   inline char foldCase(char c)
+   {
+      return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+   }
+
+   /// An index text as one word, its first byte lowest, NUL-padded.
+   inline U64 indexKeyOf(const char* index, U32 length)
+   {
+      U64 key = 0;
+      for (U32 i = 0; i < length; i++)
+         key |= U64(U8(index[i])) << (8 * i);
+      return key;
+   }
+
+   inline U64 keptIndexKey(const Variable* v)
+   {
+      U64 key;
+      std::memcpy(&key, v->indexText, sizeof(key));
+      return key;
+   }
+
+   [[gnu::noinline]] bool sameBytesNoCase(U64 a, U64 b)
+   {
+      for (U32 i = 0; i < 8; i++)
+         if (foldCase(char(a >> (8 * i))) != foldCase(char(b >> (8 * i))))
+            return false;
+      return true;
+   }
+
+   /// Whether two index words are equal but for ASCII case.
+   inline bool sameIndexNoCase(U64 a, U64 b)
+   {
+      return a == b || ((a | CaseBits) == (b | CaseBits) && sameBytesNoCase(a, b));
+   }
+
+   /// Whether name is exactly the first length bytes of text, ASCII case aside.
+   bool nameIsPrefix(const char* name, const char* text, U32 length)
+   {
+      for (U32 i = 0; i < length; i++)
+         if (!name[i] || foldCase(name[i]) != foldCase(text[i]))
+            return false;
+      return !name[length];
+   }
+
+   /// Element buckets start at this many and double when they hold twice as many elements: a
+   /// chain of two costs less than the eight bytes a bucket more per element would.
+   constexpr U32 InitialElementBuckets = 64;
+}
+
+std::string VariableTable::fullName(const Variable* v)
+{
+   std::string name(v->name ? v->name : "");
+   if (v->keepsIndex)
+   {
+      const U64 key = keptIndexKey(v);
+      name.append(v->indexText, key ? U32(64 - std::countl_zero(key) + 7) / 8 : 0);
+   }
+   return name;
+}
+
+U32 VariableTable::hashArrayName(InternedString base, U32 baseLength)
+{
+   ElementTable::KnownName& known = elements.knownNames[(reinterpret_cast<uintptr_t>(base) >> 3) &
+                                                         (ElementTable::KnownNames - 1)];
+   known.name = base;
+   known.hash = continueNameHash(NameHashStart, base, baseLength);
+   return known.hash;
+}
+
+U32 VariableTable::hashOfElement(const Variable* element)
+{
+   return ElementKeys::hash(arrayNameHash(element->name, U32(std::strlen(element->name))), keptIndexKey(element));
+}
+
+Variable* VariableTable::lookupElement(const char* text, U32 length) const
+{
+   if (!elements.data || length < 2)
+      return nullptr;
+   // The name may have been split anywhere: each array name with the last 1 to 8 bytes as its
+   // index is tried.
+   const U32 firstSplit = length > Variable::MaxKeptIndexLength ? length - Variable::MaxKeptIndexLength : 1;
+   U32 nameHash = continueNameHash(NameHashStart, text, firstSplit);
+   for (U32 split = firstSplit; split < length; split++)
+   {
+      const U64 key = indexKeyOf(text + split, length - split);
+      const U32 hash = ElementKeys::hash(nameHash, key);
+      for (Variable* v = elements.data[hash & elements.mask]; v; v = v->nextEntry)
+         if (sameIndexNoCase(keptIndexKey(v), key) && nameIsPrefix(v->name, text, split))
+            return v;
+      nameHash = continueNameHash(nameHash, text + split, 1);
+   }
+   return nullptr;
+}
+
+Variable* VariableTable::findOrMakeElement(InternedString base, U64 key, U32 hash, const char* text, U32 length,
+                                           bool create)
+{
+   // The same index spelt in another case.
+   if (elements.data)
+      for (Variable* v = elements.data[hash & elements.mask]; v; v = v->nextEntry)
+         if (v->name == base && sameIndexNoCase(keptIndexKey(v), key))
+            return v;
+   // The same name split elsewhere (`$a[12]` and `$a1[2]`), or a variable of this name made under
+   // its interned name (`$a1_2 = ...`, or bound): the name is looked up in the string table,
+   // never entered into it.
+   if (Variable* v = lookupElement(text, length))
+      return v;
+   if (InternedString interned = StringTable->lookupN(text, length))
+      if (Variable* v = lookupInBuckets(interned))
+         return v;
+   if (!create)
+      return nullptr;
+
+   if (!elements.data)
+   {
+      elements.data = static_cast<Variable**>(std::calloc(InitialElementBuckets, sizeof(Variable*)));
+      elements.mask = InitialElementBuckets - 1;
+   }
+   else if (elements.count >= 2 * (elements.mask + 1))
+      growElements();
+   Variable* v = takeVariable();
+   v->name = base;
+   std::memcpy(v->indexText, &key, sizeof(key));
+   v->keepsIndex = 1;
+   v->type = Variable::TypeInternalString;
+   v->intValue = 0;
+   v->floatValue = 0;
+   Variable*& chain = elements.data[hash & elements.mask];
+   v->nextEntry = chain;
+   chain = v;
+   elements.count++;
+   return v;
+}
+
+void VariableTable::growElements()
+{
+   const U32 newSize = (elements.mask + 1) * 2;
+   auto* newData = static_cast<Variable**>(std::calloc(newSize, sizeof(Variable*)));
+   for (U32 i = 0; i <= elements.mask; i++)
+      for (Variable* v = elements.data[i]; v;)
+      {
+         Variable* const next = v->nextEntry;
+         Variable*& chain = newData[hashOfElement(v) & (newSize - 1)];
+         v->nextEntry = chain;
+         chain = v;
+         v = next;
+      }
+   std::free(elements.data);
+   elements.data = newData;
+   elements.mask = newSize - 1;
+}
+
+void VariableTable::unlinkElement(Variable* element)
+{
+   for (Variable** link = &elements.data[hashOfElement(element) & elements.mask]; *link; link = &(*link)->nextEntry)
+      if (*link == element)
+      {
+         *link = element->nextEntry;
+         elements.count--;
+         return;
+      }
+}
+
+void VariableTable::releaseElements()
+{
+   if (elements.data)
+      for (U32 i = 0; i <= elements.mask; i++)
+         for (Variable* v = elements.data[i]; v;)
+         {
+            Variable* const next = v->nextEntry;
+            releaseVariable(v);
+            v = next;
+         }
+   std::free(elements.data);
+   elements = ElementTable{};
+}
+
+// ---- Look-ups by name ---------------------------------------------------------------------------
+
 Variable* VariableTable::lookup(InternedString name) const
 {
    const VariableTable* owner = buckets->owner;
@@ -379,7 +587,9 @@ Variable* VariableTable::lookup(InternedString name) const
       if (index >= 0)
          return owner->slotVariables[index].name ? &owner->slotVariables[index] : nullptr;
    }
-   return lookupInBuckets(name);
+   if (Variable* v = lookupInBuckets(name))
+      return v;
+   return elements.count ? lookupElement(name, U32(std::strlen(name))) : nullptr;
 }
 
 Variable* VariableTable::add(InternedString name)
@@ -393,6 +603,9 @@ Variable* VariableTable::add(InternedString name)
    }
    if (Variable* existing = lookupInBuckets(name))
       return existing;
+   if (elements.count)
+      if (Variable* element = lookupElement(name, U32(std::strlen(name))))
+         return element;
 
    buckets->count++;
    if (buckets->size * 2 < buckets->count)
@@ -444,6 +657,15 @@ void VariableTable::remove(Variable* variable)
       gVariableRemovals++;
       return;
    }
+   if (variable->keepsIndex)
+   {
+      unlinkElement(variable);
+      if (evalState && evalState->currentVariable == variable)
+         evalState->currentVariable = nullptr;
+      gVariableRemovals++;
+      releaseVariable(variable);
+      return;
+   }
    Variable** link = &buckets->data[bucketIndex(*buckets, variable->name)];
    while (*link && *link != variable)
       link = &(*link)->nextEntry;
@@ -488,6 +710,13 @@ void VariableTable::bind(const char* name, S32 typeId, void* dataPointer)
       interned = StringTable->insert(withPrefix.c_str());
    }
    Variable* v = add(interned);
+   if (v->keepsIndex)
+   {
+      // Native storage takes the record's index room: the element gives way to a variable
+      // filed under its interned name.
+      remove(v);
+      v = add(interned);
+   }
    v->freeText();
    v->type = typeId;
    v->dataPointer = dataPointer;
@@ -510,6 +739,7 @@ void VariableTable::clear()
    buckets->indexMultiplier = indexMultiplierFor(InitialSize);
    buckets->count = 0;
    buckets->data = static_cast<Variable**>(std::calloc(size_t(InitialSize), sizeof(Variable*)));
+   releaseElements();
    buckets->owner->undefineAllSlots();
    gVariableRemovals++;
    if (evalState)
@@ -519,24 +749,46 @@ void VariableTable::clear()
 const char* VariableTable::tabComplete(const char* prevText, S32 baseLength, bool forward)
 {
    const char* best = nullptr;
+   std::string bestElement;
    forEach([&](Variable* v) {
-      if (canTabComplete(prevText, best, v->name, baseLength, forward))
-         best = v->name;
+      if (!v->keepsIndex)
+      {
+         if (canTabComplete(prevText, best, v->name, baseLength, forward))
+            best = v->name;
+         return;
+      }
+      const std::string name = fullName(v);
+      if (canTabComplete(prevText, best, name.c_str(), baseLength, forward))
+      {
+         bestElement = name;
+         best = bestElement.c_str();
+      }
    });
+   // The answer outlives this call: an element's name is interned only when it is the one
+   // completed.
+   if (best && best == bestElement.c_str())
+      return StringTable->insert(best);
    return best;
 }
 
 void VariableTable::exportMatching(const char* pattern, const char* fileName, bool append)
 {
-   Vector<Variable*> matching;
+   struct Named
+   {
+      std::string name;
+      Variable* variable;
+   };
+   std::vector<Named> matching;
    forEach([&](Variable* v) {
-      if (FindMatch::isMatch(pattern, v->name, false))
-         matching.push_back(v);
+      std::string name = fullName(v);
+      if (FindMatch::isMatch(pattern, name.c_str(), false))
+         matching.push_back({ std::move(name), v });
    });
    if (matching.empty())
       return;
-   std::stable_sort(matching.begin(), matching.end(),
-                    [](const Variable* a, const Variable* b) { return Str::compareNoCase(a->name, b->name) < 0; });
+   std::stable_sort(matching.begin(), matching.end(), [](const Named& a, const Named& b) {
+      return Str::compareNoCase(a.name.c_str(), b.name.c_str()) < 0;
+   });
 
    FileStream stream;
    if (fileName)
@@ -556,19 +808,21 @@ void VariableTable::exportMatching(const char* pattern, const char* fileName, bo
    const char* lineEnd = fileName ? "\r\n" : "";
 
    char line[1024];
-   for (Variable* v : matching)
+   for (const Named& named : matching)
    {
+      const Variable* v = named.variable;
+      const char* name = named.name.c_str();
       if (v->type == Variable::TypeInternalInt)
-         Str::format(line, sizeof(line), "%s = %d;%s", v->name, v->intValue, lineEnd);
+         Str::format(line, sizeof(line), "%s = %d;%s", name, v->intValue, lineEnd);
       else if (v->type == Variable::TypeInternalFloat)
-         Str::format(line, sizeof(line), "%s = %g;%s", v->name, double(v->floatValue), lineEnd);
+         Str::format(line, sizeof(line), "%s = %g;%s", name, double(v->floatValue), lineEnd);
       else
       {
          // Escaping can grow a text fourfold; the line keeps what fits.
          const char* text = v->asText();
          std::string escaped(std::strlen(text) * 4 + 1, '\0');
          Con::escapeString(escaped.data(), text);
-         Str::format(line, sizeof(line), "%s = \"%s\";%s", v->name, escaped.c_str(), lineEnd);
+         Str::format(line, sizeof(line), "%s = \"%s\";%s", name, escaped.c_str(), lineEnd);
       }
       if (fileName)
          stream.writeBytes(U32(std::strlen(line)), line);
@@ -583,7 +837,7 @@ void VariableTable::deleteMatching(const char* pattern)
 {
    Vector<Variable*> matching;
    forEach([&](Variable* v) {
-      if (FindMatch::isMatch(pattern, v->name, false))
+      if (FindMatch::isMatch(pattern, v->keepsIndex ? fullName(v).c_str() : v->name, false))
          matching.push_back(v);
    });
    for (Variable* v : matching)
@@ -688,6 +942,20 @@ void EvalState::selectOrCreateVariable(InternedString name)
    }
    currentVariable = nullptr;
    Con::warnTyped(ConsoleLogEntry::Script, "Accessing local variable in global scope... failed: %s", name);
+}
+
+void EvalState::selectElementByName(const char* text, bool create)
+{
+   const InternedString name = StringTable->insert(text);
+   if (create)
+      selectOrCreateVariable(name);
+   else
+      selectVariable(name);
+}
+
+void EvalState::warnUndefinedElement(const char* text)
+{
+   Con::warnTyped(ConsoleLogEntry::Script, "Variable referenced before assignment: %s", text);
 }
 
 // ---- backtrace ----------------------------------------------------------------------------------

@@ -719,6 +719,7 @@ struct ColdRegisters
    /// The identifier of the last LoadIdentifier: the name of the array whose element an index
    /// expression may select next (see selectElementAfterIndex).
    const char* arrayName = nullptr;
+   U32 arrayNameLength = 0;
    const char* prevField = nullptr;
    /// The code position of the SelectField that chose curField + 1 (0: none); its look-up cache
    /// is found from there out of line, so the dispatch loop keeps its registers.
@@ -1154,21 +1155,35 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
    U32 same = 0;
    while (same < keptLength && arrayName[same] && arrayName[same] == kept[same])
       same++;
+   // The array name begins the kept text (`$g[%x, %y - 1]` keeps "$g" and the first index).
+   const bool prefixed = !arrayName[same];
    U64 activation;
-   const bool named = same == keptLength && !arrayName[same] && arrayActivation(arrayName, activation);
+   const bool named = prefixed && same == keptLength && arrayActivation(arrayName, activation);
    if (named)
       if (const ArrayElementCache::Entry* const element = gInterpreter.arrayElements.find(arrayName, activation, index))
       {
          gEvalState.currentVariable = element->variable;
          return;
       }
-   const InternedString name = StringTable->insert(gStringStack.getText());
-   if (create)
-      gEvalState.selectOrCreateVariable(name);
-   else
-      gEvalState.selectVariable(name);
+   const char* const text = gStringStack.getText();
+   gEvalState.selectElement(text, U32(std::strlen(text)), prefixed ? arrayName : nullptr, same, create);
    if (named && gEvalState.currentVariable)
       gInterpreter.arrayElements.remember(arrayName, keptLength, activation, index, gEvalState.currentVariable);
+}
+
+/// SelectArrayVariable(Create): the element named by the text at the top. When that text begins
+/// with the name of the last LoadIdentifier (an array's name), the element is found by that name
+/// and the index after it, without interning the whole name.
+[[gnu::noinline]] void selectArrayVariable(const ColdRegisters& r, bool create)
+{
+   const char* const text = gStringStack.getText();
+   const U32 length = gStringStack.getTextLength();
+   const char* arrayName = r.arrayName;
+   const U32 nameLength = r.arrayNameLength;
+   if (arrayName && length > nameLength && std::memcmp(text, arrayName, nameLength) == 0)
+      gEvalState.selectElement(text, length, arrayName, nameLength, create);
+   else
+      gEvalState.selectElement(text, U32(std::strlen(text)), nullptr, 0, create);
 }
 
 [[gnu::noinline]] U32 execLoadField(ColdRegisters& r, U32 instr, U32 ip)
@@ -2339,11 +2354,8 @@ resume:
          FORGET_REGISTERS();
          break;
       INSTRUCTION(SelectArrayVariable):
-         gEvalState.selectVariable(StringTable->insert(gStringStack.getText()));
-         FORGET_REGISTERS();
-         break;
       INSTRUCTION(SelectArrayVariableCreate):
-         gEvalState.selectOrCreateVariable(StringTable->insert(gStringStack.getText()));
+         selectArrayVariable(*cold, instr == SelectArrayVariableCreate);
          FORGET_REGISTERS();
          break;
 
@@ -2595,11 +2607,10 @@ resume:
             {
                char* const name = gStringStack.getReturnBuffer(baseLength + 32);
                std::memcpy(name, identifier, baseLength);
-               gStringStack.setTextLength(baseLength + formatS32(name + baseLength, whole));
-               if (U32(code[ip + 5]) == SelectArrayVariableCreate)
-                  gEvalState.selectOrCreateVariable(StringTable->insert(name));
-               else
-                  gEvalState.selectVariable(StringTable->insert(name));
+               const U32 length = baseLength + formatS32(name + baseLength, whole);
+               gStringStack.setTextLength(length);
+               gEvalState.selectElement(name, length, identifier, baseLength,
+                                        U32(code[ip + 5]) == SelectArrayVariableCreate);
                if (remembered && gEvalState.currentVariable)
                   gInterpreter.arrayElements.remember(identifier, baseLength, activation, whole, gEvalState.currentVariable);
                ip += 6;
@@ -2616,6 +2627,7 @@ resume:
          else
             gStringStack.setText(identifier ? identifier : "");
          cold->arrayName = identifier;
+         cold->arrayNameLength = gStringStack.getTextLength();
          break;
       }
 

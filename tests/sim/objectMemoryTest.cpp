@@ -25,8 +25,8 @@ namespace
    }
 
    /// Heap bytes per run of `body` (script text using %i) for `count` values of %i from
-   /// firstIndex on. Each call uses indexes of its own, as the names of array elements stay
-   /// interned. Many runs, so that a table doubling on the way counts as the few bytes per run it
+   /// firstIndex on. Each call uses indexes of its own, so every run makes a new element. Many
+   /// runs, so that a table doubling on the way counts as the few bytes per run it
    /// is.
    double bytesPerRun(const std::string& function, const std::string& body, S32 firstIndex, S32 count)
    {
@@ -52,18 +52,18 @@ TEST(ObjectMemory, ScriptObjectsCostWhatTheyHold)
    // Where the bytes go. The object is 96 bytes and its heap block 112 with the header, plus its
    // place in the root group's list; a name, its dictionary links and a longer namespace chain
    // live in a part made only for the objects that have them. An array element is a 48-byte
-   // variable record plus its interned name ("$ObjectMemory::kept12345", about 50 bytes in the
-   // string table) and its bucket places. Three fields add the field dictionary's flat entries.
+   // variable record that keeps its index itself (its name is never interned) plus its place in
+   // the element buckets, 4 to 8 bytes. Three fields add the field dictionary's flat entries.
    // The bounds leave room for what the tables that grow by doubling (the string table's
    // buckets, the root group's list) add per object, and no more: a granule more per object
    // shows.
    const Case cases[] = {
       {"objectAlone", "new ScriptObject();", 136},
-      {"arrayElement", "$ObjectMemory::kept[%i] = %i;", 130},
-      {"emptyObjectInArray", "$ObjectMemory::kept[%i] = new ScriptObject();", 250},
+      {"arrayElement", "$ObjectMemory::kept[%i] = %i;", 56},
+      {"emptyObjectInArray", "$ObjectMemory::kept[%i] = new ScriptObject();", 185},
       {"objectWithThreeFieldsInArray",
        "%o = new ScriptObject(); %o.x = %i; %o.y = %i * 2; %o.label = \"item\" @ %i; $ObjectMemory::kept[%i] = %o;",
-       430},
+       330},
    };
    S32 firstIndex = 0;
    S32 function = 0;

@@ -1,0 +1,111 @@
+// Elements of global arrays: kept in their own table by array name and index, without interning
+// their names, yet still the very variables that every other spelling of their names reaches.
+
+#include "console/console.h"
+#include "console/consoleInternal.h"
+#include "console/consoleTypes.h"
+#include "core/stringTable.h"
+#include "support/consoleTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+   std::string run(const std::string& script)
+   {
+      return Con::evaluate(script.c_str(), false, "arrayElementTest.cs");
+   }
+}
+
+class ArrayElementTest : public ::testing::Test
+{
+protected:
+   static void SetUpTestSuite() { startConsoleForTests(); }
+   void TearDown() override { run("deleteVariables(\"$ae*\");"); }
+};
+
+TEST_F(ArrayElementTest, EverySpellingOfANameReachesOneVariable)
+{
+   struct Case
+   {
+      const char* what;
+      const char* script;
+      const char* result;
+   };
+   const Case cases[] = {
+      { "two indexes, then the joined name", "$aeA[1, 2] = 5; return $aeA1_2;", "5" },
+      { "the joined name, then two indexes", "$aeB1_2 = 7; return $aeB[1, 2];", "7" },
+      { "one index split another way", "$aeC[12] = 4; return $aeC1[2] @ $aeC[1, 2] @ \"|\" @ $aeC12;", "4|4" },
+      { "names differ only in case", "$aeD[\"Key\"] = \"x\"; return $AED[\"kEY\"] @ $aedkey;", "xx" },
+      { "negative and float indexes", "$aeE[-3] = 1; $aeE[1.5] = 2; %i = -3; %f = 1.5; return $aeE[%i] @ $aeE[%f];",
+        "12" },
+      { "an index expression", "for (%i = 0; %i < 5; %i++) $aeF[%i * 2] = %i; return $aeF8 @ $aeF[%i + 3];", "44" },
+      { "the empty index is the array's own name", "$aeG = 9; $aeH[\"\"] = 3; return $aeG[\"\"] @ $aeH;", "93" },
+      { "an index too long to keep in the record", "$aeI[\"a long index\"] = 6; return $aeI[\"a long\" SPC \"index\"];",
+        "6" },
+      { "eight and nine index characters", "$aeJ[-1234567] = 1; $aeJ[123456789] = 2; return $aeJ[-1234567] @ $aeJ[123456789];",
+        "12" },
+      { "three indexes", "%x = 1; $aeK[%x, 22, 333] = 8; return $aeK1_22_333;", "8" },
+      { "a local array is not the global one",
+        "function aeLocal() { %aeL[1] = \"local\"; $aeL[1] = \"global\"; return %aeL[1] @ %aeL1 @ $aeL1; } return aeLocal();",
+        "locallocalglobal" },
+      { "deleted, then made again",
+        "$aeM[5] = 1; deleteVariables(\"$aeM*\"); %gone = $aeM[5]; $aeM[5] = 2; return %gone @ \"|\" @ $aeM5;", "|2" },
+      { "one array read after another's elements took the same cache places",
+        "for (%i = 0; %i < 64; %i++) { $aeN[%i] = %i; $aeO[%i] = -%i; $aeP[%i, %i] = %i * 2; }"
+        "%s = 0; for (%i = 0; %i < 64; %i++) %s += $aeN[%i] - $aeO[%i] + $aeP[%i, %i] - $aeN[%i] - $aeP[%i @ \"_\" @ %i];"
+        "return %s @ \"/\" @ $aeO63 @ \"/\" @ $aeP7_7;",
+        "2016/-63/14" },
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(run(c.script), c.result);
+   }
+}
+
+TEST_F(ArrayElementTest, NativeCodeAndTheDictionaryToolsSeeWholeNames)
+{
+   run("$aeQ[3] = \"three\"; $aeQ[-1] = 2.5; $aeQ[\"x\", 2] = 7;");
+   // Reached by the names the console helpers intern.
+   EXPECT_STREQ(Con::getVariable("$aeQ3"), "three");
+   EXPECT_STREQ(Con::getVariable("aeQ-1"), "2.5");
+   Con::setVariable("$aeQx_2", "8");
+   EXPECT_EQ(run("return $aeQ[\"x\", 2];"), "8");
+
+   ConsoleCapture capture;
+   run("export(\"$aeQ*\");");
+   EXPECT_EQ(capture.texts(), (std::vector<std::string>{ "$aeQ-1 = 2.5;", "$aeQ3 = \"three\";", "$aeQx_2 = \"8\";" }));
+
+   EXPECT_STREQ(gEvalState.globals.tabComplete("$aeQ", 4, true), "$aeQ-1");
+   run("deleteVariables(\"$aeQ3\");");
+   EXPECT_EQ(run("return $aeQ[3] @ \"|\" @ $aeQ[-1];"), "|2.5");
+}
+
+TEST_F(ArrayElementTest, BoundVariablesAndElementsAreOneVariable)
+{
+   static S32 boundFirst = 0;
+   static S32 boundAfter = 0;
+   // Bound first, written through the array.
+   Con::bindVariable("$aeBound4", TypeS32, &boundFirst);
+   run("$aeBound[4] = 11;");
+   EXPECT_EQ(boundFirst, 11);
+   // An element made first, bound later: the binding takes over the one variable.
+   run("$aeLate[2] = 5;");
+   Con::bindVariable("$aeLate2", TypeS32, &boundAfter);
+   run("$aeLate[2] = 12;");
+   EXPECT_EQ(boundAfter, 12);
+   EXPECT_EQ(run("return $aeLate[2] @ $aeLate2;"), "1212");
+   // The test's variables go; the storage outlives them.
+   run("deleteVariables(\"$aeBound4\"); deleteVariables(\"$aeLate2\");");
+}
+
+TEST_F(ArrayElementTest, MakingAnElementInternsNothing)
+{
+   run("for (%i = 0; %i < 100; %i++) { $aeInterned[%i] = %i; $aeInterned[%i, 7] = %i; }");
+   EXPECT_EQ(run("return $aeInterned[99] + $aeInterned[99, 7];"), "198");
+   EXPECT_EQ(StringTable->lookup("$aeInterned42"), nullptr);
+   EXPECT_EQ(StringTable->lookup("$aeInterned42_7"), nullptr);
+}
