@@ -35,11 +35,6 @@ template <typename FindMember> SimObject* findByPath(const char* path, FindMembe
    return found->findObject(rest);
 }
 
-bool byId(const SimObject* a, const SimObject* b)
-{
-   return a->getId() < b->getId();
-}
-
 /// The sets a walk over members is inside right now, per thread. A plain set may hold itself,
 /// directly or through other sets: a walk that meets a set it is already inside stops there
 /// instead of never ending.
@@ -95,7 +90,7 @@ SimSet::~SimSet()
 bool SimSet::isMember(SimObject* object)
 {
    std::lock_guard<std::recursive_mutex> lock(mMutex);
-   return std::find(mObjectList.begin(), mObjectList.end(), object) != mObjectList.end();
+   return mObjectList.contains(object);
 }
 
 void SimSet::addObject(SimObject* object)
@@ -103,20 +98,17 @@ void SimSet::addObject(SimObject* object)
    if (!object)
       return;
    std::lock_guard<std::recursive_mutex> lock(mMutex);
-   if (std::find(mObjectList.begin(), mObjectList.end(), object) != mObjectList.end())
+   if (mObjectList.contains(object))
       return;
-   mObjectList.push_back(object);
+   mObjectList.pushBack(object);
    watchForDeletion(object);
 }
 
 void SimSet::removeObject(SimObject* object)
 {
    std::lock_guard<std::recursive_mutex> lock(mMutex);
-   auto it = std::find(mObjectList.begin(), mObjectList.end(), object);
-   if (it == mObjectList.end())
-      return;
-   mObjectList.erase(it);
-   stopWatchingDeletion(object);
+   if (mObjectList.remove(object))
+      stopWatchingDeletion(object);
 }
 
 void SimSet::pushObject(SimObject* object)
@@ -124,42 +116,30 @@ void SimSet::pushObject(SimObject* object)
    if (!object)
       return;
    std::lock_guard<std::recursive_mutex> lock(mMutex);
-   auto it = std::find(mObjectList.begin(), mObjectList.end(), object);
-   if (it == mObjectList.end())
+   if (!mObjectList.contains(object))
    {
-      mObjectList.push_back(object);
+      mObjectList.pushBack(object);
       watchForDeletion(object);
       return;
    }
-   mObjectList.erase(it);
-   mObjectList.push_back(object);
+   mObjectList.moveBefore(object, nullptr);
 }
 
 void SimSet::popObject()
 {
    std::lock_guard<std::recursive_mutex> lock(mMutex);
-   if (mObjectList.empty())
-      return;
-   SimObject* object = mObjectList.back();
-   mObjectList.pop_back();
-   stopWatchingDeletion(object);
+   if (SimObject* object = mObjectList.popBack())
+      stopWatchingDeletion(object);
 }
 
 bool SimSet::reorderObject(SimObject* object, SimObject* target)
 {
    std::lock_guard<std::recursive_mutex> lock(mMutex);
-   auto it = std::find(mObjectList.begin(), mObjectList.end(), object);
-   if (it == mObjectList.end())
+   if (!mObjectList.contains(object))
       return false;
-   if (target && std::find(mObjectList.begin(), mObjectList.end(), target) == mObjectList.end())
+   if (target && !mObjectList.contains(target))
       return false;
-   if (object == target)
-      return true;
-   mObjectList.erase(it);
-   if (!target)
-      mObjectList.push_back(object);
-   else
-      mObjectList.insert(std::find(mObjectList.begin(), mObjectList.end(), target), object);
+   mObjectList.moveBefore(object, target);
    return true;
 }
 
@@ -168,10 +148,10 @@ void SimSet::clear()
    std::lock_guard<std::recursive_mutex> lock(mMutex);
    while (!mObjectList.empty())
    {
-      const size_t before = mObjectList.size();
-      removeObject(mObjectList.back());
+      const U32 before = mObjectList.size();
+      removeObject(mObjectList.last());
       if (mObjectList.size() == before) // not removable by this set's rules: drop it from the list
-         mObjectList.pop_back();
+         mObjectList.popBack();
    }
 }
 
@@ -181,18 +161,13 @@ void SimSet::onWatchedObjectDeleted(SimObject* object)
    Parent::onWatchedObjectDeleted(object);
 }
 
-void SimSet::sortById()
-{
-   std::stable_sort(mObjectList.begin(), mObjectList.end(), byId);
-}
-
 void SimSet::onRemove()
 {
    {
       std::lock_guard<std::recursive_mutex> lock(mMutex);
-      sortById();
-      for (size_t i = mObjectList.size(); i-- > 0;)
-         stopWatchingDeletion(mObjectList[i]);
+      mObjectList.sortById();
+      for (U32 i = mObjectList.size(); i-- > 0;)
+         stopWatchingDeletion(mObjectList.at(i));
    }
    Parent::onRemove();
 }
@@ -320,11 +295,10 @@ SimGroup::~SimGroup()
       std::lock_guard<std::recursive_mutex> lock(mMutex);
       for (SimObject* object : mObjectList)
          mNameDictionary->remove(object);
-      sortById();
+      mObjectList.sortById();
       while (!mObjectList.empty())
       {
-         SimObject* object = mObjectList.back();
-         mObjectList.pop_back();
+         SimObject* object = mObjectList.popBack();
          object->mGroup = nullptr;
          // Members of a group that was destroyed without being unregistered first still sit in the
          // dictionaries; take them out before they go.
@@ -347,7 +321,15 @@ void SimGroup::addObject(SimObject* object)
       return;
    }
    // A group placed below one of its own members would own itself: deleting it would never end.
-   if (SimGroup* group = dynamic_cast<SimGroup*>(object); group && isChildOfGroup(group))
+   // Only a group can be one of this group's ancestors, so walking up finds that case without
+   // asking every object added (each one a script creates lands here) for its dynamic type.
+   const auto isAncestor = [this](const SimObject* candidate) {
+      for (const SimObject* walk = mGroup; walk; walk = walk->mGroup)
+         if (walk == candidate)
+            return true;
+      return false;
+   };
+   if (isAncestor(object))
    {
       Con::error("SimGroup::addObject - (%d) can't add its own parent group (%d)!", S32(getId()),
                  S32(object->getId()));
@@ -360,7 +342,7 @@ void SimGroup::addObject(SimObject* object)
       object->mGroup->removeObject(object);
    mNameDictionary->insert(object);
    object->mGroup = this;
-   mObjectList.push_back(object);
+   mObjectList.pushBack(object);
    object->onGroupAdd();
 }
 
@@ -380,9 +362,7 @@ void SimGroup::removeObject(SimObject* object)
       return;
    object->onGroupRemove();
    mNameDictionary->remove(object);
-   auto it = std::find(mObjectList.begin(), mObjectList.end(), object);
-   if (it != mObjectList.end())
-      mObjectList.erase(it);
+   mObjectList.remove(object);
    object->mGroup = nullptr;
 }
 
@@ -398,19 +378,19 @@ void SimGroup::popObject()
 {
    std::lock_guard<std::recursive_mutex> lock(mMutex);
    if (!mObjectList.empty())
-      removeObject(mObjectList.back());
+      removeObject(mObjectList.last());
 }
 
 void SimGroup::onRemove()
 {
    {
       std::lock_guard<std::recursive_mutex> lock(mMutex);
-      sortById();
+      mObjectList.sortById();
       // Unregistering a member runs script callbacks that may delete other members, so the walk
       // re-reads the list size each step and skips members that are already gone.
       for (S32 i = S32(mObjectList.size()) - 1; i >= 0; i = std::min(i, S32(mObjectList.size())) - 1)
       {
-         SimObject* object = mObjectList[size_t(i)];
+         SimObject* object = mObjectList.at(U32(i));
          if (object->isRemoved())
             continue;
          object->onGroupRemove();

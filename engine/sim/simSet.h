@@ -3,6 +3,7 @@
 // are deleted). SimGroup: a set that owns its members; an object is in at most one group, its group
 // deletes it, and the group files its members by name so slash paths can walk down the group tree.
 
+#include "sim/simMemberList.h"
 #include "sim/simObject.h"
 
 #include <mutex>
@@ -15,8 +16,8 @@ class SimSet : public SimObject
    typedef SimObject Parent;
 
 public:
-   typedef std::vector<SimObject*> ObjectList;
-   typedef ObjectList::iterator iterator;
+   typedef SimMemberList ObjectList;
+   typedef ObjectList::const_iterator iterator;
    typedef ObjectList::const_iterator const_iterator;
 
    explicit SimSet(U32 namespaceLinkMask = 0) : SimObject(namespaceLinkMask) {}
@@ -24,15 +25,13 @@ public:
 
    DECLARE_CONOBJECT(SimSet);
 
-   iterator begin() { return mObjectList.begin(); }
-   iterator end() { return mObjectList.end(); }
    const_iterator begin() const { return mObjectList.begin(); }
    const_iterator end() const { return mObjectList.end(); }
-   U32 size() const { return U32(mObjectList.size()); }
+   U32 size() const { return mObjectList.size(); }
    bool empty() const { return mObjectList.empty(); }
-   SimObject* at(U32 index) const { return mObjectList[index]; }
-   SimObject* first() const { return mObjectList.empty() ? nullptr : mObjectList.front(); }
-   SimObject* last() const { return mObjectList.empty() ? nullptr : mObjectList.back(); }
+   SimObject* at(U32 index) const { return mObjectList.at(index); }
+   SimObject* first() const { return mObjectList.first(); }
+   SimObject* last() const { return mObjectList.last(); }
    bool isMember(SimObject* object);
    /// Removes every member from the last to the first through removeObject.
    void clear();
@@ -60,8 +59,6 @@ public:
    bool readObject(Stream* stream) override;
 
 protected:
-   /// Sorts the member list by ascending id.
-   void sortById();
    ObjectList mObjectList;
    std::recursive_mutex mMutex;
 };
