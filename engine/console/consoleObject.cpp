@@ -262,6 +262,13 @@ void ConsoleObject::addSimpleProtectedField(const char* fieldName, S32 typeId, U
    addProtectedField(fieldName, typeId, offset, setFunction, getFunction, 1, nullptr, documentation);
 }
 
+void ConsoleObject::addLocatedField(const char* fieldName, S32 typeId, AbstractClassRep::LocateData locate,
+                                    AbstractClassRep::SetDataNotify setFunction, const char* documentation)
+{
+   addProtectedField(fieldName, typeId, 0, setFunction, &defaultProtectedGetFunction, 1, nullptr, documentation);
+   gDeclarationList.back().locate = locate;
+}
+
 void ConsoleObject::beginFieldGroup(const char* groupName, const char* documentation)
 {
    AbstractClassRep::Field field;

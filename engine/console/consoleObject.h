@@ -65,6 +65,10 @@ public:
    typedef bool (*SetDataNotify)(void* object, const char* data);
    /// Filters the text of a read; the default returns its argument.
    typedef const char* (*GetDataNotify)(void* object, const char* data);
+   /// Where the value of a field kept outside the object lives (in a part the object makes on
+   /// demand, so that objects which never set the field do not carry it). A read of an object
+   /// without that part gets storage holding the field's empty value; a write makes the part.
+   typedef void* (*LocateData)(void* object, bool forWrite);
 
    /// Pseudo kinds in Field::type for records that are no real field.
    enum : S32
@@ -102,8 +106,20 @@ public:
       TypeValidator* validator = nullptr;
       SetDataNotify setFunction = nullptr;
       GetDataNotify getFunction = nullptr;
+      LocateData locate = nullptr; ///< null: the value lies at offset in the object
 
       bool isRealField() const { return type >= 0; }
+      /// The storage of the field's elements in object, for reading.
+      void* dataIn(void* object) const
+      {
+         return locate ? locate(object, false) : static_cast<char*>(object) + offset;
+      }
+      const void* dataIn(const void* object) const { return dataIn(const_cast<void*>(object)); }
+      /// The storage of the field's elements in object, for writing.
+      void* dataForWrite(void* object) const
+      {
+         return locate ? locate(object, true) : static_cast<char*>(object) + offset;
+      }
    };
    typedef std::vector<Field> FieldList;
 
@@ -228,6 +244,10 @@ public:
                                        AbstractClassRep::SetDataNotify setFunction,
                                        AbstractClassRep::GetDataNotify getFunction = &defaultProtectedGetFunction,
                                        const char* documentation = nullptr);
+   /// A single-element field whose value lives where locate says rather than in the object.
+   static void addLocatedField(const char* fieldName, S32 typeId, AbstractClassRep::LocateData locate,
+                               AbstractClassRep::SetDataNotify setFunction = &defaultProtectedSetFunction,
+                               const char* documentation = nullptr);
    static void beginFieldGroup(const char* groupName, const char* documentation = nullptr);
    static void endFieldGroup(const char* groupName);
    static void addDeprecatedField(const char* fieldName);

@@ -465,7 +465,7 @@ void SimXMLDocument::setObjectAttributes(const char* objectName)
    {
       if (!field.isRealField() || field.elementCount != 1)
          continue;
-      const char* value = Con::getData(field.type, reinterpret_cast<char*>(object) + field.offset, 0,
+      const char* value = Con::getData(field.type, static_cast<char*>(field.dataIn(object)), 0,
                                        field.enumTable, field.flag);
       if (value && field.getFunction)
          value = field.getFunction(object, value);

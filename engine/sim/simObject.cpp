@@ -62,11 +62,11 @@ U32 workingSize(const char* value)
 
 // Every object of a scene pays for each member: a new one goes where it leaves no padding, or
 // into SeldomUsed when few objects need it.
-// At 96 bytes an object with its 16-byte block header fills seven granules of the heap exactly.
-static_assert(sizeof(SimObject) <= 96, "SimObject grew");
+// At 64 bytes an object with its 16-byte block header fills five granules of the heap exactly.
+static_assert(sizeof(SimObject) <= 64, "SimObject grew");
 
 SimObject::SimObject(U32 namespaceLinkMask)
-   : mFlags(ModStaticFields | ModDynamicFields), mNamespaceLinkMask(U8(namespaceLinkMask))
+   : mFlags(ModStaticFields | ModDynamicFields), mNamespaceLinkMask(U8(namespaceLinkMask & 3))
 {
 }
 
@@ -91,22 +91,57 @@ SimObject::SeldomUsed& SimObject::seldomUsed()
    return *mSeldom;
 }
 
+namespace
+{
+/// What a string field kept in the part made on demand reads as while the object has no such part.
+const char* const gUnsetString = nullptr;
+}
+
+void* SimObject::locateInternalName(void* object, bool forWrite)
+{
+   SimObject* self = static_cast<SimObject*>(object);
+   if (!forWrite && !self->mSeldom)
+      return const_cast<const char**>(&gUnsetString);
+   return &self->seldomUsed().internalName;
+}
+
+void* SimObject::locateClassName(void* object, bool forWrite)
+{
+   SimObject* self = static_cast<SimObject*>(object);
+   if (!forWrite && !self->mSeldom)
+      return const_cast<const char**>(&gUnsetString);
+   return &self->seldomUsed().className;
+}
+
+void* SimObject::locateSuperClassName(void* object, bool forWrite)
+{
+   SimObject* self = static_cast<SimObject*>(object);
+   if (!forWrite && !self->mSeldom)
+      return const_cast<const char**>(&gUnsetString);
+   return &self->seldomUsed().superClassName;
+}
+
+void SimObject::setTypeMask(U32 mask)
+{
+   if (mask || mSeldom)
+      seldomUsed().typeMask = mask;
+}
+
 void SimObject::registerPersistentFields()
 {
    Parent::registerPersistentFields();
 
    beginFieldGroup("SimBase");
    addField("canSaveDynamicFields", TypeBool, Offset(mCanSaveDynamicFields, SimObject));
-   addField("internalName", TypeString, Offset(mInternalName, SimObject));
+   addLocatedField("internalName", TypeString, &locateInternalName);
    addProtectedField("parentGroup", TypeSimObjectPtr, Offset(mGroup, SimObject), &setParentGroupField,
                      &defaultProtectedGetFunction, 1, nullptr, "Group hierarchy parent of the object.");
    endFieldGroup("SimBase");
 
    beginFieldGroup("Namespace Linking");
-   addProtectedField("superclass", TypeString, Offset(mSuperClassName, SimObject), &setSuperClassField,
-                     &defaultProtectedGetFunction, 1, nullptr, "Script SuperClass of object.");
-   addProtectedField("class", TypeString, Offset(mClassName, SimObject), &setClassField,
-                     &defaultProtectedGetFunction, 1, nullptr, "Script Class of object.");
+   addLocatedField("superclass", TypeString, &locateSuperClassName, &setSuperClassField,
+                   "Script SuperClass of object.");
+   addLocatedField("class", TypeString, &locateClassName, &setClassField, "Script Class of object.");
    endFieldGroup("Namespace Linking");
 }
 
@@ -377,7 +412,7 @@ const char* SimObject::readStaticField(const AbstractClassRep::Field* field, con
    }
    if (index < 0 || index >= field->elementCount)
       return "";
-   const char* text = Con::getData(field->type, reinterpret_cast<char*>(this) + field->offset, index,
+   const char* text = Con::getData(field->type, static_cast<char*>(field->dataIn(this)), index,
                                    field->enumTable, field->flag);
    return field->getFunction(this, text);
 }
@@ -386,7 +421,7 @@ bool SimObject::readStaticFieldInteger(const AbstractClassRep::Field* field, S32
 {
    if (field->elementCount != 1 || field->getFunction != &defaultProtectedGetFunction)
       return false;
-   const char* data = reinterpret_cast<const char*>(this) + field->offset;
+   const char* data = static_cast<const char*>(field->dataIn(this));
    if (field->type == TypeS32)
       std::memcpy(&value, data, sizeof(S32));
    else if (field->type == TypeBool)
@@ -435,12 +470,12 @@ void SimObject::setFieldValue(const char* fieldName, const char* arrayIndex, con
             if (field->setFunction(this, copy.c_str()))
             {
                const char* argv[1] = {copy.c_str()};
-               Con::setData(field->type, reinterpret_cast<char*>(this) + field->offset, index, 1, argv,
+               Con::setData(field->type, static_cast<char*>(field->dataForWrite(this)), index, 1, argv,
                             field->enumTable, field->flag);
             }
          }
          else if (field->validator)
-            field->validator->validateType(this, reinterpret_cast<char*>(this) + field->offset);
+            field->validator->validateType(this, static_cast<char*>(field->dataForWrite(this)));
          onStaticModified(fieldName, value);
          return;
       }
@@ -514,7 +549,7 @@ void SimObject::assignFieldsFrom(SimObject* other)
             continue;
          for (S32 i = 0; i < field.elementCount; i++)
          {
-            const char* text = Con::getData(field.type, reinterpret_cast<char*>(other) + field.offset, i,
+            const char* text = Con::getData(field.type, static_cast<char*>(field.dataIn(other)), i,
                                             field.enumTable, field.flag);
             text = field.getFunction(this, text);
             if (!text)
@@ -526,7 +561,7 @@ void SimObject::assignFieldsFrom(SimObject* other)
             if (field.setFunction(this, copy.c_str()))
             {
                const char* argv[1] = {copy.c_str()};
-               Con::setData(field.type, reinterpret_cast<char*>(this) + field.offset, i, 1, argv, field.enumTable,
+               Con::setData(field.type, static_cast<char*>(field.dataForWrite(this)), i, 1, argv, field.enumTable,
                             field.flag);
             }
          }
@@ -538,17 +573,17 @@ void SimObject::assignFieldsFrom(SimObject* other)
 void SimObject::setInternalName(const char* name)
 {
    if (name)
-      mInternalName = StringTable->insert(name);
+      seldomUsed().internalName = StringTable->insert(name);
 }
 
 void SimObject::setClassNamespace(const char* name)
 {
-   mClassName = StringTable->insert(name ? name : "");
+   seldomUsed().className = StringTable->insert(name ? name : "");
 }
 
 void SimObject::setSuperClassNamespace(const char* name)
 {
-   mSuperClassName = StringTable->insert(name ? name : "");
+   seldomUsed().superClassName = StringTable->insert(name ? name : "");
 }
 
 bool SimObject::isLocked()
@@ -669,12 +704,18 @@ void SimObject::linkNamespace()
       return true;
    };
 
-   if ((mNamespaceLinkMask & LinkSuperClassName) && mSuperClassName && *mSuperClassName)
-      if (!linkUnder(mSuperClassName))
-         mSuperClassName = StringTable->insert("");
-   if ((mNamespaceLinkMask & LinkClassName) && mClassName && *mClassName)
-      if (!linkUnder(mClassName))
-         mClassName = StringTable->insert("");
+   // Class names live in the part made on demand: an object without it links its class alone.
+   if (mSeldom)
+   {
+      const char*& superClassName = mSeldom->superClassName;
+      if ((mNamespaceLinkMask & LinkSuperClassName) && superClassName && *superClassName)
+         if (!linkUnder(superClassName))
+            superClassName = StringTable->insert("");
+      const char*& className = mSeldom->className;
+      if ((mNamespaceLinkMask & LinkClassName) && className && *className)
+         if (!linkUnder(className))
+            className = StringTable->insert("");
+   }
    if (const char* name = getName(); name && *name)
       linkUnder(name);
 

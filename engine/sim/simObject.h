@@ -183,7 +183,7 @@ public:
    const char* getName() const { return mSeldom ? mSeldom->name : nullptr; }
    SimGroup* getGroup() const { return mGroup; }
    Namespace* getNamespace() const { return mNamespace; }
-   U32 getTypeMask() const { return mTypeMask; }
+   U32 getTypeMask() const { return mSeldom ? mSeldom->typeMask : 0; }
    U32 getFlags() const { return mFlags; }
 
    bool isDeleted() const { return (mFlags & Deleted) != 0; }
@@ -254,10 +254,10 @@ public:
    bool getCanSaveDynamicFields() const { return mCanSaveDynamicFields; }
    void setCanSaveDynamicFields(bool canSave) { mCanSaveDynamicFields = canSave; }
 
-   const char* getInternalName() const { return mInternalName; }
+   const char* getInternalName() const { return mSeldom ? mSeldom->internalName : nullptr; }
    void setInternalName(const char* name);
-   const char* getClassNamespace() const { return mClassName; }
-   const char* getSuperClassNamespace() const { return mSuperClassName; }
+   const char* getClassNamespace() const { return mSeldom ? mSeldom->className : nullptr; }
+   const char* getSuperClassNamespace() const { return mSeldom ? mSeldom->superClassName : nullptr; }
    void setClassNamespace(const char* name);
    void setSuperClassNamespace(const char* name);
    U32 getNamespaceLinkMask() const { return mNamespaceLinkMask; }
@@ -343,44 +343,57 @@ protected:
    friend class SimManagerNameDictionary;
 
    // Pointers first, then the 32-bit and smaller members, so the object carries no padding: a
-   // scene holds tens of thousands of objects.
+   // scene holds tens of thousands of objects. What only some objects use (a name, script class
+   // names, an internal name, a type mask) lives in the part made on demand.
    SimObject* nextIdObject = nullptr; ///< id dictionary chain
    SimGroup* mGroup = nullptr;
-   Notify* mNotifyList = nullptr;
+   Notify* mNotifyList = nullptr; ///< every method call watches its object here: kept in place
    Namespace* mNamespace = nullptr;
    DynamicFieldDictionary* mFieldDictionary = nullptr;
-   const char* mInternalName = nullptr;
-   const char* mClassName = nullptr;
-   const char* mSuperClassName = nullptr;
 
 private:
-   /// What few objects use: the name with its links in the name dictionaries' chains, the field
-   /// filters of the binary stream, and the namespace names of a chain longer than the class's own
-   /// namespace. Made when first needed. The name lives here because a named object links a
-   /// namespace under its name, which makes this part anyway; most objects of a scene have none.
+   /// What few objects use: the name with its links in the name dictionaries' chains, the script
+   /// class names and the internal name, the type mask, the field filters of the binary stream,
+   /// and the namespace names of a chain longer than the class's own namespace. Made when first
+   /// needed. The name lives here because a named object links a namespace under its name, which
+   /// makes this part anyway; so do script class names. Most objects of a scene have none.
    struct SeldomUsed
    {
       const char* name = nullptr; ///< interned
       SimObject* nextNameObject = reinterpret_cast<SimObject*>(-1);        ///< group name dictionary chain
       SimObject* nextManagerNameObject = reinterpret_cast<SimObject*>(-1); ///< global name dictionary chain
+      const char* internalName = nullptr; ///< interned
+      const char* className = nullptr;    ///< interned; the script class namespace
+      const char* superClassName = nullptr; ///< interned
       std::vector<const char*> fieldFilters;
       /// The namespace names the last link step chained (class record first), so unlinking undoes
       /// exactly the links that were made.
       const char* linkedNames[4] = {};
+      U32 typeMask = 0;
    };
    SeldomUsed* mSeldom = nullptr;
    SeldomUsed& seldomUsed();
+   /// Storage of the class fields kept in the part made on demand (see AbstractClassRep::LocateData).
+   static void* locateInternalName(void* object, bool forWrite);
+   static void* locateClassName(void* object, bool forWrite);
+   static void* locateSuperClassName(void* object, bool forWrite);
 
 protected:
-   U32 mFlags;
    SimObjectId mId = 0;
-   U32 mTypeMask = 0;
-   U8 mNamespaceLinkMask;
+   U16 mFlags; ///< Flags
+   /// Script-visible as the field "canSaveDynamicFields", which is read and written in place.
    bool mCanSaveDynamicFields = true;
 
 private:
-   /// Namespaces in the last chain linked (0: not linked; 1: the class's own alone).
-   U8 mLinkedCount = 0;
+   U8 mNamespaceLinkMask : 2;
+   /// Namespaces in the last chain linked (0: not linked; 1: the class's own alone; at most 5).
+   U8 mLinkedCount : 3 = 0;
+
+protected:
+   /// Subclasses tag their objects for searches by kind; most objects have no type bits.
+   void setTypeMask(U32 mask);
+
+private:
    static const char* joinedFieldName(const char* fieldName, const char* arrayIndex, bool insert);
    Notify* removeNotify(void* ptr, Notify::Type type);
    void notifyDelete();

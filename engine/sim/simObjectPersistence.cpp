@@ -337,8 +337,13 @@ void SimObject::copyTo(SimObject* target)
 {
    if (!target)
       return;
-   target->mClassName = mClassName;
-   target->mSuperClassName = mSuperClassName;
+   // Copied only where there is something to copy or to overwrite, so a copy of a plain object
+   // stays without the part made on demand.
+   if (mSeldom || target->mSeldom)
+   {
+      target->seldomUsed().className = getClassNamespace();
+      target->seldomUsed().superClassName = getSuperClassNamespace();
+   }
    target->linkNamespace();
 }
 
@@ -360,7 +365,7 @@ void SimObject::dump()
    {
       for (S32 i = 0; i < field->elementCount; i++)
       {
-         const char* text = Con::getData(field->type, reinterpret_cast<char*>(this) + field->offset, i,
+         const char* text = Con::getData(field->type, static_cast<char*>(field->dataIn(this)), i,
                                          field->enumTable, field->flag);
          if (!text)
             continue;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -158,6 +159,53 @@ TEST_F(ObjectScriptTest, DumpListsFieldsAndMethods)
    EXPECT_GT(at("  hello() - "), at("Methods:"));
    EXPECT_GE(at("  internalName = \"in\""), 0);
    runScript("DumpProbe.delete();");
+}
+
+TEST_F(ObjectScriptTest, ClassNamesAndInternalNameLiveApartFromPlainObjects)
+{
+   // `class`, `superclass` and `internalName` live outside the object, in a part made only for
+   // objects that set them: every road that reads or writes class fields must still find them.
+   runScript("function ApartClass::who(%this) { return \"apart\"; }"
+             "function ApartBase::base(%this) { return \"base\"; }"
+             "new ScriptObject(ApartSource) { class = ApartClass; superclass = ApartBase; internalName = \"inside\"; };"
+             "new ScriptObject(ApartCopy : ApartSource);"
+             "new ScriptObject(ApartPlain);");
+   struct Case
+   {
+      const char* expression;
+      const char* expected;
+   };
+   const Case cases[] = {
+      // Read back, as fields and through the accessors, and the namespaces they link.
+      {"ApartSource.class @ \"|\" @ ApartSource.superclass @ \"|\" @ ApartSource.internalName",
+       "ApartClass|ApartBase|inside"},
+      {"ApartSource.getFieldValue(class) @ \"|\" @ ApartSource.getInternalName()", "ApartClass|inside"},
+      {"ApartSource.who() @ ApartSource.base()", "apartbase"},
+      // Copied by the creation from a source object, namespaces linked.
+      {"ApartCopy.class @ \"|\" @ ApartCopy.superclass @ \"|\" @ ApartCopy.internalName",
+       "ApartClass|ApartBase|inside"},
+      {"ApartCopy.who() @ ApartCopy.base()", "apartbase"},
+      // A plain object reads them empty, and takes them when written.
+      {"ApartPlain.class @ \"|\" @ ApartPlain.superclass @ \"|\" @ ApartPlain.internalName @ \"|\"", "|||"},
+      {"ApartPlain.internalName = \"later\"; return ApartPlain.internalName @ ApartPlain.getInternalName();",
+       "laterlater"},
+      {"ApartPlain.setFieldValue(class, ApartClass); return ApartPlain.class;", "ApartClass"},
+   };
+   for (const Case& c : cases)
+   {
+      const std::string text = c.expression;
+      const std::string script = text.find("return") == std::string::npos ? "return " + text + ";" : text;
+      EXPECT_EQ(runScript(script), c.expected) << c.expression;
+   }
+
+   // The field dump lists them among the class's fields, set or not.
+   ConsoleCapture capture;
+   runScript("ApartSource.dump(); ApartCopy.dump();");
+   const std::vector<std::string> lines = capture.texts();
+   EXPECT_EQ(std::count(lines.begin(), lines.end(), "  class = \"ApartClass\""), 2);
+   EXPECT_EQ(std::count(lines.begin(), lines.end(), "  superclass = \"ApartBase\""), 2);
+   EXPECT_EQ(std::count(lines.begin(), lines.end(), "  internalName = \"inside\""), 2);
+   runScript("ApartSource.delete(); ApartCopy.delete(); ApartPlain.delete();");
 }
 
 TEST_F(ObjectScriptTest, FieldWriteOnAnObjectDeletedByTheValue)

@@ -78,7 +78,7 @@ bool isTabable(GuiControl* control, bool needActive)
 
 GuiControl::GuiControl() : SimGroup(3)
 {
-   mCanSaveDynamicFields = false;
+   setCanSaveDynamicFields(false);
    mScriptFile = CodeBlock::getCurrentFileName();
    mLangTableName = StringTable->insert("");
    mConsoleVariable = StringTable->insert("");
