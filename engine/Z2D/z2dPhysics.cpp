@@ -350,7 +350,6 @@ void z2dPhysics::updateGrossVelocity(F32 dt)
 
 void z2dPhysics::updateSpatials(F32 dt, bool skipLinear)
 {
-   PROFILE_SCOPE(Z2D_z2dPhysics_updateSpatials);
    if (getIsImmovable())
       return;
 

@@ -183,7 +183,11 @@ void z2dSceneContainer::freeChain(SceneBinReference* chain)
 
 F32 z2dSceneContainer::wrapCoordinate(F32 value) const
 {
-   F32 wrapped = std::fmod(value, mTotalSize);
+   // A moving object re-bins every tick and nearly always lies within one period of the origin,
+   // where the remainder is the value itself (fmod is exact): the library call is skipped there.
+   if (value >= 0.0f && value < mTotalSize)
+      return value;
+   F32 wrapped = value > -mTotalSize && value < 0.0f ? value : std::fmod(value, mTotalSize);
    if (wrapped < 0.0f)
    {
       wrapped += mTotalSize;
@@ -337,7 +341,6 @@ void z2dSceneContainer::BinRelocation(z2dSceneObject* object)
        S32(range.lastX) == state.binRange[2] && S32(range.lastY) == state.binRange[3])
       return;
 
-   PROFILE_SCOPE(z2dSceneContainer_BinRelocation);
    // The new references are taken before the old ones go back: the pool returns its blocks when
    // nothing is in use, and a lone moving object would otherwise allocate on every move.
    SceneBinReference* oldChain = state.binReferences;

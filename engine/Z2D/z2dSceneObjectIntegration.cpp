@@ -3,12 +3,13 @@
 //
 // Collision, world-limit and target callbacks run inside these steps and may delete this object:
 // each step that can raise one is followed by a check of a watched reference to the object, and
-// nothing of it is touched once it is gone.
+// nothing of it is touched once it is gone. These run for every moving object on every tick, so
+// they carry no profiler scope of their own (the scene's passes are timed as a whole) and take a
+// watch only on the paths where a callback can run.
 #include "Z2D/z2dSceneGraph.h"
 #include "Z2D/z2dSceneObject.h"
 #include "console/console.h"
 #include "math/mMathFn.h"
-#include "platform/profiler.h"
 
 #include <cmath>
 
@@ -80,19 +81,27 @@ void z2dSceneObject::updateGrossForces(F32 elapsed)
 
 void z2dSceneObject::updateLocalPhysics(F32 elapsed, z2dDebugStats& stats)
 {
-   PROFILE_SCOPE(Z2D_z2dSceneObject_updateLocalPhysics);
-   WatchedObjectPtr<z2dSceneObject> self(this);
    updateGrossForces(elapsed);
    mPhysics.updateGrossVelocity(elapsed);
 
    if (!getCollisionActiveSend())
    {
-      // Nothing to meet on the way: the whole step at once.
+      // Nothing to meet on the way: the whole step at once. Only reaching a position or rotation
+      // target raises a callback here, so only an armed target needs the watch.
+      if (!mPhysics.getPositionTarget().armed && !mPhysics.getRotationTarget().armed)
+      {
+         mPhysics.updateSpatials(elapsed, false);
+         updateSpatialConfig(false);
+         return;
+      }
+      WatchedObjectPtr<z2dSceneObject> self(this);
       mPhysics.updateSpatials(elapsed, false);
       if (self)
          updateSpatialConfig(false);
       return;
    }
+
+   WatchedObjectPtr<z2dSceneObject> self(this);
 
    F32 remaining = elapsed;
    S32 maxRounds = mPhysics.getCollisionMaxIterations();

@@ -75,6 +75,9 @@ void z2dSceneObject::updateWorldLimit(F32 elapsed)
       mWorldClipMinY < mWorldLimit.min.y,
       mWorldClipMaxY > mWorldLimit.max.y,
    };
+   // Most ticks reach no wall: the watch that guards the callbacks is only taken when one is.
+   if (!(crosses[0] || crosses[1] || crosses[2] || crosses[3]))
+      return;
    WatchedObjectPtr<z2dSceneObject> self(this);
    bool acted = false;
    for (U32 side = 0; side < z2dWorldLimit::SideCount; ++side)
