@@ -128,7 +128,8 @@ fi
 # One timing of every benchmark by one build; results land as JSON (Google Benchmark) or as a line
 # "name<TAB>microseconds<TAB>unknown objects" (the demos) in the reports folder.
 runOnce() {
-  local side=$1 build=$2 run=$3 out="$work/reports/$side.$run"
+  local side=$1 build=$2 run=$3
+  local out="$work/reports/$side.$run"
   mkdir -p "$out"
   for program in $programs; do
     taskset -c "$cpu" "$build/bench/bench_scriptBench" --benchmark_filter="^zemora/$program/" \
