@@ -4,9 +4,9 @@
 # before a change and one after it) time the same benchmarks:
 #   - the script suite: every program of bench/scripts and bench/objects that both builds' own
 #     bench_scriptBench list, each run's benchRun() alone (manual time, a fresh process per run);
-#   - the GUI frame: bench_guiFrameBench's zemoraCanvas cases, under a virtual X server with Mesa's
-#     software renderer;
-#   - the shapes (bench_shapeBench) and the textures (bench_textureBench);
+#   - the GUI frame (bench_guiFrameBench's zemoraCanvas cases), the shapes (bench_shapeBench) and
+#     the textures (bench_textureBench), each under a virtual X server of its own with Mesa's
+#     software renderer, as their drawing needs;
 #   - the demo's start-up: the wall time from starting zemora on a fresh copy of this tree's demo/
 #     until it has drawn its first frame and quit (the demo's first run: its scripts compile). A
 #     before build older than this demo may lack classes it uses and so do less (the table says
@@ -57,7 +57,9 @@ exactFilter() {
   printf '^(%s)$' "$joined"
 }
 
-# Google Benchmark programs: label, program name, filter of the cases to time.
+# Google Benchmark programs: label, program name, filter of the cases to time. All of them run
+# under the virtual X server: headless, the shapes and textures would draw through whatever
+# context the display library finds, not the one a game gets.
 gbenches=(
   "shapes|bench_shapeBench|."
   "textures|bench_textureBench|."
@@ -138,13 +140,8 @@ runOnce() {
   for entry in "${gbenches[@]}"; do
     IFS='|' read -r label program filter <<<"$entry"
     [ -n "${commonFilter[$program]:-}" ] || continue
-    if [ "$program" = bench_guiFrameBench ]; then
-      "$withXvfb" taskset -c "$cpu" "$build/bench/$program" --benchmark_filter="${commonFilter[$program]}" \
-        --benchmark_format=json >"$out/$program.json" 2>/dev/null || true
-    else
-      taskset -c "$cpu" "$build/bench/$program" --benchmark_filter="${commonFilter[$program]}" \
-        --benchmark_format=json >"$out/$program.json" 2>/dev/null || true
-    fi
+    "$withXvfb" taskset -c "$cpu" "$build/bench/$program" --benchmark_filter="${commonFilter[$program]}" \
+      --benchmark_format=json >"$out/$program.json" 2>/dev/null || true
   done
   [ -x "$build/zemora" ] || return 0
   local index=0
