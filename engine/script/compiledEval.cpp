@@ -2618,6 +2618,8 @@ resume:
             }
             // Any other index: the words from its load on run one by one.
             gStringStack.setText(identifier);
+            cold->arrayName = identifier;
+            cold->arrayNameLength = gStringStack.getTextLength();
             gStringStack.advance();
             ip += 3;
             break;
