@@ -53,6 +53,9 @@ struct ClassNameIndex
 {
    std::unordered_map<std::string_view, AbstractClassRep*> byName;
    U32 builtForCount = ~0u;
+   /// The record found last: a script making many objects names the same class over and over,
+   /// and comparing one name is cheaper than hashing it.
+   AbstractClassRep* lastFound = nullptr;
 };
 
 ClassNameIndex& classNameIndex()
@@ -105,9 +108,15 @@ AbstractClassRep* AbstractClassRep::findClassRep(const char* className)
       for (AbstractClassRep* rep = classLinkList; rep; rep = rep->mNextClass)
          index.byName.emplace(std::string_view(rep->mClassName), rep);
       index.builtForCount = gRegisteredClassCount;
+      index.lastFound = nullptr;
    }
+   if (index.lastFound && std::strcmp(index.lastFound->mClassName, className) == 0)
+      return index.lastFound;
    auto found = index.byName.find(std::string_view(className));
-   return found != index.byName.end() ? found->second : nullptr;
+   if (found == index.byName.end())
+      return nullptr;
+   index.lastFound = found->second;
+   return found->second;
 }
 
 bool AbstractClassRep::isSubclassOf(const AbstractClassRep* rep, const AbstractClassRep* ancestor)

@@ -9,20 +9,45 @@ SimObjectIdDictionary::SimObjectIdDictionary() : mTable(TableSize, nullptr) {}
 void SimObjectIdDictionary::insert(SimObject* object)
 {
    std::lock_guard<std::mutex> lock(mMutex);
-   SimObject*& head = mTable[object->getId() & TableMask];
+   if (++mCount > mTable.size())
+      grow();
+   SimObject*& head = mTable[object->getId() & mMask];
    object->nextIdObject = head;
    head = object;
+}
+
+void SimObjectIdDictionary::grow()
+{
+   std::vector<SimObject*> old(mTable.size() * 2, nullptr);
+   old.swap(mTable);
+   mMask = SimObjectId(mTable.size() - 1);
+   // Each chain is newest first; refiling a chain from its oldest keeps that order in the new
+   // chains, which matters only for ids filed twice (never, but the order costs nothing).
+   std::vector<SimObject*> chain;
+   for (SimObject* head : old)
+   {
+      chain.clear();
+      for (SimObject* walk = head; walk; walk = walk->nextIdObject)
+         chain.push_back(walk);
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+      {
+         SimObject*& bucket = mTable[(*it)->getId() & mMask];
+         (*it)->nextIdObject = bucket;
+         bucket = *it;
+      }
+   }
 }
 
 void SimObjectIdDictionary::remove(SimObject* object)
 {
    std::lock_guard<std::mutex> lock(mMutex);
-   for (SimObject** walk = &mTable[object->getId() & TableMask]; *walk; walk = &(*walk)->nextIdObject)
+   for (SimObject** walk = &mTable[object->getId() & mMask]; *walk; walk = &(*walk)->nextIdObject)
    {
       if (*walk == object)
       {
          *walk = object->nextIdObject;
          object->nextIdObject = nullptr;
+         mCount--;
          smRemovals++;
          return;
       }
@@ -32,7 +57,7 @@ void SimObjectIdDictionary::remove(SimObject* object)
 SimObject* SimObjectIdDictionary::find(SimObjectId id)
 {
    std::lock_guard<std::mutex> lock(mMutex);
-   for (SimObject* walk = mTable[id & TableMask]; walk; walk = walk->nextIdObject)
+   for (SimObject* walk = mTable[id & mMask]; walk; walk = walk->nextIdObject)
       if (walk->getId() == id)
          return walk;
    return nullptr;

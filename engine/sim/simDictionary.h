@@ -8,11 +8,13 @@
 #include <mutex>
 #include <vector>
 
-/// Objects by id: 4,096 buckets (id & 0xFFF), newest first.
+/// Objects by id: buckets by the id's low bits, newest first. Ids are handed out in sequence, so
+/// the table doubles whenever it holds more objects than buckets and a chain stays about one
+/// object long however many objects live (every method call on an object looks it up by id).
 class SimObjectIdDictionary
 {
 public:
-   enum { TableSize = 4096, TableMask = TableSize - 1 };
+   enum { TableSize = 4096 };
 
    SimObjectIdDictionary();
    void insert(SimObject* object);
@@ -25,15 +27,19 @@ public:
    /// removes, whose own reads cannot race with its writes (the interpreter's look-ups).
    SimObject* findOnMainThread(SimObjectId id) const
    {
-      for (SimObject* walk = mTable[id & TableMask]; walk; walk = walk->nextIdObject)
+      for (SimObject* walk = mTable[id & mMask]; walk; walk = walk->nextIdObject)
          if (walk->getId() == id)
             return walk;
       return nullptr;
    }
 
 private:
+   void grow();
+
    std::mutex mMutex;
    std::vector<SimObject*> mTable;
+   SimObjectId mMask = TableSize - 1;
+   U32 mCount = 0;
    /// 64 bits: a count that wrapped could meet a remembered value again and vouch for a gone object.
    static inline U64 smRemovals = 0;
 };

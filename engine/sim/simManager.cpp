@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -47,8 +48,9 @@ bool dueLater(const SimEvent* a, const SimEvent* b)
 
 SimObjectIdDictionary* gIdDictionary = nullptr;
 SimManagerNameDictionary* gNameDictionary = nullptr;
-std::mutex gNextIdMutex;
-SimObjectId gNextObjectId = Sim::DynamicObjectIdFirst;
+/// Atomic rather than guarded by a lock: every object a script makes takes an id, and one
+/// atomic step costs a fraction of a lock and unlock.
+std::atomic<SimObjectId> gNextObjectId{Sim::DynamicObjectIdFirst};
 
 SimGroup* gRootGroup = nullptr;
 SimGroup* gDataBlockGroup = nullptr;
@@ -191,14 +193,12 @@ bool Sim::isInitialized()
 
 SimObjectId Sim::getNextObjectId()
 {
-   std::lock_guard<std::mutex> lock(gNextIdMutex);
-   return gNextObjectId++;
+   return gNextObjectId.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Sim::setNextObjectId(SimObjectId id)
 {
-   std::lock_guard<std::mutex> lock(gNextIdMutex);
-   gNextObjectId = id;
+   gNextObjectId.store(id, std::memory_order_relaxed);
 }
 
 void Sim::insertObject(SimObject* object)

@@ -39,17 +39,19 @@ public:
       mEntries[at] = {object, slot};
    }
 
-   void erase(const SimObject* object)
+   /// Takes object out and answers the slot it was filed under (NotFound when it was not).
+   std::size_t take(const SimObject* object)
    {
       if (mEntries.empty())
-         return;
+         return NotFound;
       std::size_t hole = home(object);
       while (mEntries[hole].object != object)
       {
          if (!mEntries[hole].object)
-            return;
+            return NotFound;
          hole = (hole + 1) & mask();
       }
+      const std::size_t slot = mEntries[hole].slot;
       // Close the hole by moving back each later entry of the run that may live there, so every
       // entry stays reachable from its home without markers for removed entries.
       for (std::size_t at = (hole + 1) & mask(); mEntries[at].object; at = (at + 1) & mask())
@@ -64,6 +66,7 @@ public:
       }
       mEntries[hole] = {};
       mUsed--;
+      return slot;
    }
 
 private:
@@ -133,12 +136,12 @@ void SimMemberList::pushBack(SimObject* object)
 
 bool SimMemberList::remove(SimObject* object)
 {
-   const std::size_t slot = object ? slotOf(object) : NotFound;
+   if (!object)
+      return false;
+   const std::size_t slot = mSlotOf ? mSlotOf->take(object) : slotOf(object);
    if (slot == NotFound)
       return false;
    mSlots[slot] = nullptr;
-   if (mSlotOf)
-      mSlotOf->erase(object);
    if (--mCount == 0)
    {
       mSlots.clear();
