@@ -532,7 +532,10 @@ void z2dPhysics::interpolatePosition(F32 fraction)
 
 void z2dPhysics::interpolateRotation(F32 fraction)
 {
-   mRenderRotation = mFmod(mCurrentTickRotation * (1.0f - fraction) + mPreviousTickRotation * fraction, 360.0f);
+   // Every object interpolates every frame, and nearly every blend lies in [0, 360) already, where
+   // the remainder is the value itself: the library call is kept for the others.
+   const F32 blended = mCurrentTickRotation * (1.0f - fraction) + mPreviousTickRotation * fraction;
+   mRenderRotation = blended >= 0.0f && blended < 360.0f ? blended : mFmod(blended, 360.0f);
    updateRotationMatrices(mRenderRotation);
 }
 

@@ -412,6 +412,13 @@ private:
    /// The links of the scene graph's processing ring; the object itself while in no ring.
    z2dSceneObject* mSceneNext;
    z2dSceneObject* mScenePrev;
+   // Every pass of every tick reads these for every object (whether it takes part, whether it has
+   // anything to do before or after the step), so they sit beside the ring's links: one cache
+   // line per object and pass rather than one per field.
+   /// Watched both ways, so neither side of a mount outlives the other's deletion.
+   WatchedObjectPtr<z2dSceneObject> mMountParent;
+   bool mMountOwned = true;
+   bool mUpdateCallback = false;
    WatchedObjectPtr<SimObject> mAttachedPath;
    bool mVisible = true;
    bool mPaused = false;
@@ -443,7 +450,6 @@ private:
    // The per-tick motion's, world limit's, timer's, collisions' and mouse state.
    z2dWorldLimit mWorldLimit;
    U32 mTimerEventId = 0;
-   bool mUpdateCallback = false;
    /// GuiControls, held as plain objects so this header needs no GUI declarations.
    WatchedObjectPtr<SimObject> mAttachedGuiControl;
    WatchedObjectPtr<SimObject> mAttachedGuiWindow;
@@ -478,8 +484,6 @@ private:
       U32 count = 0;
    };
    Vector<z2dLinkPoint> mLinkPoints;
-   /// Watched both ways, so neither side of a mount outlives the other's deletion.
-   WatchedObjectPtr<z2dSceneObject> mMountParent;
    /// A std::vector: the watched references are registered by address, so they move by copy.
    std::vector<MountedChild> mMountedChildren;
    Point2F mMountOffset;
@@ -487,7 +491,6 @@ private:
    F32 mMountForce = 0.0f;
    bool mMountTrackRotation = true;
    F32 mMountRotationOffset = 0.0f;
-   bool mMountOwned = true;
    bool mMountInheritAttributes = true;
    z2dRotationMatrix mMountRotationMatrix;
    WatchedObjectPtr<SimObject> mSceneObjectGroup;

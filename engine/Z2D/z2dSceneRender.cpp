@@ -57,13 +57,27 @@ namespace
       return key;
    }
 
-   void sortLayer(std::vector<z2dSceneObject*>& list, S32 mode, std::vector<SortEntry>& scratch)
+   struct OrderEntry
+   {
+      S32 order;
+      z2dSceneObject* object;
+   };
+
+   void sortLayer(std::vector<z2dSceneObject*>& list, S32 mode, std::vector<SortEntry>& scratch,
+                  std::vector<OrderEntry>& orderScratch)
    {
       if (mode < SortYAxis || mode > SortNegativeXAxis)
       {
-         std::sort(list.begin(), list.end(), [](const z2dSceneObject* a, const z2dSceneObject* b) {
-            return a->getDrawOrder() < b->getDrawOrder();
-         });
+         // The serials are read once per object into a packed array: comparing through the
+         // objects would fetch two scattered objects per comparison. The sort makes the same
+         // comparisons either way, so equal serials end in the same order as before.
+         orderScratch.clear();
+         for (z2dSceneObject* object : list)
+            orderScratch.push_back({object->getDrawOrder(), object});
+         std::sort(orderScratch.begin(), orderScratch.end(),
+                   [](const OrderEntry& a, const OrderEntry& b) { return a.order < b.order; });
+         for (size_t i = 0; i < list.size(); ++i)
+            list[i] = orderScratch[i].object;
          return;
       }
       // Keys computed once per object rather than twice per comparison.
@@ -119,6 +133,7 @@ void z2dSceneGraph::renderView(const RectF& view, U32 layerMask, U32 groupMask, 
    if (anyGathered)
    {
       std::vector<SortEntry> scratch;
+      std::vector<OrderEntry> orderScratch;
       for (S32 layer = 31; layer >= 0; --layer)
       {
          std::vector<z2dSceneObject*>& list = mRenderLayerLists[layer];
@@ -127,7 +142,7 @@ void z2dSceneGraph::renderView(const RectF& view, U32 layerMask, U32 groupMask, 
          if (mUseLayerSorting && list.size() > 1)
          {
             PROFILE_SCOPE(Z2D_z2dSceneGraph_layerSorting);
-            sortLayer(list, mLayerSortModes[layer], scratch);
+            sortLayer(list, mLayerSortModes[layer], scratch, orderScratch);
             stats.sortedObjects += U32(list.size());
          }
          PROFILE_SCOPE(Z2D_z2dSceneGraph_renderObjects);

@@ -82,6 +82,10 @@ TEST_F(ContainerTest, BinRangesWrapAroundThePeriod)
       {1.0e9f, 1.0e9f, 128, 128},           // 1e9 mod 5,120 = 2,560
       {-1.0e9f, -1.0e9f, 128, 128},
       {-1.0e-5f, -1.0e-5f, 255, 255},       // rounds to the period: pulled back below it
+      {5120.0f, 5120.0f, 0, 0},             // the edges of one period either side of the origin
+      {-5120.0f, -5120.0f, 0, 0},
+      {-5119.0f, -5119.0f, 0, 0},
+      {5119.99f, 5119.99f, 255, 255},
    };
    for (const Case& c : cases)
    {
