@@ -49,21 +49,22 @@ TEST(ObjectMemory, ScriptObjectsCostWhatTheyHold)
       const char* body;
       double mostBytes;
    };
-   // Where the bytes go. The object is 96 bytes and its heap block 112 with the header, plus its
-   // place in the root group's list; a name, its dictionary links and a longer namespace chain
-   // live in a part made only for the objects that have them. An array element is a 48-byte
+   // Where the bytes go. The object is 64 bytes and its heap block 80 with the header, plus its
+   // place in the root group's list; a name, its dictionary links, script class names, an
+   // internal name and a longer namespace chain live in a part made only for the objects that
+   // have them. An array element is a 48-byte
    // variable record plus its interned name ("$ObjectMemory::kept12345", about 50 bytes in the
    // string table) and its bucket places. Three fields add the field dictionary's flat entries.
    // The bounds leave room for what the tables that grow by doubling (the string table's
    // buckets, the root group's list) add per object, and no more: a granule more per object
    // shows.
    const Case cases[] = {
-      {"objectAlone", "new ScriptObject();", 136},
+      {"objectAlone", "new ScriptObject();", 104},
       {"arrayElement", "$ObjectMemory::kept[%i] = %i;", 130},
-      {"emptyObjectInArray", "$ObjectMemory::kept[%i] = new ScriptObject();", 250},
+      {"emptyObjectInArray", "$ObjectMemory::kept[%i] = new ScriptObject();", 210},
       {"objectWithThreeFieldsInArray",
        "%o = new ScriptObject(); %o.x = %i; %o.y = %i * 2; %o.label = \"item\" @ %i; $ObjectMemory::kept[%i] = %o;",
-       430},
+       390},
    };
    S32 firstIndex = 0;
    S32 function = 0;
