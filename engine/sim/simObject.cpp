@@ -532,6 +532,9 @@ void SimObject::assignDynamicFieldsFrom(SimObject* other)
 {
    if (!other || !other->mFieldDictionary)
       return;
+   // A source whose fields were all removed has nothing to give: no dictionary is made for it.
+   if (!mFieldDictionary && other->mFieldDictionary->getFieldCount() == 0)
+      return;
    if (!mFieldDictionary)
       mFieldDictionary = new DynamicFieldDictionary;
    mFieldDictionary->assignFrom(*other->mFieldDictionary);

@@ -49,9 +49,10 @@ TEST(ObjectMemory, ScriptObjectsCostWhatTheyHold)
       const char* body;
       double mostBytes;
    };
-   // Where the bytes go. The object is 96 bytes and its heap block 112 with the header, plus its
-   // place in the root group's list; a name, its dictionary links and a longer namespace chain
-   // live in a part made only for the objects that have them. An array element is a 48-byte
+   // Where the bytes go. The object is 64 bytes and its heap block 80 with the header, plus its
+   // place in the root group's list; a name, its dictionary links, script class names, an
+   // internal name and a longer namespace chain live in a part made only for the objects that
+   // have them. An array element is a 48-byte
    // variable record that keeps its index itself (its name is never interned) plus its place in
    // the element buckets, 4 to 8 bytes. Three fields add the field dictionary's flat entries.
    // The bounds leave room for what the tables that grow by doubling (the string table's

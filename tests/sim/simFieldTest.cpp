@@ -160,6 +160,11 @@ TEST_F(SimFieldTest, EmptyValueRemovesADynamicField)
    probe->setFieldValue(name("score2"), nullptr, "");
    EXPECT_EQ(dynamicCount(), 0u);
    EXPECT_STREQ(probe->getFieldValue(name("score"), "2"), "");
+
+   // A copy of the emptied object is given no field dictionary for the fields it does not have.
+   FieldProbe copy;
+   copy.assignFieldsFrom(probe);
+   EXPECT_EQ(copy.getFieldDictionary(), nullptr);
 }
 
 TEST_F(SimFieldTest, FieldPermissionFlags)
