@@ -133,6 +133,7 @@ struct Interpreter
    /// Array elements found before, shared by every code block (see ArrayElementCache).
    ArrayElementCache arrayElements;
 };
+/// The main thread's interpreter: only `CodeBlock::exec` reads it, and hands it on.
 Interpreter gInterpreter;
 
 inline const char* nameOperand(CodeWord word)
@@ -209,7 +210,7 @@ const char* namespaceChainText(Namespace* ns)
 }
 
 /// Word `index` (0-2) of a blank-separated text, copied into the component buffer; "" when missing.
-const char* readComponent(const char* text, U32 index)
+const char* readComponent(Interpreter& in, const char* text, U32 index)
 {
    const char* p = text;
    for (U32 i = 0; i < index; i++)
@@ -217,8 +218,8 @@ const char* readComponent(const char* text, U32 index)
       p = std::strchr(p, ' ');
       if (!p)
       {
-         gInterpreter.componentBuffer[0] = 0;
-         return gInterpreter.componentBuffer;
+         in.componentBuffer[0] = 0;
+         return in.componentBuffer;
       }
       p++;
    }
@@ -226,9 +227,9 @@ const char* readComponent(const char* text, U32 index)
    U32 len = end ? U32(end - p) : U32(std::strlen(p));
    if (len > ComponentTextLimit)
       len = ComponentTextLimit;
-   std::memcpy(gInterpreter.componentBuffer, p, len);
-   gInterpreter.componentBuffer[len] = 0;
-   return gInterpreter.componentBuffer;
+   std::memcpy(in.componentBuffer, p, len);
+   in.componentBuffer[len] = 0;
+   return in.componentBuffer;
 }
 
 /// Replaces word `index` (0-2) of a blank-separated text by value, adding blank words where the
@@ -602,10 +603,11 @@ void CodeBlock::buildVariableSlots()
 //------------------------------------------------------------------------------------------------
 // The instructions that call out (object creation, fields, calls, declarations, breakpoints) run
 // out of line, each in a function of its own, so that the dispatch loop of `exec` stays small
-// enough for the code position and the stack tops to live in registers. They work on the
-// activation's cold registers and on the value stacks through gInterpreter.intTop and gInterpreter.floatTop, which the
-// loop hands over before each of them and reads back after; each answers the next code position
-// or one of the exits below.
+// enough for the code position and the stack tops to live in registers. They receive the
+// interpreter (`Interpreter& in`) that `exec` handed to the loop, and work on the activation's cold
+// registers and on the value stacks through `in.intTop` and `in.floatTop`, which the loop hands
+// over before each of them and reads back after; each answers the next code position or one of
+// the exits below.
 
 namespace
 {
@@ -700,7 +702,7 @@ enum class ArgumentSource
    Texts,      ///< argv, from native code
    CallSite,   ///< the string stack's innermost frame
 };
-Activation* enterActivation(CodeBlock* block, U32 ip, const char* functionName, Namespace* thisNamespace,
+Activation* enterActivation(Interpreter& in, CodeBlock* block, U32 ip, const char* functionName, Namespace* thisNamespace,
                             U32 argc, const char** argv, ArgumentSource source, bool callerTakesNumber,
                             bool noCalls, const char* packageName, S32 setFrame);
 
@@ -777,19 +779,19 @@ struct ColdRegisters
    }
 };
 
-inline bool pushInt(S64 value)
+inline bool pushInt(Interpreter& in, S64 value)
 {
-   if (++gInterpreter.intTop >= ValueStackSize)
+   if (++in.intTop >= ValueStackSize)
       return false;
-   gInterpreter.intStack[gInterpreter.intTop] = value;
+   in.intStack[in.intTop] = value;
    return true;
 }
 
-inline bool pushFloat(F64 value)
+inline bool pushFloat(Interpreter& in, F64 value)
 {
-   if (++gInterpreter.floatTop >= ValueStackSize)
+   if (++in.floatTop >= ValueStackSize)
       return false;
-   gInterpreter.floatStack[gInterpreter.floatTop] = value;
+   in.floatStack[in.floatTop] = value;
    return true;
 }
 
@@ -840,7 +842,7 @@ Target* castLikeLast(Source* object)
 
 CachedInternedName gInstantGroupName("$instantGroup");
 
-[[gnu::noinline]] U32 execCreateObject(ColdRegisters& r, U32 instrIp, U32 ip)
+[[gnu::noinline]] U32 execCreateObject(Interpreter& in, ColdRegisters& r, U32 instrIp, U32 ip)
 {
    CodeWord* const code = r.block->code;
    const char* parentName = nameOperand(code[ip]);
@@ -971,10 +973,10 @@ CachedInternedName gInstantGroupName("$instantGroup");
       r.pending.back().failJump = failJump;
       ip += 5;
    }
-   return gInterpreter.unwinding ? ExitUnwind : ip;
+   return in.unwinding ? ExitUnwind : ip;
 }
 
-[[gnu::noinline]] U32 execAddObject(ColdRegisters& r, U32 instrIp, U32 ip)
+[[gnu::noinline]] U32 execAddObject(Interpreter& in, ColdRegisters& r, U32 instrIp, U32 ip)
 {
    CodeWord* const code = r.block->code;
    r.docs.clear();
@@ -1003,7 +1005,7 @@ CachedInternedName gInstantGroupName("$instantGroup");
          if (SimObject* failed = r.pending.back().object)
             delete failed;
          r.pending.pop_back();
-         return gInterpreter.unwinding ? ExitUnwind : failJump;
+         return in.unwinding ? ExitUnwind : failJump;
       }
    }
    if (SimDataBlock* dataBlock = castLikeLast<SimDataBlock>(r.pending.back().object.get()))
@@ -1020,7 +1022,7 @@ CachedInternedName gInstantGroupName("$instantGroup");
             failed->deleteObject();
          }
          r.pending.pop_back();
-         return gInterpreter.unwinding ? ExitUnwind : failJump;
+         return in.unwinding ? ExitUnwind : failJump;
       }
    }
    SimObject* newObject = r.pending.back().object;
@@ -1028,7 +1030,7 @@ CachedInternedName gInstantGroupName("$instantGroup");
    {
       // Deleted by its own onAdd (or preload): the block yields no object.
       r.pending.pop_back();
-      return gInterpreter.unwinding ? ExitUnwind : failJump;
+      return in.unwinding ? ExitUnwind : failJump;
    }
 
    const SimObjectId newId = newObject->getId();
@@ -1037,7 +1039,7 @@ CachedInternedName gInstantGroupName("$instantGroup");
       SimGroup* root = Sim::getRootGroup();
       if (placeAtRoot == 0)
       {
-         SimObject* enclosing = Sim::findObjectById(SimObjectId(gInterpreter.intStack[gInterpreter.intTop & ValueStackMask]));
+         SimObject* enclosing = Sim::findObjectById(SimObjectId(in.intStack[in.intTop & ValueStackMask]));
          if (SimGroup* group = dynamic_cast<SimGroup*>(enclosing))
             group->addObject(newObject);
          else if (SimSet* set = dynamic_cast<SimSet*>(enclosing))
@@ -1062,13 +1064,13 @@ CachedInternedName gInstantGroupName("$instantGroup");
 
    const S64 id = S64(U64(newId));
    if (placeAtRoot == 1)
-      gInterpreter.intStack[gInterpreter.intTop & ValueStackMask] = id;
-   else if (!pushInt(id))
+      in.intStack[in.intTop & ValueStackMask] = id;
+   else if (!pushInt(in, id))
       return ExitOverflow;
-   return gInterpreter.unwinding ? ExitUnwind : ip;
+   return in.unwinding ? ExitUnwind : ip;
 }
 
-[[gnu::noinline]] U32 execFindInternalChild(ColdRegisters& r, U32 instrIp, U32 ip)
+[[gnu::noinline]] U32 execFindInternalChild(Interpreter& in, ColdRegisters& r, U32 instrIp, U32 ip)
 {
    const bool recursive = U32(r.block->code[ip++]) != 0;
    S64 childId = 0;
@@ -1084,7 +1086,7 @@ CachedInternedName gInstantGroupName("$instantGroup");
                          r.block->describeIp(instrIp), object->getName() ? object->getName() : "",
                          object->getClassName());
    }
-   return pushInt(childId) ? ip : ExitOverflow;
+   return pushInt(in, childId) ? ip : ExitOverflow;
 }
 
 /// The class field that the current field names in the object's class, or null for a dynamic
@@ -1108,9 +1110,9 @@ const AbstractClassRep::Field* staticFieldOf(ColdRegisters& r, SimObject* object
 
 /// The cache of the current field's site when the field is named in the code without an index
 /// (the only fields whose dynamic entry it keeps); null otherwise.
-CodeBlock::FieldSiteCache* plainFieldSite(ColdRegisters& r)
+CodeBlock::FieldSiteCache* plainFieldSite(Interpreter& in, ColdRegisters& r)
 {
-   if (!r.curFieldSite || gInterpreter.curFieldIndex[0])
+   if (!r.curFieldSite || in.curFieldIndex[0])
       return nullptr;
    const U32 siteIndex = r.block->variableSlots[r.curFieldSite - 1];
    return siteIndex ? &r.block->fieldSites[siteIndex - 1] : nullptr;
@@ -1142,7 +1144,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
 /// does those words, the index's text joined to the kept text and the element selected by that
 /// name. When the kept text is exactly the array name the last LoadIdentifier wrote, the element
 /// is first looked for among those found before, without interning its name.
-[[gnu::noinline]] void selectElementAfterIndex(ColdRegisters& r, S32 index, bool create)
+[[gnu::noinline]] void selectElementAfterIndex(Interpreter& in, ColdRegisters& r, S32 index, bool create)
 {
    const char* const arrayName = r.arrayName;
    r.arrayName = nullptr;
@@ -1160,7 +1162,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
    U64 activation;
    const bool named = prefixed && same == keptLength && arrayActivation(arrayName, activation);
    if (named)
-      if (const ArrayElementCache::Entry* const element = gInterpreter.arrayElements.find(arrayName, activation, index))
+      if (const ArrayElementCache::Entry* const element = in.arrayElements.find(arrayName, activation, index))
       {
          gEvalState.currentVariable = element->variable;
          return;
@@ -1168,7 +1170,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
    const char* const text = gStringStack.getText();
    gEvalState.selectElement(text, U32(std::strlen(text)), prefixed ? arrayName : nullptr, same, create);
    if (named && gEvalState.currentVariable)
-      gInterpreter.arrayElements.remember(arrayName, keptLength, activation, index, gEvalState.currentVariable);
+      in.arrayElements.remember(arrayName, keptLength, activation, index, gEvalState.currentVariable);
 }
 
 /// SelectArrayVariable(Create): the element named by the text at the top. When that text begins
@@ -1186,20 +1188,20 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
       gEvalState.selectElement(text, U32(std::strlen(text)), nullptr, 0, create);
 }
 
-[[gnu::noinline]] U32 execLoadField(ColdRegisters& r, U32 instr, U32 ip)
+[[gnu::noinline]] U32 execLoadField(Interpreter& in, ColdRegisters& r, U32 instr, U32 ip)
 {
    const char* value;
    if (r.curObject)
    {
       SimObject* object = r.curObject.live(r.pending);
-      const char* index = gInterpreter.curFieldIndex[0] ? gInterpreter.curFieldIndex : nullptr;
-      CodeBlock::FieldSiteCache* const site = object ? plainFieldSite(r) : nullptr;
+      const char* index = in.curFieldIndex[0] ? in.curFieldIndex : nullptr;
+      CodeBlock::FieldSiteCache* const site = object ? plainFieldSite(in, r) : nullptr;
       if (!object)
          value = "";
       else if (DynamicFieldDictionary::Entry* const entry = rememberedEntry(site, object))
       {
          if (instr != LoadFieldText && entry->holdsInteger)
-            return (instr == LoadFieldInt ? pushInt(S64(entry->integer)) : pushFloat(F64(entry->integer))) ? ip
+            return (instr == LoadFieldInt ? pushInt(in, S64(entry->integer)) : pushFloat(in, F64(entry->integer))) ? ip
                                                                                                            : ExitOverflow;
          value = entry->value();
       }
@@ -1209,7 +1211,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
          // text its type would make.
          S32 integer;
          if (instr != LoadFieldText && !index && object->readStaticFieldInteger(field, integer))
-            return (instr == LoadFieldInt ? pushInt(S64(integer)) : pushFloat(F64(integer))) ? ip : ExitOverflow;
+            return (instr == LoadFieldInt ? pushInt(in, S64(integer)) : pushFloat(in, F64(integer))) ? ip : ExitOverflow;
          value = object->readStaticField(field, index);
       }
       else
@@ -1218,7 +1220,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
          rememberEntry(site, object, r.curField);
          S32 integer;
          if (instr != LoadFieldText && object->getDynamicFieldInteger(r.curField, index, integer))
-            return (instr == LoadFieldInt ? pushInt(S64(integer)) : pushFloat(F64(integer))) ? ip : ExitOverflow;
+            return (instr == LoadFieldInt ? pushInt(in, S64(integer)) : pushFloat(in, F64(integer))) ? ip : ExitOverflow;
          value = object->getDynamicFieldValue(r.curField, index);
       }
       if (!value)
@@ -1231,7 +1233,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
       if (r.prevObject && r.prevField)
       {
          SimObject* object = r.prevObject.live(r.pending);
-         base = object ? object->getFieldValue(r.prevField, gInterpreter.prevFieldIndex[0] ? gInterpreter.prevFieldIndex : nullptr) : "";
+         base = object ? object->getFieldValue(r.prevField, in.prevFieldIndex[0] ? in.prevFieldIndex : nullptr) : "";
          if (!base)
             base = "";
       }
@@ -1239,22 +1241,22 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
          base = gStringStack.getText();
       const S32 component = componentIndex(r.curField);
       if (component >= 0)
-         value = readComponent(base, U32(component));
+         value = readComponent(in, base, U32(component));
       else
       {
-         gInterpreter.componentBuffer[0] = 0;
-         value = gInterpreter.componentBuffer;
+         in.componentBuffer[0] = 0;
+         value = in.componentBuffer;
       }
    }
    if (instr == LoadFieldInt)
-      return pushInt(S64(textToS32(value))) ? ip : ExitOverflow;
+      return pushInt(in, S64(textToS32(value))) ? ip : ExitOverflow;
    if (instr == LoadFieldFloat)
-      return pushFloat(textToF64(value)) ? ip : ExitOverflow;
+      return pushFloat(in, textToF64(value)) ? ip : ExitOverflow;
    gStringStack.setText(value);
    return ip;
 }
 
-[[gnu::noinline]] U32 execStoreField(ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
+[[gnu::noinline]] U32 execStoreField(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
 {
    const bool valueIsIntegerText = instr == StoreFieldText && r.integerStoreIp == instrIp;
    r.integerStoreIp = 0;
@@ -1263,14 +1265,14 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
       // The top text is the "%d" of an integer formatted by the FloatToText before: the field
       // takes the integer without reading the text back, and the text stays the top text.
       SimObject* object = r.curObject.live(r.pending);
-      CodeBlock::FieldSiteCache* const site = object ? plainFieldSite(r) : nullptr;
+      CodeBlock::FieldSiteCache* const site = object ? plainFieldSite(in, r) : nullptr;
       if (DynamicFieldDictionary::Entry* const entry = rememberedEntry(site, object))
       {
          DynamicFieldDictionary::setEntryInteger(*entry, r.integerStoreValue);
          return ip;
       }
       if (object && !staticFieldOf(r, object) &&
-          object->setDynamicFieldInteger(r.curField, gInterpreter.curFieldIndex[0] ? gInterpreter.curFieldIndex : nullptr,
+          object->setDynamicFieldInteger(r.curField, in.curFieldIndex[0] ? in.curFieldIndex : nullptr,
                                          r.integerStoreValue))
       {
          rememberEntry(site, object, r.curField);
@@ -1282,11 +1284,11 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
       // An integer (or a float holding one) goes into a dynamic field as a number; its text is
       // made when something asks for it.
       S32 integer;
-      const bool plain = instr == StoreFieldInt ? (integer = S32(gInterpreter.intStack[gInterpreter.intTop & ValueStackMask]), true)
-                                                : isPlainInteger(gInterpreter.floatStack[gInterpreter.floatTop & ValueStackMask], integer);
+      const bool plain = instr == StoreFieldInt ? (integer = S32(in.intStack[in.intTop & ValueStackMask]), true)
+                                                : isPlainInteger(in.floatStack[in.floatTop & ValueStackMask], integer);
       SimObject* object = plain ? r.curObject.live(r.pending) : nullptr;
       if (object && !staticFieldOf(r, object) &&
-          object->setDynamicFieldInteger(r.curField, gInterpreter.curFieldIndex[0] ? gInterpreter.curFieldIndex : nullptr, integer))
+          object->setDynamicFieldInteger(r.curField, in.curFieldIndex[0] ? in.curFieldIndex : nullptr, integer))
       {
          // The value's text is still the top text afterwards, as after any field store.
          gStringStack.setInt(integer);
@@ -1294,9 +1296,9 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
       }
    }
    if (instr == StoreFieldInt)
-      gStringStack.setInt(S32(gInterpreter.intStack[gInterpreter.intTop & ValueStackMask]));
+      gStringStack.setInt(S32(in.intStack[in.intTop & ValueStackMask]));
    else if (instr == StoreFieldFloat)
-      gStringStack.setFloat(gInterpreter.floatStack[gInterpreter.floatTop & ValueStackMask]);
+      gStringStack.setFloat(in.floatStack[in.floatTop & ValueStackMask]);
    if (r.curObject)
    {
       // A dynamic field takes the text as it stands: no class field list to search, no field code
@@ -1304,7 +1306,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
       SimObject* object = r.curObject.live(r.pending);
       if (object && !staticFieldOf(r, object))
       {
-         object->setDynamicFieldValue(r.curField, gInterpreter.curFieldIndex[0] ? gInterpreter.curFieldIndex : nullptr,
+         object->setDynamicFieldValue(r.curField, in.curFieldIndex[0] ? in.curFieldIndex : nullptr,
                                       gStringStack.getText(), gStringStack.getTextLength());
          return ip;
       }
@@ -1317,7 +1319,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
    if (r.curObject)
    {
       if (SimObject* object = r.curObject.live(r.pending))
-         object->setFieldValue(r.curField, gInterpreter.curFieldIndex[0] ? gInterpreter.curFieldIndex : nullptr, value);
+         object->setFieldValue(r.curField, in.curFieldIndex[0] ? in.curFieldIndex : nullptr, value);
    }
    else
    {
@@ -1327,7 +1329,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
       if (toField)
       {
          SimObject* object = r.prevObject.live(r.pending);
-         base = object ? object->getFieldValue(r.prevField, gInterpreter.prevFieldIndex[0] ? gInterpreter.prevFieldIndex : nullptr) : "";
+         base = object ? object->getFieldValue(r.prevField, in.prevFieldIndex[0] ? in.prevFieldIndex : nullptr) : "";
          if (!base)
             base = "";
       }
@@ -1336,16 +1338,16 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
       const S32 component = componentIndex(r.curField);
       if (component >= 0)
       {
-         if (writeComponent(base, U32(component), value, gInterpreter.componentBuffer))
+         if (writeComponent(base, U32(component), value, in.componentBuffer))
          {
             if (toField)
             {
                if (SimObject* object = r.prevObject.live(r.pending))
-                  object->setFieldValue(r.prevField, gInterpreter.prevFieldIndex[0] ? gInterpreter.prevFieldIndex : nullptr,
-                                        gInterpreter.componentBuffer);
+                  object->setFieldValue(r.prevField, in.prevFieldIndex[0] ? in.prevFieldIndex : nullptr,
+                                        in.componentBuffer);
             }
             else
-               gEvalState.setStringVariable(gInterpreter.componentBuffer);
+               gEvalState.setStringVariable(in.componentBuffer);
          }
          else
             Con::errorTyped(ConsoleLogEntry::Script,
@@ -1357,7 +1359,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
    }
    gStringStack.rewind();
    gStringStack.setTextLength(valueLength);
-   return gInterpreter.unwinding ? ExitUnwind : ip;
+   return in.unwinding ? ExitUnwind : ip;
 }
 
 [[gnu::noinline]] U32 execTagToText(CodeBlock* block, const char* curStrings, U32 instrIp, U32 ip)
@@ -1391,7 +1393,7 @@ U32 skipCall(U32 ip)
 /// The rest of a script call once its callee's activation has left with `result` (the empty text
 /// when none ran): the arguments go, the result is handed over as the call site reads it, and a
 /// method call's caller gets its current object back. Answers the next code position or an exit.
-[[gnu::noinline]] U32 finishScriptCall(ColdRegisters& r, const char* result)
+[[gnu::noinline]] U32 finishScriptCall(Interpreter& in, ColdRegisters& r, const char* result)
 {
    ColdRegisters::WaitingCall& call = r.call;
    CodeWord* const code = r.block->code;
@@ -1399,21 +1401,21 @@ U32 skipCall(U32 ip)
    const U32 next = U32(code[ip + 3]);
    bool overflow = false;
    gStringStack.popFrame();
-   if (gInterpreter.returnedNumber)
+   if (in.returnedNumber)
    {
       // The result is a number, read as the caller's conversion would read its text.
-      gInterpreter.returnedNumber = false;
+      in.returnedNumber = false;
       if (call.storedIntoVariable)
       {
          selectVariableAt(next, ip + 3, code, r.variables);
          r.forgetRegisters();
-         gEvalState.setIntVariable(gInterpreter.returnedInteger);
+         gEvalState.setIntVariable(in.returnedInteger);
          ip += 7;
       }
       else
       {
-         overflow = next == TextToFloat ? !pushFloat(F64(gInterpreter.returnedInteger))
-                                        : !pushInt(S64(gInterpreter.returnedInteger));
+         overflow = next == TextToFloat ? !pushFloat(in, F64(in.returnedInteger))
+                                        : !pushInt(in, S64(in.returnedInteger));
          ip += 4;
       }
    }
@@ -1431,10 +1433,10 @@ U32 skipCall(U32 ip)
    call.callee = nullptr;
    if (overflow)
       return ExitOverflow;
-   return gInterpreter.unwinding ? ExitUnwind : ip;
+   return in.unwinding ? ExitUnwind : ip;
 }
 
-[[gnu::noinline]] U32 execCall(ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
+[[gnu::noinline]] U32 execCall(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
 {
    CodeWord* const code = r.block->code;
    // A resolved site is patched in the plain code, which the rewritten words do not follow: the
@@ -1589,7 +1591,7 @@ U32 skipCall(U32 ip)
                                 ip + 6 < r.block->codeSize && U32(code[ip + 5]) == StoreVariableText &&
                                 U32(code[ip + 6]) == TextToNone;
       const bool callerTakesNumber = next == TextToFloat || next == TextToInt || call.storedIntoVariable;
-      gInterpreter.returnedNumber = false;
+      in.returnedNumber = false;
       call.instrIp = instrIp;
       call.ip = ip;
       call.switchedObject = switchedObject;
@@ -1597,13 +1599,13 @@ U32 skipCall(U32 ip)
          call.savedObject = savedObject.get();
       // A declaration without a body runs nothing: its result is the empty text at once.
       if (!entry->functionOffset)
-         return finishScriptCall(r, "");
+         return finishScriptCall(in, r, "");
       // The callee's activation starts here, its arguments read from this frame; the loop runs it.
-      call.callee = enterActivation(entry->code, entry->functionOffset, fnName, entry->nameSpace, U32(callArgc),
+      call.callee = enterActivation(in, entry->code, entry->functionOffset, fnName, entry->nameSpace, U32(callArgc),
                                     callArgv, ArgumentSource::CallSite, callerTakesNumber, false,
                                     entry->packageName, -1);
       // No activation may run (the script is stopped): the call answers the empty text.
-      return call.callee ? ExitScriptCall : finishScriptCall(r, "");
+      return call.callee ? ExitScriptCall : finishScriptCall(in, r, "");
    }
    else
    {
@@ -1656,12 +1658,12 @@ U32 skipCall(U32 ip)
             if (next == TextToInt)
             {
                ip++;
-               overflow = !pushInt(S64(result));
+               overflow = !pushInt(in, S64(result));
             }
             else if (next == TextToFloat)
             {
                ip++;
-               overflow = !pushFloat(F64(result));
+               overflow = !pushFloat(in, F64(result));
             }
             else if (next == TextToNone)
                ip++;
@@ -1677,12 +1679,12 @@ U32 skipCall(U32 ip)
             if (next == TextToInt)
             {
                ip++;
-               overflow = !pushInt(truncateToS64(result));
+               overflow = !pushInt(in, truncateToS64(result));
             }
             else if (next == TextToFloat)
             {
                ip++;
-               overflow = !pushFloat(result);
+               overflow = !pushFloat(in, result);
             }
             else if (next == TextToNone)
                ip++;
@@ -1710,7 +1712,7 @@ U32 skipCall(U32 ip)
       gEvalState.currentObject = savedObject;
    if (overflow)
       return ExitOverflow;
-   return gInterpreter.unwinding ? ExitUnwind : ip;
+   return in.unwinding ? ExitUnwind : ip;
 }
 
 /// A breakpoint word: lets the remote debugger hold the script at its line, then answers the
@@ -1875,26 +1877,26 @@ std::vector<std::unique_ptr<Activation>> gActivations;
 /// position of top-level code otherwise); null when none may run (the script is being stopped or
 /// the call depth is exhausted), in which case the result is the empty text. `callerTakesNumber`:
 /// the call site reads the result as a number at once (see `Interpreter::returnedNumber`).
-Activation* enterActivation(CodeBlock* block, U32 ip, const char* functionName, Namespace* thisNamespace,
+Activation* enterActivation(Interpreter& in, CodeBlock* block, U32 ip, const char* functionName, Namespace* thisNamespace,
                             U32 argc, const char** argv, ArgumentSource source, bool callerTakesNumber,
                             bool noCalls, const char* packageName, S32 setFrame)
 {
    // A stopped script runs nothing more until its outermost activation has left.
-   if (gInterpreter.unwinding)
+   if (in.unwinding)
       return nullptr;
-   if (gInterpreter.execDepth >= MaxCallDepth)
+   if (in.execDepth >= MaxCallDepth)
    {
       Con::errorTyped(ConsoleLogEntry::Script,
                       "CodeBlock::exec - script call depth limit of %u reached calling %s; the script is stopped.",
                       MaxCallDepth, functionName ? functionName : "<code>");
       printLimitBacktrace();
-      gInterpreter.unwinding = true;
+      in.unwinding = true;
       return nullptr;
    }
-   if (gActivations.size() <= gInterpreter.execDepth)
+   if (gActivations.size() <= in.execDepth)
       gActivations.push_back(std::make_unique<Activation>());
-   Activation& a = *gActivations[gInterpreter.execDepth];
-   gInterpreter.execDepth++;
+   Activation& a = *gActivations[in.execDepth];
+   in.execDepth++;
 
    block->retain();
    // Prepared on its first run (and again only when the rewrite switch changed meanwhile).
@@ -1910,8 +1912,8 @@ Activation* enterActivation(CodeBlock* block, U32 ip, const char* functionName, 
    a.callerTakesNumber = callerTakesNumber;
    a.isFunctionCall = source != ArgumentSource::None;
    a.packageName = packageName;
-   a.intTopAtEntry = gInterpreter.intTop;
-   a.floatTopAtEntry = gInterpreter.floatTop;
+   a.intTopAtEntry = in.intTop;
+   a.floatTopAtEntry = in.floatTop;
    a.stringMarkAtEntry = gStringStack.mark();
    a.pushedFrame = false;
 
@@ -1996,12 +1998,12 @@ Activation* enterActivation(CodeBlock* block, U32 ip, const char* functionName, 
 
 /// Ends an activation: the stacks as it found them (the result text stays at the top), its
 /// variable frame gone, the running block and its trace line as before it. Answers the result.
-const char* leaveActivation(Activation& a)
+const char* leaveActivation(Interpreter& in, Activation& a)
 {
    // Compiled code leaves the numeric stacks balanced; restoring them also keeps a faulty code
    // stream from leaking entries into the caller.
-   gInterpreter.intTop = a.intTopAtEntry;
-   gInterpreter.floatTop = a.floatTopAtEntry;
+   in.intTop = a.intTopAtEntry;
+   in.floatTop = a.floatTopAtEntry;
    if (gStringStack.getFrameCount() != a.stringMarkAtEntry.frameCount)
    {
       // Unbalanced text frames (only after a fault): keep the result, drop the rest.
@@ -2026,10 +2028,10 @@ const char* leaveActivation(Activation& a)
    // Objects still being built are no longer watched by this record.
    a.cold.pending.clear();
 
-   gInterpreter.execDepth--;
-   if (gInterpreter.execDepth == 0)
+   in.execDepth--;
+   if (in.execDepth == 0)
    {
-      gInterpreter.unwinding = false;
+      in.unwinding = false;
       // No call is running any more, so no argument vector can point into an outgrown buffer;
       // the result lies in the current one.
       gStringStack.releaseRetiredBuffers();
@@ -2038,7 +2040,7 @@ const char* leaveActivation(Activation& a)
    return gStringStack.getText();
 }
 
-const char* runActivations(Activation* act);
+const char* runActivations(Interpreter& in, Activation* act);
 } // namespace
 
 void CodeBlock::prepareToRun()
@@ -2055,17 +2057,19 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
                             const char** argv, bool noCalls, const char* packageName, S32 setFrame)
 {
    AssertFatal(Con::isMainThread(), "CodeBlock::exec - script runs on the main thread only");
+   // The main thread's interpreter; everything below receives it rather than reading the global.
+   Interpreter& in = gInterpreter;
    Activation* const activation =
-      enterActivation(this, ip, functionName, thisNamespace, argc, argv,
+      enterActivation(in, this, ip, functionName, thisNamespace, argc, argv,
                       argv ? ArgumentSource::Texts : ArgumentSource::None, false, noCalls, packageName, setFrame);
-   return activation ? runActivations(activation) : "";
+   return activation ? runActivations(in, activation) : "";
 }
 
 namespace
 {
 /// The dispatch loop: runs the activation `exec` entered and every script call it makes, each in
 /// an activation of its own, until the first has left; answers its result.
-const char* runActivations(Activation* act)
+const char* runActivations(Interpreter& in, Activation* act)
 {
    // The registers of the running activation; a call or a return loads them from its record.
    CodeBlock* block;
@@ -2088,23 +2092,23 @@ const char* runActivations(Activation* act)
    } while (0)
    LOAD_ACTIVATION();
    U32 exitCode = 0;
-   U32 iTop = gInterpreter.intTop;
-   U32 fTop = gInterpreter.floatTop;
-   S64* const IS = gInterpreter.intStack;
-   F64* const FS = gInterpreter.floatStack;
+   U32 iTop = in.intTop;
+   U32 fTop = in.floatTop;
+   S64* const IS = in.intStack;
+   F64* const FS = in.floatStack;
 
    // Hands the stack tops to code that may run script or push onto them, and takes them back.
 #define SYNC_OUT()           \
    do                        \
    {                         \
-      gInterpreter.intTop = iTop;        \
-      gInterpreter.floatTop = fTop;      \
+      in.intTop = iTop;        \
+      in.floatTop = fTop;      \
    } while (0)
 #define SYNC_IN()            \
    do                        \
    {                         \
-      iTop = gInterpreter.intTop;        \
-      fTop = gInterpreter.floatTop;      \
+      iTop = in.intTop;        \
+      fTop = in.floatTop;      \
    } while (0)
    // Runs an out-of-line instruction: the stacks go over to it and come back, and an exit it
    // answers leaves the loop.
@@ -2201,10 +2205,10 @@ resume:
          RUN_COLD(execDeclareFunction(*cold, ip));
          break;
       INSTRUCTION(CreateObject):
-         RUN_COLD(execCreateObject(*cold, instrIp, ip));
+         RUN_COLD(execCreateObject(in, *cold, instrIp, ip));
          break;
       INSTRUCTION(AddObject):
-         RUN_COLD(execAddObject(*cold, instrIp, ip));
+         RUN_COLD(execAddObject(in, *cold, instrIp, ip));
          break;
       INSTRUCTION(EndObject):
          if (!cold->pending.empty())
@@ -2431,36 +2435,36 @@ resume:
          cold->curObject.select(cold->pending.empty() ? nullptr : cold->pending.back().object.get(), 0);
          break;
       INSTRUCTION(FindInternalChild):
-         RUN_COLD(execFindInternalChild(*cold, instrIp, ip));
+         RUN_COLD(execFindInternalChild(in, *cold, instrIp, ip));
          break;
 
       INSTRUCTION(SelectField):
          cold->prevField = cold->curField;
-         if (gInterpreter.curFieldIndex[0])
-            std::memcpy(gInterpreter.prevFieldIndex, gInterpreter.curFieldIndex, std::strlen(gInterpreter.curFieldIndex) + 1);
+         if (in.curFieldIndex[0])
+            std::memcpy(in.prevFieldIndex, in.curFieldIndex, std::strlen(in.curFieldIndex) + 1);
          else
-            gInterpreter.prevFieldIndex[0] = 0;
+            in.prevFieldIndex[0] = 0;
          cold->curField = nameOperand(code[ip++]);
          cold->curFieldSite = instrIp + 1;
-         gInterpreter.curFieldIndex[0] = 0;
+         in.curFieldIndex[0] = 0;
          break;
       INSTRUCTION(SelectFieldIndex):
       {
          const char* text = gStringStack.getText();
-         std::strncpy(gInterpreter.curFieldIndex, text, sizeof(gInterpreter.curFieldIndex) - 1);
-         gInterpreter.curFieldIndex[sizeof(gInterpreter.curFieldIndex) - 1] = 0;
+         std::strncpy(in.curFieldIndex, text, sizeof(in.curFieldIndex) - 1);
+         in.curFieldIndex[sizeof(in.curFieldIndex) - 1] = 0;
          break;
       }
 
       INSTRUCTION(LoadFieldInt):
       INSTRUCTION(LoadFieldFloat):
       INSTRUCTION(LoadFieldText):
-         RUN_COLD(execLoadField(*cold, instr, ip));
+         RUN_COLD(execLoadField(in, *cold, instr, ip));
          break;
       INSTRUCTION(StoreFieldInt):
       INSTRUCTION(StoreFieldFloat):
       INSTRUCTION(StoreFieldText):
-         RUN_COLD(execStoreField(*cold, instr, instrIp, ip));
+         RUN_COLD(execStoreField(in, *cold, instr, instrIp, ip));
          break;
 
       INSTRUCTION(TextToInt):
@@ -2488,7 +2492,7 @@ resume:
          {
             // An array element named by an integer-valued expression (`%a[%i + 1]`): the integer's
             // text is the float's.
-            selectElementAfterIndex(*cold, whole, U32(code[ip + 1]) == SelectArrayVariableCreate);
+            selectElementAfterIndex(in, *cold, whole, U32(code[ip + 1]) == SelectArrayVariableCreate);
             FORGET_REGISTERS();
             ip += 2;
          }
@@ -2512,7 +2516,7 @@ resume:
                const SimObjectId id = cold->curObject.id;
                if (holder && id && holder->type == Variable::TypeInternalInt && holder->intValue > 0 &&
                    SimObjectId(holder->intValue) == id &&
-                   cold->curField == nameOperand(code[ip + 6]) && !gInterpreter.curFieldIndex[0])
+                   cold->curField == nameOperand(code[ip + 6]) && !in.curFieldIndex[0])
                   if (SimObject* const object = cold->curObject.live(cold->pending))
                   {
                      gEvalState.currentVariable = holder;
@@ -2520,9 +2524,9 @@ resume:
                      cold->curObject.select(object, id);
                      cold->prevField = cold->curField;
                      cold->curFieldSite = ip + 6;
-                     gInterpreter.prevFieldIndex[0] = 0;
+                     in.prevFieldIndex[0] = 0;
                      const U32 storeIp = ip + 8;
-                     RUN_COLD(execStoreField(*cold, StoreFieldText, storeIp, storeIp + 1));
+                     RUN_COLD(execStoreField(in, *cold, StoreFieldText, storeIp, storeIp + 1));
                   }
             }
          }
@@ -2542,7 +2546,7 @@ resume:
                   (U32(code[ip + 1]) == SelectArrayVariable || U32(code[ip + 1]) == SelectArrayVariableCreate))
          {
             // An array element named by an integer expression (`%a[%i % 5]`).
-            selectElementAfterIndex(*cold, S32(INT_AT(iTop--)), U32(code[ip + 1]) == SelectArrayVariableCreate);
+            selectElementAfterIndex(in, *cold, S32(INT_AT(iTop--)), U32(code[ip + 1]) == SelectArrayVariableCreate);
             FORGET_REGISTERS();
             ip += 2;
          }
@@ -2592,7 +2596,7 @@ resume:
             U64 activation;
             const bool remembered = integerIndex && arrayActivation(identifier, activation);
             if (remembered)
-               if (const ArrayElementCache::Entry* const element = gInterpreter.arrayElements.find(identifier, activation, whole))
+               if (const ArrayElementCache::Entry* const element = in.arrayElements.find(identifier, activation, whole))
                {
                   const U32 baseLength = element->arrayNameLength;
                   char* const name = gStringStack.getReturnBuffer(baseLength + 32);
@@ -2612,7 +2616,7 @@ resume:
                gEvalState.selectElement(name, length, identifier, baseLength,
                                         U32(code[ip + 5]) == SelectArrayVariableCreate);
                if (remembered && gEvalState.currentVariable)
-                  gInterpreter.arrayElements.remember(identifier, baseLength, activation, whole, gEvalState.currentVariable);
+                  in.arrayElements.remember(identifier, baseLength, activation, whole, gEvalState.currentVariable);
                ip += 6;
                break;
             }
@@ -2635,7 +2639,7 @@ resume:
 
       INSTRUCTION(CallResolve):
       INSTRUCTION(Call):
-         RUN_COLD(execCall(*cold, instr, instrIp, ip));
+         RUN_COLD(execCall(in, *cold, instr, instrIp, ip));
          break;
 
       INSTRUCTION(AdvanceText):
@@ -2812,7 +2816,7 @@ resume:
       SUPER(ReturnInt):
          if (RETURNS_NUMBER())
          {
-            gInterpreter.returnedInteger = S32(INT_AT(iTop--));
+            in.returnedInteger = S32(INT_AT(iTop--));
             goto returnNumber;
          }
          gStringStack.setInt(S32(INT_AT(iTop--)));
@@ -2823,7 +2827,7 @@ resume:
          S32 whole;
          if (RETURNS_NUMBER() && isPlainInteger(v, whole))
          {
-            gInterpreter.returnedInteger = whole;
+            in.returnedInteger = whole;
             goto returnNumber;
          }
          gStringStack.setFloat(v);
@@ -2835,7 +2839,7 @@ resume:
          S32 whole;
          if (RETURNS_NUMBER() && wholeNumberOf(variable, whole))
          {
-            gInterpreter.returnedInteger = whole;
+            in.returnedInteger = whole;
             goto returnNumber;
          }
          setTextOf(variable);
@@ -2866,8 +2870,8 @@ resume:
    }
 
 returnNumber:
-   // The result is in gInterpreter.returnedInteger; the text result is empty.
-   gInterpreter.returnedNumber = true;
+   // The result is in in.returnedInteger; the text result is empty.
+   in.returnedNumber = true;
    gStringStack.clearText();
    goto execFinished;
 
@@ -2883,7 +2887,7 @@ valueStackOverflow:
    Con::errorTyped(ConsoleLogEntry::Script, "CodeBlock::exec - %s: the value stack is full; the script is stopped.",
                    block->describeIp(ip > 0 ? ip - 1 : 0));
    printLimitBacktrace();
-   gInterpreter.unwinding = true;
+   in.unwinding = true;
 
 unwind:
    // Leave the stacks exactly as this activation found them; the result is the empty text.
@@ -2893,14 +2897,14 @@ unwind:
 
 execFinished:
    {
-      const char* const result = leaveActivation(*act);
+      const char* const result = leaveActivation(in, *act);
       Activation* const caller = act->caller;
       if (!caller)
          return result;
       // Back in the caller, which finishes its call.
       act = caller;
       LOAD_ACTIVATION();
-      ip = finishScriptCall(*cold, result);
+      ip = finishScriptCall(in, *cold, result);
       SYNC_IN();
       if (ip < FirstExit) [[likely]]
          goto resume;

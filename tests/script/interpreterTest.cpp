@@ -136,6 +136,15 @@ const Case kCases[] = {
    { "return eval(\"return 1 + 1;\");", "2" },
    { "return call(\"interpAdd\", 4, 5);", "9" },
    { "%local = 3; return eval(\"return %local * 2;\");", "6" },
+   // A script callee reads its arguments where the call site pushed them: numbers as numbers,
+   // texts as written (leading zeros, blanks, fractions), in order, past the declared ones dropped.
+   { "function interpArgs(%a, %b, %c, %d) { return %a @ \"|\" @ %b @ \"|\" @ %c @ \"|\" @ %d; }"
+     "%w = \"two words\"; return interpArgs(7, \"007\", 1.5, %w, 9);",
+     "7|007|1.5|two words" },
+   { "%n = 12; %t = \"x\"; return interpArgs(%n + 1, %t @ %n, %n * 0.5, -0);", "13|x12|6|-0" },
+   { "function interpArgNs::pair(%a, %b) { return %a - %b @ \"!\"; } return interpArgNs::pair(10, \"4\");", "6!" },
+   { "function interpArgDepth(%n, %s) { if (%n == 0) return %s; return interpArgDepth(%n - 1, %s @ %n); }"
+     "return interpArgDepth(5, \"<\");", "<54321" },
 };
 
 TEST_F(InterpreterTest, ExpressionAndStatementTable)
@@ -254,7 +263,7 @@ TEST_F(InterpreterTest, TracePrintsEnteringAndLeaving)
 {
    run("function interpTraced(%a, %b) { return %a + %b; }");
    ConsoleCapture capture;
-   run("trace(1); interpTraced(1, 2); trace(0);");
+   run("trace(1); interpTraced(1, 2); interpTraced(\"a b\", 2.5); trace(0);");
    std::vector<std::string> trimmed;
    for (std::string line : capture.texts())
       trimmed.push_back(line.erase(0, line.find_first_not_of(' ')));
@@ -264,6 +273,8 @@ TEST_F(InterpreterTest, TracePrintsEnteringAndLeaving)
    EXPECT_TRUE(has("Console trace is on.")) << ::testing::PrintToString(trimmed);
    EXPECT_TRUE(has("Entering interpTraced(1, 2)")) << ::testing::PrintToString(trimmed);
    EXPECT_TRUE(has("Leaving interpTraced() - return 3")) << ::testing::PrintToString(trimmed);
+   // Text and fraction arguments read in place show as pushed.
+   EXPECT_TRUE(has("Entering interpTraced(a b, 2.5)")) << ::testing::PrintToString(trimmed);
    EXPECT_FALSE(gEvalState.tracing);
 }
 } // namespace
