@@ -58,8 +58,7 @@ exactFilter() {
 }
 
 # Google Benchmark programs: label, program name, filter of the cases to time. All of them run
-# under the virtual X server: headless, the shapes and textures would draw through whatever
-# context the display library finds, not the one a game gets.
+# under the virtual X server, as their drawing asks (each program's header says so).
 gbenches=(
   "shapes|bench_shapeBench|."
   "textures|bench_textureBench|."
