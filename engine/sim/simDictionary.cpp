@@ -85,9 +85,7 @@ void SimNameDictionary::insert(SimObject* object)
    SimObject*& head = mTable[hashInternedPointer(object->getName()) % mTable.size()];
    link(object) = head;
    head = object;
-   // Up to four objects a bucket on average: lookups stay short, and the table costs a
-   // couple of bytes per object rather than eight to sixteen.
-   if (++mCount > mTable.size() * 4)
+   if (++mCount > mTable.size())
       grow();
 }
 
