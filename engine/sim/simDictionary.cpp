@@ -9,7 +9,9 @@ SimObjectIdDictionary::SimObjectIdDictionary() : mTable(TableSize, nullptr) {}
 void SimObjectIdDictionary::insert(SimObject* object)
 {
    std::lock_guard<std::mutex> lock(mMutex);
-   if (++mCount > mTable.size())
+   // Up to four objects a bucket on average: lookups stay short, and the table costs a
+   // couple of bytes per object rather than eight to sixteen.
+   if (++mCount > mTable.size() * 4)
       grow();
    SimObject*& head = mTable[object->getId() & mMask];
    object->nextIdObject = head;

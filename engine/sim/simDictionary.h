@@ -9,8 +9,8 @@
 #include <vector>
 
 /// Objects by id: buckets by the id's low bits, newest first. Ids are handed out in sequence, so
-/// the table doubles whenever it holds more objects than buckets and a chain stays about one
-/// object long however many objects live (every method call on an object looks it up by id).
+/// the table doubles whenever it holds four times more objects than buckets and a chain stays a
+/// few objects long however many objects live (every method call on an object looks it up by id).
 class SimObjectIdDictionary
 {
 public:

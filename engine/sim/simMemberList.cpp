@@ -5,58 +5,58 @@
 #include <algorithm>
 #include <cstdint>
 
-/// Member to slot in one flat table (open addressing, linear probing): adding and removing a
-/// member costs no heap block of its own, which a node-based map would allocate and free for
-/// every object a script creates and deletes.
+/// Member to slot in one flat table (open addressing, linear probing) of slot numbers alone: an
+/// entry holds its slot + 1 (0 is empty) and the member is read from the list's slots, so an
+/// entry costs four bytes and adding or removing a member allocates nothing. Every entry names a
+/// slot that holds a member; moving members means refiling them all.
 class SimMemberList::SlotIndex
 {
 public:
+   explicit SlotIndex(const std::vector<SimObject*>& slots) : mSlots(slots) {}
+
    std::size_t find(const SimObject* object) const
    {
       if (mEntries.empty())
          return NotFound;
       for (std::size_t at = home(object);; at = (at + 1) & mask())
       {
-         const Entry& entry = mEntries[at];
-         if (entry.object == object)
-            return entry.slot;
-         if (!entry.object)
+         const U32 entry = mEntries[at];
+         if (!entry)
             return NotFound;
+         if (mSlots[entry - 1] == object)
+            return entry - 1;
       }
    }
 
-   /// Files object under slot, replacing what it was filed under.
-   void set(const SimObject* object, std::size_t slot)
+   /// Files the member of a slot that is not filed yet.
+   void add(std::size_t slot)
    {
       // Kept at most three quarters full, so a probe ends soon on an empty entry.
       if ((mUsed + 1) * 4 > mEntries.size() * 3)
          grow();
-      std::size_t at = home(object);
-      while (mEntries[at].object && mEntries[at].object != object)
-         at = (at + 1) & mask();
-      if (!mEntries[at].object)
-         mUsed++;
-      mEntries[at] = {object, slot};
+      place(slot);
    }
 
-   /// Takes object out and answers the slot it was filed under (NotFound when it was not).
+   /// Takes object out and answers the slot it was filed under (NotFound when it was not). The
+   /// slot must still hold it.
    std::size_t take(const SimObject* object)
    {
       if (mEntries.empty())
          return NotFound;
       std::size_t hole = home(object);
-      while (mEntries[hole].object != object)
+      for (;; hole = (hole + 1) & mask())
       {
-         if (!mEntries[hole].object)
+         if (!mEntries[hole])
             return NotFound;
-         hole = (hole + 1) & mask();
+         if (mSlots[mEntries[hole] - 1] == object)
+            break;
       }
-      const std::size_t slot = mEntries[hole].slot;
+      const std::size_t slot = mEntries[hole] - 1;
       // Close the hole by moving back each later entry of the run that may live there, so every
       // entry stays reachable from its home without markers for removed entries.
-      for (std::size_t at = (hole + 1) & mask(); mEntries[at].object; at = (at + 1) & mask())
+      for (std::size_t at = (hole + 1) & mask(); mEntries[at]; at = (at + 1) & mask())
       {
-         const std::size_t wanted = home(mEntries[at].object);
+         const std::size_t wanted = home(mSlots[mEntries[at] - 1]);
          const bool reachesHole = hole <= at ? (wanted <= hole || wanted > at) : (wanted <= hole && wanted > at);
          if (reachesHole)
          {
@@ -64,18 +64,22 @@ public:
             hole = at;
          }
       }
-      mEntries[hole] = {};
+      mEntries[hole] = 0;
       mUsed--;
       return slot;
    }
 
-private:
-   struct Entry
+   /// Files every member of the slots afresh (after members moved).
+   void refileAll()
    {
-      const SimObject* object = nullptr;
-      std::size_t slot = 0;
-   };
+      std::fill(mEntries.begin(), mEntries.end(), 0u);
+      mUsed = 0;
+      for (std::size_t slot = 0; slot < mSlots.size(); slot++)
+         if (mSlots[slot])
+            add(slot);
+   }
 
+private:
    std::size_t mask() const { return mEntries.size() - 1; }
    std::size_t home(const SimObject* object) const
    {
@@ -84,19 +88,28 @@ private:
                          (64 - mBits));
    }
 
-   void grow()
+   void place(std::size_t slot)
    {
-      std::vector<Entry> old;
-      old.swap(mEntries);
-      mBits = old.empty() ? 6 : mBits + 1;
-      mEntries.assign(std::size_t(1) << mBits, Entry{});
-      mUsed = 0;
-      for (const Entry& entry : old)
-         if (entry.object)
-            set(entry.object, entry.slot);
+      std::size_t at = home(mSlots[slot]);
+      while (mEntries[at])
+         at = (at + 1) & mask();
+      mEntries[at] = U32(slot + 1);
+      mUsed++;
    }
 
-   std::vector<Entry> mEntries;
+   void grow()
+   {
+      std::vector<U32> old(std::size_t(1) << (mEntries.empty() ? 6 : mBits + 1), 0u);
+      old.swap(mEntries);
+      mBits = mBits ? mBits + 1 : 6;
+      mUsed = 0;
+      for (const U32 entry : old)
+         if (entry)
+            place(entry - 1);
+   }
+
+   const std::vector<SimObject*>& mSlots;
+   std::vector<U32> mEntries;
    std::size_t mUsed = 0;
    unsigned mBits = 0;
 };
@@ -125,12 +138,12 @@ void SimMemberList::pushBack(SimObject* object)
    mSlots.push_back(object);
    mCount++;
    if (mSlotOf)
-      mSlotOf->set(object, mSlots.size() - 1);
+      mSlotOf->add(mSlots.size() - 1);
    else if (mSlots.size() >= HashFrom)
    {
-      mSlotOf.reset(new SlotIndex);
       closeGaps();
-      rehashFrom(0);
+      mSlotOf.reset(new SlotIndex(mSlots));
+      mSlotOf->refileAll();
    }
 }
 
@@ -181,7 +194,7 @@ void SimMemberList::moveBefore(SimObject* object, SimObject* target)
       mSlots[--mHead] = object;
       mCount++;
       if (mSlotOf)
-         mSlotOf->set(object, mHead);
+         mSlotOf->add(mHead);
       return;
    }
    closeGaps();
@@ -189,7 +202,7 @@ void SimMemberList::moveBefore(SimObject* object, SimObject* target)
    mSlots.insert(mSlots.begin() + std::ptrdiff_t(slot), object);
    mCount++;
    if (mSlotOf)
-      rehashFrom(slot);
+      rehashFrom(0);
 }
 
 void SimMemberList::sortById()
@@ -233,8 +246,9 @@ void SimMemberList::closeGaps() const
       rehashFrom(firstMoved);
 }
 
-void SimMemberList::rehashFrom(std::size_t slot) const
+void SimMemberList::rehashFrom(std::size_t) const
 {
-   for (; slot < mSlots.size(); slot++)
-      mSlotOf->set(mSlots[slot], slot);
+   // The table's entries name slots, and a member moved leaves entries of the slots it passed
+   // naming other members: every entry is made again, not only those from the first moved slot.
+   mSlotOf->refileAll();
 }
