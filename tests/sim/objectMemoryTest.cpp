@@ -59,12 +59,12 @@ TEST(ObjectMemory, ScriptObjectsCostWhatTheyHold)
    // buckets, the root group's list) add per object, and no more: a granule more per object
    // shows.
    const Case cases[] = {
-      {"objectAlone", "new ScriptObject();", 136},
+      {"objectAlone", "new ScriptObject();", 112},
       {"arrayElement", "$ObjectMemory::kept[%i] = %i;", 56},
-      {"emptyObjectInArray", "$ObjectMemory::kept[%i] = new ScriptObject();", 185},
+      {"emptyObjectInArray", "$ObjectMemory::kept[%i] = new ScriptObject();", 165},
       {"objectWithThreeFieldsInArray",
        "%o = new ScriptObject(); %o.x = %i; %o.y = %i * 2; %o.label = \"item\" @ %i; $ObjectMemory::kept[%i] = %o;",
-       330},
+       312},
    };
    S32 firstIndex = 0;
    S32 function = 0;
