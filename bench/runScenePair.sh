@@ -3,7 +3,8 @@
 # the same CPU, each printing its median frame time; the engine also counts the OpenGL calls of one
 # frame when its scene logs them. The scene folder holds the engine's main.cs (its "$Warmup" and
 # "$Timed" frame counts are replaced by the ones given) and the peer in love/; both draw the same
-# generated 32 x 32 image.
+# generated 32 x 32 image. The frame clock all bench scenes share (sceneFrameClock.cs) is copied
+# beside the engine's main.cs.
 # Usage: bench/runScenePair.sh <scene folder> <warm-up frames> <timed frames> <build folder> [runs] [cpu]
 set -eu
 scene=${1:?scene folder}
@@ -18,6 +19,7 @@ trap 'rm -rf "$work"' EXIT INT TERM
 
 sed -e "s/^\$Warmup = 100;/\$Warmup = $warmup;/" -e "s/^\$Timed = 1000;/\$Timed = $timed;/" \
    "$here/$scene/main.cs" > "$work/main.cs"
+cp "$here/sceneFrameClock.cs" "$work/"
 /usr/bin/python3 - "$work" <<'PY'
 import sys
 from PIL import Image

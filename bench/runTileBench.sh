@@ -17,6 +17,7 @@ trap 'rm -rf "$work"' EXIT INT TERM
 
 sed -e "s/^\$Warmup = 20;/\$Warmup = $TILE_BENCH_WARMUP;/" -e "s/^\$Timed = 100;/\$Timed = $TILE_BENCH_FRAMES;/" \
    "$here/tileScene/main.cs" > "$work/main.cs"
+cp "$here/sceneFrameClock.cs" "$work/"
 # Eight 32 x 32 frames side by side, each its own colour with a pattern inside, opaque.
 /usr/bin/python3 - "$work" <<'PY'
 import sys

@@ -40,40 +40,6 @@ for (%i = 0; %i < $Sprites; %i++)
    %s.setWorldLimit(BOUNCE, "-512 -384 512 384");
 }
 
-new GuiControl(BenchContent) { profile = "BenchBackground"; position = "0 0"; extent = "1024 768";
-   new z2dSceneWindow(BenchWindow) { position = "0 0"; extent = "1024 768"; };
-};
-Canvas.setContent(BenchContent);
-Canvas.cursorOff();
-BenchWindow.setSceneGraph(BenchScene);
-BenchWindow.setCurrentCameraArea(-512, -384, 512, 384);
-
-$Frame = 0;
-$Last = 0;
-function BenchClock::onUpdateScene(%this)
-{
-   %now = getRealTime();
-   $Frame++;
-   if ($Frame > $Warmup + 1)
-      $Times[$Frame - $Warmup - 2] = %now - $Last;
-   $Last = %now;
-   // One frame of the call log, between two renders.
-   if ($Frame == $Warmup - 1)
-      GLEnableLogging(true);
-   if ($Frame == $Warmup)
-      GLEnableLogging(false);
-   if ($Frame == $Warmup + 1 + $Timed)
-      schedule(0, 0, "finishBench");
-}
-
-function finishBench()
-{
-   // Median by counting: the times are whole milliseconds.
-   for (%i = 0; %i < $Timed; %i++)
-      $Count[$Times[%i]]++;
-   %seen = 0;
-   for (%t = 0; %seen < $Timed / 2; %t++)
-      %seen += $Count[%t];
-   echo("zemora frame median " @ (%t - 1) @ " ms over " @ $Timed @ " frames");
-   quit();
-}
+exec("sceneFrameClock.cs");
+$LogOneFrame = true;
+showBenchScene(1024, 768);
