@@ -21,6 +21,8 @@
 
 #include "script/codeBlock.h"
 #include "script/compiler.h"
+#include "script/arithmeticOps.h"
+#include "script/compareBranchOps.h"
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/consoleObject.h"
@@ -1733,6 +1735,10 @@ U32 skipCall(U32 ip)
 }
 } // namespace
 
+// The instruction families whose bodies take more than a line, inlined into the dispatch loop.
+#include "script/variableOps.h"
+#include "script/fieldOps.h"
+
 //------------------------------------------------------------------------------------------------
 
 /// Calls X(name) for every instruction, in opcode order (the dispatch table lists them all).
@@ -2170,6 +2176,26 @@ const char* runActivations(Interpreter& in, Activation* act)
 #define RETURNS_NUMBER() (act->callerTakesNumber && !gEvalState.tracing)
    // A variable instruction forgets the object, field and documentation registers.
 #define FORGET_REGISTERS() cold->forgetRegisters()
+   // A conditional jump: to its operand, or past it.
+#define JUMP_IF(condition) ip = (condition) ? U32(code[ip]) : ip + 1
+   // `&&` / `||`: a jump keeps the deciding value for its target; falling through drops it.
+#define JUMP_KEEPING_IF(condition) \
+   do                              \
+   {                               \
+      if (condition)               \
+         ip = U32(code[ip]);       \
+      else                         \
+      {                            \
+         iTop--;                   \
+         ip++;                     \
+      }                            \
+   } while (0)
+   // A superinstruction's record, with the variable its shape names selected (as its
+   // SelectVariable word would).
+#define SELECT_STEP_VARIABLE(step)                                        \
+   const FusedStep& step = block->rewritten.stepOf(code[instrIp]);       \
+   selectVariableAt(step.selectOpcode, step.selectIp, code, variables);  \
+   FORGET_REGISTERS()
 
    // Each instruction's code is both a case of the switch and a label of the dispatch table.
 #define INSTRUCTION(name) \
@@ -2218,46 +2244,22 @@ resume:
          break;
 
       INSTRUCTION(JumpIfFloatZero):
-         if (FLOAT_AT(fTop--) == 0.0)
-            ip = U32(code[ip]);
-         else
-            ip++;
+         JUMP_IF(FLOAT_AT(fTop--) == 0.0);
          break;
       INSTRUCTION(JumpIfIntZero):
-         if (INT_AT(iTop--) == 0)
-            ip = U32(code[ip]);
-         else
-            ip++;
+         JUMP_IF(INT_AT(iTop--) == 0);
          break;
       INSTRUCTION(JumpIfFloatNonZero):
-         if (FLOAT_AT(fTop--) != 0.0)
-            ip = U32(code[ip]);
-         else
-            ip++;
+         JUMP_IF(FLOAT_AT(fTop--) != 0.0);
          break;
       INSTRUCTION(JumpIfIntNonZero):
-         if (INT_AT(iTop--) != 0)
-            ip = U32(code[ip]);
-         else
-            ip++;
+         JUMP_IF(INT_AT(iTop--) != 0);
          break;
       INSTRUCTION(JumpIfIntZeroKeep):
-         if (INT_AT(iTop) == 0)
-            ip = U32(code[ip]);
-         else
-         {
-            iTop--;
-            ip++;
-         }
+         JUMP_KEEPING_IF(INT_AT(iTop) == 0);
          break;
       INSTRUCTION(JumpIfIntNonZeroKeep):
-         if (INT_AT(iTop) != 0)
-            ip = U32(code[ip]);
-         else
-         {
-            iTop--;
-            ip++;
-         }
+         JUMP_KEEPING_IF(INT_AT(iTop) != 0);
          break;
       INSTRUCTION(Jump):
          ip = U32(code[ip]);
@@ -2289,9 +2291,7 @@ resume:
          INT_BINARY(l ^ r);
          break;
       INSTRUCTION(Modulo):
-         // Defined for every input: x % 0 and x % -1 are 0 (the latter would trap for the most
-         // negative value).
-         INT_BINARY((r == 0 || r == -1) ? 0 : l % r);
+         INT_BINARY(moduloOf(l, r));
          break;
       INSTRUCTION(BitAnd):
          INT_BINARY(l & r);
@@ -2303,30 +2303,16 @@ resume:
          INT_AT(iTop) = INT_AT(iTop) == 0 ? 1 : 0;
          break;
       INSTRUCTION(LogicalNotFloat):
-      {
-         const F64 v = FLOAT_AT(fTop--);
-         INT_PUSH(v == 0.0 ? 1 : 0);
+         INT_PUSH(FLOAT_AT(fTop--) == 0.0 ? 1 : 0);
          break;
-      }
       INSTRUCTION(Complement):
          INT_AT(iTop) = ~INT_AT(iTop);
          break;
       INSTRUCTION(ShiftRight):
-         // By the low 8 bits of the count; 64 or more fills with the sign. Shifts work on the
-         // unsigned form so no count is undefined.
-         INT_BINARY(([](S64 value, S64 count) -> S64 {
-            const U32 n = U32(count) & 0xFF;
-            if (n >= 64)
-               return value < 0 ? -1 : 0;
-            const U64 u = U64(value);
-            return S64(value < 0 ? ~(~u >> n) : u >> n);
-         })(l, r));
+         INT_BINARY(shiftedRight(l, r));
          break;
       INSTRUCTION(ShiftLeft):
-         INT_BINARY(([](S64 value, S64 count) -> S64 {
-            const U32 n = U32(count) & 0xFF;
-            return n >= 64 ? 0 : S64(U64(value) << n);
-         })(l, r));
+         INT_BINARY(shiftedLeft(l, r));
          break;
       INSTRUCTION(LogicalAnd):
          INT_BINARY((l && r) ? 1 : 0);
@@ -2370,48 +2356,9 @@ resume:
          FLOAT_PUSH(F64(gEvalState.getFloatVariable()));
          break;
       INSTRUCTION(LoadVariableText):
-      {
-         // Numbers held by a variable are formatted straight onto the stack ("%d" / "%g", as the
-         // variable's own text form would give them) instead of through a scratch buffer.
-         const Variable* variable = gEvalState.currentVariable;
-         if (!variable)
-            gStringStack.setText("");
-         else if (variable->type == Variable::TypeInternalString)
-         {
-            // A text compared right away (`$=`, switch$) is compared where it lies: in the
-            // variable, and against a constant in the block's own table.
-            if (const U32 compared = compareLoadedText(variable->stringValue, code, ip, curStrings))
-            {
-               ip += compared >> 1;
-               INT_PUSH(compared & 1);
-            }
-            else
-               gStringStack.setText(variable->stringValue);
-         }
-         else if (variable->type == Variable::TypeInternalFloat)
-            gStringStack.setFloat(F64(variable->floatValue));
-         else if (variable->type == Variable::TypeInternalInt)
-         {
-            if (U32(code[ip]) == SelectObject && variable->intValue > 0)
-            {
-               // An object id selects its object without going through its text; the text is
-               // still made when there is no such object (a field of a text then reads its words).
-               if (SimObject* found = Sim::findObjectByIdOnMainThread(SimObjectId(variable->intValue)))
-               {
-                  ip++;
-                  cold->prevObject = cold->curObject;
-                  cold->curObject.select(found, found->getId());
-               }
-               else
-                  gStringStack.setInt(variable->intValue);
-            }
-            else
-               gStringStack.setInt(variable->intValue);
-         }
-         else
-            gStringStack.setText(variable->asText());
+         if (const S32 equal = loadVariableText(*cold, code, ip, curStrings); equal >= 0)
+            INT_PUSH(equal);
          break;
-      }
       INSTRUCTION(StoreVariableInt):
          gEvalState.setIntVariable(S32(INT_AT(iTop)));
          break;
@@ -2424,13 +2371,8 @@ resume:
          break;
 
       INSTRUCTION(SelectObject):
-      {
-         cold->prevObject = cold->curObject;
-         const char* text = gStringStack.getText();
-         SimObject* found = std::strchr(text, ' ') ? nullptr : Sim::findObjectOnMainThread(text);
-         cold->curObject.select(found, found ? found->getId() : 0);
+         selectObjectNamed(*cold, gStringStack.getText());
          break;
-      }
       INSTRUCTION(SelectNewObject):
          cold->curObject.select(cold->pending.empty() ? nullptr : cold->pending.back().object.get(), 0);
          break;
@@ -2439,22 +2381,11 @@ resume:
          break;
 
       INSTRUCTION(SelectField):
-         cold->prevField = cold->curField;
-         if (in.curFieldIndex[0])
-            std::memcpy(in.prevFieldIndex, in.curFieldIndex, std::strlen(in.curFieldIndex) + 1);
-         else
-            in.prevFieldIndex[0] = 0;
-         cold->curField = nameOperand(code[ip++]);
-         cold->curFieldSite = instrIp + 1;
-         in.curFieldIndex[0] = 0;
+         selectField(in, *cold, nameOperand(code[ip++]), instrIp + 1);
          break;
       INSTRUCTION(SelectFieldIndex):
-      {
-         const char* text = gStringStack.getText();
-         std::strncpy(in.curFieldIndex, text, sizeof(in.curFieldIndex) - 1);
-         in.curFieldIndex[sizeof(in.curFieldIndex) - 1] = 0;
+         selectFieldIndex(in, gStringStack.getText());
          break;
-      }
 
       INSTRUCTION(LoadFieldInt):
       INSTRUCTION(LoadFieldFloat):
@@ -2476,11 +2407,8 @@ resume:
       INSTRUCTION(TextToNone):
          break;
       INSTRUCTION(FloatToInt):
-      {
-         const F64 v = FLOAT_AT(fTop--);
-         INT_PUSH(truncateToS64(v));
+         INT_PUSH(truncateToS64(FLOAT_AT(fTop--)));
          break;
-      }
       INSTRUCTION(FloatToText):
       {
          // A number passed straight on as an argument keeps being a number for a script callee.
@@ -2536,11 +2464,8 @@ resume:
          fTop--;
          break;
       INSTRUCTION(IntToFloat):
-      {
-         const S64 v = INT_AT(iTop--);
-         FLOAT_PUSH(F64(v));
+         FLOAT_PUSH(F64(INT_AT(iTop--)));
          break;
-      }
       INSTRUCTION(IntToText):
          if (U32(code[ip]) == RewindText && cold->arrayName && ip + 1 < block->codeSize &&
                   (U32(code[ip + 1]) == SelectArrayVariable || U32(code[ip + 1]) == SelectArrayVariableCreate))
@@ -2674,98 +2599,53 @@ resume:
       // with the operands the rewrite read into its record.
       SUPER(StepFloat):
       {
-         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
-         selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
-         FORGET_REGISTERS();
-         if (Variable* const variable = gEvalState.currentVariable) [[likely]]
-         {
-            const F64 value = F64(variable->asFloat());
-            variable->assignFloat(F32(step.operation == Add ? value + step.floatConstant : value - step.floatConstant));
-         }
+         SELECT_STEP_VARIABLE(step);
+         stepFloatVariable(step);
          ip = step.next;
          break;
       }
       SUPER(CompareFloatAndJump):
       {
-         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
-         selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
-         FORGET_REGISTERS();
-         const F64 l = gEvalState.getFloatVariable();
-         const F64 r = step.floatConstant;
-         bool holds;
-         switch (step.operation)
-         {
-         case CompareEqual: holds = l == r; break;
-         case CompareGreater: holds = l > r; break;
-         case CompareGreaterEqual: holds = l >= r; break;
-         case CompareLess: holds = l < r; break;
-         case CompareLessEqual: holds = l <= r; break;
-         default: holds = l != r; break;
-         }
+         SELECT_STEP_VARIABLE(step);
+         const bool holds = compareFloats(step.operation, gEvalState.getFloatVariable(), step.floatConstant);
          ip = holds == step.jumpWhenTrue ? step.target : step.next;
          break;
       }
       SUPER(FloatOperationWithConstant):
       {
-         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
-         selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
-         FORGET_REGISTERS();
-         const F64 l = gEvalState.getFloatVariable();
-         const F64 r = step.floatConstant;
-         F64 result;
-         switch (step.operation)
-         {
-         case Add: result = l + r; break;
-         case Subtract: result = l - r; break;
-         case Multiply: result = l * r; break;
-         default: result = l / r; break;
-         }
+         SELECT_STEP_VARIABLE(step);
+         const F64 result = floatOperation(step.operation, gEvalState.getFloatVariable(), step.floatConstant);
          FLOAT_PUSH(result);
          ip = step.next;
          break;
       }
       SUPER(IntOperationWithConstant):
       {
-         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
-         selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
-         FORGET_REGISTERS();
-         const S64 l = S64(gEvalState.getIntVariable());
-         const S64 r = step.intConstant;
-         S64 result;
-         switch (step.operation)
-         {
-         case Modulo: result = (r == 0 || r == -1) ? 0 : l % r; break;
-         case BitAnd: result = l & r; break;
-         case BitOr: result = l | r; break;
-         default: result = l ^ r; break;
-         }
+         SELECT_STEP_VARIABLE(step);
+         const S64 result = intOperation(step.operation, S64(gEvalState.getIntVariable()), step.intConstant);
          INT_PUSH(result);
          ip = step.next;
          break;
       }
       SUPER(LoadFloatVariable):
       {
-         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
-         selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
-         FORGET_REGISTERS();
-         FLOAT_PUSH(F64(gEvalState.getFloatVariable()));
+         SELECT_STEP_VARIABLE(step);
+         const F64 value = gEvalState.getFloatVariable();
+         FLOAT_PUSH(value);
          ip = step.next;
          break;
       }
       SUPER(LoadIntVariable):
       {
-         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
-         selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
-         FORGET_REGISTERS();
-         INT_PUSH(S64(gEvalState.getIntVariable()));
+         SELECT_STEP_VARIABLE(step);
+         const S64 value = gEvalState.getIntVariable();
+         INT_PUSH(value);
          ip = step.next;
          break;
       }
       SUPER(StoreFloatVariable):
       {
-         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
-         selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
-         FORGET_REGISTERS();
+         SELECT_STEP_VARIABLE(step);
          gEvalState.setFloatVariable(F32(FLOAT_AT(fTop)));
          fTop -= step.drops;
          ip = step.next;
@@ -2773,9 +2653,7 @@ resume:
       }
       SUPER(StoreIntVariable):
       {
-         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
-         selectVariableAt(step.selectOpcode, step.selectIp, code, variables);
-         FORGET_REGISTERS();
+         SELECT_STEP_VARIABLE(step);
          gEvalState.setIntVariable(S32(INT_AT(iTop)));
          iTop -= step.drops;
          ip = step.next;
@@ -2934,6 +2812,9 @@ callScript:
 #undef FLOAT_BINARY
 #undef FLOAT_COMPARE
 #undef FORGET_REGISTERS
+#undef JUMP_IF
+#undef JUMP_KEEPING_IF
+#undef SELECT_STEP_VARIABLE
 #undef INSTRUCTION
 #undef SUPER
 #undef FOR_EACH_INSTRUCTION

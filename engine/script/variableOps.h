@@ -1,0 +1,69 @@
+#pragma once
+// The dispatch loop's variable instructions whose bodies are longer than a line: the text load
+// that compares or selects in place, and the superinstruction that steps a float variable.
+//
+// Part of the interpreter in script/compiledEval.cpp, which includes it after its registers
+// (`ColdRegisters`, `VariableRegisters`) are declared; nothing else includes it. The handlers are
+// inlined into the loop so that the code position and the stack tops stay in registers.
+
+#include "script/instructionRewrite.h"
+
+namespace
+{
+/// LoadVariableText, with ip at the word after it. Numbers held by a variable are formatted
+/// straight onto the stack ("%d" / "%g", as the variable's own text form would give them)
+/// instead of through a scratch buffer. A text compared right away (`$=`, switch$) is compared
+/// where it lies, and an object id about to be selected selects its object without its text; ip
+/// then moves past the words that did. Answers the comparison's result to push (0 or 1), or -1
+/// when nothing is to be pushed.
+[[gnu::always_inline]] inline S32 loadVariableText(ColdRegisters& cold, const CodeWord* code, U32& ip,
+                                                   const char* curStrings)
+{
+   const Variable* variable = gEvalState.currentVariable;
+   if (!variable)
+      gStringStack.setText("");
+   else if (variable->type == Variable::TypeInternalString)
+   {
+      // Against the other text kept on the stack, or a constant in the block's own table.
+      if (const U32 compared = compareLoadedText(variable->stringValue, code, ip, curStrings))
+      {
+         ip += compared >> 1;
+         return S32(compared & 1);
+      }
+      gStringStack.setText(variable->stringValue);
+   }
+   else if (variable->type == Variable::TypeInternalFloat)
+      gStringStack.setFloat(F64(variable->floatValue));
+   else if (variable->type == Variable::TypeInternalInt)
+   {
+      if (U32(code[ip]) == SelectObject && variable->intValue > 0)
+      {
+         // The text is still made when there is no such object (a field of a text then reads
+         // its words).
+         if (SimObject* found = Sim::findObjectByIdOnMainThread(SimObjectId(variable->intValue)))
+         {
+            ip++;
+            cold.prevObject = cold.curObject;
+            cold.curObject.select(found, found->getId());
+         }
+         else
+            gStringStack.setInt(variable->intValue);
+      }
+      else
+         gStringStack.setInt(variable->intValue);
+   }
+   else
+      gStringStack.setText(variable->asText());
+   return -1;
+}
+
+/// StepFloat: `%v += k` / `%v++` on the selected float variable.
+[[gnu::always_inline]] inline void stepFloatVariable(const FusedStep& step)
+{
+   if (Variable* const variable = gEvalState.currentVariable) [[likely]]
+   {
+      const F64 value = F64(variable->asFloat());
+      variable->assignFloat(F32(step.operation == Add ? value + step.floatConstant : value - step.floatConstant));
+   }
+}
+} // namespace
