@@ -3,7 +3,10 @@
 // and a constant: the same answers as the plain compare instructions give on the float stack.
 
 #include "platform/types.h"
+#include "console/consoleInternal.h"
+#include "core/stringFunctions.h"
 #include "script/compiler.h"
+#include "script/stringStack.h"
 
 /// Whether `l <operation> r` holds, for CompareEqual to CompareNotEqual.
 [[gnu::always_inline]] inline bool compareFloats(U32 operation, F64 l, F64 r)
@@ -17,4 +20,19 @@
    case Compiler::CompareLessEqual: return l <= r;
    default: return l != r;
    }
+}
+
+/// CompareTextAndJump's test: whether the variable's text equals text but for case (as `$=`
+/// compares), leaving the string stack as CompareText leaves it; -1 when the variable holds no
+/// text (a number, or none), whose text the plain words then make and compare.
+[[gnu::always_inline]] inline S32 variableTextEquals(const Variable* variable, const char* text)
+{
+   if (!variable || variable->type != Variable::TypeInternalString)
+      return -1;
+   gStringStack.clearText();
+   // First bytes that differ in more than the case bit differ whatever the case: most cases of
+   // a switch$ are told apart there.
+   if ((U8(variable->stringValue[0]) ^ U8(text[0])) & ~0x20)
+      return 0;
+   return Str::equalNoCase(variable->stringValue, text) ? 1 : 0;
 }

@@ -1830,6 +1830,8 @@ U32 skipCall(U32 ip)
 #define FOR_EACH_SUPERINSTRUCTION(X) \
    X(StepFloat) \
    X(CompareFloatAndJump) \
+   X(CompareTextAndJump) \
+   X(LoadObjectField) \
    X(FloatOperationWithConstant) \
    X(IntOperationWithConstant) \
    X(LoadFloatVariable) \
@@ -2609,6 +2611,37 @@ resume:
          SELECT_STEP_VARIABLE(step);
          const bool holds = compareFloats(step.operation, gEvalState.getFloatVariable(), step.floatConstant);
          ip = holds == step.jumpWhenTrue ? step.target : step.next;
+         break;
+      }
+      SUPER(CompareTextAndJump):
+      {
+         SELECT_STEP_VARIABLE(step);
+         const S32 equal = variableTextEquals(gEvalState.currentVariable, step.textConstant);
+         // A number is compared by the plain words from the text load on.
+         ip = equal < 0 ? step.selectIp + 2 : (equal != 0) == step.jumpWhenTrue ? step.target : step.next;
+         break;
+      }
+      SUPER(LoadObjectField):
+      {
+         SELECT_STEP_VARIABLE(step);
+         if (!selectObjectOfVariable(*cold, gEvalState.currentVariable))
+         {
+            ip = step.selectIp + 2; // the plain words from the text load on
+            break;
+         }
+         selectField(in, *cold, step.textConstant, step.target + 1);
+         const DynamicFieldDictionary::Entry* const entry =
+            step.operation != LoadFieldText ? rememberedIntegerField(in, *cold) : nullptr;
+         if (!entry)
+         {
+            ip = step.next; // the field load word
+            break;
+         }
+         if (step.operation == LoadFieldInt)
+            INT_PUSH(S64(entry->integer));
+         else
+            FLOAT_PUSH(F64(entry->integer));
+         ip = step.next + 1;
          break;
       }
       SUPER(FloatOperationWithConstant):

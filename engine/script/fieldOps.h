@@ -19,6 +19,30 @@ namespace
    cold.curObject.select(found, found ? found->getId() : 0);
 }
 
+/// The object whose id the variable holds, selected as LoadVariableText and SelectObject would
+/// select it; false, selecting nothing, when the variable holds no live object's id (the plain
+/// words then run).
+[[gnu::always_inline]] inline bool selectObjectOfVariable(ColdRegisters& cold, const Variable* variable)
+{
+   if (!variable || variable->type != Variable::TypeInternalInt || variable->intValue <= 0)
+      return false;
+   SimObject* const found = Sim::findObjectByIdOnMainThread(SimObjectId(variable->intValue));
+   if (!found)
+      return false;
+   cold.prevObject = cold.curObject;
+   cold.curObject.select(found, found->getId());
+   return true;
+}
+
+/// The dynamic field entry holding an integer that the current field's site found on the object
+/// just selected, for a numeric load to push without the full load; null otherwise.
+[[gnu::always_inline]] inline const DynamicFieldDictionary::Entry* rememberedIntegerField(Interpreter& in,
+                                                                                      ColdRegisters& cold)
+{
+   const DynamicFieldDictionary::Entry* const entry = rememberedEntry(plainFieldSite(in, cold), cold.curObject.object);
+   return entry && entry->holdsInteger ? entry : nullptr;
+}
+
 /// SelectField: the field named at the SelectField word before siteIp (its cache is found from
 /// there); the current field and its index become the previous ones, for a component write.
 [[gnu::always_inline]] inline void selectField(Interpreter& in, ColdRegisters& cold, const char* name, U32 siteIp)

@@ -136,6 +136,11 @@ private:
       {
       case LoadVariableFloat: return LoadFloatVariable;
       case LoadVariableInt: return LoadIntVariable;
+      case LoadVariableText:
+      {
+         const U32 comparison = readTextComparison(ip, step);
+         return comparison != SuperInstructionEnd ? comparison : readObjectFieldLoad(ip, step);
+      }
       case StoreVariableFloat:
          step.drops = at(ip + 3) == FloatToNone;
          step.next += step.drops;
@@ -146,6 +151,38 @@ private:
          return StoreIntVariable;
       default: return SuperInstructionEnd;
       }
+   }
+
+   /// A variable's text compared with a constant, and a jump on the answer.
+   U32 readTextComparison(U32 ip, FusedStep& step) const
+   {
+      const U32 jump = at(ip + 7);
+      if (at(ip + 3) != AdvanceTextNul || at(ip + 4) != LoadImmediateText || at(ip + 6) != CompareText ||
+          !(jump == JumpIfIntZero || jump == JumpIfIntNonZero) || ip + 8 >= size)
+         return SuperInstructionEnd;
+      const U32 offset = U32(code[ip + 5]);
+      if (!strings || offset >= stringsSize)
+         return SuperInstructionEnd;
+      step.textConstant = strings + offset;
+      step.jumpWhenTrue = jump == JumpIfIntNonZero;
+      step.target = U32(code[ip + 8]);
+      step.next = ip + 9;
+      return CompareTextAndJump;
+   }
+
+   /// A field read of the object whose id a variable holds.
+   U32 readObjectFieldLoad(U32 ip, FusedStep& step) const
+   {
+      const U32 load = at(ip + 6);
+      if (at(ip + 3) != SelectObject || at(ip + 4) != SelectField ||
+          !(load == LoadFieldInt || load == LoadFieldFloat || load == LoadFieldText))
+         return SuperInstructionEnd;
+      step.operation = load;
+      step.textConstant = codeToName(code[ip + 5]);
+      // The SelectField word: its field site is found from its position.
+      step.target = ip + 4;
+      step.next = ip + 6;
+      return LoadObjectField;
    }
 
    /// A value made into text only to be pushed as an argument or returned.

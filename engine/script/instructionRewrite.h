@@ -31,6 +31,14 @@ enum SuperInstruction : U32
    /// A loop test: LoadImmediateFloat k; SelectVariable(Create) v; LoadVariableFloat; a compare;
    /// JumpIfIntZero or JumpIfIntNonZero.
    CompareFloatAndJump,
+   /// A text test (`if (%s $= "k")`, each case of switch$): SelectVariable(Create) v;
+   /// LoadVariableText; AdvanceTextNul; LoadImmediateText k; CompareText; JumpIfIntZero or
+   /// JumpIfIntNonZero.
+   CompareTextAndJump,
+   /// A field of the object a variable holds (`%o.f` read): SelectVariable(Create) v;
+   /// LoadVariableText; SelectObject; SelectField f; then the field load, which runs as its own
+   /// word unless the field site knows the integer it holds.
+   LoadObjectField,
    /// LoadImmediateFloat k; SelectVariable(Create) v; LoadVariableFloat; Add to Divide.
    FloatOperationWithConstant,
    /// LoadImmediateInt k; SelectVariable(Create) v; LoadVariableInt; Modulo or a bit operation.
@@ -80,6 +88,8 @@ struct FusedStep
    bool drops = false;
    F64 floatConstant = 0.0;
    S64 intConstant = 0;
+   /// A text constant, in the block's own string table; for a field, its interned name.
+   const char* textConstant = nullptr;
 };
 
 /// A block's rewritten code: `words` is as long as the block's code; the first word of a shape

@@ -7,6 +7,7 @@
 #include "script/instructionRewrite.h"
 #include "console/console.h"
 #include "support/consoleTestSupport.h"
+#include "support/simTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,8 @@ using namespace Compiler;
 class InstructionRewriteTest : public ::testing::Test
 {
 protected:
-   static void SetUpTestSuite() { startConsoleForTests(); }
+   // The object model too: the field reads run on script objects.
+   static void SetUpTestSuite() { startSimForTests(); }
 
    void SetUp() override { wasEnabled = instructionRewriteEnabled(); }
    void TearDown() override { setInstructionRewriteEnabled(wasEnabled); }
@@ -132,6 +134,44 @@ TEST_F(InstructionRewriteTest, TheSwitchLoadsPlainCodeThatGivesTheSameAnswers)
       answers[rewrite] = Con::evaluate("return rwTwice(5) SPC $rwStore;", false, "instructionRewriteTest.cs");
    }
    EXPECT_EQ(answers[0], "12.5 6 6 12.5");
+   EXPECT_EQ(answers[1], answers[0]);
+}
+
+// Text tests against a constant and field reads of a variable's object: fused when the shape is
+// there, and the same answers as the plain words for every kind of value they may meet (a number
+// where a text was compared, texts equal but for case, first bytes one case bit apart that are no
+// letters, an undefined variable, an object by name or deleted, a field holding a text, an
+// indexed field, a class field).
+TEST_F(InstructionRewriteTest, TextTestsAndFieldReadsAnswerAsThePlainWordsForEveryValue)
+{
+   const char* const script =
+      "function rwKind(%s) { switch$ (%s) { case \"apple\": return 1; case \"@\": return 2;\n"
+      "   case \"7\": return 3; default: if (%s $= \"\") return 4; return 5; } }\n"
+      "function rwKinds() { %t = \"\"; %n = 7; %u = \"\"; %list = \"apple APPLE Apple apples ` @ 7 x\";\n"
+      "   for (%k = 0; %k < 8; %k++) %t = %t @ rwKind(getWord(%list, %k));\n"
+      "   if (%none $= \"\") %t = %t @ \"E\";\n"
+      "   return %t @ rwKind(%n) @ rwKind(%u) @ rwKind(7.0) @ rwKind(%n + 0.5); }\n"
+      "function rwFields() { %o = new ScriptObject(rwNamed) { f = 3; }; %t = \"\";\n"
+      "   for (%i = 0; %i < 3; %i++) { %o.f = %o.f + 1; %t = %t SPC %o.f * 2; }\n"
+      "   %o.g = \"text\"; %o.h[2] = 9; %t = %t SPC %o.g SPC %o.g + 1 SPC %o.h[2] SPC %o.h2 + 0;\n"
+      "   %o.f = \"2.5\"; %t = %t SPC %o.f + 1 SPC %o.canSaveDynamicFields + 0;\n"
+      "   %p = \"rwNamed\"; %t = %t SPC %p.f + 1; %id = %o; %o.delete();\n"
+      "   return %t SPC %id.f + 1 SPC %q.f + 1; }\n";
+   setInstructionRewriteEnabled(true);
+   auto block = load(script);
+   ASSERT_TRUE(block);
+   std::map<U32, U32> counts = superCounts(*block);
+   EXPECT_GE(counts[CompareTextAndJump], 4u);
+   EXPECT_GE(counts[LoadObjectField], 4u);
+
+   std::string answers[2];
+   for (int rewrite = 0; rewrite < 2; rewrite++)
+   {
+      setInstructionRewriteEnabled(rewrite == 1);
+      Con::evaluate(script, false, "instructionRewriteTest.cs");
+      answers[rewrite] = Con::evaluate("return rwKinds() SPC rwFields();", false, "instructionRewriteTest.cs");
+   }
+   EXPECT_EQ(answers[0], "11155235E3435  8 10 12 text 1 9 9 3.5 1 3.5 1 1");
    EXPECT_EQ(answers[1], answers[0]);
 }
 } // namespace
