@@ -2,9 +2,9 @@
 // rewritten into superinstructions, and aborts when their printed lines or results differ.
 //
 // The input bytes choose a program from a small grammar of the shapes the rewrite fuses and their
-// near misses: locals and global array elements stepped, compared and combined with constants and
-// with each other, integer and float constants, conditionals, bounded loops and calls of a script
-// function with constant and computed arguments. Every program terminates (loop counters are never
+// near misses: locals and global array elements stepped, compared (as numbers and as texts) and
+// combined with constants and with each other, integer and float constants, conditionals, bounded
+// loops and calls of a script function with constant and computed arguments. Every program terminates (loop counters are never
 // written by the body), keeps its texts short (a stored join only adds a constant) and calls nothing
 // but echo, so it can run thousands of times in a process.
 
@@ -51,8 +51,8 @@ private:
 
    std::string constant()
    {
-      static const char* const constants[] = { "0", "1", "3", "-2", "7", "2.5", "0.5", "1000000", "\"4x\"", "\"\"" };
-      return constants[next(10)];
+      static const char* const constants[] = { "0", "1", "3", "-2", "7", "2.5", "0.5", "1000000", "\"4x\"", "\"\"", "\"4X\"" };
+      return constants[next(11)];
    }
 
    std::string operand()
@@ -118,8 +118,12 @@ private:
                 "++) {\n" + statement(depth + 1, topLevel) + statement(depth + 1, topLevel) + "}\n";
       }
       case 5:
-         return "if (" + operand() + compares[next(6)] + constant() + ") {\n" + statement(depth + 1, topLevel) +
+      {
+         // Text tests too: `$=` against a constant is fused, its negation is a near miss.
+         static const char* const tests[] = { " < ", " <= ", " > ", " >= ", " == ", " != ", " $= ", " !$= " };
+         return "if (" + operand() + tests[next(8)] + constant() + ") {\n" + statement(depth + 1, topLevel) +
                 "} else {\n" + statement(depth + 1, topLevel) + "}\n";
+      }
       default:
       {
          const std::string counter = "%w" + std::to_string(depth);
