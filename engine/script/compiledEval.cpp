@@ -1585,6 +1585,10 @@ U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U
    {
       if (callArgc > 1 && argumentNumbers[0] != StringStack::TextArgument && argumentNumbers[0] >= 0)
          receiver = Sim::findObjectByIdOnMainThread(SimObjectId(argumentNumbers[0]));
+      else if (callArgc > 1 && argumentNumbers[0] == StringStack::TextArgument)
+         // A receiver pushed as text (an id read from a field, an object's name) is read where it
+         // lies; the argument vector is built only if something needs it.
+         receiver = Sim::findObjectOnMainThread(gStringStack.getArgumentText(0));
       else
       {
          writeArgumentTexts();
