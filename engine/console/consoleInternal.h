@@ -467,8 +467,41 @@ private:
       return -1;
    }
    /// Empties a slot (its variable is no more); the text buffer stays for the slot's next use.
-   void undefineSlot(Variable& v);
-   void undefineAllSlots();
+   void undefineSlot(Variable& v)
+   {
+      // A buffer length of 0 is the shared empty text, which is never written.
+      if (v.bufferLength > Variable::KeptTextBufferSize) [[unlikely]]
+         v.freeText();
+      else if (v.bufferLength)
+         v.stringValue[0] = 0;
+      v.name = nullptr;
+      v.type = Variable::TypeInternalString;
+      definedSlots--;
+   }
+   void undefineAllSlots()
+   {
+      for (U32 i = 0; definedSlots && i < slotCount; i++)
+         if (slotVariables[i].name)
+            undefineSlot(slotVariables[i]);
+   }
+   /// Bucket arrays bigger than this are given back when a frame is reused.
+   static constexpr S32 KeptBucketCount = 1023;
+   /// Whether the frame holds no variable but its slot ones, in its own small bucket array: all
+   /// that reusing it takes is undefining its slots.
+   bool holdsOnlySlots() const
+   {
+      return buckets == &ownBuckets && ownBuckets.count == 0 && ownBuckets.size <= KeptBucketCount;
+   }
+   /// Forgets the call the frame served (its function, its caller's position, its slot names).
+   void clearCallRecord()
+   {
+      functionName = nullptr;
+      nameSpace = nullptr;
+      code = nullptr;
+      ip = 0;
+      slotCount = 0;
+      slotNames = nullptr;
+   }
    /// Gives the filed variables back to the pool (and an outsized bucket array to the system).
    void emptyBuckets();
    Variable* lookupInBuckets(InternedString name) const;
@@ -561,7 +594,24 @@ public:
    }
    /// A frame that shares the variables of frame stackIndex (0 = outermost).
    void pushSharedFrame(U32 stackIndex);
-   void popFrame();
+   /// Every script call ends here, and a function's frame nearly always holds only its slot
+   /// variables: such a frame is emptied inline, any other (named variables filed, or sharing
+   /// another frame's) out of line.
+   void popFrame()
+   {
+      VariableTable* const frame = stack.last();
+      if (!frame->holdsOnlySlots()) [[unlikely]]
+         return popFrameWithBuckets();
+      stack.pop_back();
+      innermost = stack.empty() ? nullptr : stack.last();
+      // The selected variable may live in the frame that goes.
+      if (frame->holdsInSlot(currentVariable))
+         currentVariable = nullptr;
+      frame->undefineAllSlots();
+      frame->clearCallRecord();
+      frame->nextInPool = framePool;
+      framePool = frame;
+   }
    /// The innermost frame, or null at the top level.
    VariableTable* innermostFrame() const { return innermost; }
 
@@ -611,6 +661,7 @@ public:
    }
 
 private:
+   [[gnu::noinline]] void popFrameWithBuckets();
    [[gnu::noinline]] void selectElementByName(const char* text, bool create);
    [[gnu::noinline]] static void warnUndefinedElement(const char* text);
    /// Popped frames for reuse, linked through `VariableTable::nextInPool`.

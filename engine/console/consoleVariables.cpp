@@ -199,9 +199,6 @@ namespace
       return &gVariableSlabs->variables[gVariableSlabs->used++];
    }
 
-   /// Bucket arrays bigger than this are given back when a frame is reused.
-   constexpr S32 KeptBucketCount = 1023;
-
    Variable* takeVariable()
    {
       gVariablesInUse++;
@@ -317,21 +314,6 @@ void VariableTable::growSlots(U32 count)
    }
 }
 
-void VariableTable::undefineSlot(Variable& v)
-{
-   emptyKeepingBuffer(&v);
-   v.name = nullptr;
-   v.type = Variable::TypeInternalString;
-   definedSlots--;
-}
-
-void VariableTable::undefineAllSlots()
-{
-   for (U32 i = 0; definedSlots && i < slotCount; i++)
-      if (slotVariables[i].name)
-         undefineSlot(slotVariables[i]);
-}
-
 void VariableTable::emptyBuckets()
 {
    S32 left = ownBuckets.count;
@@ -365,12 +347,7 @@ void VariableTable::resetForReuse()
    // A function's frame mostly holds only its slot variables.
    if (ownBuckets.count || ownBuckets.size > KeptBucketCount) [[unlikely]]
       emptyBuckets();
-   functionName = nullptr;
-   nameSpace = nullptr;
-   code = nullptr;
-   ip = 0;
-   slotCount = 0;
-   slotNames = nullptr;
+   clearCallRecord();
 }
 
 Variable* VariableTable::lookupInBuckets(InternedString name) const
@@ -879,7 +856,7 @@ void EvalState::pushSharedFrame(U32 stackIndex)
    innermost = frame;
 }
 
-void EvalState::popFrame()
+void EvalState::popFrameWithBuckets()
 {
    VariableTable* frame = stack.last();
    stack.pop_back();

@@ -704,9 +704,11 @@ enum class ArgumentSource
    Texts,      ///< argv, from native code
    CallSite,   ///< the string stack's innermost frame
 };
-Activation* enterActivation(Interpreter& in, CodeBlock* block, U32 ip, const char* functionName, Namespace* thisNamespace,
-                            U32 argc, const char** argv, ArgumentSource source, bool callerTakesNumber,
-                            bool noCalls, const char* packageName, S32 setFrame);
+[[gnu::always_inline]] inline Activation* enterActivation(Interpreter& in, CodeBlock* block, U32 ip,
+                                                          const char* functionName, Namespace* thisNamespace,
+                                                          U32 argc, const char** argv, ArgumentSource source,
+                                                          bool callerTakesNumber, bool noCalls,
+                                                          const char* packageName, S32 setFrame);
 
 /// The registers of one activation that only the out-of-line instructions use.
 struct ColdRegisters
@@ -1395,7 +1397,8 @@ U32 skipCall(U32 ip)
 /// The rest of a script call once its callee's activation has left with `result` (the empty text
 /// when none ran): the arguments go, the result is handed over as the call site reads it, and a
 /// method call's caller gets its current object back. Answers the next code position or an exit.
-[[gnu::noinline]] U32 finishScriptCall(Interpreter& in, ColdRegisters& r, const char* result)
+/// Inline where the dispatch loop returns from a callee, out of line (finishScriptCall) elsewhere.
+[[gnu::always_inline]] inline U32 finishScriptCallInline(Interpreter& in, ColdRegisters& r, const char* result)
 {
    ColdRegisters::WaitingCall& call = r.call;
    CodeWord* const code = r.block->code;
@@ -1438,7 +1441,74 @@ U32 skipCall(U32 ip)
    return in.unwinding ? ExitUnwind : ip;
 }
 
+[[gnu::noinline]] U32 finishScriptCall(Interpreter& in, ColdRegisters& r, const char* result)
+{
+   return finishScriptCallInline(in, r, result);
+}
+
+/// Whether the call whose first operand is at ip hands its result to the next words as a number:
+/// converted at once (`TextToInt`, `TextToFloat`), or stored straight into a variable
+/// (`%x = f();`), which then holds the integer its text would have read as.
+inline bool resultStoredIntoVariable(const CodeBlock* block, const CodeWord* code, U32 ip)
+{
+   const U32 next = U32(code[ip + 3]);
+   return (next == SelectVariable || next == SelectVariableCreate) && ip + 6 < block->codeSize &&
+          U32(code[ip + 5]) == StoreVariableText && U32(code[ip + 6]) == TextToNone;
+}
+
+/// Starts the activation of a script function with a body that this activation calls, its
+/// arguments read where the call site pushed them; the loop runs it next (`ExitScriptCall`).
+/// switchedObject: a method call made its receiver the current object, savedObject the caller's.
+[[gnu::always_inline]] inline U32 callScriptFunction(Interpreter& in, ColdRegisters& r, const Namespace::Entry* entry,
+                                                     const char* fnName, U32 callArgc, const char** callArgv,
+                                                     U32 instrIp, U32 ip, bool switchedObject, SimObject* savedObject)
+{
+   const CodeWord* const code = r.block->code;
+   ColdRegisters::WaitingCall& call = r.call;
+   call.storedIntoVariable = resultStoredIntoVariable(r.block, code, ip);
+   const U32 next = U32(code[ip + 3]);
+   const bool callerTakesNumber = next == TextToFloat || next == TextToInt || call.storedIntoVariable;
+   in.returnedNumber = false;
+   call.instrIp = instrIp;
+   call.ip = ip;
+   call.switchedObject = switchedObject;
+   if (switchedObject)
+      call.savedObject = savedObject;
+   call.callee = enterActivation(in, entry->code, entry->functionOffset, fnName, entry->nameSpace, callArgc, callArgv,
+                                 ArgumentSource::CallSite, callerTakesNumber, false, entry->packageName, -1);
+   // No activation may run (the script is stopped): the call answers the empty text.
+   return call.callee ? ExitScriptCall : finishScriptCall(in, r, "");
+}
+
+U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U32 ip);
+
+/// A call word. A resolved call of a script function with a body, still current and not traced
+/// (nearly every call a script makes of its own functions) goes straight to the callee's
+/// activation; anything else (resolving, methods, native commands, errors) takes the general way.
 [[gnu::noinline]] U32 execCall(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
+{
+   const CodeWord* const code = r.block->code;
+   // The plain word says whether the site is resolved (see execCallGeneral).
+   if (U32(code[instrIp]) == Call && U32(code[ip + 2]) == FunctionCall && !r.noCalls && !gEvalState.tracing)
+   {
+      const auto* const entry = reinterpret_cast<const Namespace::Entry*>(code[ip + 1]);
+      if (r.block->callSiteGenerations[U32(code[ip + 2] >> 32) - 1] == Namespace::getCacheSequence() &&
+          entry->type == Namespace::Entry::ScriptFunctionType && entry->functionOffset) [[likely]]
+      {
+         // The innermost frame knows where it is calling from (backtrace, debugger).
+         if (VariableTable* frame = gEvalState.innermostFrame())
+         {
+            frame->code = r.block;
+            frame->ip = instrIp;
+         }
+         return callScriptFunction(in, r, entry, nameOperand(code[ip]), gStringStack.getArgumentCount() + 1,
+                                   nullptr, instrIp, ip, false, nullptr);
+      }
+   }
+   return execCallGeneral(in, r, instr, instrIp, ip);
+}
+
+[[gnu::noinline]] U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
 {
    CodeWord* const code = r.block->code;
    // A resolved site is patched in the plain code, which the rewritten words do not follow: the
@@ -1517,6 +1587,10 @@ U32 skipCall(U32 ip)
    {
       if (callArgc > 1 && argumentNumbers[0] != StringStack::TextArgument && argumentNumbers[0] >= 0)
          receiver = Sim::findObjectByIdOnMainThread(SimObjectId(argumentNumbers[0]));
+      else if (callArgc > 1 && argumentNumbers[0] == StringStack::TextArgument)
+         // A receiver pushed as text (an id read from a field, an object's name) is read where it
+         // lies; the argument vector is built only if something needs it.
+         receiver = Sim::findObjectOnMainThread(gStringStack.getArgumentText(0));
       else
       {
          writeArgumentTexts();
@@ -1582,32 +1656,24 @@ U32 skipCall(U32 ip)
    bool overflow = false;
    if (entry->type == Namespace::Entry::ScriptFunctionType)
    {
-      const U32 next = U32(code[ip + 3]);
       // The trace line shows the arguments' texts.
       if (gEvalState.tracing)
          writeArgumentTexts();
-      // A result stored straight into a variable (`%x = f();`) may come as a number too: the
-      // variable then holds the integer its text would have read as.
-      ColdRegisters::WaitingCall& call = r.call;
-      call.storedIntoVariable = (next == SelectVariable || next == SelectVariableCreate) &&
-                                ip + 6 < r.block->codeSize && U32(code[ip + 5]) == StoreVariableText &&
-                                U32(code[ip + 6]) == TextToNone;
-      const bool callerTakesNumber = next == TextToFloat || next == TextToInt || call.storedIntoVariable;
-      in.returnedNumber = false;
-      call.instrIp = instrIp;
-      call.ip = ip;
-      call.switchedObject = switchedObject;
-      if (switchedObject)
-         call.savedObject = savedObject.get();
       // A declaration without a body runs nothing: its result is the empty text at once.
       if (!entry->functionOffset)
+      {
+         ColdRegisters::WaitingCall& call = r.call;
+         call.storedIntoVariable = resultStoredIntoVariable(r.block, code, ip);
+         in.returnedNumber = false;
+         call.instrIp = instrIp;
+         call.ip = ip;
+         call.switchedObject = switchedObject;
+         if (switchedObject)
+            call.savedObject = savedObject.get();
          return finishScriptCall(in, r, "");
-      // The callee's activation starts here, its arguments read from this frame; the loop runs it.
-      call.callee = enterActivation(in, entry->code, entry->functionOffset, fnName, entry->nameSpace, U32(callArgc),
-                                    callArgv, ArgumentSource::CallSite, callerTakesNumber, false,
-                                    entry->packageName, -1);
-      // No activation may run (the script is stopped): the call answers the empty text.
-      return call.callee ? ExitScriptCall : finishScriptCall(in, r, "");
+      }
+      return callScriptFunction(in, r, entry, fnName, U32(callArgc), callArgv, instrIp, ip, switchedObject,
+                                savedObject.get());
    }
    else
    {
@@ -1885,9 +1951,13 @@ std::vector<std::unique_ptr<Activation>> gActivations;
 /// position of top-level code otherwise); null when none may run (the script is being stopped or
 /// the call depth is exhausted), in which case the result is the empty text. `callerTakesNumber`:
 /// the call site reads the result as a number at once (see `Interpreter::returnedNumber`).
-Activation* enterActivation(Interpreter& in, CodeBlock* block, U32 ip, const char* functionName, Namespace* thisNamespace,
-                            U32 argc, const char** argv, ArgumentSource source, bool callerTakesNumber,
-                            bool noCalls, const char* packageName, S32 setFrame)
+/// Inline in each of its few callers: a call from script passes most of its operands as constants,
+/// which take their branches out of the path every call runs.
+[[gnu::always_inline]] inline Activation* enterActivation(Interpreter& in, CodeBlock* block, U32 ip,
+                                                          const char* functionName, Namespace* thisNamespace,
+                                                          U32 argc, const char** argv, ArgumentSource source,
+                                                          bool callerTakesNumber, bool noCalls,
+                                                          const char* packageName, S32 setFrame)
 {
    // A stopped script runs nothing more until its outermost activation has left.
    if (in.unwinding)
@@ -2815,7 +2885,7 @@ execFinished:
       // Back in the caller, which finishes its call.
       act = caller;
       LOAD_ACTIVATION();
-      ip = finishScriptCall(in, *cold, result);
+      ip = finishScriptCallInline(in, *cold, result);
       SYNC_IN();
       if (ip < FirstExit) [[likely]]
          goto resume;

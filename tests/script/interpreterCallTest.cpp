@@ -1,0 +1,155 @@
+// The call path of the interpreter: a call site once resolved goes straight to its function's
+// activation, so whatever may change between two runs of the same site (a package, tracing
+// switched on by the callee, a body-less declaration) must still be seen; method receivers named
+// by text; and call frames, emptied inline when they hold only their slot variables.
+
+#include "console/console.h"
+#include "console/consoleInternal.h"
+#include "core/stringTable.h"
+#include "support/consoleTestSupport.h"
+#include "support/simTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+class InterpreterCallTest : public ::testing::Test
+{
+protected:
+   static void SetUpTestSuite() { startSimForTests(); }
+
+   static std::string run(const std::string& script)
+   {
+      return Con::evaluate(script.c_str(), false, "interpreterCallTest.cs");
+   }
+
+   static std::vector<std::string> trimmedLines(const ConsoleCapture& capture)
+   {
+      std::vector<std::string> lines;
+      for (std::string line : capture.texts())
+         lines.push_back(line.erase(0, line.find_first_not_of(' ')));
+      return lines;
+   }
+
+   static bool contains(const std::vector<std::string>& lines, const std::string& text)
+   {
+      return std::find(lines.begin(), lines.end(), text) != lines.end();
+   }
+};
+
+TEST_F(InterpreterCallTest, ResolvedSiteSeesWhatChangedSinceItsLastRun)
+{
+   // One loop, one call site: a package activated during the loop overrides the callee, so the
+   // resolved site must take the package's function on its very next run, and the base one again
+   // once the package is gone.
+   run("function interpCallTarget(%i) { return \"base\" @ %i; }"
+       "package InterpCallPkg { function interpCallTarget(%i) { return \"pkg\" @ %i; } };"
+       "function interpCallLoop() {"
+       "   %s = \"\";"
+       "   for (%i = 0; %i < 6; %i++) {"
+       "      if (%i == 2) activatePackage(InterpCallPkg);"
+       "      if (%i == 4) deactivatePackage(InterpCallPkg);"
+       "      %s = %s @ interpCallTarget(%i) @ \",\"; }"
+       "   return %s; }");
+   EXPECT_EQ(run("return interpCallLoop();"), "base0,base1,pkg2,pkg3,base4,base5,");
+
+   // Tracing that the callee switches on shows every later call from the same site.
+   run("function interpCallTraced(%i) { if (%i == 1) trace(1); return %i * 10; }"
+       "function interpCallTraceLoop() { %t = 0; for (%i = 0; %i < 3; %i++) %t += interpCallTraced(%i); return %t; }");
+   std::vector<std::string> lines;
+   {
+      ConsoleCapture capture;
+      EXPECT_EQ(run("%r = interpCallTraceLoop(); trace(0); return %r;"), "30");
+      lines = trimmedLines(capture);
+   }
+   EXPECT_FALSE(contains(lines, "Entering interpCallTraced(0)")) << ::testing::PrintToString(lines);
+   EXPECT_FALSE(contains(lines, "Entering interpCallTraced(1)")) << ::testing::PrintToString(lines);
+   EXPECT_TRUE(contains(lines, "Entering interpCallTraced(2)")) << ::testing::PrintToString(lines);
+   EXPECT_TRUE(contains(lines, "Leaving interpCallTraced() - return 20")) << ::testing::PrintToString(lines);
+   EXPECT_FALSE(gEvalState.tracing);
+
+   // A function defined natively without a body, called from a site resolved to a scripted body
+   // before: the site answers the empty text, whatever the caller does with the result.
+   run("function interpCallEmptied() { return 7; }"
+       "function interpCallEmptiedUser() { %x = interpCallEmptied(); return \"[\" @ %x @ \"|\" @ (interpCallEmptied() + 1) @ \"]\"; }");
+   EXPECT_EQ(run("return interpCallEmptiedUser();"), "[7|8]");
+   Namespace::global()->defineScriptFunction(StringTable->insert("interpCallEmptied"), nullptr, 0);
+   EXPECT_EQ(run("return interpCallEmptiedUser();"), "[|1]");
+   EXPECT_EQ(gEvalState.stack.size(), 0u);
+}
+
+TEST_F(InterpreterCallTest, MethodReceiverNamedByText)
+{
+   run("function InterpCallWho::who(%this) { return %this.getName() @ \"#\" @ %this.tag; }");
+   ASSERT_EQ(run("%o = new ScriptObject(InterpCallNamed) { class = InterpCallWho; tag = 5; };"
+                 "$interpCallHolder = new ScriptObject() { target = %o; }; return %o.getName();"),
+             "InterpCallNamed");
+
+   struct Case
+   {
+      const char* script;
+      const char* expected;
+   };
+   const Case cases[] = {
+      // An id read from a field is text when pushed; so is a name, quoted or not.
+      { "return $interpCallHolder.target.who();", "InterpCallNamed#5" },
+      { "return InterpCallNamed.who();", "InterpCallNamed#5" },
+      { "%n = \"InterpCallNamed\"; return %n.who();", "InterpCallNamed#5" },
+      { "%n = InterpCallNamed.getId(); return (%n @ \"\").who();", "InterpCallNamed#5" },
+      // A receiver that names nothing: the call is skipped with a warning, the result empty.
+      { "%n = -5; return %n.who() @ \"|\";", "|" },
+      { "%n = \"\"; return %n.who() @ \"|\";", "|" },
+      { "return \"interpCallNobody\".who() @ \"|\";", "|" },
+   };
+   for (const Case& c : cases)
+   {
+      ConsoleCapture capture;
+      EXPECT_EQ(run(c.script), c.expected) << c.script;
+      if (c.expected[0] == '|')
+      {
+         bool warned = false;
+         for (const std::string& line : capture.texts())
+            warned = warned || line.find("Unable to find object") != std::string::npos;
+         EXPECT_TRUE(warned) << c.script;
+      }
+   }
+   run("InterpCallNamed.delete(); $interpCallHolder.delete();");
+}
+
+TEST_F(InterpreterCallTest, FrameOfSlotsForgetsItsSelectedVariableAndTexts)
+{
+   // A frame holding only slot variables, one with a text too long to keep, one selected.
+   static const InternedString names[] = { StringTable->insert("%interpCallSlotA"),
+                                           StringTable->insert("%interpCallSlotB") };
+   gEvalState.pushFrame(StringTable->insert("interpCallSlots"), nullptr);
+   VariableTable* frame = gEvalState.stack.last();
+   frame->prepareSlots(2, names);
+   frame->defineSlot(0)->assignText(std::string(2 * Variable::KeptTextBufferSize, 'x').c_str());
+   Variable* selected = frame->defineSlot(1);
+   selected->assignText("short");
+   gEvalState.currentVariable = selected;
+   EXPECT_EQ(frame->getCount(), 2);
+   gEvalState.popFrame();
+   EXPECT_EQ(gEvalState.currentVariable, nullptr);
+
+   // The same record serves the next call: nothing of the last one shows.
+   gEvalState.pushFrame(StringTable->insert("interpCallNext"), nullptr);
+   VariableTable* reused = gEvalState.stack.last();
+   EXPECT_EQ(reused->getCount(), 0);
+   Variable* const slots = reused->prepareSlots(2, names);
+   EXPECT_EQ(slots[0].name, nullptr);
+   EXPECT_STREQ(reused->defineSlot(0)->asText(), "");
+   EXPECT_STREQ(reused->defineSlot(1)->asText(), "");
+   EXPECT_EQ(reused->lookup(names[1]), &slots[1]);
+   gEvalState.popFrame();
+   EXPECT_EQ(gEvalState.stack.size(), 0u);
+
+   // A function whose code files a named variable (evaluated text) takes the other way out.
+   run("function interpCallNamedLocal(%i) { if (%i) eval(\"%made = 5;\"); return %made; }");
+   EXPECT_EQ(run("return interpCallNamedLocal(1) @ \"|\" @ interpCallNamedLocal(0);"), "5|");
+}
+} // namespace
