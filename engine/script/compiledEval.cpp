@@ -503,7 +503,7 @@ inline void setTextOf(const Variable* variable)
    if (!variable)
       gStringStack.setText("");
    else if (variable->type == Variable::TypeInternalString)
-      gStringStack.setText(variable->stringValue);
+      gStringStack.setText(variable->text());
    else if (variable->type == Variable::TypeInternalFloat)
       gStringStack.setFloat(F64(variable->floatValue));
    else if (variable->type == Variable::TypeInternalInt)
@@ -2380,13 +2380,13 @@ resume:
          {
             // A text compared right away (`$=`, switch$) is compared where it lies: in the
             // variable, and against a constant in the block's own table.
-            if (const U32 compared = compareLoadedText(variable->stringValue, code, ip, curStrings))
+            if (const U32 compared = compareLoadedText(variable->text(), code, ip, curStrings))
             {
                ip += compared >> 1;
                INT_PUSH(compared & 1);
             }
             else
-               gStringStack.setText(variable->stringValue);
+               gStringStack.setText(variable->text());
          }
          else if (variable->type == Variable::TypeInternalFloat)
             gStringStack.setFloat(F64(variable->floatValue));
