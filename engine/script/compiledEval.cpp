@@ -692,6 +692,11 @@ inline bool arrayActivation(const char* arrayName, U64& activation)
    return local->name ? local : nullptr;
 }
 
+} // namespace
+#include "script/arrayElementOps.h"
+namespace
+{
+
 struct Activation;
 /// Where a function call's arguments come from: texts from native code, or the string stack's
 /// innermost argument frame, where a script call site pushed them (numbers beside, texts in place,
@@ -1836,7 +1841,8 @@ U32 skipCall(U32 ip)
    X(VariableArgument) \
    X(ReturnInt) \
    X(ReturnFloat) \
-   X(ReturnVariable)
+   X(ReturnVariable) \
+   X(SelectArrayElement)
 
 namespace
 {
@@ -2778,6 +2784,17 @@ resume:
          FORGET_REGISTERS();
          gEvalState.setIntVariable(S32(INT_AT(iTop)));
          iTop -= step.drops;
+         ip = step.next;
+         break;
+      }
+      SUPER(SelectArrayElement):
+      {
+         const ElementStep& step = block->rewritten.elementOf(code[instrIp]);
+         if (!ArrayElementOps::selectArrayElement(step, variables))
+            goto label_LoadIdentifier;
+         cold->arrayName = step.arrayName;
+         cold->arrayNameLength = step.nameLength;
+         FORGET_REGISTERS();
          ip = step.next;
          break;
       }
