@@ -49,7 +49,14 @@ struct ElementStep
    U32 nameHash = 0;
    U32 partCount = 0;
    bool create = false;
+   /// Whether the element's name must be left at the top as the plain words leave it: not when
+   /// the next word writes over it (LoadVariableText) or cuts it off (TerminateRewindText).
+   bool leavesName = true;
    /// Where the shape's plain words end.
    U32 next = 0;
+   /// The name again, NUL-padded to whole words, for a name of up to `PaddedNameSize` bytes: it
+   /// is copied to the top a word at a time.
+   static constexpr U32 PaddedNameSize = 32;
+   U64 paddedName[PaddedNameSize / 8] = {};
    ElementIndexPart parts[MostParts];
 };

@@ -91,8 +91,11 @@ public:
          return false;
       step.create = at(end + 1) == SelectArrayVariableCreate;
       step.next = end + 2;
+      step.leavesName = at(step.next) != LoadVariableText && at(step.next) != TerminateRewindText;
       step.arrayName = name;
       step.nameLength = U32(std::strlen(name));
+      if (step.nameLength <= ElementStep::PaddedNameSize)
+         std::memcpy(step.paddedName, name, step.nameLength);
       step.nameHash = VariableTable::arrayNameHashOf(name, step.nameLength);
       return true;
    }

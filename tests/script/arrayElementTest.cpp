@@ -138,11 +138,20 @@ TEST_F(ArrayElementTest, ElementsNamedByNumbersAreTheVariablesTheirNamesName)
       { "an index too long to keep in the record", "%x = 1234567; %y = 89; $aeNh[%x, %y] = 6; return $aeNh1234567_89;",
         "6" },
       { "a negative index", "%x = -5; %z = 0; $aeNi[%x, %z] = 4; return $aeNi[\"-5_0\"];", "4" },
-      { "a large index", "%x = 12345; $aeNj[%x] = 1; %x = 999; $aeNj[%x] = 2; return $aeNj12345 @ $aeNj999;", "12" },
+      { "large indexes",
+        "%x = 12345; $aeNj[%x] = 1; %x = 999; $aeNj[%x] = 2; %x = 1000; $aeNj[%x] = 3; %x = 100007; $aeNj[%x] = 4;"
+        "%x = 1000000; $aeNj[%x] = 5; %x = 20050; $aeNj[%x] = 6;"
+        "return $aeNj12345 @ $aeNj999 @ $aeNj1000 @ $aeNj100007 @ $aeNj1000000 @ $aeNj20050;",
+        "123456" },
       { "a global index", "$aeIndex = 2; $aeNl[$aeIndex] = 3; return $aeNl2;", "3" },
       { "deleted, then made again",
         "%x = 5; $aeNm[%x] = 1; deleteVariables(\"$aeNm*\"); %gone = $aeNm[%x]; $aeNm[%x] = 2; return %gone @ \"|\" @ $aeNm5;",
         "|2" },
+      // A function without `return` answers the top text: the element's name after a number
+      // is stored or loaded, the value after a text is stored.
+      { "the name left after a number stored", "%x = 3; $aeNp[%x] = %x + 1;", "$aeNp3" },
+      { "the name left after a number loaded", "%x = 3; $aeNp[%x] = 2; %y = $aeNp[%x] * 2;", "$aeNp3" },
+      { "the value left after a text stored", "%x = 3; $aeNp[%x] = \"v\" @ %x;", "v3" },
       { "an undefined index local", "$aeNn[\"\"] = 8; return $aeNn[%never];", "8" },
       { "a grid summed by neighbours",
         "for (%y = 0; %y < 20; %y++) for (%x = 0; %x < 20; %x++) $aeNo[%x, %y] = %x * 20 + %y;"
