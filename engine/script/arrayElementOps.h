@@ -46,7 +46,7 @@ struct IndexWord
    U32 length = 0;
 
    /// Appends bytes (a word of length bytes); false when the index would not fit.
-   bool append(U64 word, U32 wordLength)
+   [[gnu::always_inline]] bool append(U64 word, U32 wordLength)
    {
       if (length + wordLength > Variable::MaxKeptIndexLength)
          return false;
@@ -55,7 +55,7 @@ struct IndexWord
       return true;
    }
    /// Appends the "%d" text of value.
-   bool appendNumber(S32 value)
+   [[gnu::always_inline]] bool appendNumber(S32 value)
    {
       if (U32(value) < SmallNumbers) [[likely]]
          return append(smallNumberTexts[U32(value)].word, smallNumberTexts[U32(value)].length);
@@ -76,7 +76,7 @@ struct IndexWord
    /// Appends what LoadVariableText would leave for the variable: an integer's or a plain
    /// integer float's digits, or a text of 1 to 8 bytes. False for anything else (another float,
    /// a longer or empty text, a bound variable), which the plain words handle.
-   bool appendValueOf(const Variable& v)
+   [[gnu::always_inline]] bool appendValueOf(const Variable& v)
    {
       S32 whole;
       switch (v.type)
