@@ -180,7 +180,9 @@ public:
    /// so a big array costs the string table nothing.
    InternedString name;
    Variable* nextEntry;
-   char* stringValue;  ///< owned, or the shared empty string
+   /// The text: an owned buffer, the shared empty string, or (`holdsInlineText`) the text itself,
+   /// NUL-padded in the bytes of this very field. Read it through `text()`.
+   char* stringValue;
    union
    {
       void* dataPointer;  ///< native storage of a bound variable
@@ -197,6 +199,16 @@ public:
    U32 keepsIndex : 1;
 
    bool isBound() const { return type >= 0; }
+
+   /// A text of up to this many bytes is kept in the record itself, in the room of its buffer
+   /// pointer: an object's id stored in an array element then costs no heap block of its own
+   /// (which would take 32 bytes with its header, beside the 48 of the record).
+   static constexpr U32 MaxInlineTextLength = sizeof(char*) - 1;
+   /// The `bufferLength` of a variable whose text is inline (a heap buffer is 16 bytes or more).
+   static constexpr U32 InlineTextMark = 1;
+   bool holdsInlineText() const { return bufferLength == InlineTextMark; }
+   /// The text of a text variable (TypeInternalString), stable until the variable is assigned.
+   const char* text() const { return holdsInlineText() ? reinterpret_cast<const char*>(&stringValue) : stringValue; }
 
    // The number forms are kept beside the text, so reading a number and storing one into a
    // variable without a text buffer stay inline; bound variables and text buffers take the
@@ -418,6 +430,25 @@ public:
          }
       return findOrMakeElement(base, key, hash, text, length, create);
    }
+   /// The element of the array base (its hash `arrayNameHashOf`) filed under this exact index
+   /// word, found in its chain alone; null when it is not there that way (its index spelt in
+   /// another case, its name split elsewhere or filed under an interned name, or missing), which
+   /// findElement then settles.
+   Variable* findKeptElement(InternedString base, U32 nameHash, U64 key) const
+   {
+      if (!elements.data) [[unlikely]]
+         return nullptr;
+      for (Variable* v = elements.data[ElementKeys::hash(nameHash, key) & elements.mask]; v; v = v->nextEntry)
+      {
+         U64 kept;
+         std::memcpy(&kept, v->indexText, sizeof(kept));
+         if (v->name == base && kept == key)
+            return v;
+      }
+      return nullptr;
+   }
+   /// The hash an array's name (length bytes) files its elements by.
+   static U32 arrayNameHashOf(const char* name, U32 length);
    /// A variable's whole name (an element's array name and index joined).
    static std::string fullName(const Variable* v);
    /// The number of array elements kept by index.
@@ -469,8 +500,9 @@ private:
    /// Empties a slot (its variable is no more); the text buffer stays for the slot's next use.
    void undefineSlot(Variable& v)
    {
-      // A buffer length of 0 is the shared empty text, which is never written.
-      if (v.bufferLength > Variable::KeptTextBufferSize) [[unlikely]]
+      // A buffer length of 0 is the shared empty text, which is never written; a text held in
+      // the record is no buffer to keep.
+      if (v.bufferLength > Variable::KeptTextBufferSize || v.holdsInlineText()) [[unlikely]]
          v.freeText();
       else if (v.bufferLength)
          v.stringValue[0] = 0;

@@ -40,7 +40,7 @@ namespace
 
 void Variable::freeText()
 {
-   if (stringValue != gEmptyText)
+   if (stringValue != gEmptyText && !holdsInlineText())
       std::free(stringValue);
    stringValue = gEmptyText;
    bufferLength = 0;
@@ -89,10 +89,23 @@ void Variable::assignText(const char* text, U32 length)
    if (length > MaxTextLength)
       length = MaxTextLength;
 
+   // A short text goes into the record when the variable has no buffer of its own; one that has
+   // keeps using it, so a local that changes between short and long texts does not allocate each
+   // time. The bytes are gathered first: the text may be this variable's own inline text.
+   const bool noBuffer = stringValue == gEmptyText || holdsInlineText();
+   if (length <= MaxInlineTextLength && noBuffer)
+   {
+      char inlineText[sizeof(stringValue)] = {};
+      std::memcpy(inlineText, text, length);
+      std::memcpy(static_cast<void*>(&stringValue), inlineText, sizeof(stringValue));
+      bufferLength = InlineTextMark;
+      return;
+   }
+
    // Buffers grow in steps of 16 so that a variable rewritten with texts of similar length keeps
    // its buffer.
    U32 needed = (length + 16) & ~15u;
-   if (stringValue == gEmptyText)
+   if (noBuffer)
       stringValue = static_cast<char*>(std::malloc(needed));
    else if (bufferLength < needed)
       stringValue = static_cast<char*>(std::realloc(stringValue, needed));
@@ -150,7 +163,7 @@ const char* Variable::asText() const
    switch (type)
    {
    case TypeInternalString:
-      return stringValue;
+      return text();
    case TypeInternalFloat:
       return Con::getData(TypeF32, const_cast<F32*>(&floatValue), 0);
    case TypeInternalInt:
@@ -220,7 +233,7 @@ namespace
    {
       if (v->stringValue == gEmptyText)
          return;
-      if (v->bufferLength > Variable::KeptTextBufferSize)
+      if (v->bufferLength > Variable::KeptTextBufferSize || v->holdsInlineText())
          v->freeText();
       else
          v->stringValue[0] = 0;
@@ -434,6 +447,11 @@ std::string VariableTable::fullName(const Variable* v)
       name.append(v->indexText, key ? U32(64 - std::countl_zero(key) + 7) / 8 : 0);
    }
    return name;
+}
+
+U32 VariableTable::arrayNameHashOf(const char* name, U32 length)
+{
+   return continueNameHash(NameHashStart, name, length);
 }
 
 U32 VariableTable::hashArrayName(InternedString base, U32 baseLength)

@@ -32,7 +32,8 @@
    gStringStack.clearText();
    // First bytes that differ in more than the case bit differ whatever the case: most cases of
    // a switch$ are told apart there.
-   if ((U8(variable->stringValue[0]) ^ U8(text[0])) & ~0x20)
+   const char* own = variable->text();
+   if ((U8(own[0]) ^ U8(text[0])) & ~0x20)
       return 0;
-   return Str::equalNoCase(variable->stringValue, text) ? 1 : 0;
+   return Str::equalNoCase(own, text) ? 1 : 0;
 }

@@ -505,7 +505,7 @@ inline void setTextOf(const Variable* variable)
    if (!variable)
       gStringStack.setText("");
    else if (variable->type == Variable::TypeInternalString)
-      gStringStack.setText(variable->stringValue);
+      gStringStack.setText(variable->text());
    else if (variable->type == Variable::TypeInternalFloat)
       gStringStack.setFloat(F64(variable->floatValue));
    else if (variable->type == Variable::TypeInternalInt)
@@ -782,6 +782,12 @@ struct ColdRegisters
       docs.clear();
    }
 };
+} // namespace
+#include "script/arrayElementOps.h"
+namespace
+{
+using ArrayElementOps::selectArrayVariable;
+using ArrayElementOps::selectElementAfterIndex;
 
 inline bool pushInt(Interpreter& in, S64 value)
 {
@@ -1142,54 +1148,6 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
    site->dictionary = dictionary;
    site->entry = dictionary ? dictionary->findEntry(name) : nullptr;
    site->entryRemovals = DynamicFieldDictionary::getEntryRemovals();
-}
-
-/// `%a[<integer expression>]` ends with `IntToText; RewindText; SelectArrayVariable(Create)`: this
-/// does those words, the index's text joined to the kept text and the element selected by that
-/// name. When the kept text is exactly the array name the last LoadIdentifier wrote, the element
-/// is first looked for among those found before, without interning its name.
-[[gnu::noinline]] void selectElementAfterIndex(Interpreter& in, ColdRegisters& r, S32 index, bool create)
-{
-   const char* const arrayName = r.arrayName;
-   r.arrayName = nullptr;
-   const U32 keptLength = gStringStack.getKeptLength();
-   gStringStack.setInt(index);
-   gStringStack.rewind();
-   // The kept text is the array name when their bytes and lengths agree (a name is short: the
-   // bytes are compared here, and the name is never read past its end).
-   const char* const kept = gStringStack.getText();
-   U32 same = 0;
-   while (same < keptLength && arrayName[same] && arrayName[same] == kept[same])
-      same++;
-   // The array name begins the kept text (`$g[%x, %y - 1]` keeps "$g" and the first index).
-   const bool prefixed = !arrayName[same];
-   U64 activation;
-   const bool named = prefixed && same == keptLength && arrayActivation(arrayName, activation);
-   if (named)
-      if (const ArrayElementCache::Entry* const element = in.arrayElements.find(arrayName, activation, index))
-      {
-         gEvalState.currentVariable = element->variable;
-         return;
-      }
-   const char* const text = gStringStack.getText();
-   gEvalState.selectElement(text, U32(std::strlen(text)), prefixed ? arrayName : nullptr, same, create);
-   if (named && gEvalState.currentVariable)
-      in.arrayElements.remember(arrayName, keptLength, activation, index, gEvalState.currentVariable);
-}
-
-/// SelectArrayVariable(Create): the element named by the text at the top. When that text begins
-/// with the name of the last LoadIdentifier (an array's name), the element is found by that name
-/// and the index after it, without interning the whole name.
-[[gnu::noinline]] void selectArrayVariable(const ColdRegisters& r, bool create)
-{
-   const char* const text = gStringStack.getText();
-   const U32 length = gStringStack.getTextLength();
-   const char* arrayName = r.arrayName;
-   const U32 nameLength = r.arrayNameLength;
-   if (arrayName && length > nameLength && std::memcmp(text, arrayName, nameLength) == 0)
-      gEvalState.selectElement(text, length, arrayName, nameLength, create);
-   else
-      gEvalState.selectElement(text, U32(std::strlen(text)), nullptr, 0, create);
 }
 
 [[gnu::noinline]] U32 execLoadField(Interpreter& in, ColdRegisters& r, U32 instr, U32 ip)
@@ -1910,7 +1868,8 @@ U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U
    X(VariableArgument) \
    X(ReturnInt) \
    X(ReturnFloat) \
-   X(ReturnVariable)
+   X(ReturnVariable) \
+   X(SelectArrayElement)
 
 namespace
 {
@@ -2571,68 +2530,8 @@ resume:
          cold->docs.record(curStrings + U32(code[ip++]));
          break;
       INSTRUCTION(LoadIdentifier):
-      {
-         const char* identifier = nameOperand(code[ip++]);
-         // `$a[%i]`: the array's name, the index variable's text joined to it, and the element
-         // selected. When the words are exactly those plain instructions, the index variable is
-         // selected first (as its word would); if it holds an integer the element's name is
-         // written at the top in one go, as the join would leave it, and the element selected.
-         if (identifier && U32(code[ip]) == AdvanceText && ip + 6 < block->codeSize && U32(code[ip + 1]) == SelectVariable &&
-             U32(code[ip + 3]) == LoadVariableText && U32(code[ip + 4]) == RewindText &&
-             (U32(code[ip + 5]) == SelectArrayVariable || U32(code[ip + 5]) == SelectArrayVariableCreate))
-         {
-            selectVariableAt(SelectVariable, ip + 1, code, variables);
-            FORGET_REGISTERS();
-            const Variable* const index = gEvalState.currentVariable;
-            S32 whole;
-            const bool integerIndex =
-               index && (index->type == Variable::TypeInternalInt ? (whole = index->intValue, true)
-                         : index->type == Variable::TypeInternalFloat && isPlainInteger(F64(index->floatValue), whole));
-            // An element found before is selected without interning or looking up its name; the
-            // name is still left at the top, as the join would leave it.
-            U64 activation;
-            const bool remembered = integerIndex && arrayActivation(identifier, activation);
-            if (remembered)
-               if (const ArrayElementCache::Entry* const element = in.arrayElements.find(identifier, activation, whole))
-               {
-                  const U32 baseLength = element->arrayNameLength;
-                  char* const name = gStringStack.getReturnBuffer(baseLength + 32);
-                  std::memcpy(name, identifier, baseLength);
-                  gStringStack.setTextLength(baseLength + formatS32(name + baseLength, whole));
-                  gEvalState.currentVariable = element->variable;
-                  ip += 6;
-                  break;
-               }
-            const U32 baseLength = integerIndex ? U32(std::strlen(identifier)) : 0;
-            if (integerIndex && baseLength + 32 <= StringStack::ReturnBufferSpace)
-            {
-               char* const name = gStringStack.getReturnBuffer(baseLength + 32);
-               std::memcpy(name, identifier, baseLength);
-               const U32 length = baseLength + formatS32(name + baseLength, whole);
-               gStringStack.setTextLength(length);
-               gEvalState.selectElement(name, length, identifier, baseLength,
-                                        U32(code[ip + 5]) == SelectArrayVariableCreate);
-               if (remembered && gEvalState.currentVariable)
-                  in.arrayElements.remember(identifier, baseLength, activation, whole, gEvalState.currentVariable);
-               ip += 6;
-               break;
-            }
-            // Any other index: the words from its load on run one by one.
-            gStringStack.setText(identifier);
-            cold->arrayName = identifier;
-            cold->arrayNameLength = gStringStack.getTextLength();
-            gStringStack.advance();
-            ip += 3;
-            break;
-         }
-         if (const U32 known = variables.slotOf[instrIp])
-            gStringStack.setText(identifier, known - 1);
-         else
-            gStringStack.setText(identifier ? identifier : "");
-         cold->arrayName = identifier;
-         cold->arrayNameLength = gStringStack.getTextLength();
+         ip = ArrayElementOps::loadIdentifier(in, *cold, block, code, instrIp, ip, variables);
          break;
-      }
 
       INSTRUCTION(CallResolve):
       INSTRUCTION(Call):
@@ -2759,6 +2658,17 @@ resume:
          SELECT_STEP_VARIABLE(step);
          gEvalState.setIntVariable(S32(INT_AT(iTop)));
          iTop -= step.drops;
+         ip = step.next;
+         break;
+      }
+      SUPER(SelectArrayElement):
+      {
+         const ElementStep& step = block->rewritten.elementOf(code[instrIp]);
+         if (!ArrayElementOps::selectArrayElement(step, variables))
+            goto label_LoadIdentifier;
+         cold->arrayName = step.arrayName;
+         cold->arrayNameLength = step.nameLength;
+         FORGET_REGISTERS();
          ip = step.next;
          break;
       }

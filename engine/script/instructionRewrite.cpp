@@ -3,7 +3,9 @@
 #include "script/instructionRewrite.h"
 #include "script/codeBlock.h"
 #include "script/stringStack.h"
+#include "console/consoleInternal.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -66,6 +68,36 @@ public:
       case LoadVariableText: return readHandOver(ip, step, VariableArgument, ReturnVariable);
       default: return SuperInstructionEnd;
       }
+   }
+
+   /// The global array element named at ip (a LoadIdentifier), with its record; false for any
+   /// other shape.
+   bool readArrayElement(U32 ip, ElementStep& step) const
+   {
+      const char* name = codeToName(code[ip + 1]);
+      if (!name || name[0] != '$' || at(ip + 2) != AdvanceText)
+         return false;
+      U32 end = readIndexPart(ip + 3, step.parts[0]);
+      step.partCount = 1;
+      if (end && at(end) == AdvanceTextComma)
+      {
+         end = readIndexPart(end + 1, step.parts[1]);
+         if (!end || at(end) != RewindText)
+            return false;
+         end++;
+         step.partCount = 2;
+      }
+      if (!end || at(end) != RewindText || (at(end + 1) != SelectArrayVariable && at(end + 1) != SelectArrayVariableCreate))
+         return false;
+      step.create = at(end + 1) == SelectArrayVariableCreate;
+      step.next = end + 2;
+      step.leavesName = at(step.next) != LoadVariableText && at(step.next) != TerminateRewindText;
+      step.arrayName = name;
+      step.nameLength = U32(std::strlen(name));
+      if (step.nameLength <= ElementStep::PaddedNameSize)
+         std::memcpy(step.paddedName, name, step.nameLength);
+      step.nameHash = VariableTable::arrayNameHashOf(name, step.nameLength);
+      return true;
    }
 
 private:
@@ -196,6 +228,63 @@ private:
       return SuperInstructionEnd;
    }
 
+   /// One index of an array element's name at ip; answers where its words end, 0 for a shape
+   /// no part knows.
+   U32 readIndexPart(U32 ip, ElementIndexPart& part) const
+   {
+      switch (at(ip))
+      {
+      case SelectVariable:
+      case SelectVariableCreate:
+         if (at(ip + 2) != LoadVariableText)
+            return 0;
+         part.kind = ElementIndexPart::Local;
+         part.selectIp = ip;
+         return ip + 3;
+      case LoadImmediateText:
+      {
+         const U32 offset = U32(code[ip + 1]);
+         if (!strings || offset >= stringsSize)
+            return 0;
+         const U32 length = U32(strnlen(strings + offset, std::min<U32>(Variable::MaxKeptIndexLength + 1, stringsSize - offset)));
+         if (length == 0 || length > Variable::MaxKeptIndexLength)
+            return 0;
+         part.kind = ElementIndexPart::Constant;
+         part.length = length;
+         part.key = ElementKeys::load(strings + offset, length);
+         return ip + 2;
+      }
+      case LoadImmediateInt:
+      {
+         if (at(ip + 2) != IntToText)
+            return 0;
+         char digits[16];
+         const U32 length = formatS32(digits, S32(U32(code[ip + 1])));
+         if (length > Variable::MaxKeptIndexLength)
+            return 0;
+         part.kind = ElementIndexPart::Constant;
+         part.length = length;
+         part.key = ElementKeys::load(digits, length);
+         return ip + 3;
+      }
+      case LoadImmediateFloat:
+      {
+         const U32 index = U32(code[ip + 1]);
+         const U32 select = ip + 2;
+         const U32 operation = at(select + 3);
+         if (!floats || index >= floatCount || !isSelect(at(select)) || at(select + 2) != LoadVariableFloat ||
+             (operation != Add && operation != Subtract) || at(select + 4) != FloatToText)
+            return 0;
+         part.kind = ElementIndexPart::LocalWithConstant;
+         part.selectIp = select;
+         part.operation = operation;
+         part.floatConstant = floats[index];
+         return select + 5;
+      }
+      default: return 0;
+      }
+   }
+
    U32 readIntegerArgument(U32 ip, FusedStep& step) const
    {
       const U32 offset = U32(code[ip + 1]);
@@ -224,6 +313,7 @@ void CodeBlock::rewriteInstructions()
    // Assigned in place: a block held at a breakpoint runs on from the same words.
    rewritten.words.assign(code, code + codeSize);
    rewritten.steps.clear();
+   rewritten.elements.clear();
 
    U32 bodyEnd = 0;
    bool inBody = false;
@@ -244,8 +334,17 @@ void CodeBlock::rewriteInstructions()
       }
       else
       {
+         const ShapeReader reader(*this, inBody && ip < bodyEnd);
+         ElementStep element;
          FusedStep step;
-         const U32 super = ShapeReader(*this, inBody && ip < bodyEnd).read(ip, step);
+         if (opcode == LoadIdentifier && reader.readArrayElement(ip, element))
+         {
+            rewritten.words[ip] = CodeWord(SelectArrayElement) | (CodeWord(rewritten.elements.size()) << 32);
+            rewritten.elements.push_back(element);
+            ip += 1 + U32(operands);
+            continue;
+         }
+         const U32 super = reader.read(ip, step);
          if (super != SuperInstructionEnd)
          {
             rewritten.words[ip] = CodeWord(super) | (CodeWord(rewritten.steps.size()) << 32);

@@ -18,6 +18,7 @@
 // the interpreter then runs the plain words one by one (the script tests run both ways).
 
 #include "platform/types.h"
+#include "script/arrayElementStep.h"
 #include "script/compiler.h"
 
 #include <vector>
@@ -65,6 +66,9 @@ enum SuperInstruction : U32
    ReturnFloat,
    /// LoadVariableText; Return: the same for a variable's integer or plain integer float.
    ReturnVariable,
+   /// A global array element named by numbers: LoadIdentifier a ... SelectArrayVariable(Create)
+   /// (script/arrayElementStep.h); its record is in `InstructionStream::elements`.
+   SelectArrayElement,
    SuperInstructionEnd
 };
 
@@ -98,15 +102,20 @@ struct InstructionStream
 {
    std::vector<CodeWord> words;
    std::vector<FusedStep> steps;
+   /// The records of the SelectArrayElement words, found the same way.
+   std::vector<ElementStep> elements;
 
    bool empty() const { return words.empty(); }
    void clear()
    {
       words.clear();
       steps.clear();
+      elements.clear();
    }
    /// The record of the superinstruction whose first word is `word`.
    const FusedStep& stepOf(CodeWord word) const { return steps[size_t(word >> 32)]; }
+   /// The record of the SelectArrayElement whose first word is `word`.
+   const ElementStep& elementOf(CodeWord word) const { return elements[size_t(word >> 32)]; }
 };
 
 /// Whether blocks are rewritten when they are loaded: read from `ZEMORA_PLAIN_CODE` at start-up.

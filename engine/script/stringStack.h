@@ -180,6 +180,13 @@ public:
 
    /// Room for a native result: up to ReturnBufferSpace bytes at the top, larger in the argument buffer.
    char* getReturnBuffer(U32 size);
+   /// The same for a size known to be at most ReturnBufferSpace, inline: the interpreter writes an
+   /// array element's name there on every access.
+   char* getTopRoom(U32 size)
+   {
+      ensureSize(mStart + size);
+      return mBuffer + mStart;
+   }
    /// Bytes for a native argument list, kept until the function offset is cleared.
    char* getArgBuffer(U32 size);
    void clearFunctionOffset() { mFunctionOffset = 0; }

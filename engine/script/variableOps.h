@@ -25,12 +25,12 @@ namespace
    else if (variable->type == Variable::TypeInternalString)
    {
       // Against the other text kept on the stack, or a constant in the block's own table.
-      if (const U32 compared = compareLoadedText(variable->stringValue, code, ip, curStrings))
+      if (const U32 compared = compareLoadedText(variable->text(), code, ip, curStrings))
       {
          ip += compared >> 1;
          return S32(compared & 1);
       }
-      gStringStack.setText(variable->stringValue);
+      gStringStack.setText(variable->text());
    }
    else if (variable->type == Variable::TypeInternalFloat)
       gStringStack.setFloat(F64(variable->floatValue));

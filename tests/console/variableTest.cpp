@@ -98,6 +98,65 @@ TEST_F(VariableTest, TextBuffersAreReusedAndSurviveSelfAssignment)
    EXPECT_EQ(std::string(v->asText()), std::string(5000, 'x'));
 }
 
+// Short texts (an object's id, a small number read from a file) live in the variable's own
+// record. Native code reads variables one after another and keeps the texts: each must stay its
+// variable's own, whichever way the variable changes between short, long and number forms.
+TEST_F(VariableTest, ShortTextsStayEachVariablesOwnAcrossEveryChange)
+{
+   Variable* first = gEvalState.globals.add(name("$varTestShortA"));
+   Variable* second = gEvalState.globals.add(name("$varTestShortB"));
+   first->assignText("1234");
+   second->assignText("5678");
+   const char* firstText = first->asText();
+   const char* secondText = second->asText();
+   EXPECT_STREQ(firstText, "1234");
+   EXPECT_STREQ(secondText, "5678");
+   EXPECT_EQ(first->asInt(), 1234);
+   EXPECT_FLOAT_EQ(second->asFloat(), 5678.0f);
+   EXPECT_EQ(first->asText(), firstText);  // the same place on every read
+
+   struct Step
+   {
+      const char* what;
+      const char* text;  ///< assigned when not null, else the number
+      S32 number;
+      const char* expected;
+   };
+   const Step steps[] = {
+      { "the longest inline text", "1234567", 0, "1234567" },
+      { "one byte more: a buffer", "12345678", 0, "12345678" },
+      { "short again, in that buffer", "7", 0, "7" },
+      { "a number drops the text", nullptr, 42, "42" },
+      { "the empty text", "", 0, "" },
+      { "a word", "item", 0, "item" },
+   };
+   Variable* fresh = gEvalState.globals.add(name("$varTestShortC"));
+   for (const Step& step : steps)
+   {
+      SCOPED_TRACE(step.what);
+      if (step.text)
+         fresh->assignText(step.text);
+      else
+         fresh->assignInt(step.number);
+      EXPECT_STREQ(fresh->asText(), step.expected);
+      EXPECT_STREQ(first->asText(), "1234");
+   }
+
+   // A variable's text assigned to itself, whole or from inside it.
+   first->assignText(first->asText());
+   EXPECT_STREQ(first->asText(), "1234");
+   first->assignText(first->asText() + 1);
+   EXPECT_STREQ(first->asText(), "234");
+   EXPECT_EQ(first->asInt(), 234);
+
+   // Removed and made again: the record comes back from the pool empty.
+   Con::evaluate("deleteVariables(\"$varTestShort*\");", false, "variableTest.cs");
+   EXPECT_STREQ(Con::getVariable("$varTestShortA"), "");
+   Con::setVariable("$varTestShortA", "99");
+   EXPECT_STREQ(Con::getVariable("$varTestShortA"), "99");
+   Con::evaluate("deleteVariables(\"$varTestShort*\");", false, "variableTest.cs");
+}
+
 TEST_F(VariableTest, BoundVariablesStoreThroughTheirType)
 {
    static S32 boundInt = 5;

@@ -5,11 +5,15 @@
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
+#include "script/codeBlock.h"
+#include "script/instructionRewrite.h"
 #include "support/consoleTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -108,4 +112,98 @@ TEST_F(ArrayElementTest, MakingAnElementInternsNothing)
    EXPECT_EQ(run("return $aeInterned[99] + $aeInterned[99, 7];"), "198");
    EXPECT_EQ(StringTable->lookup("$aeInterned42"), nullptr);
    EXPECT_EQ(StringTable->lookup("$aeInterned42_7"), nullptr);
+}
+
+// Inside a function, where its indexes are locals, an element named by numbers is found from the
+// numbers themselves, without its name written out; each case runs in both instruction forms and
+// must reach the one variable the plain words reach.
+TEST_F(ArrayElementTest, ElementsNamedByNumbersAreTheVariablesTheirNamesName)
+{
+   struct Case
+   {
+      const char* what;
+      const char* body;
+      const char* result;
+   };
+   const Case cases[] = {
+      { "two integer locals", "%x = 1; %y = 2; $aeNa[%x, %y] = 5; return $aeNa1_2 @ $aeNa[%x, %y];", "55" },
+      { "a name made whole first", "$aeNb3_4 = 7; %x = 3; %y = 4; return $aeNb[%x, %y];", "7" },
+      { "a float local holding an integer", "%x = 4 / 2; $aeNc[%x] = 9; return $aeNc2;", "9" },
+      { "a float local holding a fraction", "%x = 1.5; $aeNd[%x] = 3; return $aeNd[\"1.5\"];", "3" },
+      { "text locals differing in case", "%k = \"Key\"; $aeNe[%k] = \"x\"; %k = \"kEY\"; return $aeNe[%k] @ $aenekey;",
+        "xx" },
+      { "a local plus or minus a constant", "%i = 3; $aeNf[%i - 1] = \"a\"; $aeNf[%i + 1] = \"b\"; return $aeNf2 @ $aeNf4;",
+        "ab" },
+      { "constant indexes", "$aeNg[0] = 1; $aeNg[\"7\", 8] = 2; return $aeNg0 @ $aeNg7_8;", "12" },
+      { "an index too long to keep in the record", "%x = 1234567; %y = 89; $aeNh[%x, %y] = 6; return $aeNh1234567_89;",
+        "6" },
+      { "a negative index", "%x = -5; %z = 0; $aeNi[%x, %z] = 4; return $aeNi[\"-5_0\"];", "4" },
+      { "large indexes",
+        "%x = 12345; $aeNj[%x] = 1; %x = 999; $aeNj[%x] = 2; %x = 1000; $aeNj[%x] = 3; %x = 100007; $aeNj[%x] = 4;"
+        "%x = 1000000; $aeNj[%x] = 5; %x = 20050; $aeNj[%x] = 6;"
+        "return $aeNj12345 @ $aeNj999 @ $aeNj1000 @ $aeNj100007 @ $aeNj1000000 @ $aeNj20050;",
+        "123456" },
+      { "a global index", "$aeIndex = 2; $aeNl[$aeIndex] = 3; return $aeNl2;", "3" },
+      { "deleted, then made again",
+        "%x = 5; $aeNm[%x] = 1; deleteVariables(\"$aeNm*\"); %gone = $aeNm[%x]; $aeNm[%x] = 2; return %gone @ \"|\" @ $aeNm5;",
+        "|2" },
+      // A function without `return` answers the top text: the element's name after a number
+      // is stored or loaded, the value after a text is stored.
+      { "the name left after a number stored", "%x = 3; $aeNp[%x] = %x + 1;", "$aeNp3" },
+      { "the name left after a number loaded", "%x = 3; $aeNp[%x] = 2; %y = $aeNp[%x] * 2;", "$aeNp3" },
+      { "the value left after a text stored", "%x = 3; $aeNp[%x] = \"v\" @ %x;", "v3" },
+      { "an undefined index local", "$aeNn[\"\"] = 8; return $aeNn[%never];", "8" },
+      { "a grid summed by neighbours",
+        "for (%y = 0; %y < 20; %y++) for (%x = 0; %x < 20; %x++) $aeNo[%x, %y] = %x * 20 + %y;"
+        "%s = 0; for (%y = 1; %y < 19; %y++) for (%x = 1; %x < 19; %x++)"
+        " %s += $aeNo[%x - 1, %y] + $aeNo[%x + 1, %y] + $aeNo[%x, %y - 1] + $aeNo[%x, %y + 1];"
+        "return %s @ \"/\" @ $aeNo19_19;",
+        "258552/399" },
+   };
+   const bool wasEnabled = instructionRewriteEnabled();
+   S32 function = 0;
+   for (const bool rewrite : { true, false })
+   {
+      setInstructionRewriteEnabled(rewrite);
+      for (const Case& c : cases)
+      {
+         SCOPED_TRACE(std::string(c.what) + (rewrite ? " (rewritten)" : " (plain)"));
+         const std::string name = "aeNumbers" + std::to_string(function++);
+         EXPECT_EQ(run("function " + name + "() { " + c.body + " } return " + name + "();"), c.result);
+         run("deleteVariables(\"$ae*\");");
+      }
+      // A read of a missing element makes none.
+      const U32 elements = gEvalState.globals.getElementCount();
+      EXPECT_EQ(run("function aeMissing() { %x = 1; return $aeNk[%x] @ \"|\"; } return aeMissing();"), "|");
+      EXPECT_EQ(gEvalState.globals.getElementCount(), elements);
+   }
+   setInstructionRewriteEnabled(wasEnabled);
+}
+
+TEST_F(ArrayElementTest, TheRewriteFusesGlobalElementsNamedByNumbersOnly)
+{
+   const bool wasEnabled = instructionRewriteEnabled();
+   setInstructionRewriteEnabled(true);
+   CodeBlock compiler;
+   U8* bytes = nullptr;
+   U32 size = 0;
+   ASSERT_TRUE(compiler.compileToBuffer("arrayElementTest.cs",
+                                        "function aeShapes(%x, %y) { $g[%x, %y] = $h[%x + 1] + $c[3] + $t[\"k\", 2];"
+                                        " %l[%x] = $n[%x * 2] @ $s[%x @ %y]; }",
+                                        bytes, size));
+   CodeBlock block;
+   const bool read = block.readFromMemory(nullptr, bytes + 4, size - 4);
+   delete[] bytes;
+   setInstructionRewriteEnabled(wasEnabled);
+   ASSERT_TRUE(read);
+   std::vector<std::string> fused;
+   for (U32 ip = 0; ip < block.codeSize; ip++)
+      if (U32(block.rewritten.words[ip]) == SelectArrayElement)
+      {
+         EXPECT_EQ(U32(block.code[ip]), U32(Compiler::LoadIdentifier));
+         fused.push_back(block.rewritten.elementOf(block.rewritten.words[ip]).arrayName);
+      }
+   // A local array, an index computed otherwise and a joined text stay plain words.
+   std::sort(fused.begin(), fused.end());
+   EXPECT_EQ(fused, (std::vector<std::string>{ "$c", "$g", "$h", "$t" }));
 }

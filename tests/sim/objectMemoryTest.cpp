@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <string>
 
 // The sanitizer builds hand allocations to their runtime, where the manager sees none of them.
@@ -16,12 +20,17 @@
 namespace
 {
    /// Bytes of the engine's heap in blocks not free (payloads and headers), once the calling
-   /// thread's cache has gone back to the manager.
+   /// thread's cache has gone back to the manager, and of the C library's heap in use: variables
+   /// keep their text buffers there, so a text each element holds counts too.
    U64 heapBytesInUse()
    {
       ThreadHeapCache::flushCurrentThread();
       const MemoryManager::Stats s = MemoryManager::global().stats();
-      return s.pageBytes - s.freeBytes - U64(s.freeBlocks) * MemoryManager::BlockHeaderSize;
+      U64 bytes = s.pageBytes - s.freeBytes - U64(s.freeBlocks) * MemoryManager::BlockHeaderSize;
+#if defined(__GLIBC__)
+      bytes += mallinfo2().uordblks;
+#endif
+      return bytes;
    }
 
    /// Heap bytes per run of `body` (script text using %i) for `count` values of %i from
@@ -54,17 +63,19 @@ TEST(ObjectMemory, ScriptObjectsCostWhatTheyHold)
    // internal name and a longer namespace chain live in a part made only for the objects that
    // have them. An array element is a 48-byte
    // variable record that keeps its index itself (its name is never interned) plus its place in
-   // the element buckets, 4 to 8 bytes. Three fields add the field dictionary's flat entries.
+   // the element buckets, 4 to 8 bytes (from the C heap, as are variables' text buffers); the
+   // object's id it holds is a short text kept in the record itself. Three fields add the field
+   // dictionary's flat entries.
    // The bounds leave room for what the tables that grow by doubling (the string table's
    // buckets, the root group's list) add per object, and no more: a granule more per object
    // shows.
    const Case cases[] = {
       {"objectAlone", "new ScriptObject();", 112},
-      {"arrayElement", "$ObjectMemory::kept[%i] = %i;", 56},
-      {"emptyObjectInArray", "$ObjectMemory::kept[%i] = new ScriptObject();", 165},
+      {"arrayElement", "$ObjectMemory::kept[%i] = %i;", 60},
+      {"emptyObjectInArray", "$ObjectMemory::kept[%i] = new ScriptObject();", 156},
       {"objectWithThreeFieldsInArray",
        "%o = new ScriptObject(); %o.x = %i; %o.y = %i * 2; %o.label = \"item\" @ %i; $ObjectMemory::kept[%i] = %o;",
-       312},
+       310},
    };
    S32 firstIndex = 0;
    S32 function = 0;

@@ -1,0 +1,265 @@
+#pragma once
+// The interpreter's array element instructions, out of its dispatch loop: the element named by
+// numbers (the SelectArrayElement superinstruction, see script/arrayElementStep.h), the array
+// name a LoadIdentifier keeps and the `$a[%i]` words it runs in one go, the element named by an
+// integer expression's text, and SelectArrayVariable(Create).
+//
+// A part of the interpreter: only script/compiledEval.cpp includes this, after its registers
+// (`Interpreter`, `ColdRegisters`, `VariableRegisters`, `definedLocalAt`, `isPlainInteger`).
+
+#include "console/consoleInternal.h"
+#include "script/arrayElementStep.h"
+#include "script/stringStack.h"
+
+#include <array>
+#include <cstring>
+
+namespace ArrayElementOps
+{
+/// The "%d" text of 0 to 999 as an index word (first byte lowest) and its length: the indexes
+/// of most arrays, whose words are then made without a division.
+struct SmallNumberText
+{
+   U32 word;
+   U32 length;
+};
+constexpr U32 SmallNumbers = 1000;
+inline constexpr std::array<SmallNumberText, SmallNumbers> smallNumberTexts = [] {
+   std::array<SmallNumberText, SmallNumbers> texts{};
+   for (U32 n = 0; n < SmallNumbers; n++)
+   {
+      const U32 hundreds = n / 100, tens = n / 10 % 10, ones = n % 10;
+      if (n >= 100)
+         texts[n] = { U32('0' + hundreds) | U32('0' + tens) << 8 | U32('0' + ones) << 16, 3 };
+      else if (n >= 10)
+         texts[n] = { U32('0' + tens) | U32('0' + ones) << 8, 2 };
+      else
+         texts[n] = { U32('0' + ones), 1 };
+   }
+   return texts;
+}();
+
+/// An index word being composed: `length` bytes of at most `Variable::MaxKeptIndexLength`.
+struct IndexWord
+{
+   U64 key = 0;
+   U32 length = 0;
+
+   /// Appends bytes (a word of length bytes); false when the index would not fit.
+   [[gnu::always_inline]] bool append(U64 word, U32 wordLength)
+   {
+      if (length + wordLength > Variable::MaxKeptIndexLength)
+         return false;
+      key |= word << (8 * length);
+      length += wordLength;
+      return true;
+   }
+   /// Appends the "%d" text of value.
+   [[gnu::always_inline]] bool appendNumber(S32 value)
+   {
+      if (U32(value) < SmallNumbers) [[likely]]
+         return append(smallNumberTexts[U32(value)].word, smallNumberTexts[U32(value)].length);
+      if (U32(value) < SmallNumbers * SmallNumbers)
+      {
+         // Up to six digits (a big array's indexes): the upper and lower three.
+         const SmallNumberText& lower = smallNumberTexts[U32(value) % SmallNumbers];
+         const U32 lowerWord = U32(value) % SmallNumbers < 10 ? 0x3030 | lower.word << 16
+                               : U32(value) % SmallNumbers < 100 ? 0x30 | lower.word << 8
+                                                                 : lower.word;
+         const SmallNumberText& upper = smallNumberTexts[U32(value) / SmallNumbers];
+         return append(upper.word | U64(lowerWord) << (8 * upper.length), upper.length + 3);
+      }
+      char digits[16];
+      const U32 count = formatS32(digits, value);
+      return count <= Variable::MaxKeptIndexLength && append(ElementKeys::load(digits, count), count);
+   }
+   /// Appends what LoadVariableText would leave for the variable: an integer's or a plain
+   /// integer float's digits, or a text of 1 to 8 bytes. False for anything else (another float,
+   /// a longer or empty text, a bound variable), which the plain words handle.
+   [[gnu::always_inline]] bool appendValueOf(const Variable& v)
+   {
+      S32 whole;
+      switch (v.type)
+      {
+      case Variable::TypeInternalInt: return appendNumber(v.intValue);
+      case Variable::TypeInternalFloat: return isPlainInteger(F64(v.floatValue), whole) && appendNumber(whole);
+      case Variable::TypeInternalString:
+      {
+         const char* text = v.text();
+         const U32 textLength = U32(strnlen(text, Variable::MaxKeptIndexLength + 1));
+         return textLength && append(ElementKeys::load(text, textLength), textLength);
+      }
+      default: return false;
+      }
+   }
+};
+
+/// Appends the value of one index part; false when the plain words must do it.
+[[gnu::always_inline]] inline bool appendPart(IndexWord& index, const ElementIndexPart& part,
+                                              const VariableRegisters& variables)
+{
+   if (part.kind == ElementIndexPart::Constant)
+      return index.append(part.key, part.length);
+   // Only a defined local is read here: any other variable is selected by the plain words, with
+   // the warnings they give.
+   const Variable* const local = definedLocalAt(part.selectIp, variables);
+   if (!local)
+      return false;
+   if (part.kind == ElementIndexPart::Local)
+      return index.appendValueOf(*local);
+   const F64 value = F64(local->asFloat());
+   const F64 sum = part.operation == Compiler::Add ? value + part.floatConstant : value - part.floatConstant;
+   S32 whole;
+   return isPlainInteger(sum, whole) && index.appendNumber(whole);
+}
+
+/// SelectArrayElement: selects the element as the plain words from its LoadIdentifier to its
+/// SelectArrayVariable would, and answers true; false (nothing done) when an index is not one it
+/// reads, and the plain words run instead.
+[[gnu::always_inline]] inline bool selectArrayElement(const ElementStep& step, const VariableRegisters& variables)
+{
+   IndexWord index;
+   if (!appendPart(index, step.parts[0], variables))
+      return false;
+   if (step.partCount == 2 && !(index.append('_', 1) && appendPart(index, step.parts[1], variables)))
+      return false;
+   Variable* const element = gEvalState.globals.findKeptElement(step.arrayName, step.nameHash, index.key);
+   if (element && !step.leavesName)
+   {
+      gEvalState.currentVariable = element;
+      return true;
+   }
+   // The plain words leave the element's whole name at the top, where a function without
+   // `return` answers it: it is written there in one go, the index word after the array name.
+   const U32 length = step.nameLength + index.length;
+   constexpr U32 Slack = sizeof(index.key) + 8;
+   if (length + Slack > StringStack::ReturnBufferSpace) [[unlikely]]
+      return false;
+   char* const name = gStringStack.getTopRoom(step.nameLength + Slack);
+   if (step.nameLength <= ElementStep::PaddedNameSize) [[likely]]
+      for (U32 word = 0; word * 8 < step.nameLength; word++)
+         std::memcpy(name + word * 8, &step.paddedName[word], 8);
+   else
+      std::memcpy(name, step.arrayName, step.nameLength);
+   std::memcpy(name + step.nameLength, &index.key, sizeof(index.key));
+   name[length] = 0;
+   gStringStack.setTextLength(length);
+   if (element)
+      gEvalState.currentVariable = element;
+   else
+      gEvalState.selectElement(name, length, step.arrayName, step.nameLength, step.create);
+   return true;
+}
+
+/// `%a[<integer expression>]` ends with `IntToText; RewindText; SelectArrayVariable(Create)`: this
+/// does those words, the index's text joined to the kept text and the element selected by that
+/// name. When the kept text is exactly the array name the last LoadIdentifier wrote, the element
+/// is first looked for among those found before, without interning its name.
+[[gnu::noinline]] inline void selectElementAfterIndex(Interpreter& in, ColdRegisters& r, S32 index, bool create)
+{
+   const char* const arrayName = r.arrayName;
+   r.arrayName = nullptr;
+   const U32 keptLength = gStringStack.getKeptLength();
+   gStringStack.setInt(index);
+   gStringStack.rewind();
+   // The kept text is the array name when their bytes and lengths agree (a name is short: the
+   // bytes are compared here, and the name is never read past its end).
+   const char* const kept = gStringStack.getText();
+   U32 same = 0;
+   while (same < keptLength && arrayName[same] && arrayName[same] == kept[same])
+      same++;
+   // The array name begins the kept text (`$g[%x, %y - 1]` keeps "$g" and the first index).
+   const bool prefixed = !arrayName[same];
+   U64 activation;
+   const bool named = prefixed && same == keptLength && arrayActivation(arrayName, activation);
+   if (named)
+      if (const ArrayElementCache::Entry* const element = in.arrayElements.find(arrayName, activation, index))
+      {
+         gEvalState.currentVariable = element->variable;
+         return;
+      }
+   const char* const text = gStringStack.getText();
+   gEvalState.selectElement(text, U32(std::strlen(text)), prefixed ? arrayName : nullptr, same, create);
+   if (named && gEvalState.currentVariable)
+      in.arrayElements.remember(arrayName, keptLength, activation, index, gEvalState.currentVariable);
+}
+
+/// SelectArrayVariable(Create): the element named by the text at the top. When that text begins
+/// with the name of the last LoadIdentifier (an array's name), the element is found by that name
+/// and the index after it, without interning the whole name.
+[[gnu::noinline]] inline void selectArrayVariable(const ColdRegisters& r, bool create)
+{
+   const char* const text = gStringStack.getText();
+   const U32 length = gStringStack.getTextLength();
+   const char* arrayName = r.arrayName;
+   const U32 nameLength = r.arrayNameLength;
+   if (arrayName && length > nameLength && std::memcmp(text, arrayName, nameLength) == 0)
+      gEvalState.selectElement(text, length, arrayName, nameLength, create);
+   else
+      gEvalState.selectElement(text, U32(std::strlen(text)), nullptr, 0, create);
+}
+
+/// LoadIdentifier: the identifier's text at the top, kept as the name of the array whose element
+/// an index may select next (`ColdRegisters::arrayName`). `$a[%i]` (LoadIdentifier; AdvanceText;
+/// SelectVariable; LoadVariableText; RewindText; SelectArrayVariable(Create), exactly those plain
+/// words): the index variable is selected first (as its word would); if it holds an integer, the
+/// element's name is written at the top in one go, as the join would leave it, and the element
+/// selected, first among those found before (`ArrayElementCache`) without interning or looking
+/// up its name. Answers the next code position.
+[[gnu::always_inline]] inline U32 loadIdentifier(Interpreter& in, ColdRegisters& r, const CodeBlock* block,
+                                                 const CodeWord* code, U32 instrIp, U32 ip,
+                                                 const VariableRegisters& variables)
+{
+   using namespace Compiler;
+   const char* identifier = nameOperand(code[ip++]);
+   if (identifier && U32(code[ip]) == AdvanceText && ip + 6 < block->codeSize && U32(code[ip + 1]) == SelectVariable &&
+       U32(code[ip + 3]) == LoadVariableText && U32(code[ip + 4]) == RewindText &&
+       (U32(code[ip + 5]) == SelectArrayVariable || U32(code[ip + 5]) == SelectArrayVariableCreate))
+   {
+      selectVariableAt(SelectVariable, ip + 1, code, variables);
+      r.forgetRegisters();
+      const Variable* const index = gEvalState.currentVariable;
+      S32 whole;
+      const bool integerIndex =
+         index && (index->type == Variable::TypeInternalInt ? (whole = index->intValue, true)
+                   : index->type == Variable::TypeInternalFloat && isPlainInteger(F64(index->floatValue), whole));
+      U64 activation;
+      const bool remembered = integerIndex && arrayActivation(identifier, activation);
+      if (remembered)
+         if (const ArrayElementCache::Entry* const element = in.arrayElements.find(identifier, activation, whole))
+         {
+            const U32 baseLength = element->arrayNameLength;
+            char* const name = gStringStack.getReturnBuffer(baseLength + 32);
+            std::memcpy(name, identifier, baseLength);
+            gStringStack.setTextLength(baseLength + formatS32(name + baseLength, whole));
+            gEvalState.currentVariable = element->variable;
+            return ip + 6;
+         }
+      const U32 baseLength = integerIndex ? U32(std::strlen(identifier)) : 0;
+      if (integerIndex && baseLength + 32 <= StringStack::ReturnBufferSpace)
+      {
+         char* const name = gStringStack.getReturnBuffer(baseLength + 32);
+         std::memcpy(name, identifier, baseLength);
+         const U32 length = baseLength + formatS32(name + baseLength, whole);
+         gStringStack.setTextLength(length);
+         gEvalState.selectElement(name, length, identifier, baseLength, U32(code[ip + 5]) == SelectArrayVariableCreate);
+         if (remembered && gEvalState.currentVariable)
+            in.arrayElements.remember(identifier, baseLength, activation, whole, gEvalState.currentVariable);
+         return ip + 6;
+      }
+      // Any other index: the words from its load on run one by one.
+      gStringStack.setText(identifier);
+      r.arrayName = identifier;
+      r.arrayNameLength = gStringStack.getTextLength();
+      gStringStack.advance();
+      return ip + 3;
+   }
+   if (const U32 known = variables.slotOf[instrIp])
+      gStringStack.setText(identifier, known - 1);
+   else
+      gStringStack.setText(identifier ? identifier : "");
+   r.arrayName = identifier;
+   r.arrayNameLength = gStringStack.getTextLength();
+   return ip;
+}
+}

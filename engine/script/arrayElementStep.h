@@ -1,0 +1,62 @@
+#pragma once
+// The record of a global array element named by numbers (`$g[%x, %y]`, `$heap[%i + 1]`,
+// `$a[3]`) in the second form of a block's code.
+//
+// The plain words build the element's whole name as text on the string stack (the array's name,
+// each index formatted and joined by '_', piece by piece) and then take the name apart again to
+// look it up. The superinstruction reads each index's value where it lies (a local's number or
+// short text, a local plus a constant, a constant) and composes in a register the index word that
+// the element table files the element by (see `ElementKeys`): a small number's digits come from a
+// table, and the array name's hash was taken once by the rewrite. The element is then found in
+// its chain by that word; the name is still left at the top in one copy, as the plain words leave
+// it. Only an element not found that way is looked up by the name, as the plain words would.
+
+#include "platform/types.h"
+
+/// One index of the element, read by the rewrite from its plain words.
+struct ElementIndexPart
+{
+   enum Kind : U32
+   {
+      /// SelectVariable v; LoadVariableText: the local's value.
+      Local,
+      /// LoadImmediateText k: a constant's text (1 to 8 bytes), kept as its index word.
+      Constant,
+      /// LoadImmediateFloat k; SelectVariable v; LoadVariableFloat; Add or Subtract; FloatToText.
+      LocalWithConstant,
+   };
+   Kind kind = Local;
+   /// The position of the part's SelectVariable word (the block's variable slots are kept by it).
+   U32 selectIp = 0;
+   /// Add or Subtract for LocalWithConstant.
+   U32 operation = 0;
+   /// The constant's text length (Constant).
+   U32 length = 0;
+   /// The constant's index word (Constant).
+   U64 key = 0;
+   F64 floatConstant = 0.0;
+};
+
+/// LoadIdentifier a; AdvanceText; index; [AdvanceTextComma; index; RewindText;] RewindText;
+/// SelectArrayVariable(Create), for a global array.
+struct ElementStep
+{
+   static constexpr U32 MostParts = 2;
+   /// The array's interned name, with its '$'.
+   const char* arrayName = nullptr;
+   U32 nameLength = 0;
+   /// `VariableTable::arrayNameHashOf` of the name.
+   U32 nameHash = 0;
+   U32 partCount = 0;
+   bool create = false;
+   /// Whether the element's name must be left at the top as the plain words leave it: not when
+   /// the next word writes over it (LoadVariableText) or cuts it off (TerminateRewindText).
+   bool leavesName = true;
+   /// Where the shape's plain words end.
+   U32 next = 0;
+   /// The name again, NUL-padded to whole words, for a name of up to `PaddedNameSize` bytes: it
+   /// is copied to the top a word at a time.
+   static constexpr U32 PaddedNameSize = 32;
+   U64 paddedName[PaddedNameSize / 8] = {};
+   ElementIndexPart parts[MostParts];
+};
