@@ -202,9 +202,10 @@ F32 z2dSceneContainer::wrapCoordinate(F32 value) const
 void z2dSceneContainer::getBinRange(F32 min, F32 max, U32& first, U32& last) const
 {
    // The quotient of a value just below the period can round up to binCount; the last bin is
-   // meant, and keeping it in range keeps the ranges monotonic.
+   // meant, and keeping it in range keeps the ranges monotonic. A wrapped value is never negative,
+   // so the conversion's truncation is the floor, without the library call.
    auto binOf = [this](F32 wrapped) {
-      const U32 index = U32(std::floor(wrapped / mBinSize));
+      const U32 index = U32(wrapped / mBinSize);
       return index < mBinCount ? index : mBinCount - 1;
    };
    const F32 wrappedMin = wrapCoordinate(min);
@@ -247,24 +248,46 @@ bool z2dSceneContainer::acceptClip(z2dSceneObject* object, const char* method)
    return false;
 }
 
-SceneBinReference* z2dSceneContainer::placeObject(z2dSceneObject* object, const BinRange& range)
+SceneBinReference* z2dSceneContainer::takeReference(z2dSceneObject* object, SceneBinReference*& recycled)
 {
-   if (range.lastX - range.firstX + 1 >= mBinCount && range.lastY - range.firstY + 1 >= mBinCount)
+   // A moving object's old references serve its new bins: no pool traffic, and the object keeps
+   // the same few cache lines of references from tick to tick.
+   if (SceneBinReference* reference = recycled)
    {
-      SceneBinReference* reference = allocateSceneBinReference(object);
-      linkAtHead(mLargeObjects, reference);
+      recycled = reference->nextForObject;
+      unlink(reference);
+      reference->nextForObject = nullptr;
       return reference;
    }
+   return allocateSceneBinReference(object);
+}
+
+SceneBinReference* z2dSceneContainer::placeObject(z2dSceneObject* object, const BinRange& range,
+                                                  SceneBinReference* recycled)
+{
+   // Each new reference goes to the head of its list, as a fresh one would, so the lists keep the
+   // order they had when every move took new references: queries meet objects in the same order.
    SceneBinReference* chain = nullptr;
-   SceneBinReference** tail = &chain;
-   for (U32 y = range.firstY; y <= range.lastY; ++y)
-      for (U32 x = range.firstX; x <= range.lastX; ++x)
-      {
-         SceneBinReference* reference = allocateSceneBinReference(object);
-         linkAtHead(binHead(x, y), reference);
-         *tail = reference;
-         tail = &reference->nextForObject;
-      }
+   if (range.lastX - range.firstX + 1 >= mBinCount && range.lastY - range.firstY + 1 >= mBinCount)
+   {
+      chain = takeReference(object, recycled);
+      linkAtHead(mLargeObjects, chain);
+   }
+   else
+   {
+      SceneBinReference** tail = &chain;
+      for (U32 y = range.firstY; y <= range.lastY; ++y)
+         for (U32 x = range.firstX; x <= range.lastX; ++x)
+         {
+            SceneBinReference* reference = takeReference(object, recycled);
+            linkAtHead(binHead(x, y), reference);
+            *tail = reference;
+            tail = &reference->nextForObject;
+         }
+   }
+   // Only now, with the new chain in use, do the spare references go back: the pool returns its
+   // blocks when nothing is in use, and a lone object that grew would otherwise allocate anew.
+   freeChain(recycled);
    return chain;
 }
 
@@ -286,7 +309,7 @@ void z2dSceneContainer::addSceneObject(z2dSceneObject* object)
    stored[1] = S32(range.firstY);
    stored[2] = S32(range.lastX);
    stored[3] = S32(range.lastY);
-   object->mBinState.binReferences = placeObject(object, range);
+   object->mBinState.binReferences = placeObject(object, range, nullptr);
 }
 
 void z2dSceneContainer::removeSceneObject(z2dSceneObject* object)
@@ -341,15 +364,11 @@ void z2dSceneContainer::BinRelocation(z2dSceneObject* object)
        S32(range.lastX) == state.binRange[2] && S32(range.lastY) == state.binRange[3])
       return;
 
-   // The new references are taken before the old ones go back: the pool returns its blocks when
-   // nothing is in use, and a lone moving object would otherwise allocate on every move.
-   SceneBinReference* oldChain = state.binReferences;
    state.binRange[0] = S32(range.firstX);
    state.binRange[1] = S32(range.firstY);
    state.binRange[2] = S32(range.lastX);
    state.binRange[3] = S32(range.lastY);
-   state.binReferences = placeObject(object, range);
-   freeChain(oldChain);
+   state.binReferences = placeObject(object, range, state.binReferences);
    ++stats().binRelocations;
 }
 
@@ -607,6 +626,14 @@ bool z2dSceneContainer::isInBin(const z2dSceneObject* object, U32 x, U32 y) cons
       if (reference->object == object)
          return true;
    return false;
+}
+
+z2dSceneObject* z2dSceneContainer::getBinHeadObject(U32 x, U32 y) const
+{
+   if (!mBins)
+      return nullptr;
+   const SceneBinReference* head = binHead(x, y);
+   return head ? head->object : nullptr;
 }
 
 bool z2dSceneContainer::isLargeObject(const z2dSceneObject* object) const

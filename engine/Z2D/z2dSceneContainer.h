@@ -86,6 +86,8 @@ public:
    /// The objects of one bin, head first (for tests of the placement).
    U32 getBinObjectCount(U32 x, U32 y) const;
    bool isInBin(const z2dSceneObject* object, U32 x, U32 y) const;
+   /// The object at the head of one bin's list, which queries of the bin meet first; null for none.
+   z2dSceneObject* getBinHeadObject(U32 x, U32 y) const;
    bool isLargeObject(const z2dSceneObject* object) const;
    const Vector<z2dSceneObject*>& getAlwaysInScopeObjects() const { return mAlwaysInScopeObjects; }
 
@@ -103,8 +105,11 @@ private:
    void freeSceneBinReference(SceneBinReference* reference);
    static void linkAtHead(SceneBinReference*& head, SceneBinReference* reference);
    static void unlink(SceneBinReference* reference);
-   /// Lists the object in the bins of the range (or the large-object list); answers its chain.
-   SceneBinReference* placeObject(z2dSceneObject* object, const BinRange& range);
+   /// The first reference of the recycled chain, unlinked from its list, else a fresh one.
+   SceneBinReference* takeReference(z2dSceneObject* object, SceneBinReference*& recycled);
+   /// Lists the object in the bins of the range (or the large-object list), reusing the references
+   /// of the recycled chain (its old placement) and freeing those left over; answers its chain.
+   SceneBinReference* placeObject(z2dSceneObject* object, const BinRange& range, SceneBinReference* recycled);
    void freeChain(SceneBinReference* chain);
    /// False, with a warning the first time, for a clip that cannot be binned.
    bool acceptClip(z2dSceneObject* object, const char* method);

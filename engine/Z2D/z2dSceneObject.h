@@ -95,8 +95,9 @@ public:
    virtual void integrateObject(F32 sceneTime, F32 elapsed, z2dDebugStats& stats);
    /// Raises "onUpdate" when switched on.
    virtual void onUpdate(F32 sceneTime, F32 elapsed, z2dDebugStats& stats);
-   /// Motion over elapsed in collision rounds.
-   virtual void updateLocalPhysics(F32 elapsed, z2dDebugStats& stats);
+   /// Motion over elapsed in collision rounds. False when a callback deleted the object: nothing
+   /// of it may be touched then.
+   virtual bool updateLocalPhysics(F32 elapsed, z2dDebugStats& stats);
    /// The collision test of a source whose detection mode is CUSTOM; the base finds nothing.
    virtual bool onCustomCollisionDetection(F32 elapsed, z2dCollisionStatus& status) { return false; }
    /// The response of a side whose response mode is CUSTOM; the base only marks it handled.
@@ -226,7 +227,8 @@ public:
    void setDefaultWorldLimit();
    void setWorldLimitCallback(bool callback) { mWorldLimit.callback = callback; }
    /// Each side the object's clip crosses and whose wall it reaches, left, right, top, bottom.
-   void updateWorldLimit(F32 elapsed);
+   /// False when a callback deleted the object.
+   bool updateWorldLimit(F32 elapsed);
    /// The mode's response to one wall.
    virtual void onWorldLimit(z2dCollisionStatus& status, const char* side);
    const z2dWorldLimit& getWorldLimit() const { return mWorldLimit; }

@@ -2,8 +2,8 @@
 // mount rotation's spin, the world limit, the lifetime, and the per-tick callback.
 //
 // Collision, world-limit and target callbacks run inside these steps and may delete this object:
-// each step that can raise one is followed by a check of a watched reference to the object, and
-// nothing of it is touched once it is gone. These run for every moving object on every tick, so
+// each step that can raise one watches the object itself and answers whether it is still there,
+// and nothing of it is touched once it is gone. These run for every moving object on every tick, so
 // they carry no profiler scope of their own (the scene's passes are timed as a whole) and take a
 // watch only on the paths where a callback can run.
 #include "Z2D/z2dSceneGraph.h"
@@ -22,14 +22,11 @@ void z2dSceneObject::preIntegrate(F32, F32, z2dDebugStats&)
 
 void z2dSceneObject::integrateObject(F32, F32 elapsed, z2dDebugStats& stats)
 {
-   WatchedObjectPtr<z2dSceneObject> self(this);
-   // Joining a scene integrates once with no time: that first call places, never moves.
-   if (mIntegratedOnce)
-   {
-      updateLocalPhysics(elapsed, stats);
-      if (!self)
-         return;
-   }
+   // Joining a scene integrates once with no time: that first call places, never moves. The steps
+   // that can raise a callback watch the object themselves and say whether it survived, so the
+   // common tick takes no watch here.
+   if (mIntegratedOnce && !updateLocalPhysics(elapsed, stats))
+      return;
    if (mAutoMountRotationActive)
       mMountRotation = mFmod(mAutoMountRotation * elapsed + mMountRotation, 360.0f);
    if (mMountParent)
@@ -39,12 +36,8 @@ void z2dSceneObject::integrateObject(F32, F32 elapsed, z2dDebugStats& stats)
       mPhysics.updateTickPosition();
       mPhysics.updateTickRotation();
    }
-   if (mWorldLimit.mode != z2dWorldLimit::OFF)
-   {
-      updateWorldLimit(elapsed);
-      if (!self)
-         return;
-   }
+   if (mWorldLimit.mode != z2dWorldLimit::OFF && !updateWorldLimit(elapsed))
+      return;
    mIntegratedOnce = true;
    if (mLifetimeActive)
       updateLifetime(elapsed);
@@ -79,7 +72,7 @@ void z2dSceneObject::updateGrossForces(F32 elapsed)
    mPhysics.updateNetVelocity(elapsed);
 }
 
-void z2dSceneObject::updateLocalPhysics(F32 elapsed, z2dDebugStats& stats)
+bool z2dSceneObject::updateLocalPhysics(F32 elapsed, z2dDebugStats& stats)
 {
    updateGrossForces(elapsed);
    mPhysics.updateGrossVelocity(elapsed);
@@ -87,18 +80,17 @@ void z2dSceneObject::updateLocalPhysics(F32 elapsed, z2dDebugStats& stats)
    if (!getCollisionActiveSend())
    {
       // Nothing to meet on the way: the whole step at once. Only reaching a position or rotation
-      // target raises a callback here, so only an armed target needs the watch.
-      if (!mPhysics.getPositionTarget().armed && !mPhysics.getRotationTarget().armed)
-      {
-         mPhysics.updateSpatials(elapsed, false);
-         updateSpatialConfig(false);
-         return;
-      }
-      WatchedObjectPtr<z2dSceneObject> self(this);
+      // target raises a callback here, so only an armed target takes the watch; an empty watch
+      // costs a null test.
+      const bool targetArmed = mPhysics.getPositionTarget().armed || mPhysics.getRotationTarget().armed;
+      WatchedObjectPtr<z2dSceneObject> self;
+      if (targetArmed)
+         self = this;
       mPhysics.updateSpatials(elapsed, false);
-      if (self)
-         updateSpatialConfig(false);
-      return;
+      if (targetArmed && !self)
+         return false;
+      updateSpatialConfig(false);
+      return true;
    }
 
    WatchedObjectPtr<z2dSceneObject> self(this);
@@ -119,7 +111,7 @@ void z2dSceneObject::updateLocalPhysics(F32 elapsed, z2dDebugStats& stats)
       const F32 step = mPhysics.getPositionTargetTime(remaining);
       const bool hit = checkCollisionSend(step, status, stats);
       if (!self)
-         return;
+         return false;
       if (hit && status.handled && !mPhysics.getIsImmovable())
       {
          if (!status.overlapped)
@@ -127,7 +119,7 @@ void z2dSceneObject::updateLocalPhysics(F32 elapsed, z2dDebugStats& stats)
             // The response has placed the object at the contact: only the turning is left to do.
             mPhysics.updateSpatials(status.time, true);
             if (!self)
-               return;
+               return false;
             remaining -= status.time;
          }
          else if (maxRounds == 1)
@@ -140,12 +132,14 @@ void z2dSceneObject::updateLocalPhysics(F32 elapsed, z2dDebugStats& stats)
       }
       mPhysics.updateSpatials(step, false);
       if (!self)
-         return;
+         return false;
       remaining = 0.0f;
       break;
    }
    // Out of rounds: the object keeps its last contact position for the rest of the tick.
    mPhysics.updateSpatials(remaining, true);
-   if (self)
-      updateSpatialConfig(false);
+   if (!self)
+      return false;
+   updateSpatialConfig(false);
+   return true;
 }

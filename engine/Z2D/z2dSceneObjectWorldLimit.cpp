@@ -64,10 +64,10 @@ void z2dSceneObject::setDefaultWorldLimit()
    setWorldLimit(mWorldLimit.mode, position - reach, position + reach, mWorldLimit.callback);
 }
 
-void z2dSceneObject::updateWorldLimit(F32 elapsed)
+bool z2dSceneObject::updateWorldLimit(F32 elapsed)
 {
    if (mWorldLimit.mode == z2dWorldLimit::OFF)
-      return;
+      return true;
    // The clip of the last spatial refresh, read before any side acts.
    const bool crosses[z2dWorldLimit::SideCount] = {
       mWorldClipMinX < mWorldLimit.min.x,
@@ -77,7 +77,7 @@ void z2dSceneObject::updateWorldLimit(F32 elapsed)
    };
    // Most ticks reach no wall: the watch that guards the callbacks is only taken when one is.
    if (!(crosses[0] || crosses[1] || crosses[2] || crosses[3]))
-      return;
+      return true;
    WatchedObjectPtr<z2dSceneObject> self(this);
    bool acted = false;
    for (U32 side = 0; side < z2dWorldLimit::SideCount; ++side)
@@ -89,10 +89,11 @@ void z2dSceneObject::updateWorldLimit(F32 elapsed)
       onWorldLimit(status, z2dWorldLimit::getSideName(side));
       // The callback may have deleted the object.
       if (!self)
-         return;
+         return false;
    }
    if (acted)
       updateSpatialConfig(false);
+   return true;
 }
 
 void z2dSceneObject::onWorldLimit(z2dCollisionStatus& status, const char* side)

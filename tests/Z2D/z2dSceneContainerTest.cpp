@@ -166,6 +166,60 @@ TEST_F(ContainerTest, ReBinningHappensOnlyWhenTheBinsChangeAndReusesReferences)
    EXPECT_EQ(container().getReferencesInUse(), 0u);
 }
 
+TEST_F(ContainerTest, AMovedObjectReusesItsReferencesAndComesFirstInEveryBinItIsIn)
+{
+   // A move hands the object's old references to its new bins. Each must still go to the head of
+   // its list, as a fresh reference did, so that queries keep meeting objects in the same order;
+   // the moves grow, shrink and shift the object's bins and take it to and from the large list.
+   struct Move
+   {
+      F32 x, y, width, height;
+      U32 bins;  // references the placement needs (1 for the large list)
+      bool large;
+   };
+   const Move moves[] = {
+      {1.0f, 1.0f, 30.0f, 30.0f, 4, false},        // bins (0..1, 0..1)
+      {21.0f, 1.0f, 30.0f, 30.0f, 4, false},       // one column on: two bins kept, two new
+      {21.0f, 1.0f, 50.0f, 50.0f, 9, false},       // grows
+      {41.0f, 41.0f, 2.0f, 2.0f, 1, false},        // shrinks into a bin it was in
+      {-10.0f, -10.0f, 6000.0f, 6000.0f, 1, true}, // covers the grid
+      {-10.0f, -10.0f, 28.0f, 28.0f, 4, false},    // back, across the wrap: bins 255 and 0
+      {1.0f, 1.0f, 30.0f, 30.0f, 4, false},
+   };
+   z2dSceneObject* moving = box(201.0f, 201.0f, 30.0f, 30.0f);
+   // Neighbours listed after the moving object: each move must put it back in front of them.
+   std::vector<z2dSceneObject*> neighbours;
+   for (F32 x = -20.0f; x <= 60.0f; x += 20.0f)
+      for (F32 y = -20.0f; y <= 60.0f; y += 20.0f)
+         neighbours.push_back(box(x + 5.0f, y + 5.0f, 2.0f, 2.0f));
+   const U32 neighbourReferences = U32(neighbours.size());
+
+   for (const Move& move : moves)
+   {
+      SCOPED_TRACE(::testing::Message() << move.x << ", " << move.y << " " << move.width << " x " << move.height);
+      place(moving, move.x, move.y, move.width, move.height);
+      EXPECT_EQ(container().getReferencesInUse(), neighbourReferences + move.bins);
+      EXPECT_EQ(container().isLargeObject(moving), move.large);
+      U32 listed = 0;
+      for (U32 y = 0; y < 256; ++y)
+         for (U32 x = 0; x < 256; ++x)
+            if (container().isInBin(moving, x, y))
+            {
+               ++listed;
+               EXPECT_EQ(container().getBinHeadObject(x, y), moving) << "bin " << x << ", " << y;
+               // Each of these bins holds one neighbour besides: nothing was listed twice.
+               EXPECT_EQ(container().getBinObjectCount(x, y), 2u) << "bin " << x << ", " << y;
+            }
+      EXPECT_EQ(listed, move.large ? 0u : move.bins);
+   }
+   // Every neighbour is still listed once and still met by a query of its own clip.
+   for (z2dSceneObject* neighbour : neighbours)
+   {
+      const std::vector<z2dSceneObject*> found = inRect(neighbour->getCollisionClip());
+      EXPECT_EQ(std::count(found.begin(), found.end(), neighbour), 1);
+   }
+}
+
 TEST_F(ContainerTest, AlwaysInScopeObjectsAreInEveryRectangleButNeverCollisionCandidates)
 {
    z2dSceneObject* effect = box(10000.0f, 10000.0f, 1.0f, 1.0f);

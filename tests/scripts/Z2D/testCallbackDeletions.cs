@@ -1,6 +1,7 @@
 // Callbacks raised inside a tick that delete objects: the other object of a collision, the
 // object itself, the sender while it walks a list of contacts, the object from "onWorldLimit",
-// "onTimer" and "onUpdate", and an object further along the scene's list. Every case must finish
+// "onTimer", "onUpdate" and "onPositionTarget" (reached by an object that sends no collisions),
+// and an object further along the scene's list. Every case must finish
 // the tick without touching a deleted object (the sanitizer build runs this too).
 exec("../lib/check.cs");
 
@@ -59,6 +60,12 @@ $AtTimer = newBox("GoneAtTimer", 0, 500, false, false);
 $AtTimer.setTimerOn(10);
 $AtTimerId = $AtTimer.getId();
 
+// Reaching its position target without collisions to send, an object deletes itself.
+function GoneAtTarget::onPositionTarget(%this) { %this.delete(); }
+$AtTarget = newBox("GoneAtTarget", 0, 700, false, false);
+$AtTarget.moveTo(2, 700, 100, true, true);
+$AtTargetId = $AtTarget.getId();
+
 // The first object's onUpdate deletes the next one in the scene's list, then itself.
 function KillsNext::onUpdate(%this) { $NextInLine.delete(); %this.delete(); }
 $Updater = newBox("KillsNext", 0, 600, false, false);
@@ -81,6 +88,7 @@ function DeletionClock::onUpdateSceneTick(%this)
    checkFalse("the reporter is gone", isObject($ReporterId));
    checkFalse("deleted at its world limit", isObject($AtLimitId));
    checkFalse("deleted by its timer", isObject($AtTimerId));
+   checkFalse("deleted at its position target", isObject($AtTargetId));
    checkFalse("the updater is gone", isObject($UpdaterId));
    checkFalse("and the next in line", isObject($NextId));
    checkDone();
