@@ -112,6 +112,9 @@ public:
    const char* getTileCollision(S32 x, S32 y) const;
    /// Scripts may be raised again, animations start over and active tiles initialise again.
    void resetLayer();
+   /// resetLayer for a layer just read from a file: its active tiles were made and initialised
+   /// by the read and then given their saved state (a test tile's phase), which they keep.
+   void resetLoadedLayer();
 
    // ---- picking (z2dTileLayerPick.cpp) -----------------------------------------------------------
    /// The cell under a world point, through pan, wrap and rotation; false when the point lies
@@ -188,7 +191,8 @@ protected:
    void keepAndClear(U32 x, U32 y, KeptCellData& kept);
    void restoreCellData(S32 x, S32 y, const KeptCellData& kept);
    /// An animation starts over, an active tile initialises again; once per cell that shows it.
-   static void resetTileDefinition(z2dTileMap::cRootTileNode* definition);
+   static void resetTileDefinition(z2dTileMap::cRootTileNode* definition, bool activeTilesToo = true);
+   void resetCells(bool activeTilesToo);
    /// The name of the animation an animated definition plays; empty when none.
    static const char* animationNameOf(const z2dTileMap::cRootTileNode* definition);
    cTileObject*& cellAt(U32 x, U32 y) const { return mTiles[size_t(x) + size_t(y) * mTileCountX]; }

@@ -357,6 +357,16 @@ bool z2dTileLayer::getTileFlip(S32 x, S32 y, bool& flipX, bool& flipY) const
 
 void z2dTileLayer::resetLayer()
 {
+   resetCells(true);
+}
+
+void z2dTileLayer::resetLoadedLayer()
+{
+   resetCells(false);
+}
+
+void z2dTileLayer::resetCells(bool activeTilesToo)
+{
    if (!mTiles)
       return;
    WatchedObjectPtr<z2dTileLayer> self(this);
@@ -367,11 +377,11 @@ void z2dTileLayer::resetLayer()
       if (!tile)
          continue;
       tile->scriptActioned = false;
-      resetTileDefinition(tile->definition);
+      resetTileDefinition(tile->definition, activeTilesToo);
    }
 }
 
-void z2dTileLayer::resetTileDefinition(z2dTileMap::cRootTileNode* definition)
+void z2dTileLayer::resetTileDefinition(z2dTileMap::cRootTileNode* definition, bool activeTilesToo)
 {
    if (!definition)
       return;
@@ -382,7 +392,7 @@ void z2dTileLayer::resetTileDefinition(z2dTileMap::cRootTileNode* definition)
       if (controller->getAnimationDatablock())
          controller->playAnimation(controller->getAnimationName(), false, 0, false);
    }
-   else if (definition->kind == z2dTileMap::cRootTileNode::Active)
+   else if (definition->kind == z2dTileMap::cRootTileNode::Active && activeTilesToo)
    {
       if (z2dActiveTile* object = static_cast<z2dTileMap::cActiveTileNode*>(definition)->getObject())
          object->initialiseTile();

@@ -73,7 +73,9 @@ bool z2dTileLayer::loadTileLayer(const char* fileName)
       Con::warn("z2dTileMap::loadTileLayer() - Could not Read from Stream '%s' for Tile-Layer Load.", file);
       return false;
    }
-   resetLayer();
+   // Scripts become due again and animations start over, but the active tiles keep what the file
+   // gave them: initialising them again would throw away each one's saved state.
+   resetLoadedLayer();
    if (!self)
       return false;
    mLayerFile = file;

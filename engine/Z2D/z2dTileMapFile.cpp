@@ -83,7 +83,8 @@ bool z2dTileMap::loadTileMap(const char* fileName)
    {
       if (!layer)
          continue;
-      layer->resetLayer();
+      // Active tiles keep the state their streams gave them (see z2dTileLayer::resetLoadedLayer).
+      layer->resetLoadedLayer();
       if (!layer)
          continue;
       layer->setEnabled(true);

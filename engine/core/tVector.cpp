@@ -17,3 +17,16 @@ bool resizeVectorStorage(U32* arraySize, U32* elementCount, void** array, U32 ne
    *elementCount = newCount;
    return true;
 }
+
+void growVectorStorage(U32* arraySize, void** array, U32 needed, U32 elementSize)
+{
+   // By half rather than doubling: the memory manager may still extend the block in place, and a
+   // big vector over-allocates by a third on average instead of a half.
+   const U64 grown = U64(*arraySize) + *arraySize / 2;
+   const U64 wanted = grown > needed ? grown : needed;
+   U64 capacity = (wanted + 15) / 16 * 16;
+   if (capacity > U32_MAX)
+      capacity = needed;
+   *array = Memory::realloc(*array, std::size_t(capacity) * elementSize);
+   *arraySize = U32(capacity);
+}

@@ -1,7 +1,9 @@
 #pragma once
-// Vector: the engine's growable array. Capacity grows in steps of 16 elements (never by doubling):
-// growth reallocates through the memory manager, which usually extends the block in place, so
-// appending stays cheap without large over-allocation.
+// Vector: the engine's growable array. Capacity is kept in whole blocks of 16 elements. Appending
+// (push_back, insert, increment, setSize) grows it by half of what it holds, so appending n
+// elements moves each element a bounded number of times on average: growing by one block at a
+// time copied a big vector once per 16 appends (the console's line list took seconds to fill).
+// resize, reserve and compact ask for exactly the blocks they name.
 //
 // Elements are moved as bytes when the storage grows or when elements shift. That is only sound
 // for types whose bytes can be moved, so the element type must be trivially copyable or be declared
@@ -33,6 +35,9 @@ inline constexpr bool isRelocatable = std::is_trivially_copyable_v<T>;
 /// multiple of 16 and the storage is reallocated to it (also when that shrinks it); a count of 0
 /// frees the storage. Shared by every element type.
 bool resizeVectorStorage(U32* arraySize, U32* elementCount, void** array, U32 newCount, U32 elementSize);
+/// Grows a vector's storage (count unchanged) to hold at least needed elements, by half of its
+/// capacity or more, in whole blocks of 16.
+void growVectorStorage(U32* arraySize, void** array, U32 needed, U32 elementSize);
 
 template <typename T>
 class Vector
@@ -67,15 +72,19 @@ class Vector
    {
       return resizeVectorStorage(&mArraySize, &mElementCount, reinterpret_cast<void**>(&mArray), count, sizeof(T));
    }
+   /// Makes room for needed elements when there is less, growing geometrically.
+   void growStorage(U32 needed)
+   {
+      if (needed > mArraySize)
+         growVectorStorage(&mArraySize, reinterpret_cast<void**>(&mArray), needed, sizeof(T));
+   }
    /// Grows the count by one, growing storage when needed; returns the new slot's index. Callers
    /// that copy from one of their own elements remember it by index, since the storage may move.
    U32 growByOne()
    {
       U32 index = mElementCount;
-      if (mElementCount + 1 > mArraySize)
-         resizeStorage(mElementCount + 1);
-      else
-         mElementCount++;
+      growStorage(mElementCount + 1);
+      mElementCount++;
       return index;
    }
    /// Index of the element p points at, or U32_MAX when p is not inside this vector.
@@ -159,20 +168,17 @@ public:
       if (n > old)
          constructRange(old, n);
    }
-   /// The count becomes n; storage grows when needed but never shrinks. Returns the new count.
+   /// The count becomes n; storage grows (geometrically, as appending does) when needed but
+   /// never shrinks. Returns the new count.
    U32 setSize(U32 n)
    {
-      if (mArraySize < n)
-         resize(n);
-      else
-      {
-         U32 old = mElementCount;
-         if (n < old)
-            destroyRange(n, old);
-         mElementCount = n;
-         if (n > old)
-            constructRange(old, n);
-      }
+      growStorage(n);
+      U32 old = mElementCount;
+      if (n < old)
+         destroyRange(n, old);
+      mElementCount = n;
+      if (n > old)
+         constructRange(old, n);
       return mElementCount;
    }
    /// Makes room for n elements without changing the count.

@@ -133,7 +133,8 @@ void SimMemberList::pushBack(SimObject* object)
 {
    // Emptied slots are reused only here, once they outnumber the members: a list that only ever
    // loses members never moves them, and one that keeps turning over stays within twice its size.
-   if (mSlots.size() - mCount > std::size_t(mCount) + HashFrom)
+   // A walk under way holds that off until a later append.
+   if (!mWalks && mSlots.size() - mCount > std::size_t(mCount) + HashFrom)
       closeGaps();
    mSlots.push_back(object);
    mCount++;
@@ -141,7 +142,9 @@ void SimMemberList::pushBack(SimObject* object)
       mSlotOf->add(mSlots.size() - 1);
    else if (mSlots.size() >= HashFrom)
    {
-      closeGaps();
+      // The hash files members wherever they sit, gaps or not; packing first only saves room.
+      if (!mWalks)
+         closeGaps();
       mSlotOf.reset(new SlotIndex(mSlots));
       mSlotOf->refileAll();
    }
@@ -155,10 +158,19 @@ bool SimMemberList::remove(SimObject* object)
    if (slot == NotFound)
       return false;
    mSlots[slot] = nullptr;
+   if (mReadSlot != NotFound)
+   {
+      // The positions after the emptied slot move down one; those before keep theirs.
+      if (slot < mReadSlot)
+         mReadPosition--;
+      else if (slot == mReadSlot)
+         forgetReadPosition();
+   }
    if (--mCount == 0)
    {
       mSlots.clear();
       mHead = 0;
+      forgetReadPosition();
       return true;
    }
    // Keep the ends on members: the first and last members stay O(1) to read, and removing from
@@ -183,6 +195,7 @@ void SimMemberList::moveBefore(SimObject* object, SimObject* target)
    if (object == target)
       return;
    remove(object);
+   forgetReadPosition();
    if (!target)
    {
       pushBack(object);
@@ -197,7 +210,9 @@ void SimMemberList::moveBefore(SimObject* object, SimObject* target)
          mSlotOf->add(mHead);
       return;
    }
-   closeGaps();
+   // Under a walk the gaps stay: the member goes in just before the target's slot all the same.
+   if (!mWalks)
+      closeGaps();
    const std::size_t slot = slotOf(target);
    mSlots.insert(mSlots.begin() + std::ptrdiff_t(slot), object);
    mCount++;
@@ -208,6 +223,7 @@ void SimMemberList::moveBefore(SimObject* object, SimObject* target)
 void SimMemberList::sortById()
 {
    closeGaps();
+   forgetReadPosition();
    std::stable_sort(mSlots.begin(), mSlots.end(),
                     [](const SimObject* a, const SimObject* b) { return a->getId() < b->getId(); });
    if (mSlotOf)
@@ -216,6 +232,7 @@ void SimMemberList::sortById()
 
 void SimMemberList::clear()
 {
+   forgetReadPosition();
    mSlots.clear();
    mHead = 0;
    mCount = 0;
@@ -242,6 +259,7 @@ void SimMemberList::closeGaps() const
    }
    mSlots.resize(kept);
    mHead = 0;
+   forgetReadPosition();
    if (mSlotOf && firstMoved != NotFound)
       rehashFrom(firstMoved);
 }
@@ -251,4 +269,45 @@ void SimMemberList::rehashFrom(std::size_t) const
    // The table's entries name slots, and a member moved leaves entries of the slots it passed
    // naming other members: every entry is made again, not only those from the first moved slot.
    mSlotOf->refileAll();
+}
+
+SimObject* SimMemberList::atDuringWalk(U32 index) const
+{
+   // Start from whichever known position is nearest: the first member, the last, or the last
+   // position read (a loop over the positions reads its neighbour next).
+   std::size_t slot = mHead;
+   U32 position = 0;
+   U32 distance = index;
+   if (mCount - 1 - index < distance)
+   {
+      slot = mSlots.size() - 1;
+      position = mCount - 1;
+      distance = mCount - 1 - index;
+   }
+   if (mReadSlot != NotFound)
+   {
+      const U32 fromRead = index > mReadPosition ? index - mReadPosition : mReadPosition - index;
+      if (fromRead < distance)
+      {
+         slot = mReadSlot;
+         position = mReadPosition;
+      }
+   }
+   while (position < index)
+   {
+      do
+         ++slot;
+      while (!mSlots[slot]);
+      ++position;
+   }
+   while (position > index)
+   {
+      do
+         --slot;
+      while (!mSlots[slot]);
+      --position;
+   }
+   mReadSlot = slot;
+   mReadPosition = position;
+   return mSlots[slot];
 }

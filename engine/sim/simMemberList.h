@@ -10,6 +10,13 @@
 // position in turn costs O(1) per read. Lists past a handful of members keep a hash from member
 // to slot, so finding one does not walk; small lists (a control's children) just walk, which is
 // cheaper at their size and costs no memory.
+//
+// Walks (the iterators) may be under way while members come and go: a walk's body runs game
+// code, which deletes objects, reads members by position and walks the same list again. Packing
+// would move members under such a walk, so while any iterator is alive the list counts it as a
+// walk and never moves a member: a read by position then counts its way over the gaps (from the
+// last position read, so a loop over the positions stays O(1) a read), and the packing waits for
+// the next read after the last walk has ended.
 
 #include "platform/types.h"
 
@@ -24,7 +31,10 @@ class SimMemberList
 {
 public:
    /// Walks the members in order, stepping over emptied slots. A member removed while a walk is
-   /// under way is not visited (its slot reads empty); nothing else shifts under the walk.
+   /// under way is not visited (its slot reads empty); no removal or read shifts the others under
+   /// the walk, since the list packs no slots while an iterator lives (a reorder still moves the
+   /// members it passes, as it would in a plain list). A member added during a walk may or may not be
+   /// visited. The iterator names its slot by number, so the slots may grow (and move) under it.
    class const_iterator
    {
    public:
@@ -35,8 +45,36 @@ public:
       using reference = SimObject* const&;
 
       const_iterator() = default;
-      const_iterator(SimObject* const* slot, SimObject* const* end) : mSlot(slot), mEnd(end) { skipEmpty(); }
-      reference operator*() const { return *mSlot; }
+      /// An end iterator when list is null.
+      const_iterator(const SimMemberList* list, std::size_t slot) : mList(list), mSlot(slot)
+      {
+         if (mList)
+         {
+            mList->mWalks++;
+            skipEmpty();
+         }
+      }
+      const_iterator(const const_iterator& other) : mList(other.mList), mSlot(other.mSlot)
+      {
+         if (mList)
+            mList->mWalks++;
+      }
+      const_iterator& operator=(const const_iterator& other)
+      {
+         if (other.mList)
+            other.mList->mWalks++;
+         if (mList)
+            mList->mWalks--;
+         mList = other.mList;
+         mSlot = other.mSlot;
+         return *this;
+      }
+      ~const_iterator()
+      {
+         if (mList)
+            mList->mWalks--;
+      }
+      reference operator*() const { return mList->mSlots[mSlot]; }
       const_iterator& operator++()
       {
          ++mSlot;
@@ -49,17 +87,25 @@ public:
          ++*this;
          return before;
       }
-      bool operator==(const const_iterator& other) const { return mSlot == other.mSlot; }
-      bool operator!=(const const_iterator& other) const { return mSlot != other.mSlot; }
+      /// Every iterator past the last slot is the end, whatever the slots did meanwhile.
+      bool operator==(const const_iterator& other) const
+      {
+         const bool ended = atEnd(), otherEnded = other.atEnd();
+         if (ended || otherEnded)
+            return ended == otherEnded;
+         return mList == other.mList && mSlot == other.mSlot;
+      }
+      bool operator!=(const const_iterator& other) const { return !(*this == other); }
 
    private:
+      bool atEnd() const { return !mList || mSlot >= mList->mSlots.size(); }
       void skipEmpty()
       {
-         while (mSlot != mEnd && !*mSlot)
+         while (mSlot < mList->mSlots.size() && !mList->mSlots[mSlot])
             ++mSlot;
       }
-      SimObject* const* mSlot = nullptr;
-      SimObject* const* mEnd = nullptr;
+      const SimMemberList* mList = nullptr;
+      std::size_t mSlot = 0;
    };
 
    SimMemberList() = default;
@@ -68,23 +114,22 @@ public:
 
    U32 size() const { return mCount; }
    bool empty() const { return mCount == 0; }
-   /// The member at that position (below size()).
+   /// The member at that position (below size()), as in a plain list of the members in order.
    SimObject* at(U32 index) const
    {
-      if (mSlots.size() - mHead != mCount)
-         closeGaps();
-      return mSlots[mHead + index];
+      if (mSlots.size() - mHead == mCount)
+         return mSlots[mHead + index];
+      if (mWalks)
+         return atDuringWalk(index);
+      closeGaps();
+      return mSlots[index];
    }
    SimObject* first() const { return mCount ? mSlots[mHead] : nullptr; }
    SimObject* last() const { return mCount ? mSlots.back() : nullptr; }
    bool contains(const SimObject* object) const { return object && slotOf(object) != NotFound; }
 
-   const_iterator begin() const { return {mSlots.data() + mHead, mSlots.data() + mSlots.size()}; }
-   const_iterator end() const
-   {
-      SimObject* const* stop = mSlots.data() + mSlots.size();
-      return {stop, stop};
-   }
+   const_iterator begin() const { return {this, mHead}; }
+   const_iterator end() const { return {}; }
 
    /// Appends an object that is not a member yet.
    void pushBack(SimObject* object);
@@ -109,6 +154,10 @@ private:
    void closeGaps() const;
    /// Files every member from that slot on under its slot again.
    void rehashFrom(std::size_t slot) const;
+   /// `at` while a walk runs: counts over the gaps from the nearest known position.
+   SimObject* atDuringWalk(U32 index) const;
+   /// Forgets the last position read during a walk (members moved).
+   void forgetReadPosition() const { mReadSlot = NotFound; }
 
    /// The members in order, with emptied slots (null) left by removals. Slots before mHead are
    /// all empty, the last slot is never empty; gaps may sit in between.
@@ -122,4 +171,9 @@ private:
       void operator()(SlotIndex* index) const;
    };
    mutable std::unique_ptr<SlotIndex, SlotIndexDeleter> mSlotOf;
+   /// Iterators alive over this list: while any is, no member moves to another slot.
+   mutable U32 mWalks = 0;
+   /// The last position read during a walk and its slot (mReadSlot NotFound: none).
+   mutable std::size_t mReadSlot = NotFound;
+   mutable U32 mReadPosition = 0;
 };

@@ -4,6 +4,7 @@
 // refused quickly, without an allocation burst, leaving the layer as it was.
 
 #include "Z2D/tileTestFixture.h"
+#include "Z2D/z2dTestTile.h"
 #include "support/imageTools.h"
 
 #include <sys/resource.h>
@@ -319,4 +320,55 @@ TEST_F(TileFileTest, TheLayerFileFieldJoinsTheGlobalMapAndLoads)
    EXPECT_EQ(runScript("return FromField.saveTileLayer(\"again.lyr\");"), "1");
    EXPECT_FALSE(scriptObject("FromField"));
    (void)srcDump;
+}
+
+namespace
+{
+   /// The test tile a cell shows, or null.
+   z2dTestTile* testTileAt(z2dTileLayer* layer, S32 x, S32 y)
+   {
+      cTileObject* tile = nullptr;
+      if (!layer || !layer->getTileObject(x, y, tile) || !tile || !tile->definition ||
+          tile->definition->kind != z2dTileMap::cRootTileNode::Active)
+         return nullptr;
+      return dynamic_cast<z2dTestTile*>(static_cast<z2dTileMap::cActiveTileNode*>(tile->definition)->getObject());
+   }
+}
+
+TEST_F(TileFileTest, ALoadedTestTileGoesOnFromItsSavedPhase)
+{
+   // A test tile part-way through its pulse is saved; loading the layer, and a map of it, brings
+   // the tile back at that point of the pulse instead of starting it over, while scripts still
+   // become due again.
+   z2dTileLayer* source = newLayer("2 1 1 1", "Pulse");
+   ASSERT_TRUE(source);
+   ASSERT_NE(source->setActiveTile(1, 0, "z2dTestTile", ""), 0);
+   runScript("Pulse.setTileScript(1, 0, \"pulse\");");
+   z2dTestTile* pulsing = testTileAt(source, 1, 0);
+   ASSERT_TRUE(pulsing);
+   z2dDebugStats stats;
+   pulsing->updateTile(0.0f, 0.625f, stats);
+   cTileObject* sourceTile = nullptr;
+   ASSERT_TRUE(source->getTileObject(1, 0, sourceTile) && sourceTile);
+   sourceTile->scriptActioned = true;
+   ASSERT_EQ(runScript("return Pulse.saveTileLayer(\"pulse.lyr\");"), "1");
+
+   z2dTileLayer* copy = newLayer("1 1 1 1", "PulseCopy");
+   ASSERT_EQ(runScript("return PulseCopy.loadTileLayer(\"pulse.lyr\");"), "1");
+   z2dTestTile* loaded = testTileAt(copy, 1, 0);
+   ASSERT_TRUE(loaded);
+   EXPECT_NE(loaded, pulsing);
+   EXPECT_EQ(loaded->getPhase(), 0.625f);
+   EXPECT_EQ(loaded->getColour().alpha, 1.0f); // initialised when it was made
+   EXPECT_EQ(runScript("return PulseCopy.getTileScriptActioned(1, 0);"), "0");
+
+   ASSERT_EQ(runScript("return " + mapId + ".saveTileMap(\"pulse.map\");"), "1");
+   ASSERT_EQ(runScript("return " + mapId + ".loadTileMap(\"pulse.map\");"), "1");
+   ASSERT_EQ(map->getTileLayerCount(), 2u);
+   for (U32 i = 0; i < 2; ++i)
+   {
+      z2dTestTile* fromMap = testTileAt(map->getTileLayerAt(i), 1, 0);
+      ASSERT_TRUE(fromMap) << i;
+      EXPECT_EQ(fromMap->getPhase(), 0.625f) << i;
+   }
 }

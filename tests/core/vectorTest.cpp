@@ -164,3 +164,45 @@ TEST(Vector, RelocatableOwnersAreConstructedAndDestroyed)
    EXPECT_EQ(copy[3].values[0], 2);
    EXPECT_NE(copy[3].values.address(), v[3].values.address());
 }
+
+TEST(Vector, AppendingAMillionElementsMovesTheStorageFewTimes)
+{
+   // Every way of appending one element at a time: the storage grows by a share of itself, so a
+   // million appends reallocate a few dozen times (growing by one block of 16 took 62,500).
+   struct Way
+   {
+      const char* name;
+      void (*append)(Vector<U32>&, U32);
+   };
+   const Way ways[] = {
+      {"push_back", [](Vector<U32>& v, U32 value) { v.push_back(value); }},
+      {"insert at the end", [](Vector<U32>& v, U32 value) { v.insert(v.size(), value); }},
+      {"increment", [](Vector<U32>& v, U32 value) { v.increment_back() = value; }},
+      {"setSize", [](Vector<U32>& v, U32 value) { v.setSize(v.size() + 1); v.last() = value; }},
+   };
+   constexpr U32 Count = 1000000;
+   for (const Way& way : ways)
+   {
+      Vector<U32> v;
+      U32 reallocations = 0;
+      U32 capacity = v.capacity();
+      for (U32 i = 0; i < Count; i++)
+      {
+         way.append(v, i);
+         if (v.capacity() != capacity)
+         {
+            reallocations++;
+            capacity = v.capacity();
+            ASSERT_EQ(capacity % 16, 0u) << way.name;
+         }
+      }
+      EXPECT_LE(reallocations, 40u) << way.name;
+      ASSERT_EQ(v.size(), Count) << way.name;
+      // Over-allocation stays within half of what is held.
+      EXPECT_LE(v.capacity(), Count + Count / 2 + 16) << way.name;
+      bool intact = true;
+      for (U32 i = 0; i < Count; i++)
+         intact = intact && v[i] == i;
+      EXPECT_TRUE(intact) << way.name;
+   }
+}

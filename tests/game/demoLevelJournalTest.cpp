@@ -10,6 +10,7 @@
 // counts it as two processors.
 // ctest: PROCESSORS 2
 
+#include "support/demoCopy.h"
 #include "support/gameProcess.h"
 #include "support/imageTools.h"
 #include "support/journalWriter.h"
@@ -42,20 +43,6 @@ namespace
 
    /// The tile (column or row) holding a world coordinate.
    int tileOf(double coordinate, double count) { return int(std::floor((coordinate + count * TileSize / 2) / TileSize)); }
-
-   /// The demo's folder without the compiled files a player's run may have left in it.
-   void copyDemo(const fs::path& to)
-   {
-      const fs::path demo = fs::path(ZEMORA_TEST_SOURCE_DIR) / ".." / "demo";
-      for (const fs::directory_entry& entry : fs::recursive_directory_iterator(demo))
-      {
-         const fs::path target = to / fs::relative(entry.path(), demo);
-         if (entry.is_directory())
-            fs::create_directories(target);
-         else if (entry.path().extension() != ".dso")
-            fs::copy_file(entry.path(), target);
-      }
-   }
 
    void holdKey(JournalWriter& journal, U16 key, U32 ms)
    {
@@ -170,7 +157,7 @@ TEST(DemoLevelJournal, ARouteScoresTheSameFromScriptsAndFromCompiledFilesAndTheS
       GTEST_SKIP() << "ImageMagick's import or xdotool is not installed";
    TempDirectory tree;
    const fs::path game = tree.path() / "game";
-   copyDemo(game);
+   copyDemoTo(game);
    const std::string journal = tree / "route.jrn";
    const std::string escapingJournal = tree / "routeAndEscape.jrn";
    writeRoute(journal, false);

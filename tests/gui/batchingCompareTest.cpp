@@ -8,6 +8,7 @@
 // it as two processors.
 // ctest: PROCESSORS 2
 
+#include "support/demoCopy.h"
 #include "support/imageTools.h"
 #include "support/tempDirectory.h"
 #include "support/xvfbDisplay.h"
@@ -81,8 +82,7 @@ function nextFrame()
 bool shoot(const TempDirectory& dir, const std::string& name, bool batching)
 {
    const std::string game = dir / name;
-   const std::string demo = std::string(ZEMORA_TEST_SOURCE_DIR) + "/../demo";
-   runCommand("cp -r " + shellQuoted(demo) + " " + shellQuoted(game));
+   copyDemoTo(game);
    dir.writeFile(name + "/shoot.cs", "$shotDir = \"" + game + "\";\n" + kShooter);
    const std::string log = dir / (name + ".log");
    const std::string script =

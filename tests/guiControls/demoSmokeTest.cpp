@@ -1,17 +1,33 @@
 // The demo game under a virtual X server: its first screen opens, a real click on Quit (through
-// xdotool) ends it, and the engine exits with 0.
+// xdotool) ends it, and the engine exits with 0. It runs from a copy of the demo's folder: the
+// scripts it compiles land in the copy, not in the source tree.
 //
 // What it costs besides its own process (an X server, a child engine and xdotool): ctest counts it as two processors
 // (tests/CMakeLists.txt).
 // ctest: PROCESSORS 2
 
+#include "support/demoCopy.h"
 #include "support/imageTools.h"
 #include "support/tempDirectory.h"
 #include "support/xvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+
+namespace
+{
+   /// The compiled scripts below a folder.
+   std::set<std::string> compiledFilesIn(const std::filesystem::path& folder)
+   {
+      std::set<std::string> found;
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+         if (entry.path().extension() == ".dso")
+            found.insert(entry.path().string());
+      return found;
+   }
+}
 
 TEST(DemoSmokeTest, ClickingQuitEndsTheDemo)
 {
@@ -19,7 +35,10 @@ TEST(DemoSmokeTest, ClickingQuitEndsTheDemo)
    if (runCommand("xdotool version") != 0)
       GTEST_SKIP() << "xdotool is not installed";
    TempDirectory home;
-   const std::string demo = std::string(ZEMORA_TEST_SOURCE_DIR) + "/../demo";
+   const std::filesystem::path source = std::filesystem::path(ZEMORA_TEST_SOURCE_DIR) / ".." / "demo";
+   const std::set<std::string> compiledBefore = compiledFilesIn(source);
+   const std::string demo = home / "demo";
+   copyDemoTo(demo);
    // Start the demo; once its screen is shown and its window viewable (xdotool must not act on a
    // window before), click the Quit button (520..620 x 430..460 in the window) every two seconds
    // until the engine ends, for at most two minutes; report its exit status. The limits are generous
@@ -45,4 +64,7 @@ TEST(DemoSmokeTest, ClickingQuitEndsTheDemo)
    EXPECT_EQ(output.find("window=none"), std::string::npos) << output;
    EXPECT_NE(output.find("exit=0"), std::string::npos) << output << printed;
    EXPECT_NE(printed.find("Goodbye from the demo"), std::string::npos) << printed;
+   // The run compiled its scripts into the copy and left the source tree as it was.
+   EXPECT_FALSE(compiledFilesIn(demo).empty());
+   EXPECT_EQ(compiledFilesIn(source), compiledBefore);
 }

@@ -47,6 +47,18 @@ std::string orderOf(SimSet* set)
    EXPECT_EQ(walked, indexed);
    return indexed;
 }
+
+/// Takes a member out the way game code does: deleting it (a set drops a deleted member, a group
+/// deletes its own).
+void deleteMember(SimObject* member)
+{
+   member->deleteObject();
+}
+
+std::vector<SimObject*> membersOf(SimSet* set)
+{
+   return std::vector<SimObject*>(set->begin(), set->end());
+}
 } // namespace
 
 class MembershipOrderTest : public ::testing::TestWithParam<Shape>
@@ -153,6 +165,131 @@ TEST_P(MembershipOrderTest, MembersRemovedDuringAWalk)
    members[0]->deleteObject();
    members[2]->deleteObject();
    set->deleteObject();
+}
+
+/// A walk reads every position while members go from under it: before the member being visited,
+/// the member itself and ahead of it. Reads by position must answer the plain list of the
+/// members left, and the walk must go on over exactly the members still there.
+TEST_P(MembershipOrderTest, ReadsByPositionDuringAWalk)
+{
+   const Shape shape = GetParam();
+   SimSet* set = shape.kind == Kind::Set ? new SimSet : new SimGroup;
+   ASSERT_TRUE(set->registerObject());
+   std::vector<SimObject*> model;
+   for (int i = 0; i < 12 + shape.fillers; i++)
+   {
+      SimObject* member = new SimObject;
+      ASSERT_TRUE(member->registerObject());
+      set->addObject(member);
+      model.push_back(member);
+   }
+   // Gaps in the middle, left unpacked: nothing read a position since.
+   for (size_t i = model.size() - 2; i >= 1 && i < model.size(); i -= 3)
+   {
+      deleteMember(model[i]);
+      model.erase(model.begin() + ptrdiff_t(i));
+   }
+   const std::vector<SimObject*> before = model;
+   const size_t pivot = model.size() / 2;
+   SimObject* const pivotMember = model[pivot];
+   SimObject* const aheadMember = model[pivot + 2];
+   SimObject* const lastMember = model.back();
+   const std::vector<SimObject*> taken = {model[pivot - 1], pivotMember, aheadMember, lastMember};
+
+   std::vector<SimObject*> visited;
+   for (SimObject* member : *set)
+   {
+      visited.push_back(member);
+      if (member != pivotMember)
+         continue;
+      for (SimObject* gone : taken)
+      {
+         deleteMember(gone);
+         model.erase(std::find(model.begin(), model.end(), gone));
+         // Read every position after each removal, as a script loop over getObject would.
+         ASSERT_EQ(set->size(), U32(model.size()));
+         for (U32 i = 0; i < set->size(); i++)
+            ASSERT_EQ(set->at(i), model[i]) << "position " << i;
+         // And backwards, from the far end.
+         for (U32 i = set->size(); i-- > 0;)
+            ASSERT_EQ(set->at(i), model[i]) << "position " << i;
+      }
+      // A nested walk sees the same members.
+      EXPECT_EQ(membersOf(set), model);
+   }
+   std::vector<SimObject*> expected = before;
+   expected.erase(std::find(expected.begin(), expected.end(), aheadMember));
+   expected.erase(std::find(expected.begin(), expected.end(), lastMember));
+   EXPECT_EQ(visited, expected);
+   EXPECT_EQ(membersOf(set), model);
+   for (U32 i = 0; i < set->size(); i++)
+      EXPECT_EQ(set->at(i), model[i]) << "position " << i;
+   if (shape.kind == Kind::Set)
+      for (SimObject* member : model)
+         member->deleteObject();
+   set->deleteObject();
+}
+
+/// A script's loop over getCount/getObject that deletes as it goes, run from inside a native walk
+/// over the same set (a callback of the walk): the script sees the plain list, and the walk goes
+/// on over the members left, each once.
+TEST_P(MembershipOrderTest, ScriptIndexLoopInsideANativeWalk)
+{
+   const Shape shape = GetParam();
+   const int count = 12 + shape.fillers;
+   runScript(std::string("new ") + (shape.kind == Kind::Set ? "SimSet" : "SimGroup") +
+             "(WalkSet) { }; for (%i = 0; %i < " + std::to_string(count) +
+             "; %i++) WalkSet.add(new ScriptObject() { doomed = (%i % 4 == 1); });");
+   SimSet* set = static_cast<SimSet*>(Sim::findObject("WalkSet"));
+   ASSERT_NE(set, nullptr);
+   std::vector<SimObject*> model = membersOf(set);
+   ASSERT_EQ(model.size(), size_t(count));
+   std::vector<bool> doomed;
+   for (int i = 0; i < count; i++)
+      doomed.push_back(i % 4 == 1);
+   // Gaps the walk starts with: every fifth member deleted, nothing packed since.
+   for (int i = count - 1; i >= 0; i--)
+      if (i % 5 == 3)
+      {
+         model[size_t(i)]->deleteObject();
+         model.erase(model.begin() + i);
+         doomed.erase(doomed.begin() + i);
+      }
+   const std::vector<SimObject*> before = model;
+   const size_t pivot = model.size() / 3;
+   SimObject* const pivotMember = model[pivot];
+
+   std::vector<SimObject*> visited;
+   std::string seen;
+   for (SimObject* member : *set)
+   {
+      visited.push_back(member);
+      if (member != pivotMember)
+         continue;
+      seen = runScript("%seen = \"\"; for (%i = 0; %i < WalkSet.getCount(); %i++) { %o = WalkSet.getObject(%i); "
+                       "if (%o.doomed) { %o.delete(); %i--; } else %seen = %seen SPC %o.getId(); } return %seen;");
+   }
+   std::string expectedSeen;
+   std::vector<SimObject*> expectedVisited;
+   std::vector<SimObject*> left;
+   for (size_t i = 0; i < before.size(); i++)
+   {
+      if (!doomed[i])
+      {
+         expectedSeen += " " + std::to_string(before[i]->getId());
+         left.push_back(before[i]);
+      }
+      // Up to the pivot every member is visited; after it only those the script left.
+      if (i <= pivot || !doomed[i])
+         expectedVisited.push_back(before[i]);
+   }
+   EXPECT_EQ(seen, expectedSeen);
+   EXPECT_EQ(visited, expectedVisited);
+   EXPECT_EQ(membersOf(set), left);
+   EXPECT_EQ(runScript("return WalkSet.getCount() SPC WalkSet.getObject(0).getId();"),
+             std::to_string(left.size()) + " " + std::to_string(left.front()->getId()));
+   runScript(shape.kind == Kind::Set ? "while (WalkSet.getCount()) WalkSet.getObject(0).delete(); WalkSet.delete();"
+                                     : "WalkSet.delete();");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MembershipOrderTest,
