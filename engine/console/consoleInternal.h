@@ -244,6 +244,16 @@ public:
 
    /// Frees the text buffer (back to the shared empty string).
    void freeText();
+   /// Empties the text, keeping a small heap buffer for the variable's next use. A buffer length
+   /// of 0 is the shared empty text, which is never written; a text held in the record is no
+   /// buffer to keep.
+   void emptyKeepingBuffer()
+   {
+      if (bufferLength > KeptTextBufferSize || holdsInlineText())
+         freeText();
+      else if (bufferLength)
+         stringValue[0] = 0;
+   }
 
    /// Truncation toward zero. Values outside the integer range (and NaN) give S32_MIN, as the
    /// processor's own conversion does, instead of leaving the result undefined.
@@ -500,12 +510,7 @@ private:
    /// Empties a slot (its variable is no more); the text buffer stays for the slot's next use.
    void undefineSlot(Variable& v)
    {
-      // A buffer length of 0 is the shared empty text, which is never written; a text held in
-      // the record is no buffer to keep.
-      if (v.bufferLength > Variable::KeptTextBufferSize || v.holdsInlineText()) [[unlikely]]
-         v.freeText();
-      else if (v.bufferLength)
-         v.stringValue[0] = 0;
+      v.emptyKeepingBuffer();
       v.name = nullptr;
       v.type = Variable::TypeInternalString;
       definedSlots--;

@@ -228,20 +228,9 @@ namespace
       return v;
    }
 
-   /// Empties a variable's text, keeping a small buffer for its next use.
-   void emptyKeepingBuffer(Variable* v)
-   {
-      if (v->stringValue == gEmptyText)
-         return;
-      if (v->bufferLength > Variable::KeptTextBufferSize || v->holdsInlineText())
-         v->freeText();
-      else
-         v->stringValue[0] = 0;
-   }
-
    void releaseVariable(Variable* v)
    {
-      emptyKeepingBuffer(v);
+      v->emptyKeepingBuffer();
       v->keepsIndex = 0;
       v->nextEntry = gVariablePool;
       gVariablePool = v;

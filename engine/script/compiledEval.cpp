@@ -1760,8 +1760,8 @@ U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U
 } // namespace
 
 // The instruction families whose bodies take more than a line, inlined into the dispatch loop.
-#include "script/variableOps.h"
 #include "script/fieldOps.h"
+#include "script/variableOps.h"
 
 //------------------------------------------------------------------------------------------------
 

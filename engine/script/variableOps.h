@@ -36,19 +36,10 @@ namespace
       gStringStack.setFloat(F64(variable->floatValue));
    else if (variable->type == Variable::TypeInternalInt)
    {
-      if (U32(code[ip]) == SelectObject && variable->intValue > 0)
-      {
-         // The text is still made when there is no such object (a field of a text then reads
-         // its words).
-         if (SimObject* found = Sim::findObjectByIdOnMainThread(SimObjectId(variable->intValue)))
-         {
-            ip++;
-            cold.prevObject = cold.curObject;
-            cold.curObject.select(found, found->getId());
-         }
-         else
-            gStringStack.setInt(variable->intValue);
-      }
+      // The text is still made when there is no such object (a field of a text then reads its
+      // words).
+      if (U32(code[ip]) == SelectObject && selectObjectOfVariable(cold, variable))
+         ip++;
       else
          gStringStack.setInt(variable->intValue);
    }
