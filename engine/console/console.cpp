@@ -351,8 +351,10 @@ const char* Con::execute(SimObject* object, S32 argc, const char** argv, bool th
       return "";
    }
 
+   // Every method call from native code (a behaviour's callback, a component's) formats its
+   // receiver's id: the digits are written directly, not through the formatted print.
    char idText[16];
-   Str::format(idText, sizeof(idText), "%d", S32(object->getId()));
+   formatS32(idText, S32(object->getId()));
    const char* savedArgument = argv[1];
    argv[1] = idText;
    // The caller's object stays watched while the method runs, which may delete it.

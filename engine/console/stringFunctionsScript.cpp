@@ -23,9 +23,18 @@ namespace
    constexpr const char* TrimWhiteSpace = " \t\n";
    constexpr char TagPrefix = 0x01;
 
-   /// An integer argument the way the C library reads it.
+   /// An integer argument the way the C library reads it. Most are short plain integers (a
+   /// position, a count), read here in one pass; anything else goes to the library.
    S32 intArgument(const char* text)
    {
+      const bool negative = text[0] == '-';
+      const char* p = text + (negative ? 1 : 0);
+      S32 magnitude = 0;
+      U32 digits = 0;
+      for (; *p >= '0' && *p <= '9' && digits < 9; p++, digits++)
+         magnitude = magnitude * 10 + (*p - '0');
+      if (digits > 0 && *p == 0)
+         return negative ? -magnitude : magnitude;
       return S32(std::atoi(text));
    }
 
@@ -294,7 +303,9 @@ CONSOLE_FUNCTION(getSubStr, const char*, 4, 4,
                       count);
       return "";
    }
-   const S32 length = S32(std::strlen(argv[1]));
+   // Only the bytes up to the end of the piece are measured: a scanner reading a long text one
+   // character at a time would otherwise walk the whole text for each.
+   const S32 length = S32(strnlen(argv[1], size_t(start) + size_t(count)));
    if (start >= length)
       return "";
    if (count > length - start)
