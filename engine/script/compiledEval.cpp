@@ -694,6 +694,20 @@ inline bool arrayActivation(const char* arrayName, U64& activation)
    return local->name ? local : nullptr;
 }
 
+/// The variable that the SelectVariable word at instrIp names, when it is found without selecting
+/// it or making it: a defined local of the frame's slots, or a global the block has found before
+/// (while no global has been removed since); null otherwise.
+[[gnu::always_inline]] inline Variable* knownVariableAt(U32 instrIp, const VariableRegisters& v)
+{
+   const U32 slot = v.slotOf[instrIp];
+   if (slot & CodeBlock::GlobalSlot)
+   {
+      const CodeBlock::GlobalVariableCache& cached = v.globalCache[slot & ~CodeBlock::GlobalSlot];
+      return cached.removals == gVariableRemovals ? cached.variable : nullptr;
+   }
+   return definedLocalAt(instrIp, v);
+}
+
 struct Activation;
 /// Where a function call's arguments come from: texts from native code, or the string stack's
 /// innermost argument frame, where a script call site pushed them (numbers beside, texts in place,
@@ -735,6 +749,10 @@ struct ColdRegisters
    /// integerStoreValue, with only plain words between them (0: none); see FloatToText.
    U32 integerStoreIp = 0;
    S32 integerStoreValue = 0;
+   /// Whether the object, field or documentation registers may hold anything since they were
+   /// last forgotten. Every variable instruction forgets them and most find them empty already:
+   /// the flag spares those the stores. Whatever sets one of them sets the flag (`holdRegisters`).
+   bool registersHeld = false;
 
    /// A script function this activation is calling: what execCall prepared for the callee's
    /// activation, and what the call site needs again when the callee has returned (see
@@ -771,15 +789,22 @@ struct ColdRegisters
       docs.clear();
       integerStoreIp = 0;
       integerStoreValue = 0;
+      registersHeld = false;
    }
+
+   /// Called by whatever selects an object or a field or records documentation.
+   void holdRegisters() { registersHeld = true; }
 
    /// What a variable instruction does to the object, field and documentation registers.
    void forgetRegisters()
    {
+      if (!registersHeld)
+         return;
       curObject.clear();
       prevObject.clear();
       prevField = nullptr;
       docs.clear();
+      registersHeld = false;
    }
 };
 } // namespace
@@ -1869,7 +1894,14 @@ U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U
    X(ReturnInt) \
    X(ReturnFloat) \
    X(ReturnVariable) \
-   X(SelectArrayElement)
+   X(SelectArrayElement) \
+   X(FloatOperationWithVariable) \
+   X(CompareVariableAndJump) \
+   X(CompareWithVariable) \
+   X(CompareFloatWithConstant) \
+   X(IntOperationAfterTruncate) \
+   X(StoreTextConstant) \
+   X(StoreNumberIntoObjectField)
 
 namespace
 {
@@ -2406,6 +2438,7 @@ resume:
          break;
       INSTRUCTION(SelectNewObject):
          cold->curObject.select(cold->pending.empty() ? nullptr : cold->pending.back().object.get(), 0);
+         cold->holdRegisters();
          break;
       INSTRUCTION(FindInternalChild):
          RUN_COLD(execFindInternalChild(in, *cold, instrIp, ip));
@@ -2482,6 +2515,7 @@ resume:
                      FORGET_REGISTERS();
                      cold->curObject.select(object, id);
                      cold->prevField = cold->curField;
+                     cold->holdRegisters();
                      cold->curFieldSite = ip + 6;
                      in.prevFieldIndex[0] = 0;
                      const U32 storeIp = ip + 8;
@@ -2528,6 +2562,7 @@ resume:
          break;
       INSTRUCTION(DocText):
          cold->docs.record(curStrings + U32(code[ip++]));
+         cold->holdRegisters();
          break;
       INSTRUCTION(LoadIdentifier):
          ip = ArrayElementOps::loadIdentifier(in, *cold, block, code, instrIp, ip, variables);
@@ -2599,17 +2634,16 @@ resume:
             break;
          }
          selectField(in, *cold, step.textConstant, step.target + 1);
-         const DynamicFieldDictionary::Entry* const entry =
-            step.operation != LoadFieldText ? rememberedIntegerField(in, *cold) : nullptr;
-         if (!entry)
+         S32 integer;
+         if (step.operation == LoadFieldText || !selectedFieldInteger(in, *cold, integer))
          {
             ip = step.next; // the field load word
             break;
          }
          if (step.operation == LoadFieldInt)
-            INT_PUSH(S64(entry->integer));
+            INT_PUSH(S64(integer));
          else
-            FLOAT_PUSH(F64(entry->integer));
+            FLOAT_PUSH(F64(integer));
          ip = step.next + 1;
          break;
       }
@@ -2669,6 +2703,60 @@ resume:
          cold->arrayName = step.arrayName;
          cold->arrayNameLength = step.nameLength;
          FORGET_REGISTERS();
+         ip = step.next;
+         break;
+      }
+      SUPER(FloatOperationWithVariable):
+      {
+         SELECT_STEP_VARIABLE(step);
+         FLOAT_AT(fTop) = floatOperation(step.operation, F64(gEvalState.getFloatVariable()), FLOAT_AT(fTop));
+         ip = step.next;
+         break;
+      }
+      SUPER(CompareVariableAndJump):
+      {
+         SELECT_STEP_VARIABLE(step);
+         const bool holds = compareFloats(step.operation, F64(gEvalState.getFloatVariable()), FLOAT_AT(fTop--));
+         ip = holds == step.jumpWhenTrue ? step.target : step.next;
+         break;
+      }
+      SUPER(CompareWithVariable):
+      {
+         SELECT_STEP_VARIABLE(step);
+         const bool holds = compareFloats(step.operation, F64(gEvalState.getFloatVariable()), FLOAT_AT(fTop--));
+         INT_PUSH(holds ? 1 : 0);
+         ip = step.next;
+         break;
+      }
+      SUPER(CompareFloatWithConstant):
+      {
+         SELECT_STEP_VARIABLE(step);
+         const bool holds = compareFloats(step.operation, F64(gEvalState.getFloatVariable()), step.floatConstant);
+         INT_PUSH(holds ? 1 : 0);
+         ip = step.next;
+         break;
+      }
+      SUPER(IntOperationAfterTruncate):
+      {
+         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
+         const S64 left = truncateToS64(FLOAT_AT(fTop--));
+         INT_AT(iTop) = intOperation(step.operation, left, INT_AT(iTop));
+         ip = step.next;
+         break;
+      }
+      SUPER(StoreTextConstant):
+      {
+         SELECT_STEP_VARIABLE(step);
+         storeTextConstant(step);
+         ip = step.next;
+         break;
+      }
+      SUPER(StoreNumberIntoObjectField):
+      {
+         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
+         if (!storeNumberIntoObjectField(in, *cold, step, FLOAT_AT(fTop), variables))
+            goto label_FloatToText; // the plain words, from the number's text on
+         fTop--;
          ip = step.next;
          break;
       }

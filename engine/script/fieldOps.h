@@ -1,10 +1,13 @@
 #pragma once
 // The dispatch loop's object and field selection: the registers that the out-of-line field loads
-// and stores (execLoadField, execStoreField) then read.
+// and stores (execLoadField, execStoreField) then read; and the field reads and writes that the
+// superinstructions make in place when the field site knows the field.
 //
 // Part of the interpreter in script/compiledEval.cpp, which includes it after its registers
 // (`Interpreter`, `ColdRegisters`) are declared; nothing else includes it. The handlers are
 // inlined into the loop so that the code position and the stack tops stay in registers.
+
+#include "script/instructionRewrite.h"
 
 #include <cstring>
 
@@ -17,6 +20,7 @@ namespace
    cold.prevObject = cold.curObject;
    SimObject* found = std::strchr(text, ' ') ? nullptr : Sim::findObjectOnMainThread(text);
    cold.curObject.select(found, found ? found->getId() : 0);
+   cold.holdRegisters();
 }
 
 /// The object whose id the variable holds, selected as LoadVariableText and SelectObject would
@@ -31,16 +35,24 @@ namespace
       return false;
    cold.prevObject = cold.curObject;
    cold.curObject.select(found, found->getId());
+   cold.holdRegisters();
    return true;
 }
 
-/// The dynamic field entry holding an integer that the current field's site found on the object
-/// just selected, for a numeric load to push without the full load; null otherwise.
-[[gnu::always_inline]] inline const DynamicFieldDictionary::Entry* rememberedIntegerField(Interpreter& in,
-                                                                                      ColdRegisters& cold)
+/// The integer that a numeric load of the current field reads on the object just selected, when
+/// it is known without the full load: a dynamic field holding an integer whose entry the field's
+/// site remembers on that object, or an integer or bool class field (the site remembers which
+/// class field the name is). False for anything else, which the field load word then reads.
+[[gnu::always_inline]] inline bool selectedFieldInteger(Interpreter& in, ColdRegisters& cold, S32& value)
 {
-   const DynamicFieldDictionary::Entry* const entry = rememberedEntry(plainFieldSite(in, cold), cold.curObject.object);
-   return entry && entry->holdsInteger ? entry : nullptr;
+   SimObject* const object = cold.curObject.object;
+   if (const DynamicFieldDictionary::Entry* const entry = rememberedEntry(plainFieldSite(in, cold), object))
+   {
+      value = entry->integer;
+      return entry->holdsInteger;
+   }
+   const AbstractClassRep::Field* const field = staticFieldOf(cold, object);
+   return field && object->readStaticFieldInteger(field, value);
 }
 
 /// SelectField: the field named at the SelectField word before siteIp (its cache is found from
@@ -48,6 +60,7 @@ namespace
 [[gnu::always_inline]] inline void selectField(Interpreter& in, ColdRegisters& cold, const char* name, U32 siteIp)
 {
    cold.prevField = cold.curField;
+   cold.holdRegisters();
    if (in.curFieldIndex[0])
       std::memcpy(in.prevFieldIndex, in.curFieldIndex, std::strlen(in.curFieldIndex) + 1);
    else
@@ -62,5 +75,45 @@ namespace
 {
    std::strncpy(in.curFieldIndex, text, sizeof(in.curFieldIndex) - 1);
    in.curFieldIndex[sizeof(in.curFieldIndex) - 1] = 0;
+}
+
+/// StoreNumberIntoObjectField (`%o.f = <number>;`) where the words would store a plain integer
+/// into a dynamic field that the field's site remembers on the object whose id the variable (a
+/// defined local or a global found before) holds: the field takes the integer, and the registers
+/// and the top text (the number's "%d") are left as the words leave them. False, having changed
+/// nothing, for any other case, which the plain words then run.
+[[gnu::always_inline]] inline bool storeNumberIntoObjectField(Interpreter& in, ColdRegisters& cold, const FusedStep& step,
+                                                              F64 value, const VariableRegisters& variables)
+{
+   S32 whole;
+   if (!isPlainInteger(value, whole))
+      return false;
+   Variable* const holder = knownVariableAt(step.selectIp, variables);
+   if (!holder || holder->type != Variable::TypeInternalInt || holder->intValue <= 0)
+      return false;
+   const SimObjectId id = SimObjectId(holder->intValue);
+   // The object the last field access selected is trusted while no object has left since.
+   SimObject* const object = cold.curObject.object && cold.curObject.id == id &&
+                                   cold.curObject.removals == SimObjectIdDictionary::getRemovals()
+                                ? cold.curObject.object
+                                : Sim::findObjectByIdOnMainThread(id);
+   if (!object)
+      return false;
+   const U32 siteIndex = cold.block->variableSlots[step.target];
+   DynamicFieldDictionary::Entry* const entry =
+      rememberedEntry(siteIndex ? &cold.block->fieldSites[siteIndex - 1] : nullptr, object);
+   if (!entry)
+      return false;
+   // SelectVariable, LoadVariableText with SelectObject, SelectField.
+   gEvalState.currentVariable = holder;
+   cold.forgetRegisters();
+   cold.prevObject = cold.curObject;
+   cold.curObject.select(object, id);
+   selectField(in, cold, step.textConstant, step.target + 1);
+   // StoreFieldText, whose value text stays the top text.
+   cold.integerStoreIp = 0;
+   DynamicFieldDictionary::setEntryInteger(*entry, whole);
+   gStringStack.setInt(whole);
+   return true;
 }
 } // namespace

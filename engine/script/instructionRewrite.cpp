@@ -62,9 +62,18 @@ public:
       case LoadImmediateInt: return readIntConstant(ip, step);
       case SelectVariable:
       case SelectVariableCreate: return readVariableAccess(ip, step);
-      case LoadImmediateText: return readIntegerArgument(ip, step);
+      case LoadImmediateText:
+      {
+         const U32 argument = readIntegerArgument(ip, step);
+         return argument != SuperInstructionEnd ? argument : readTextConstantStore(ip, step);
+      }
       case IntToText: return readHandOver(ip, step, IntArgument, ReturnInt);
-      case FloatToText: return readHandOver(ip, step, FloatArgument, ReturnFloat);
+      case FloatToText:
+      {
+         const U32 handOver = readHandOver(ip, step, FloatArgument, ReturnFloat);
+         return handOver != SuperInstructionEnd ? handOver : readObjectFieldStore(ip, step);
+      }
+      case FloatToInt: return readTruncatedOperation(ip, step);
       case LoadVariableText: return readHandOver(ip, step, VariableArgument, ReturnVariable);
       default: return SuperInstructionEnd;
       }
@@ -141,7 +150,91 @@ private:
          step.next = select + 4;
          return FloatOperationWithConstant;
       }
+      if (isCompare(step.operation))
+      {
+         step.next = select + 4;
+         return CompareFloatWithConstant;
+      }
       return SuperInstructionEnd;
+   }
+
+   static bool isCompare(U32 opcode) { return opcode >= CompareEqual && opcode <= CompareNotEqual; }
+   static bool isFloatOperation(U32 opcode) { return opcode >= Add && opcode <= Divide; }
+   static bool isIntOperation(U32 opcode)
+   {
+      return opcode == Modulo || opcode == BitAnd || opcode == BitOr || opcode == BitXor;
+   }
+
+   /// A variable's number as the left operand of the operation or comparison after its load,
+   /// against the value computed before it; SuperInstructionEnd leaves the select and the load
+   /// to LoadFloatVariable.
+   U32 readVariableOperand(U32 ip, FusedStep& step) const
+   {
+      // The select of a constant's shape (a step, a loop test, an operation with a constant) is
+      // reached only by a jump into the shape: it stays the plain load.
+      if (ip >= 2 && at(ip - 2) == LoadImmediateFloat)
+         return SuperInstructionEnd;
+      const U32 operation = at(ip + 3);
+      step.operation = operation;
+      if (isFloatOperation(operation))
+      {
+         step.next = ip + 4;
+         return FloatOperationWithVariable;
+      }
+      if (!isCompare(operation))
+         return SuperInstructionEnd;
+      const U32 jump = at(ip + 4);
+      if ((jump == JumpIfIntZero || jump == JumpIfIntNonZero) && ip + 5 < size)
+      {
+         step.jumpWhenTrue = jump == JumpIfIntNonZero;
+         step.target = U32(code[ip + 5]);
+         step.next = ip + 6;
+         return CompareVariableAndJump;
+      }
+      step.next = ip + 4;
+      return CompareWithVariable;
+   }
+
+   /// A float made an integer only to be the left operand of a remainder or bit operation.
+   U32 readTruncatedOperation(U32 ip, FusedStep& step) const
+   {
+      if (!isIntOperation(at(ip + 1)))
+         return SuperInstructionEnd;
+      step.operation = at(ip + 1);
+      step.next = ip + 2;
+      return IntOperationAfterTruncate;
+   }
+
+   /// A constant text stored into a variable (`%state = "idle";`).
+   U32 readTextConstantStore(U32 ip, FusedStep& step) const
+   {
+      const U32 offset = U32(code[ip + 1]);
+      if (!strings || offset >= stringsSize || !isSelect(at(ip + 2)) || at(ip + 4) != StoreVariableText)
+         return SuperInstructionEnd;
+      step.textConstant = strings + offset;
+      step.intConstant = S64(strnlen(step.textConstant, stringsSize - offset));
+      step.selectIp = ip + 2;
+      step.selectOpcode = at(ip + 2);
+      step.drops = at(ip + 5) == TextToNone;
+      step.next = ip + 5 + (step.drops ? 1 : 0);
+      return StoreTextConstant;
+   }
+
+   /// A number stored into a field of the object whose id a variable holds (`%o.f = %o.f + 1;`).
+   U32 readObjectFieldStore(U32 ip, FusedStep& step) const
+   {
+      const U32 select = ip + 2;
+      if (at(ip + 1) != AdvanceText || at(select) != SelectVariable || at(select + 2) != LoadVariableText ||
+          at(select + 3) != SelectObject || at(select + 4) != SelectField || at(select + 6) != TerminateRewindText ||
+          at(select + 7) != StoreFieldText)
+         return SuperInstructionEnd;
+      step.selectIp = select;
+      step.selectOpcode = at(select);
+      step.textConstant = codeToName(code[select + 5]);
+      // The SelectField word: its field site is found from its position.
+      step.target = select + 4;
+      step.next = select + 8;
+      return StoreNumberIntoObjectField;
    }
 
    U32 readIntConstant(U32 ip, FusedStep& step) const
@@ -166,7 +259,14 @@ private:
       step.next = ip + 3;
       switch (at(ip + 2))
       {
-      case LoadVariableFloat: return LoadFloatVariable;
+      case LoadVariableFloat:
+      {
+         const U32 operand = readVariableOperand(ip, step);
+         if (operand != SuperInstructionEnd)
+            return operand;
+         step.next = ip + 3;
+         return LoadFloatVariable;
+      }
       case LoadVariableInt: return LoadIntVariable;
       case LoadVariableText:
       {

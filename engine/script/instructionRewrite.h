@@ -69,6 +69,24 @@ enum SuperInstruction : U32
    /// A global array element named by numbers: LoadIdentifier a ... SelectArrayVariable(Create)
    /// (script/arrayElementStep.h); its record is in `InstructionStream::elements`.
    SelectArrayElement,
+   /// SelectVariable(Create) v; LoadVariableFloat; Add to Divide: the variable is the left
+   /// operand, the value below it the right one (`%sum + <expression>`).
+   FloatOperationWithVariable,
+   /// SelectVariable(Create) v; LoadVariableFloat; a compare; JumpIfIntZero or JumpIfIntNonZero:
+   /// a loop test against a value computed before (`%i < %n`).
+   CompareVariableAndJump,
+   /// SelectVariable(Create) v; LoadVariableFloat; a compare, whose answer is pushed.
+   CompareWithVariable,
+   /// LoadImmediateFloat k; SelectVariable(Create) v; LoadVariableFloat; a compare, whose answer
+   /// is pushed (a test that `&&`, `||` or `!` goes on with).
+   CompareFloatWithConstant,
+   /// FloatToInt; Modulo or a bit operation: a float expression made an integer operand.
+   IntOperationAfterTruncate,
+   /// LoadImmediateText k; SelectVariable(Create) v; StoreVariableText; TextToNone when `drops`.
+   StoreTextConstant,
+   /// `%o.f = <number>;`: FloatToText; AdvanceText; SelectVariable(Create) v; LoadVariableText;
+   /// SelectObject; SelectField f; TerminateRewindText; StoreFieldText.
+   StoreNumberIntoObjectField,
    SuperInstructionEnd
 };
 
@@ -91,6 +109,7 @@ struct FusedStep
    /// The value's drop (FloatToNone, IntToNone) follows the store.
    bool drops = false;
    F64 floatConstant = 0.0;
+   /// An integer constant; for a text constant, the text's length.
    S64 intConstant = 0;
    /// A text constant, in the block's own string table; for a field, its interned name.
    const char* textConstant = nullptr;

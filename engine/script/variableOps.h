@@ -48,6 +48,14 @@ namespace
    return -1;
 }
 
+/// StoreTextConstant: the constant is the top text and the selected variable's text.
+[[gnu::always_inline]] inline void storeTextConstant(const FusedStep& step)
+{
+   gStringStack.setText(step.textConstant, U32(step.intConstant));
+   if (Variable* const variable = gEvalState.currentVariable)
+      variable->assignText(step.textConstant, U32(step.intConstant));
+}
+
 /// StepFloat: `%v += k` / `%v++` on the selected float variable.
 [[gnu::always_inline]] inline void stepFloatVariable(const FusedStep& step)
 {

@@ -70,10 +70,16 @@ private:
    {
       static const char* const operators[] = { " + ", " - ", " * ", " / ", " % ", " & ", " | ", " ^ ",
                                                " < ", " <= ", " > ", " >= ", " == ", " != ", " @ ", " SPC " };
-      switch (next(3))
+      switch (next(4))
       {
       case 0: return operand();
       case 1: return "(" + operand() + operators[next(16)] + constant() + ")";
+      case 2:
+      {
+         // A float expression as the left operand of an integer operation.
+         static const char* const integerOperators[] = { " % ", " & ", " | ", " ^ " };
+         return "((" + operand() + operators[next(4)] + operand() + ")" + integerOperators[next(4)] + constant() + ")";
+      }
       default:
       {
          const std::string left = operand();

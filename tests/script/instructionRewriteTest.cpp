@@ -174,4 +174,75 @@ TEST_F(InstructionRewriteTest, TextTestsAndFieldReadsAnswerAsThePlainWordsForEve
    EXPECT_EQ(answers[0], "11155235E3435  8 10 12 text 1 9 9 3.5 1 3.5 1 1");
    EXPECT_EQ(answers[1], answers[0]);
 }
+
+// Operations and tests of a variable against a value computed before it, remainders of float
+// expressions, constant texts stored into variables and numbers stored into object fields: fused
+// where the shape is there, and each gives what the plain words give for every value it may meet
+// (texts, undefined variables, fractions, -0, values out of the integer range, NaN, division by
+// zero, objects deleted or never found, class fields, indexed fields, a field met the first time).
+TEST_F(InstructionRewriteTest, OperandsTestsTextsAndFieldStoresAnswerAsThePlainWords)
+{
+   const char* const script =
+      "function rwOps(%a, %b) { %r = (%a - %b * 2) SPC (%a / (%b + 1)) SPC (%a * (%b - 1)) SPC (%a + %b * 0.5);\n"
+      "   return %r SPC (%u + %b * 1); }\n"
+      "function rwTests(%a, %b) { %r = \"\"; for (%i = 0; %i < %b; %i++) %r = %r @ %i;\n"
+      "   while (%a != %b) { %r = %r @ \"w\"; %a = %b; }\n"
+      "   %r = %r SPC (%a < %b) @ (%a == %b) @ (%a >= %b * 2) @ (%u < %b);\n"
+      "   if (%a < 0 || %a >= 100) %r = %r @ \"out\"; if (!(%b > 3)) %r = %r @ \"small\";\n"
+      "   return %r SPC (%a > 3) @ (%a <= 3.5) @ (%u == 0) @ (%b != 2.5); }\n"
+      "function rwRemainders(%a, %b) { %z = 0;\n"
+      "   return ((%a + %b) % 7) SPC ((%a - 10) % 3) SPC ((%a * 1) % 0) SPC ((%a * 1e30) % 5) SPC\n"
+      "      ((%z / %z) % 5) SPC ((%a + 0.5) | 0) SPC ((%b * 2) & 255) SPC ((%a + 1) ^ 3) SPC ((%a * 1) % -1); }\n"
+      "function rwTexts() { %s = \"abc\"; $rwText = \"k\"; %e = \"\"; %l = \"a longer text than a record keeps\";\n"
+      "   %a = %b = \"t\"; %n = 5; %n = \"n\"; return %s @ $rwText @ %e @ %l @ %a @ %b @ %n; }\n"
+      "function rwLastText() { %s = \"xyz\"; }\n"
+      "function rwBump(%o) { %o.f = %o.f + 2; }\n"
+      "function rwStores() { %o = new ScriptObject(); %p = new ScriptObject(); %t = \"\";\n"
+      "   for (%i = 0; %i < 3; %i++) { %o.f = %o.f + 1; %o.g = %i * 2; %t = %t @ %o.f @ %o.g; }\n"
+      "   %o.h = 2.5 * 1; %o.k = -1 * 0; %o.m = 1000000 * 3; %o.n[1] = 3 + 0; %o.canSaveDynamicFields = %o.f * 0;\n"
+      "   %t = %t SPC %o.h SPC %o.k SPC %o.m SPC %o.n1 SPC %o.canSaveDynamicFields SPC rwBump(%o) SPC %o.f;\n"
+      "   for (%i = 0; %i < 2; %i++) { %q = %i ? %p : %o; %q.f = %q.f + 10; %t = %t SPC %o.f SPC %p.f; }\n"
+      "   $rwO = %p; $rwO.f = $rwO.f + 1; $rwO.f = $rwO.f + 1; %t = %t SPC %p.f;\n"
+      "   %id = %o; %o.delete(); %id.f = 5 + 0; %w = 0; %w.f = 1 + 0; %x = \"rwNoSuch\"; %x.f = 2 + 0;\n"
+      "   %p.delete(); return %t SPC %id.f; }\n";
+   setInstructionRewriteEnabled(true);
+   auto block = load(script);
+   ASSERT_TRUE(block);
+   std::map<U32, U32> counts = superCounts(*block);
+   for (U32 super : { U32(FloatOperationWithVariable), U32(CompareVariableAndJump), U32(CompareWithVariable),
+                      U32(CompareFloatWithConstant), U32(IntOperationAfterTruncate), U32(StoreTextConstant),
+                      U32(StoreNumberIntoObjectField) })
+      EXPECT_GE(counts[super], 1u) << "superinstruction " << super;
+
+   const struct
+   {
+      const char* call;
+      const char* expected;
+   } cases[] = {
+      { "return rwOps(7, 2);", "3 2.33333 7 8 2" },
+      { "return rwOps(\"12abc\", \"x\");", "12 12 -12 12 0" },
+      { "return rwOps(1, -1) SPC rwOps(%undefined, 0);", "3 inf -2 0.5 -1 0 0 -0 0 0" },
+      { "return rwTests(1, 3);", "012w 0101small 0111" },
+      { "return rwTests(150, 5.5);", "012345w 0101 1011" },
+      { "return rwTests(\"abc\", \"\");", " 0110small 0111" },
+      { "return rwRemainders(9, 4);", "6 -1 0 2 0 9 8 9 0" },
+      { "return rwRemainders(-9.75, 0.5);", "-2 -1 0 -3 0 -9 1 -5 0" },
+      { "return rwTexts() SPC rwLastText();", "abcka longer text than a record keepsttn xyz" },
+      { "return rwStores();", "102234 2.5 -0 3e+06 3 0 5 5 15  15 10 12 " },
+   };
+   std::map<std::string, std::string> answers[2];
+   for (int rewrite = 0; rewrite < 2; rewrite++)
+   {
+      setInstructionRewriteEnabled(rewrite == 1);
+      Con::evaluate(script, false, "instructionRewriteTest.cs");
+      for (const auto& c : cases)
+         answers[rewrite][c.call] = Con::evaluate(c.call, false, "instructionRewriteTest.cs");
+   }
+   for (const auto& c : cases)
+   {
+      EXPECT_EQ(answers[0][c.call], c.expected) << c.call;
+      EXPECT_EQ(answers[1][c.call], answers[0][c.call]) << c.call;
+   }
+}
 } // namespace
+
