@@ -158,6 +158,8 @@ public:
 
    /// Makes `rewritten` from the code as it stands (breakpoint words stay plain steps).
    void rewriteInstructions();
+   /// Records in a superinstruction's record the frame slot of the local its select names.
+   void noteLocalSlot(FusedStep& step) const;
 
    // ---- compiled-script files -------------------------------------------------------------------
    /// Loads a compiled file whose version word has already been read and checked. A file that

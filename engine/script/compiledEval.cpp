@@ -667,6 +667,23 @@ struct VariableRegisters
 }
 
 
+/// Selects the variable a superinstruction's shape names, as its SelectVariable word would: a
+/// defined local straight from the slot its record names, anything else as selectVariableAt does.
+[[gnu::always_inline]] inline void selectStepVariable(const FusedStep& step, const CodeWord* code,
+                                                      const VariableRegisters& v)
+{
+   if (step.localSlot && v.localSlots) [[likely]]
+   {
+      Variable* const local = &v.localSlots[step.localSlot - 1];
+      if (local->name) [[likely]]
+      {
+         gEvalState.currentVariable = local;
+         return;
+      }
+   }
+   selectVariableAt(step.selectOpcode, step.selectIp, code, v);
+}
+
 /// The activation whose variables hold the array's elements: the globals for a '$' name, the
 /// innermost frame's for any other; false at the top level, where a local has no frame.
 inline bool arrayActivation(const char* arrayName, U64& activation)
@@ -2257,7 +2274,7 @@ const char* runActivations(Interpreter& in, Activation* act)
    // SelectVariable word would).
 #define SELECT_STEP_VARIABLE(step)                                        \
    const FusedStep& step = block->rewritten.stepOf(code[instrIp]);       \
-   selectVariableAt(step.selectOpcode, step.selectIp, code, variables);  \
+   selectStepVariable(step, code, variables);                            \
    FORGET_REGISTERS()
 
    // Each instruction's code is both a case of the switch and a label of the dispatch table.

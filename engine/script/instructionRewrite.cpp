@@ -408,8 +408,17 @@ void setInstructionRewriteEnabled(bool enabled)
    gRewriteEnabled = enabled;
 }
 
+void CodeBlock::noteLocalSlot(FusedStep& step) const
+{
+   const U32 slot = step.selectIp && step.selectIp < variableSlots.size() ? variableSlots[step.selectIp] : 0;
+   step.localSlot = (slot & GlobalSlot) ? 0 : slot;
+}
+
 void CodeBlock::rewriteInstructions()
 {
+   // The records name the frame slots of their locals, numbered first.
+   if (variableSlots.size() != codeSize)
+      buildVariableSlots();
    // Assigned in place: a block held at a breakpoint runs on from the same words.
    rewritten.words.assign(code, code + codeSize);
    rewritten.steps.clear();
@@ -447,6 +456,7 @@ void CodeBlock::rewriteInstructions()
          const U32 super = reader.read(ip, step);
          if (super != SuperInstructionEnd)
          {
+            noteLocalSlot(step);
             rewritten.words[ip] = CodeWord(super) | (CodeWord(rewritten.steps.size()) << 32);
             rewritten.steps.push_back(step);
          }

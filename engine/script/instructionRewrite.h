@@ -97,9 +97,12 @@ struct FusedStep
    /// are kept by that position (`CodeBlock::variableSlots`).
    U32 selectIp = 0;
    /// SelectVariable or SelectVariableCreate.
-   U32 selectOpcode = 0;
+   U16 selectOpcode = 0;
    /// The arithmetic, compare or bit operation's opcode.
-   U32 operation = 0;
+   U16 operation = 0;
+   /// The frame slot + 1 of the local the select names (`CodeBlock::variableSlots`), found once
+   /// by the rewrite; 0 for a global or a variable without a slot.
+   U32 localSlot = 0;
    /// Where the shape's plain words end.
    U32 next = 0;
    /// The conditional jump's target.

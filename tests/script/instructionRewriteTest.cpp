@@ -176,10 +176,11 @@ TEST_F(InstructionRewriteTest, TextTestsAndFieldReadsAnswerAsThePlainWordsForEve
 }
 
 // Operations and tests of a variable against a value computed before it, remainders of float
-// expressions, constant texts stored into variables and numbers stored into object fields: fused
-// where the shape is there, and each gives what the plain words give for every value it may meet
-// (texts, undefined variables, fractions, -0, values out of the integer range, NaN, division by
-// zero, objects deleted or never found, class fields, indexed fields, a field met the first time).
+// expressions, results stored into variables, constant texts stored into variables and numbers
+// stored into object fields: fused where the shape is there, and each gives what the plain words
+// give for every value it may meet (texts, undefined variables, fractions, -0, values out of the
+// integer range, NaN, division by zero, objects deleted or never found, class fields, indexed
+// fields, a field met the first time).
 TEST_F(InstructionRewriteTest, OperandsTestsTextsAndFieldStoresAnswerAsThePlainWords)
 {
    const char* const script =
@@ -196,6 +197,8 @@ TEST_F(InstructionRewriteTest, OperandsTestsTextsAndFieldStoresAnswerAsThePlainW
       "function rwTexts() { %s = \"abc\"; $rwText = \"k\"; %e = \"\"; %l = \"a longer text than a record keeps\";\n"
       "   %a = %b = \"t\"; %n = 5; %n = \"n\"; return %s @ $rwText @ %e @ %l @ %a @ %b @ %n; }\n"
       "function rwLastText() { %s = \"xyz\"; }\n"
+      "function rwResults(%a, %b) { %s = %a * %b; %t = %u = %a - %b; %m = %a % 3; %n = (%a + %b) % 4; %k = %a * 0.5;\n"
+      "   %j = (%w = %a + 1) SPC %w; $rwSum = %a + %b; return %s SPC %t SPC %u SPC %m SPC %n SPC %k SPC %j SPC $rwSum; }\n"
       "function rwBump(%o) { %o.f = %o.f + 2; }\n"
       "function rwStores() { %o = new ScriptObject(); %p = new ScriptObject(); %t = \"\";\n"
       "   for (%i = 0; %i < 3; %i++) { %o.f = %o.f + 1; %o.g = %i * 2; %t = %t @ %o.f @ %o.g; }\n"
@@ -227,6 +230,7 @@ TEST_F(InstructionRewriteTest, OperandsTestsTextsAndFieldStoresAnswerAsThePlainW
       { "return rwTests(\"abc\", \"\");", " 0110small 0111" },
       { "return rwRemainders(9, 4);", "6 -1 0 2 0 9 8 9 0" },
       { "return rwRemainders(-9.75, 0.5);", "-2 -1 0 -3 0 -9 1 -5 0" },
+      { "return rwResults(7, 2) SPC rwResults(\"x\", 1.5);", "14 5 5 1 1 3.5 8 8 9 0 -1.5 -1.5 0 1 0 1 1 1.5" },
       { "return rwTexts() SPC rwLastText();", "abcka longer text than a record keepsttn xyz" },
       { "return rwStores();", "102234 2.5 -0 3e+06 3 0 5 5 15  15 10 12 " },
    };
