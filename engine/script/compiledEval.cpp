@@ -763,9 +763,14 @@ struct ColdRegisters
    U32 curFieldSite = 0;
    PendingDocs docs;
    /// The code position of a StoreFieldText whose value text a FloatToText has just made from
-   /// integerStoreValue, with only plain words between them (0: none); see FloatToText.
+   /// integerStoreValue, with only plain words between them (0: none); see FloatToText. Also
+   /// that of a StoreVariableText whose value text NumberIntoElement made.
    U32 integerStoreIp = 0;
    S32 integerStoreValue = 0;
+   /// The object last found by the id a variable holds (LoadObjectField, StoreNumberIntoObjectField):
+   /// not a register the words see, only a cache that forgetting the registers leaves alone. The
+   /// same id finds it again while no object has left the id dictionary since.
+   ObjectRegister foundById;
    /// Whether the object, field or documentation registers may hold anything since they were
    /// last forgotten. Every variable instruction forgets them and most find them empty already:
    /// the flag spares those the stores. Whatever sets one of them sets the flag (`holdRegisters`).
@@ -807,13 +812,14 @@ struct ColdRegisters
       integerStoreIp = 0;
       integerStoreValue = 0;
       registersHeld = false;
+      foundById = {};
    }
 
    /// Called by whatever selects an object or a field or records documentation.
    void holdRegisters() { registersHeld = true; }
 
    /// What a variable instruction does to the object, field and documentation registers.
-   void forgetRegisters()
+   [[gnu::always_inline]] void forgetRegisters()
    {
       if (!registersHeld)
          return;
@@ -1162,7 +1168,7 @@ const AbstractClassRep::Field* staticFieldOf(ColdRegisters& r, SimObject* object
 
 /// The cache of the current field's site when the field is named in the code without an index
 /// (the only fields whose dynamic entry it keeps); null otherwise.
-CodeBlock::FieldSiteCache* plainFieldSite(Interpreter& in, ColdRegisters& r)
+[[gnu::always_inline]] inline CodeBlock::FieldSiteCache* plainFieldSite(Interpreter& in, ColdRegisters& r)
 {
    if (!r.curFieldSite || in.curFieldIndex[0])
       return nullptr;
@@ -1173,7 +1179,8 @@ CodeBlock::FieldSiteCache* plainFieldSite(Interpreter& in, ColdRegisters& r)
 /// The dynamic field entry that the site found on this object before, while it still exists. An
 /// entry is only remembered for a field that is not a class field, and the dictionary is the
 /// object's own, so the answer stands without asking the class again.
-DynamicFieldDictionary::Entry* rememberedEntry(const CodeBlock::FieldSiteCache* site, const SimObject* object)
+[[gnu::always_inline]] inline DynamicFieldDictionary::Entry* rememberedEntry(const CodeBlock::FieldSiteCache* site,
+                                                                           const SimObject* object)
 {
    return site && site->entry && site->dictionary == object->getFieldDictionary() &&
                 site->entryRemovals == DynamicFieldDictionary::getEntryRemovals() && object->canModDynamicFields()
@@ -1918,7 +1925,9 @@ U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U
    X(CompareFloatWithConstant) \
    X(IntOperationAfterTruncate) \
    X(StoreTextConstant) \
-   X(StoreNumberIntoObjectField)
+   X(StoreNumberIntoObjectField) \
+   X(CopyVariable) \
+   X(NumberIntoElement)
 
 namespace
 {
@@ -2446,8 +2455,7 @@ resume:
          gEvalState.setFloatVariable(F32(FLOAT_AT(fTop)));
          break;
       INSTRUCTION(StoreVariableText):
-         if (Variable* const variable = gEvalState.currentVariable)
-            variable->assignText(gStringStack.getText(), gStringStack.getTextLength());
+         storeVariableText(*cold, instrIp);
          break;
 
       INSTRUCTION(SelectObject):
@@ -2775,6 +2783,26 @@ resume:
             goto label_FloatToText; // the plain words, from the number's text on
          fTop--;
          ip = step.next;
+         break;
+      }
+      SUPER(CopyVariable):
+      {
+         SELECT_STEP_VARIABLE(step);
+         if (!copyVariable(step, code, variables))
+         {
+            ip = step.selectIp + 2; // the plain words from the text load on
+            break;
+         }
+         FORGET_REGISTERS(); // the second select's
+         ip = step.next;
+         break;
+      }
+      SUPER(NumberIntoElement):
+      {
+         SELECT_STEP_VARIABLE(step);
+         // The element's words run next, then the store takes the number; anything else runs
+         // the plain words from the text load on.
+         ip = loadNumberForStore(*cold, step) ? step.next : step.selectIp + 2;
          break;
       }
       SUPER(IntArgument):

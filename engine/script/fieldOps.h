@@ -13,6 +13,19 @@
 
 namespace
 {
+/// The live object with this id: the one found by it last while no object has left since
+/// (`ColdRegisters::foundById`), else the one the id dictionary holds, remembered.
+[[gnu::always_inline]] inline SimObject* objectOfId(ColdRegisters& cold, SimObjectId id)
+{
+   const U64 removals = SimObjectIdDictionary::getRemovals();
+   if (cold.foundById.object && cold.foundById.id == id && cold.foundById.removals == removals)
+      return cold.foundById.object;
+   SimObject* const found = Sim::findObjectByIdOnMainThread(id);
+   if (found)
+      cold.foundById.select(found, id);
+   return found;
+}
+
 /// SelectObject: the object the top text names, by name or id; a text with a blank (a vector's
 /// words) names none, so that its fields read its components.
 [[gnu::always_inline]] inline void selectObjectNamed(ColdRegisters& cold, const char* text)
@@ -30,7 +43,7 @@ namespace
 {
    if (!variable || variable->type != Variable::TypeInternalInt || variable->intValue <= 0)
       return false;
-   SimObject* const found = Sim::findObjectByIdOnMainThread(SimObjectId(variable->intValue));
+   SimObject* const found = objectOfId(cold, SimObjectId(variable->intValue));
    if (!found)
       return false;
    cold.prevObject = cold.curObject;
@@ -92,11 +105,7 @@ namespace
    if (!holder || holder->type != Variable::TypeInternalInt || holder->intValue <= 0)
       return false;
    const SimObjectId id = SimObjectId(holder->intValue);
-   // The object the last field access selected is trusted while no object has left since.
-   SimObject* const object = cold.curObject.object && cold.curObject.id == id &&
-                                   cold.curObject.removals == SimObjectIdDictionary::getRemovals()
-                                ? cold.curObject.object
-                                : Sim::findObjectByIdOnMainThread(id);
+   SimObject* const object = objectOfId(cold, id);
    if (!object)
       return false;
    const U32 siteIndex = cold.block->variableSlots[step.target];

@@ -220,6 +220,29 @@ private:
       return StoreTextConstant;
    }
 
+   /// A variable's value stored as text into another variable (`%y = %x;`) or into a global array
+   /// element (`$a[%i] = %x;`), where the value need not go through its text.
+   U32 readVariableTextStore(U32 ip, FusedStep& step) const
+   {
+      const U32 second = ip + 3;
+      if (isSelect(at(second)) && at(second + 2) == StoreVariableText)
+      {
+         step.target = second;
+         step.targetOpcode = U16(at(second));
+         step.drops = at(second + 3) == TextToNone;
+         step.next = second + 3 + (step.drops ? 1 : 0);
+         return CopyVariable;
+      }
+      ElementStep element;
+      if (at(second) != AdvanceText || at(second + 1) != LoadIdentifier || !readArrayElement(second + 1, element) ||
+          at(element.next) != TerminateRewindText || at(element.next + 1) != StoreVariableText)
+         return SuperInstructionEnd;
+      // The store word, which takes the number the load leaves for it.
+      step.target = element.next + 1;
+      step.next = second;
+      return NumberIntoElement;
+   }
+
    /// A number stored into a field of the object whose id a variable holds (`%o.f = %o.f + 1;`).
    U32 readObjectFieldStore(U32 ip, FusedStep& step) const
    {
@@ -271,7 +294,10 @@ private:
       case LoadVariableText:
       {
          const U32 comparison = readTextComparison(ip, step);
-         return comparison != SuperInstructionEnd ? comparison : readObjectFieldLoad(ip, step);
+         if (comparison != SuperInstructionEnd)
+            return comparison;
+         const U32 fieldLoad = readObjectFieldLoad(ip, step);
+         return fieldLoad != SuperInstructionEnd ? fieldLoad : readVariableTextStore(ip, step);
       }
       case StoreVariableFloat:
          step.drops = at(ip + 3) == FloatToNone;

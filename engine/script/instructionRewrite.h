@@ -87,6 +87,12 @@ enum SuperInstruction : U32
    /// `%o.f = <number>;`: FloatToText; AdvanceText; SelectVariable(Create) v; LoadVariableText;
    /// SelectObject; SelectField f; TerminateRewindText; StoreFieldText.
    StoreNumberIntoObjectField,
+   /// `%y = %x;`: SelectVariable(Create) x; LoadVariableText; SelectVariable(Create) y;
+   /// StoreVariableText; TextToNone when `drops`.
+   CopyVariable,
+   /// `$a[...] = %x;`: SelectVariable(Create) x; LoadVariableText; AdvanceText; a global array
+   /// element (script/arrayElementStep.h); TerminateRewindText; StoreVariableText.
+   NumberIntoElement,
    SuperInstructionEnd
 };
 
@@ -111,6 +117,9 @@ struct FusedStep
    bool jumpWhenTrue = false;
    /// The value's drop (FloatToNone, IntToNone) follows the store.
    bool drops = false;
+   /// The kind (SelectVariable or SelectVariableCreate) of a second select at `target`, for a
+   /// shape that stores into another variable.
+   U16 targetOpcode = 0;
    F64 floatConstant = 0.0;
    /// An integer constant; for a text constant, the text's length.
    S64 intConstant = 0;

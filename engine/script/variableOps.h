@@ -48,6 +48,65 @@ namespace
    return -1;
 }
 
+/// NumberIntoElement's load: a number whose text reads back as itself is made the top text as
+/// LoadVariableText makes it, and left for the store word at step.target
+/// (`ColdRegisters::integerStoreIp`) to store as that number; false for any other value, whose
+/// text load then runs.
+[[gnu::always_inline]] inline bool loadNumberForStore(ColdRegisters& cold, const FusedStep& step)
+{
+   S32 whole;
+   if (!wholeNumberOf(gEvalState.currentVariable, whole))
+   {
+      cold.integerStoreIp = 0;
+      return false;
+   }
+   gStringStack.setInt(whole);
+   cold.integerStoreIp = step.target;
+   cold.integerStoreValue = whole;
+   return true;
+}
+
+/// StoreVariableText: the number a load left for this very word (see loadNumberForStore) is
+/// stored as that number, any other top text as text.
+[[gnu::always_inline]] inline void storeVariableText(ColdRegisters& cold, U32 instrIp)
+{
+   Variable* const variable = gEvalState.currentVariable;
+   if (cold.integerStoreIp == instrIp) [[unlikely]]
+   {
+      cold.integerStoreIp = 0;
+      if (variable)
+         variable->assignInt(cold.integerStoreValue);
+   }
+   else if (variable)
+      variable->assignText(gStringStack.getText(), gStringStack.getTextLength());
+}
+
+/// CopyVariable: `%y = %x;` with the source selected. A number whose text reads back as itself is
+/// stored as that number, a text as the same text; false for anything else (a fraction, none),
+/// which the plain words from the text load on then store. The top text is the value's, as the
+/// words leave it.
+[[gnu::always_inline]] inline bool copyVariable(const FusedStep& step, const CodeWord* code,
+                                                const VariableRegisters& variables)
+{
+   const Variable* const source = gEvalState.currentVariable;
+   S32 whole;
+   if (wholeNumberOf(source, whole))
+   {
+      gStringStack.setInt(whole);
+      selectVariableAt(step.targetOpcode, step.target, code, variables);
+      if (Variable* const variable = gEvalState.currentVariable)
+         variable->assignInt(whole);
+      return true;
+   }
+   if (!source || source->type != Variable::TypeInternalString)
+      return false;
+   gStringStack.setText(source->text());
+   selectVariableAt(step.targetOpcode, step.target, code, variables);
+   if (Variable* const variable = gEvalState.currentVariable)
+      variable->assignText(gStringStack.getText(), gStringStack.getTextLength());
+   return true;
+}
+
 /// StoreTextConstant: the constant is the top text and the selected variable's text.
 [[gnu::always_inline]] inline void storeTextConstant(const FusedStep& step)
 {

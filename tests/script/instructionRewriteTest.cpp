@@ -176,11 +176,11 @@ TEST_F(InstructionRewriteTest, TextTestsAndFieldReadsAnswerAsThePlainWordsForEve
 }
 
 // Operations and tests of a variable against a value computed before it, remainders of float
-// expressions, results stored into variables, constant texts stored into variables and numbers
-// stored into object fields: fused where the shape is there, and each gives what the plain words
-// give for every value it may meet (texts, undefined variables, fractions, -0, values out of the
-// integer range, NaN, division by zero, objects deleted or never found, class fields, indexed
-// fields, a field met the first time).
+// expressions, results stored into variables, variables copied into variables and elements,
+// constant texts stored into variables and numbers stored into object fields: fused where the
+// shape is there, and each gives what the plain words give for every value it may meet (texts,
+// undefined variables, fractions, -0, values out of the integer range, NaN, division by zero,
+// objects deleted or never found, class fields, indexed fields, a field met the first time).
 TEST_F(InstructionRewriteTest, OperandsTestsTextsAndFieldStoresAnswerAsThePlainWords)
 {
    const char* const script =
@@ -199,6 +199,11 @@ TEST_F(InstructionRewriteTest, OperandsTestsTextsAndFieldStoresAnswerAsThePlainW
       "function rwLastText() { %s = \"xyz\"; }\n"
       "function rwResults(%a, %b) { %s = %a * %b; %t = %u = %a - %b; %m = %a % 3; %n = (%a + %b) % 4; %k = %a * 0.5;\n"
       "   %j = (%w = %a + 1) SPC %w; $rwSum = %a + %b; return %s SPC %t SPC %u SPC %m SPC %n SPC %k SPC %j SPC $rwSum; }\n"
+      "function rwCopies(%x) { %y = %x; %z = %w = %x; $rwCopy = %x; %x = %x; %n = %m;\n"
+      "   return %y @ \"|\" @ %z @ \"|\" @ %w @ \"|\" @ $rwCopy @ \"|\" @ %x @ \"|\" @ %n @ \"|\" @ (%y $= %x) @ (%y + 1); }\n"
+      "function rwElements(%x) { for (%i = 0; %i < 4; %i++) { %v = %i % 2 ? %x : %i; $rwE[%i] = %v; $rwE[%i, 1] = %v; }\n"
+      "   return $rwE0 @ $rwE1 @ $rwE2 @ $rwE3 @ \"|\" @ $rwE3_1 @ \"|\" @ ($rwE[3] $= %x) @ ($rwE[2] + 1) @ \"|\" @ rwLastElement(%x); }\n"
+      "function rwLastElement(%x) { $rwF[1] = %x; }\n"
       "function rwBump(%o) { %o.f = %o.f + 2; }\n"
       "function rwStores() { %o = new ScriptObject(); %p = new ScriptObject(); %t = \"\";\n"
       "   for (%i = 0; %i < 3; %i++) { %o.f = %o.f + 1; %o.g = %i * 2; %t = %t @ %o.f @ %o.g; }\n"
@@ -214,7 +219,7 @@ TEST_F(InstructionRewriteTest, OperandsTestsTextsAndFieldStoresAnswerAsThePlainW
    std::map<U32, U32> counts = superCounts(*block);
    for (U32 super : { U32(FloatOperationWithVariable), U32(CompareVariableAndJump), U32(CompareWithVariable),
                       U32(CompareFloatWithConstant), U32(IntOperationAfterTruncate), U32(StoreTextConstant),
-                      U32(StoreNumberIntoObjectField) })
+                      U32(StoreNumberIntoObjectField), U32(CopyVariable), U32(NumberIntoElement) })
       EXPECT_GE(counts[super], 1u) << "superinstruction " << super;
 
    const struct
@@ -231,6 +236,13 @@ TEST_F(InstructionRewriteTest, OperandsTestsTextsAndFieldStoresAnswerAsThePlainW
       { "return rwRemainders(9, 4);", "6 -1 0 2 0 9 8 9 0" },
       { "return rwRemainders(-9.75, 0.5);", "-2 -1 0 -3 0 -9 1 -5 0" },
       { "return rwResults(7, 2) SPC rwResults(\"x\", 1.5);", "14 5 5 1 1 3.5 8 8 9 0 -1.5 -1.5 0 1 0 1 1 1.5" },
+      { "return rwCopies(5) SPC rwCopies(2.5) SPC rwCopies(\"txt\");", "5|5|5|5|5||16 2.5|2.5|2.5|2.5|2.5||13.5 txt|txt|txt|txt|txt||11" },
+      { "return rwCopies(-1 * 0) SPC rwCopies(1000000 * 1) SPC rwCopies(\"a longer text than a record keeps\");",
+        "-0|-0|-0|-0|-0||11 1e+06|1e+06|1e+06|1e+06|1e+06||11e+06 "
+        "a longer text than a record keeps|a longer text than a record keeps|a longer text than a record keeps|"
+        "a longer text than a record keeps|a longer text than a record keeps||11" },
+      { "return rwElements(7) SPC rwElements(0.5) SPC rwElements(\"k\") SPC rwElements(\"\");",
+        "0727|7|13|7 00.520.5|0.5|13|0.5 0k2k|k|13|k 02||13|" },
       { "return rwTexts() SPC rwLastText();", "abcka longer text than a record keepsttn xyz" },
       { "return rwStores();", "102234 2.5 -0 3e+06 3 0 5 5 15  15 10 12 " },
    };
