@@ -736,7 +736,7 @@ struct ColdRegisters
    U32 integerStoreIp = 0;
    S32 integerStoreValue = 0;
 
-   /// A script function this activation is calling: what execCall prepared for the callee's
+   /// A script function this activation is calling: what the call word prepared for the callee's
    /// activation, and what the call site needs again when the callee has returned (see
    /// finishScriptCall). The callee runs in the same dispatch loop, not in a nested `exec`.
    struct WaitingCall
@@ -1464,7 +1464,9 @@ SimObject* findReceiverOfText(const char* text)
 
 /// The callee of the call word at instrIp when it is a resolved call of a script function with a
 /// body, still current, and not traced (nearly every call a script makes of its own functions);
-/// null for any other call. The plain word says whether the site is resolved (see execCallGeneral).
+/// null for any other call (resolving, methods, native commands, errors), which takes
+/// execCallGeneral. The plain word says whether the site is resolved (see execCallGeneral). The
+/// dispatch loop asks this itself, so that neither way pays for the other's registers.
 [[gnu::always_inline]] inline const Namespace::Entry* resolvedScriptCallee(const ColdRegisters& r, U32 instrIp, U32 ip)
 {
    const CodeWord* const code = r.block->code;
@@ -1489,16 +1491,6 @@ SimObject* findReceiverOfText(const char* text)
    }
    return callScriptFunction(in, r, entry, nameOperand(r.block->code[ip]), gStringStack.getArgumentCount() + 1,
                              nullptr, instrIp, ip, false);
-}
-
-/// A call word: a resolved call of a script function takes the short way, anything else
-/// (resolving, methods, native commands, errors) the general one. Both are tail calls, so neither
-/// pays for the other's registers.
-[[gnu::noinline]] U32 execCall(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
-{
-   if (const Namespace::Entry* const entry = resolvedScriptCallee(r, instrIp, ip)) [[likely]]
-      return execScriptCall(in, r, entry, instrIp, ip);
-   return execCallGeneral(in, r, instr, instrIp, ip);
 }
 
 [[gnu::noinline]] U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
@@ -2571,7 +2563,10 @@ resume:
 
       INSTRUCTION(CallResolve):
       INSTRUCTION(Call):
-         RUN_COLD(execCall(in, *cold, instr, instrIp, ip));
+         if (const Namespace::Entry* const callee = resolvedScriptCallee(*cold, instrIp, ip)) [[likely]]
+            RUN_COLD(execScriptCall(in, *cold, callee, instrIp, ip));
+         else
+            RUN_COLD(execCallGeneral(in, *cold, instr, instrIp, ip));
          break;
 
       INSTRUCTION(AdvanceText):
