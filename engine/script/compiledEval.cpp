@@ -776,7 +776,7 @@ struct ColdRegisters
    /// the flag spares those the stores. Whatever sets one of them sets the flag (`holdRegisters`).
    bool registersHeld = false;
 
-   /// A script function this activation is calling: what execCall prepared for the callee's
+   /// A script function this activation is calling: what the call word prepared for the callee's
    /// activation, and what the call site needs again when the callee has returned (see
    /// finishScriptCall). The callee runs in the same dispatch loop, not in a nested `exec`.
    struct WaitingCall
@@ -1465,10 +1465,11 @@ inline bool resultStoredIntoVariable(const CodeBlock* block, const CodeWord* cod
 
 /// Starts the activation of a script function with a body that this activation calls, its
 /// arguments read where the call site pushed them; the loop runs it next (`ExitScriptCall`).
-/// switchedObject: a method call made its receiver the current object, savedObject the caller's.
+/// switchedObject: a method call made its receiver the current object, and keeps the caller's in
+/// `r.call.savedObject`.
 [[gnu::always_inline]] inline U32 callScriptFunction(Interpreter& in, ColdRegisters& r, const Namespace::Entry* entry,
                                                      const char* fnName, U32 callArgc, const char** callArgv,
-                                                     U32 instrIp, U32 ip, bool switchedObject, SimObject* savedObject)
+                                                     U32 instrIp, U32 ip, bool switchedObject)
 {
    const CodeWord* const code = r.block->code;
    ColdRegisters::WaitingCall& call = r.call;
@@ -1479,8 +1480,6 @@ inline bool resultStoredIntoVariable(const CodeBlock* block, const CodeWord* cod
    call.instrIp = instrIp;
    call.ip = ip;
    call.switchedObject = switchedObject;
-   if (switchedObject)
-      call.savedObject = savedObject;
    call.callee = enterActivation(in, entry->code, entry->functionOffset, fnName, entry->nameSpace, callArgc, callArgv,
                                  ArgumentSource::CallSite, callerTakesNumber, false, entry->packageName, -1);
    // No activation may run (the script is stopped): the call answers the empty text.
@@ -1489,30 +1488,58 @@ inline bool resultStoredIntoVariable(const CodeBlock* block, const CodeWord* cod
 
 U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U32 ip);
 
-/// A call word. A resolved call of a script function with a body, still current and not traced
-/// (nearly every call a script makes of its own functions) goes straight to the callee's
-/// activation; anything else (resolving, methods, native commands, errors) takes the general way.
-[[gnu::noinline]] U32 execCall(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
+/// The object a method call's receiver text names. A text that is exactly an id's "%d" (1 to 9
+/// digits, no leading zero) is found by number, and the argument is taken as that integer from
+/// then on: the callee's %this holds the id as a number, so its field accesses select the object
+/// without reading a text, and its text is the same.
+SimObject* findReceiverOfText(const char* text)
 {
-   const CodeWord* const code = r.block->code;
-   // The plain word says whether the site is resolved (see execCallGeneral).
-   if (U32(code[instrIp]) == Call && U32(code[ip + 2]) == FunctionCall && !r.noCalls && !gEvalState.tracing)
+   if (text[0] >= '1' && text[0] <= '9')
    {
-      const auto* const entry = reinterpret_cast<const Namespace::Entry*>(code[ip + 1]);
-      if (r.block->callSiteGenerations[U32(code[ip + 2] >> 32) - 1] == Namespace::getCacheSequence() &&
-          entry->type == Namespace::Entry::ScriptFunctionType && entry->functionOffset) [[likely]]
+      U32 id = 0;
+      U32 digits = 0;
+      for (; digits < 10 && text[digits] >= '0' && text[digits] <= '9'; digits++)
+         id = id * 10 + U32(text[digits] - '0');
+      if (!text[digits] && digits <= 9)
       {
-         // The innermost frame knows where it is calling from (backtrace, debugger).
-         if (VariableTable* frame = gEvalState.innermostFrame())
-         {
-            frame->code = r.block;
-            frame->ip = instrIp;
-         }
-         return callScriptFunction(in, r, entry, nameOperand(code[ip]), gStringStack.getArgumentCount() + 1,
-                                   nullptr, instrIp, ip, false, nullptr);
+         SimObject* const receiver = Sim::findObjectByIdOnMainThread(SimObjectId(id));
+         if (receiver)
+            gStringStack.setArgumentNumber(0, S32(id));
+         return receiver;
       }
    }
-   return execCallGeneral(in, r, instr, instrIp, ip);
+   return Sim::findObjectOnMainThread(text);
+}
+
+/// The callee of the call word at instrIp when it is a resolved call of a script function with a
+/// body, still current, and not traced (nearly every call a script makes of its own functions);
+/// null for any other call (resolving, methods, native commands, errors), which takes
+/// execCallGeneral. The plain word says whether the site is resolved (see execCallGeneral). The
+/// dispatch loop asks this itself, so that neither way pays for the other's registers.
+[[gnu::always_inline]] inline const Namespace::Entry* resolvedScriptCallee(const ColdRegisters& r, U32 instrIp, U32 ip)
+{
+   const CodeWord* const code = r.block->code;
+   if (U32(code[instrIp]) != Call || U32(code[ip + 2]) != FunctionCall || r.noCalls || gEvalState.tracing)
+      return nullptr;
+   const auto* const entry = reinterpret_cast<const Namespace::Entry*>(code[ip + 1]);
+   if (r.block->callSiteGenerations[U32(code[ip + 2] >> 32) - 1] != Namespace::getCacheSequence() ||
+       entry->type != Namespace::Entry::ScriptFunctionType || !entry->functionOffset) [[unlikely]]
+      return nullptr;
+   return entry;
+}
+
+/// A resolved call of a script function: straight to the callee's activation.
+[[gnu::noinline]] U32 execScriptCall(Interpreter& in, ColdRegisters& r, const Namespace::Entry* entry, U32 instrIp,
+                                     U32 ip)
+{
+   // The innermost frame knows where it is calling from (backtrace, debugger).
+   if (VariableTable* frame = gEvalState.innermostFrame())
+   {
+      frame->code = r.block;
+      frame->ip = instrIp;
+   }
+   return callScriptFunction(in, r, entry, nameOperand(r.block->code[ip]), gStringStack.getArgumentCount() + 1,
+                             nullptr, instrIp, ip, false);
 }
 
 [[gnu::noinline]] U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
@@ -1586,9 +1613,17 @@ U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U
    // A method call makes its receiver the current object for the call. The caller's object is kept
    // watched (the call may delete it) and only when it differs: a call that leaves the current
    // object as it is finds it as it was, or null if the call deleted it, because every nested call
-   // restores what it changed.
-   SimObjectPtr savedObject;
+   // restores what it changed. It is kept where the call waits for its callee, so a script callee
+   // takes it as it is (this activation makes no other call meanwhile).
+   SimObjectPtr& savedObject = r.call.savedObject;
    bool switchedObject = false;
+   auto restoreCurrentObject = [&] {
+      if (switchedObject)
+      {
+         gEvalState.currentObject = savedObject;
+         savedObject = static_cast<SimObject*>(nullptr);
+      }
+   };
    SimObject* receiver = nullptr;
    if (callType == MethodCall)
    {
@@ -1597,7 +1632,7 @@ U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U
       else if (callArgc > 1 && argumentNumbers[0] == StringStack::TextArgument)
          // A receiver pushed as text (an id read from a field, an object's name) is read where it
          // lies; the argument vector is built only if something needs it.
-         receiver = Sim::findObjectOnMainThread(gStringStack.getArgumentText(0));
+         receiver = findReceiverOfText(gStringStack.getArgumentText(0));
       else
       {
          writeArgumentTexts();
@@ -1635,8 +1670,7 @@ U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U
          if (!receiverLives || !entry)
          {
             ip = skipCall(ip);
-            if (switchedObject)
-               gEvalState.currentObject = savedObject;
+            restoreCurrentObject();
             return ip;
          }
       }
@@ -1655,8 +1689,7 @@ U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U
                            namespaceChainText(receiver->getNamespace()));
       }
       ip = skipCall(ip);
-      if (switchedObject)
-         gEvalState.currentObject = savedObject;
+      restoreCurrentObject();
       return ip;
    }
 
@@ -1675,12 +1708,9 @@ U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U
          call.instrIp = instrIp;
          call.ip = ip;
          call.switchedObject = switchedObject;
-         if (switchedObject)
-            call.savedObject = savedObject.get();
          return finishScriptCall(in, r, "");
       }
-      return callScriptFunction(in, r, entry, fnName, U32(callArgc), callArgv, instrIp, ip, switchedObject,
-                                savedObject.get());
+      return callScriptFunction(in, r, entry, fnName, U32(callArgc), callArgv, instrIp, ip, switchedObject);
    }
    else
    {
@@ -1783,8 +1813,7 @@ U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U
          }
       }
    }
-   if (switchedObject)
-      gEvalState.currentObject = savedObject;
+   restoreCurrentObject();
    if (overflow)
       return ExitOverflow;
    return in.unwinding ? ExitUnwind : ip;
@@ -1811,6 +1840,7 @@ U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U
 // The instruction families whose bodies take more than a line, inlined into the dispatch loop.
 #include "script/fieldOps.h"
 #include "script/variableOps.h"
+#include "script/callOps.h"
 
 //------------------------------------------------------------------------------------------------
 
@@ -1960,9 +1990,9 @@ struct Activation
    StringStack::Mark stringMarkAtEntry{};
 };
 
-/// The activation records, one per depth, kept for the next activation at that depth so that a
-/// call allocates nothing.
-std::vector<std::unique_ptr<Activation>> gActivations;
+/// The activation records, one per depth, made at the first activation at that depth and kept
+/// for the next ones, so that a call allocates nothing.
+std::unique_ptr<Activation> gActivations[MaxCallDepth];
 
 /// Starts an activation of block at ip (a function's name operand for a function call, a
 /// position of top-level code otherwise); null when none may run (the script is being stopped or
@@ -1988,9 +2018,10 @@ std::vector<std::unique_ptr<Activation>> gActivations;
       in.unwinding = true;
       return nullptr;
    }
-   if (gActivations.size() <= in.execDepth)
-      gActivations.push_back(std::make_unique<Activation>());
-   Activation& a = *gActivations[in.execDepth];
+   std::unique_ptr<Activation>& record = gActivations[in.execDepth];
+   if (!record) [[unlikely]]
+      record = std::make_unique<Activation>();
+   Activation& a = *record;
    in.execDepth++;
 
    block->retain();
@@ -2260,9 +2291,6 @@ const char* runActivations(Interpreter& in, Activation* act)
       fTop -= 2;                                              \
       INT_PUSH((expr) ? 1 : 0);                               \
    } while (0)
-   // Whether a number about to be returned may go to the caller as a number: the caller reads it
-   // as one, and no trace line shows the result's text.
-#define RETURNS_NUMBER() (act->callerTakesNumber && !gEvalState.tracing)
    // A variable instruction forgets the object, field and documentation registers.
 #define FORGET_REGISTERS() cold->forgetRegisters()
    // A conditional jump: to its operand, or past it.
@@ -2595,7 +2623,10 @@ resume:
 
       INSTRUCTION(CallResolve):
       INSTRUCTION(Call):
-         RUN_COLD(execCall(in, *cold, instr, instrIp, ip));
+         if (const Namespace::Entry* const callee = resolvedScriptCallee(*cold, instrIp, ip)) [[likely]]
+            RUN_COLD(execScriptCall(in, *cold, callee, instrIp, ip));
+         else
+            RUN_COLD(execCallGeneral(in, *cold, instr, instrIp, ip));
          break;
 
       INSTRUCTION(AdvanceText):
@@ -2810,65 +2841,22 @@ resume:
          ip = block->rewritten.stepOf(code[instrIp]).next;
          break;
       SUPER(FloatArgument):
-      {
-         const F64 v = FLOAT_AT(fTop--);
-         S32 whole;
-         if (isPlainInteger(v, whole))
-            gStringStack.pushIntArgument(whole);
-         else
-         {
-            gStringStack.setFloat(v);
-            gStringStack.pushArgument();
-         }
+         CallOps::pushFloatArgument(FLOAT_AT(fTop--));
          ip = block->rewritten.stepOf(code[instrIp]).next;
          break;
-      }
       SUPER(VariableArgument):
-      {
-         const Variable* const variable = gEvalState.currentVariable;
-         S32 whole;
-         if (wholeNumberOf(variable, whole))
-            gStringStack.pushIntArgument(whole);
-         else
-         {
-            setTextOf(variable);
-            gStringStack.pushArgument();
-         }
+         CallOps::pushVariableArgument(gEvalState.currentVariable);
          ip = block->rewritten.stepOf(code[instrIp]).next;
          break;
-      }
       SUPER(ReturnInt):
-         if (RETURNS_NUMBER())
-         {
-            in.returnedInteger = S32(INT_AT(iTop--));
-            goto returnNumber;
-         }
-         gStringStack.setInt(S32(INT_AT(iTop--)));
+         CallOps::returnInteger(in, act->callerTakesNumber, S32(INT_AT(iTop--)));
          goto execFinished;
       SUPER(ReturnFloat):
-      {
-         const F64 v = FLOAT_AT(fTop--);
-         S32 whole;
-         if (RETURNS_NUMBER() && isPlainInteger(v, whole))
-         {
-            in.returnedInteger = whole;
-            goto returnNumber;
-         }
-         gStringStack.setFloat(v);
+         CallOps::returnFloat(in, act->callerTakesNumber, FLOAT_AT(fTop--));
          goto execFinished;
-      }
       SUPER(ReturnVariable):
-      {
-         const Variable* const variable = gEvalState.currentVariable;
-         S32 whole;
-         if (RETURNS_NUMBER() && wholeNumberOf(variable, whole))
-         {
-            in.returnedInteger = whole;
-            goto returnNumber;
-         }
-         setTextOf(variable);
+         CallOps::returnVariable(in, act->callerTakesNumber, gEvalState.currentVariable);
          goto execFinished;
-      }
       SUPER(PushIntegerArgument):
       {
          // A constant argument that is exactly an integer's "%d" text goes as that integer,
@@ -2892,12 +2880,6 @@ resume:
          goto execFinished;
       }
    }
-
-returnNumber:
-   // The result is in in.returnedInteger; the text result is empty.
-   in.returnedNumber = true;
-   gStringStack.clearText();
-   goto execFinished;
 
 coldExit:
    if (exitCode == ExitScriptCall)
@@ -2965,7 +2947,6 @@ callScript:
 #undef SUPER
 #undef FOR_EACH_INSTRUCTION
 #undef FOR_EACH_SUPERINSTRUCTION
-#undef RETURNS_NUMBER
 #undef LOAD_ACTIVATION
 }
 } // namespace

@@ -177,6 +177,12 @@ public:
    {
       return mArgNumbers + (mFrameCount ? mFrames[mFrameCount - 1] + 1 : 0);
    }
+   /// Argument i of the innermost frame, pushed as a text that is exactly value's "%d", is
+   /// taken as that integer from now on (its written text stays as it is).
+   void setArgumentNumber(U32 i, S32 value)
+   {
+      mArgNumbers[(mFrameCount ? mFrames[mFrameCount - 1] + 1 : 0) + i] = value;
+   }
 
    /// Room for a native result: up to ReturnBufferSpace bytes at the top, larger in the argument buffer.
    char* getReturnBuffer(U32 size);

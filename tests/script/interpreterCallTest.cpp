@@ -120,6 +120,34 @@ TEST_F(InterpreterCallTest, MethodReceiverNamedByText)
    run("InterpCallNamed.delete(); $interpCallHolder.delete();");
 }
 
+TEST_F(InterpreterCallTest, MethodReceiverKeepsTheTextItWasNamedBy)
+{
+   // A receiver pushed as exactly its id's "%d" reaches the callee as that number; any other text
+   // that finds the object (leading zeros, a name) must stay the text it was, and all of them must
+   // read the object's fields alike.
+   run("function InterpCallSelf::self(%this) { return %this @ \"|\" @ (%this + 1) @ \"|\" @ %this.tag; }");
+   const std::string id = run("%o = new ScriptObject(InterpCallSelfNamed) { class = InterpCallSelf; tag = 7; };"
+                              "$interpCallSelfHolder = new ScriptObject() { target = %o; }; return %o.getId();");
+   const std::string next = std::to_string(std::stoi(id) + 1);
+
+   struct Case
+   {
+      std::string script;
+      std::string expected;
+   };
+   const Case cases[] = {
+      { "return $interpCallSelfHolder.target.self();", id + "|" + next + "|7" },
+      { "%t = $interpCallSelfHolder.target; return %t.self();", id + "|" + next + "|7" },
+      { "return " + id + ".self();", id + "|" + next + "|7" },
+      { "return (\"0\" @ " + id + ").self();", "0" + id + "|" + next + "|7" },
+      { "return (\"000000000\" @ " + id + ").self();", "000000000" + id + "|" + next + "|7" },
+      { "return InterpCallSelfNamed.self();", "InterpCallSelfNamed|1|7" },
+   };
+   for (const Case& c : cases)
+      EXPECT_EQ(run(c.script), c.expected) << c.script;
+   run("InterpCallSelfNamed.delete(); $interpCallSelfHolder.delete();");
+}
+
 TEST_F(InterpreterCallTest, FrameOfSlotsForgetsItsSelectedVariableAndTexts)
 {
    // A frame holding only slot variables, one with a text too long to keep, one selected.

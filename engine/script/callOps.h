@@ -1,0 +1,86 @@
+#pragma once
+// The dispatch loop's argument and return instructions whose bodies are longer than a line: a
+// value handed to a call as an argument, and a value handed back to the call site. Both travel as
+// numbers where their text would read back as the same number (see isPlainInteger), so neither
+// side formats or reads a text for them.
+//
+// Part of the interpreter in script/compiledEval.cpp, which includes it after its registers
+// (`Interpreter`) are declared; nothing else includes it. The handlers are inlined into the loop
+// so that the code position and the stack tops stay in registers. The calls themselves (entering
+// and leaving activations) run out of line there.
+
+#include "script/instructionRewrite.h"
+
+namespace CallOps
+{
+/// FloatArgument: a plain integer goes as a number, any other float as its "%g" text.
+[[gnu::always_inline]] inline void pushFloatArgument(F64 value)
+{
+   S32 whole;
+   if (isPlainInteger(value, whole))
+      gStringStack.pushIntArgument(whole);
+   else
+   {
+      gStringStack.setFloat(value);
+      gStringStack.pushArgument();
+   }
+}
+
+/// VariableArgument: a variable's integer (or plain integer float) goes as a number, anything else
+/// as the text LoadVariableText would leave.
+[[gnu::always_inline]] inline void pushVariableArgument(const Variable* variable)
+{
+   S32 whole;
+   if (wholeNumberOf(variable, whole))
+      gStringStack.pushIntArgument(whole);
+   else
+   {
+      setTextOf(variable);
+      gStringStack.pushArgument();
+   }
+}
+
+/// A returned integer: handed over as a number when the caller reads the result as one and no
+/// trace line shows the result's text (`Interpreter::returnedInteger`, the top text empty), as
+/// its "%d" text otherwise.
+[[gnu::always_inline]] inline void returnInteger(Interpreter& in, bool callerTakesNumber, S32 value)
+{
+   if (callerTakesNumber && !gEvalState.tracing)
+   {
+      in.returnedInteger = value;
+      in.returnedNumber = true;
+      gStringStack.clearText();
+   }
+   else
+      gStringStack.setInt(value);
+}
+
+/// ReturnFloat: a plain integer as returnInteger hands it, any other float as its "%g" text.
+[[gnu::always_inline]] inline void returnFloat(Interpreter& in, bool callerTakesNumber, F64 value)
+{
+   S32 whole;
+   if (callerTakesNumber && !gEvalState.tracing && isPlainInteger(value, whole))
+   {
+      in.returnedInteger = whole;
+      in.returnedNumber = true;
+      gStringStack.clearText();
+   }
+   else
+      gStringStack.setFloat(value);
+}
+
+/// ReturnVariable: a variable's integer (or plain integer float) as returnInteger hands it,
+/// anything else as the text LoadVariableText would leave.
+[[gnu::always_inline]] inline void returnVariable(Interpreter& in, bool callerTakesNumber, const Variable* variable)
+{
+   S32 whole;
+   if (callerTakesNumber && !gEvalState.tracing && wholeNumberOf(variable, whole))
+   {
+      in.returnedInteger = whole;
+      in.returnedNumber = true;
+      gStringStack.clearText();
+   }
+   else
+      setTextOf(variable);
+}
+} // namespace CallOps
