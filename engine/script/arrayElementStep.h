@@ -8,8 +8,9 @@
 // short text, a local plus a constant, a constant) and composes in a register the index word that
 // the element table files the element by (see `ElementKeys`): a small number's digits come from a
 // table, and the array name's hash was taken once by the rewrite. The element is then found in
-// its chain by that word; the name is still left at the top in one copy, as the plain words leave
-// it. Only an element not found that way is looked up by the name, as the plain words would.
+// its chain by that word (one named by a single integer first among those found before); the
+// name is still left at the top in one copy, as the plain words leave it, wherever a word may
+// read it. Only an element not found that way is looked up by the name, as the plain words would.
 
 #include "platform/types.h"
 
@@ -50,7 +51,8 @@ struct ElementStep
    U32 partCount = 0;
    bool create = false;
    /// Whether the element's name must be left at the top as the plain words leave it: not when
-   /// the next word writes over it (LoadVariableText) or cuts it off (TerminateRewindText).
+   /// every way on writes over it or cuts it off before a word could read it (the rewrite
+   /// follows the words and jumps after the shape to see).
    bool leavesName = true;
    /// Where the shape's plain words end.
    U32 next = 0;
