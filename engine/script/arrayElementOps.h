@@ -132,7 +132,10 @@ struct IndexWord
       }
       return local->type == Variable::TypeInternalFloat && isPlainInteger(F64(local->floatValue), whole);
    }
-   const F64 value = F64(local->asFloat());
+   if (local->isBound())
+      return false;
+   // What LoadVariableFloat reads: every unbound variable keeps its float form beside its value.
+   const F64 value = F64(local->floatValue);
    return isPlainInteger(part.operation == Compiler::Add ? value + part.floatConstant : value - part.floatConstant, whole);
 }
 
@@ -263,16 +266,28 @@ private:
 [[gnu::noinline]] inline void selectElementAfterIndex(Interpreter& in, ColdRegisters& r, S32 index, bool create)
 {
    const char* const arrayName = r.arrayName;
+   const U32 arrayNameLength = r.arrayNameLength;
    r.arrayName = nullptr;
    const U32 keptLength = gStringStack.getKeptLength();
-   gStringStack.setInt(index);
+   if (U32(index) < SmallNumbers) [[likely]]
+   {
+      // The table's word holds the digits and a NUL after them.
+      std::memcpy(gStringStack.getTopRoom(sizeof(U32)), &smallNumberTexts[U32(index)].word, sizeof(U32));
+      gStringStack.setTextLength(smallNumberTexts[U32(index)].length);
+   }
+   else
+      gStringStack.setInt(index);
    gStringStack.rewind();
-   // The kept text is the array name when their bytes and lengths agree (a name is short: the
-   // bytes are compared here, and the name is never read past its end).
    const char* const kept = gStringStack.getText();
    U32 same = 0;
-   while (same < keptLength && arrayName[same] && arrayName[same] == kept[same])
-      same++;
+   if (keptLength == arrayNameLength && keptLength - 1 < sizeof(U64) &&
+       ElementKeys::load(kept, keptLength) == ElementKeys::load(arrayName, keptLength))
+      same = keptLength;  // the usual case, a short name kept whole, compared a word at a time
+   else
+      // The kept text is the array name when their bytes and lengths agree (the name is never
+      // read past its end).
+      while (same < keptLength && arrayName[same] && arrayName[same] == kept[same])
+         same++;
    // The array name begins the kept text (`$g[%x, %y - 1]` keeps "$g" and the first index).
    const bool prefixed = !arrayName[same];
    U64 activation;

@@ -39,7 +39,7 @@ struct ElementIndexPart
 };
 
 /// LoadIdentifier a; AdvanceText; index; [AdvanceTextComma; index; RewindText;] RewindText;
-/// SelectArrayVariable(Create), for a global array.
+/// SelectArrayVariable(Create), for a global array [; LoadVariableFloat or LoadVariableInt].
 struct ElementStep
 {
    static constexpr U32 MostParts = 2;
@@ -56,6 +56,9 @@ struct ElementStep
    bool leavesName = true;
    /// Where the shape's plain words end.
    U32 next = 0;
+   /// LoadVariableFloat or LoadVariableInt when that word comes next: the element's number is
+   /// then read in the same step. 0 for any other word.
+   U32 load = 0;
    /// The name again, NUL-padded to whole words, for a name of up to `PaddedNameSize` bytes: it
    /// is copied to the top a word at a time.
    static constexpr U32 PaddedNameSize = 32;

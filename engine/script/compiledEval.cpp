@@ -2672,6 +2672,17 @@ resume:
          cold->arrayNameLength = step.nameLength;
          FORGET_REGISTERS();
          ip = step.next;
+         // The element's number read right after it, as its own word would.
+         if (step.load == LoadVariableFloat)
+         {
+            FLOAT_PUSH(F64(gEvalState.getFloatVariable()));
+            ip++;
+         }
+         else if (step.load == LoadVariableInt)
+         {
+            INT_PUSH(S64(gEvalState.getIntVariable()));
+            ip++;
+         }
          break;
       }
       SUPER(IntArgument):

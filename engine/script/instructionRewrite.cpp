@@ -92,6 +92,8 @@ public:
       step.create = at(end + 1) == SelectArrayVariableCreate;
       step.next = end + 2;
       step.leavesName = !topTextDeadFrom(step.next);
+      if (at(step.next) == LoadVariableFloat || at(step.next) == LoadVariableInt)
+         step.load = at(step.next);
       step.arrayName = name;
       step.nameLength = U32(std::strlen(name));
       if (step.nameLength <= ElementStep::PaddedNameSize)
