@@ -147,6 +147,15 @@ TEST_F(ArrayElementTest, ElementsNamedByNumbersAreTheVariablesTheirNamesName)
       { "deleted, then made again",
         "%x = 5; $aeNm[%x] = 1; deleteVariables(\"$aeNm*\"); %gone = $aeNm[%x]; $aeNm[%x] = 2; return %gone @ \"|\" @ $aeNm5;",
         "|2" },
+      { "two indexes deleted, then made again",
+        "%x = 5; %y = 6; $aeNv[%x, %y] = 1; deleteVariables(\"$aeNv*\"); %gone = $aeNv[%x, %y]; $aeNv[%x, %y] = 2;"
+        "return %gone @ \"|\" @ $aeNv5_6;",
+        "|2" },
+      // Elements found before are remembered by their integers: one index and two never meet.
+      { "one index and two alike",
+        "%x = 5; %y = 0; %z = 261; %w = 1; $aeNw[%x] = 1; $aeNw[%x, %y] = 2; $aeNw[%z] = 3; $aeNw[%x, %w] = 4;"
+        "return $aeNw[%x] @ $aeNw[%x, %y] @ $aeNw[%z] @ $aeNw[%x, %w] @ $aeNw[%x] @ $aeNw5_0 @ $aeNw261 @ $aeNw5_1;",
+        "12341234" },
       // A function without `return` answers the top text: the element's name after a number
       // is stored or loaded, the value after a text is stored.
       { "the name left after a number stored", "%x = 3; $aeNp[%x] = %x + 1;", "$aeNp3" },
