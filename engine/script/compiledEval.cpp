@@ -2668,8 +2668,9 @@ resume:
          const ElementStep& step = block->rewritten.elementOf(code[instrIp]);
          if (!ArrayElementOps::selectArrayElement(in, step, variables))
             goto label_LoadIdentifier;
-         cold->arrayName = step.arrayName;
-         cold->arrayNameLength = step.nameLength;
+         // The array name register is left as it was: it is only a hint, checked against the
+         // kept text by the words that use it, and those that follow an element of this shape
+         // belong to an array named before it (`$a[$b[%i] + 1]`), whose name it still holds.
          FORGET_REGISTERS();
          ip = step.next;
          // The element's number read right after it, as its own word would.

@@ -151,6 +151,10 @@ TEST_F(ArrayElementTest, ElementsNamedByNumbersAreTheVariablesTheirNamesName)
         "%x = 5; %y = 6; $aeNv[%x, %y] = 1; deleteVariables(\"$aeNv*\"); %gone = $aeNv[%x, %y]; $aeNv[%x, %y] = 2;"
         "return %gone @ \"|\" @ $aeNv5_6;",
         "|2" },
+      { "an index read from another element",
+        "%x = 2; $aeNy[%x] = 4; $aeNx[5] = 7; $aeNxy4 = 9; $aeNx[\"y4\", 1] = 6;"
+        "return $aeNx[$aeNy[%x] + 1] @ \"|\" @ $aeNx[\"y\" @ $aeNy[%x]] @ \"|\" @ $aeNx[\"y\" @ $aeNy[%x], 1];",
+        "7|9|6" },
       // Elements found before are remembered by their integers: one index and two never meet.
       { "one index and two alike",
         "%x = 5; %y = 0; %z = 261; %w = 1; $aeNw[%x] = 1; $aeNw[%x, %y] = 2; $aeNw[%z] = 3; $aeNw[%x, %w] = 4;"
