@@ -383,15 +383,6 @@ namespace
       return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
    }
 
-   /// An index text as one word, its first byte lowest, NUL-padded.
-   inline U64 indexKeyOf(const char* index, U32 length)
-   {
-      U64 key = 0;
-      for (U32 i = 0; i < length; i++)
-         key |= U64(U8(index[i])) << (8 * i);
-      return key;
-   }
-
    inline U64 keptIndexKey(const Variable* v)
    {
       U64 key;
@@ -465,9 +456,10 @@ Variable* VariableTable::lookupElement(const char* text, U32 length) const
    // index is tried.
    const U32 firstSplit = length > Variable::MaxKeptIndexLength ? length - Variable::MaxKeptIndexLength : 1;
    U32 nameHash = continueNameHash(NameHashStart, text, firstSplit);
-   for (U32 split = firstSplit; split < length; split++)
+   // Each split's index is the one before without its first byte: its word is that one's shifted.
+   U64 key = ElementKeys::load(text + firstSplit, length - firstSplit);
+   for (U32 split = firstSplit; split < length; split++, key >>= 8)
    {
-      const U64 key = indexKeyOf(text + split, length - split);
       const U32 hash = ElementKeys::hash(nameHash, key);
       for (Variable* v = elements.data[hash & elements.mask]; v; v = v->nextEntry)
          if (sameIndexNoCase(keptIndexKey(v), key) && nameIsPrefix(v->name, text, split))

@@ -113,24 +113,128 @@ struct IndexWord
    return isPlainInteger(sum, whole) && index.appendNumber(whole);
 }
 
+/// The integer a one-part index reads as, when its text is exactly that integer's "%d" text: a
+/// defined local holding one, or such a local plus or minus a constant. False for anything else.
+[[gnu::always_inline]] inline bool integerIndexOf(const ElementIndexPart& part, const VariableRegisters& variables,
+                                                  S32& whole)
+{
+   if (part.kind == ElementIndexPart::Constant)
+      return false;
+   const Variable* const local = definedLocalAt(part.selectIp, variables);
+   if (!local)
+      return false;
+   if (part.kind == ElementIndexPart::Local)
+   {
+      if (local->type == Variable::TypeInternalInt)
+      {
+         whole = local->intValue;
+         return true;
+      }
+      return local->type == Variable::TypeInternalFloat && isPlainInteger(F64(local->floatValue), whole);
+   }
+   if (local->isBound())
+      return false;
+   // What LoadVariableFloat reads: every unbound variable keeps its float form beside its value.
+   const F64 value = F64(local->floatValue);
+   return isPlainInteger(part.operation == Compiler::Add ? value + part.floatConstant : value - part.floatConstant, whole);
+}
+
+/// The integers an element's index parts read as (`integerIndexOf`), and where the element is
+/// kept among those found before. A global array's element has no activation, so its entry's
+/// activation field tells an element named by one integer (0) from one named by two (the second
+/// plus one); the entries of a grid's neighbouring cells in a row lie side by side.
+struct NumberedElement
+{
+   S32 first = 0;
+   S32 second = 0;
+   U64 shape = 0;
+   U32 slot = 0;
+
+   [[gnu::always_inline]] bool read(const ElementStep& step, const VariableRegisters& variables)
+   {
+      if (!integerIndexOf(step.parts[0], variables, first))
+         return false;
+      if (step.partCount == 1)
+      {
+         slot = ArrayElementCache::slotOf(step.arrayName, first);
+         return true;
+      }
+      if (!integerIndexOf(step.parts[1], variables, second))
+         return false;
+      shape = U64(U32(second)) + 1;
+      slot = ArrayElementCache::slotOf(step.arrayName, S32(U32(first) + U32(second) * RowStride));
+      return true;
+   }
+   [[gnu::always_inline]] Variable* find(const ArrayElementCache& cache, const ElementStep& step) const
+   {
+      const ArrayElementCache::Entry& entry = cache.entries[slot];
+      return entry.arrayName == step.arrayName && entry.index == first && entry.activation == shape &&
+                   entry.removals == gVariableRemovals
+                ? entry.variable
+                : nullptr;
+   }
+   void remember(ArrayElementCache& cache, const ElementStep& step, Variable* variable) const
+   {
+      cache.entries[slot] = { step.arrayName, variable, shape, gVariableRemovals, first, step.nameLength };
+   }
+   /// The index word of the element's name.
+   [[gnu::always_inline]] bool appendTo(IndexWord& index, const ElementStep& step) const
+   {
+      return index.appendNumber(first) && (step.partCount == 1 || (index.append('_', 1) && index.appendNumber(second)));
+   }
+
+private:
+   /// Rows of up to this many cells take entries of their own.
+   static constexpr U32 RowStride = 256;
+};
+
 /// SelectArrayElement: selects the element as the plain words from its LoadIdentifier to its
 /// SelectArrayVariable would, and answers true; false (nothing done) when an index is not one it
 /// reads, and the plain words run instead.
-[[gnu::always_inline]] inline bool selectArrayElement(const ElementStep& step, const VariableRegisters& variables)
+///
+/// An element named by integers is first looked for among those found before
+/// (`ArrayElementCache`, shared with the plain words): consecutive indexes take consecutive
+/// entries there, where the element table's chains are reached through a hash of the index word.
+/// A loop over an array is bound by that look-up's latency, and the entry is found sooner.
+[[gnu::always_inline]] inline bool selectArrayElement(Interpreter& in, const ElementStep& step,
+                                                      const VariableRegisters& variables)
 {
    IndexWord index;
-   if (!appendPart(index, step.parts[0], variables))
-      return false;
-   if (step.partCount == 2 && !(index.append('_', 1) && appendPart(index, step.parts[1], variables)))
-      return false;
-   Variable* const element = gEvalState.globals.findKeptElement(step.arrayName, step.nameHash, index.key);
+   Variable* element = nullptr;
+   NumberedElement numbers;
+   const bool numbered = numbers.read(step, variables);
+   if (numbered)
+   {
+      element = numbers.find(in.arrayElements, step);
+      if (element && !step.leavesName)
+      {
+         gEvalState.currentVariable = element;
+         return true;
+      }
+      if (!numbers.appendTo(index, step))
+         return false;
+   }
+   else
+   {
+      if (!appendPart(index, step.parts[0], variables))
+         return false;
+      if (step.partCount == 2 && !(index.append('_', 1) && appendPart(index, step.parts[1], variables)))
+         return false;
+   }
+   if (!element)
+   {
+      element = gEvalState.globals.findKeptElement(step.arrayName, step.nameHash, index.key);
+      if (element && numbered)
+         numbers.remember(in.arrayElements, step, element);
+   }
    if (element && !step.leavesName)
    {
       gEvalState.currentVariable = element;
       return true;
    }
    // The plain words leave the element's whole name at the top, where a function without
-   // `return` answers it: it is written there in one go, the index word after the array name.
+   // `return` answers it (unless the rewrite found that no word reads it before it is written
+   // over): it is written there in one go, the index word after the array name.
    const U32 length = step.nameLength + index.length;
    constexpr U32 Slack = sizeof(index.key) + 8;
    if (length + Slack > StringStack::ReturnBufferSpace) [[unlikely]]
@@ -147,7 +251,11 @@ struct IndexWord
    if (element)
       gEvalState.currentVariable = element;
    else
+   {
       gEvalState.selectElement(name, length, step.arrayName, step.nameLength, step.create);
+      if (numbered && gEvalState.currentVariable)
+         numbers.remember(in.arrayElements, step, gEvalState.currentVariable);
+   }
    return true;
 }
 
@@ -158,16 +266,28 @@ struct IndexWord
 [[gnu::noinline]] inline void selectElementAfterIndex(Interpreter& in, ColdRegisters& r, S32 index, bool create)
 {
    const char* const arrayName = r.arrayName;
+   const U32 arrayNameLength = r.arrayNameLength;
    r.arrayName = nullptr;
    const U32 keptLength = gStringStack.getKeptLength();
-   gStringStack.setInt(index);
+   if (U32(index) < SmallNumbers) [[likely]]
+   {
+      // The table's word holds the digits and a NUL after them.
+      std::memcpy(gStringStack.getTopRoom(sizeof(U32)), &smallNumberTexts[U32(index)].word, sizeof(U32));
+      gStringStack.setTextLength(smallNumberTexts[U32(index)].length);
+   }
+   else
+      gStringStack.setInt(index);
    gStringStack.rewind();
-   // The kept text is the array name when their bytes and lengths agree (a name is short: the
-   // bytes are compared here, and the name is never read past its end).
    const char* const kept = gStringStack.getText();
    U32 same = 0;
-   while (same < keptLength && arrayName[same] && arrayName[same] == kept[same])
-      same++;
+   if (keptLength == arrayNameLength && keptLength - 1 < sizeof(U64) &&
+       ElementKeys::load(kept, keptLength) == ElementKeys::load(arrayName, keptLength))
+      same = keptLength;  // the usual case, a short name kept whole, compared a word at a time
+   else
+      // The kept text is the array name when their bytes and lengths agree (the name is never
+      // read past its end).
+      while (same < keptLength && arrayName[same] && arrayName[same] == kept[same])
+         same++;
    // The array name begins the kept text (`$g[%x, %y - 1]` keeps "$g" and the first index).
    const bool prefixed = !arrayName[same];
    U64 activation;

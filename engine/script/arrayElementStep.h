@@ -8,8 +8,9 @@
 // short text, a local plus a constant, a constant) and composes in a register the index word that
 // the element table files the element by (see `ElementKeys`): a small number's digits come from a
 // table, and the array name's hash was taken once by the rewrite. The element is then found in
-// its chain by that word; the name is still left at the top in one copy, as the plain words leave
-// it. Only an element not found that way is looked up by the name, as the plain words would.
+// its chain by that word (one named by a single integer first among those found before); the
+// name is still left at the top in one copy, as the plain words leave it, wherever a word may
+// read it. Only an element not found that way is looked up by the name, as the plain words would.
 
 #include "platform/types.h"
 
@@ -38,7 +39,7 @@ struct ElementIndexPart
 };
 
 /// LoadIdentifier a; AdvanceText; index; [AdvanceTextComma; index; RewindText;] RewindText;
-/// SelectArrayVariable(Create), for a global array.
+/// SelectArrayVariable(Create), for a global array [; LoadVariableFloat or LoadVariableInt].
 struct ElementStep
 {
    static constexpr U32 MostParts = 2;
@@ -50,10 +51,14 @@ struct ElementStep
    U32 partCount = 0;
    bool create = false;
    /// Whether the element's name must be left at the top as the plain words leave it: not when
-   /// the next word writes over it (LoadVariableText) or cuts it off (TerminateRewindText).
+   /// every way on writes over it or cuts it off before a word could read it (the rewrite
+   /// follows the words and jumps after the shape to see).
    bool leavesName = true;
    /// Where the shape's plain words end.
    U32 next = 0;
+   /// LoadVariableFloat or LoadVariableInt when that word comes next: the element's number is
+   /// then read in the same step. 0 for any other word.
+   U32 load = 0;
    /// The name again, NUL-padded to whole words, for a name of up to `PaddedNameSize` bytes: it
    /// is copied to the top a word at a time.
    static constexpr U32 PaddedNameSize = 32;

@@ -63,7 +63,9 @@ constexpr U32 ValueStackMask = ValueStackSize - 1;
 constexpr U32 ComponentTextLimit = 1024;
 
 /// Array elements found before, by the array's name, the activation whose variables hold it
-/// (0 for a global array; see `VariableTable::getActivation`) and the integer index. `$a[%i]` in
+/// (0 for a global array; see `VariableTable::getActivation`) and the integer index. (The
+/// SelectArrayElement superinstruction also keeps a global array's elements named by two
+/// integers here: see `ArrayElementOps::NumberedElement`.) `$a[%i]` in
 /// a loop would otherwise build, intern and look up the element's name on every pass. An entry
 /// stays valid while no variable has been removed (`gVariableRemovals`): variables do not move
 /// while they exist, a returning call's frame goes with its activation, and a lost entry is only
@@ -2754,12 +2756,24 @@ resume:
       SUPER(SelectArrayElement):
       {
          const ElementStep& step = block->rewritten.elementOf(code[instrIp]);
-         if (!ArrayElementOps::selectArrayElement(step, variables))
+         if (!ArrayElementOps::selectArrayElement(in, step, variables))
             goto label_LoadIdentifier;
-         cold->arrayName = step.arrayName;
-         cold->arrayNameLength = step.nameLength;
+         // The array name register is left as it was: it is only a hint, checked against the
+         // kept text by the words that use it, and those that follow an element of this shape
+         // belong to an array named before it (`$a[$b[%i] + 1]`), whose name it still holds.
          FORGET_REGISTERS();
          ip = step.next;
+         // The element's number read right after it, as its own word would.
+         if (step.load == LoadVariableFloat)
+         {
+            FLOAT_PUSH(F64(gEvalState.getFloatVariable()));
+            ip++;
+         }
+         else if (step.load == LoadVariableInt)
+         {
+            INT_PUSH(S64(gEvalState.getIntVariable()));
+            ip++;
+         }
          break;
       }
       SUPER(FloatOperationWithVariable):

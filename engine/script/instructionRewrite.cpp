@@ -100,13 +100,132 @@ public:
          return false;
       step.create = at(end + 1) == SelectArrayVariableCreate;
       step.next = end + 2;
-      step.leavesName = at(step.next) != LoadVariableText && at(step.next) != TerminateRewindText;
+      step.leavesName = !topTextDeadFrom(step.next);
+      if (at(step.next) == LoadVariableFloat || at(step.next) == LoadVariableInt)
+         step.load = at(step.next);
       step.arrayName = name;
       step.nameLength = U32(std::strlen(name));
       if (step.nameLength <= ElementStep::PaddedNameSize)
          std::memcpy(step.paddedName, name, step.nameLength);
       step.nameHash = VariableTable::arrayNameHashOf(name, step.nameLength);
       return true;
+   }
+
+private:
+   /// Whether the top text is dead at ip: every way on from there writes over it or cuts it off
+   /// before any word reads it (a function without `return` answers it, so the block's end reads
+   /// it too). The search follows jumps over words that leave the string stack alone, up to a
+   /// bound; anything it does not know counts as a read.
+   bool topTextDeadFrom(U32 start) const
+   {
+      constexpr U32 MostWords = 48;
+      constexpr U32 MostBranches = 8;
+      U32 seen[MostWords];
+      U32 seenCount = 0;
+      U32 branches[MostBranches];
+      U32 branchCount = 0;
+      branches[branchCount++] = start;
+      while (branchCount)
+      {
+         U32 ip = branches[--branchCount];
+         for (;;)
+         {
+            if (ip >= size)
+               return false;
+            if (std::find(seen, seen + seenCount, ip) != seen + seenCount)
+               break;  // this way on is searched already
+            if (seenCount == MostWords)
+               return false;
+            seen[seenCount++] = ip;
+            const U32 opcode = at(ip);
+            if (overwritesTopText(ip))
+               break;
+            if (opcode == Jump)
+            {
+               ip = U32(code[ip + 1]);
+               continue;
+            }
+            if (opcode >= JumpIfFloatZero && opcode <= JumpIfIntNonZeroKeep)
+            {
+               if (branchCount == MostBranches)
+                  return false;
+               branches[branchCount++] = U32(code[ip + 1]);
+               ip += 2;
+               continue;
+            }
+            if (!leavesTextAlone(opcode))
+               return false;
+            const CodeWord word = opcode;
+            ip += 1 + U32(operandCount(&word, 0));
+         }
+      }
+      return true;
+   }
+
+   /// Whether the word at ip replaces the top text without reading it, in the plain words and in
+   /// every superinstruction they may begin or lie in.
+   bool overwritesTopText(U32 ip) const
+   {
+      switch (at(ip))
+      {
+      case LoadIdentifier:
+      case LoadImmediateText:
+      case IntToText:
+      case FloatToText:
+      case TerminateRewindText:
+         return true;
+      case LoadVariableText:
+         // An object id about to be selected, or a text compared with a constant, may be used
+         // where it lies and never written.
+         return at(ip + 1) != SelectObject && at(ip + 1) != AdvanceTextNul;
+      default:
+         return false;
+      }
+   }
+
+   /// Words that touch neither the string stack nor the flow of control.
+   static bool leavesTextAlone(U32 opcode)
+   {
+      switch (opcode)
+      {
+      case CompareEqual:
+      case CompareGreater:
+      case CompareGreaterEqual:
+      case CompareLess:
+      case CompareLessEqual:
+      case CompareNotEqual:
+      case BitXor:
+      case Modulo:
+      case BitAnd:
+      case BitOr:
+      case LogicalNot:
+      case LogicalNotFloat:
+      case Complement:
+      case ShiftRight:
+      case ShiftLeft:
+      case LogicalAnd:
+      case LogicalOr:
+      case Add:
+      case Subtract:
+      case Multiply:
+      case Divide:
+      case Negate:
+      case SelectVariable:
+      case SelectVariableCreate:
+      case LoadVariableInt:
+      case LoadVariableFloat:
+      case StoreVariableInt:
+      case StoreVariableFloat:
+      case FloatToInt:
+      case FloatToNone:
+      case IntToFloat:
+      case IntToNone:
+      case LoadImmediateInt:
+      case LoadImmediateFloat:
+         return true;
+      default:
+         return false;
+      }
    }
 
 private:

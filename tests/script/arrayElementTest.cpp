@@ -147,11 +147,34 @@ TEST_F(ArrayElementTest, ElementsNamedByNumbersAreTheVariablesTheirNamesName)
       { "deleted, then made again",
         "%x = 5; $aeNm[%x] = 1; deleteVariables(\"$aeNm*\"); %gone = $aeNm[%x]; $aeNm[%x] = 2; return %gone @ \"|\" @ $aeNm5;",
         "|2" },
+      { "two indexes deleted, then made again",
+        "%x = 5; %y = 6; $aeNv[%x, %y] = 1; deleteVariables(\"$aeNv*\"); %gone = $aeNv[%x, %y]; $aeNv[%x, %y] = 2;"
+        "return %gone @ \"|\" @ $aeNv5_6;",
+        "|2" },
+      { "an index read from another element",
+        "%x = 2; $aeNy[%x] = 4; $aeNx[5] = 7; $aeNxy4 = 9; $aeNx[\"y4\", 1] = 6;"
+        "return $aeNx[$aeNy[%x] + 1] @ \"|\" @ $aeNx[\"y\" @ $aeNy[%x]] @ \"|\" @ $aeNx[\"y\" @ $aeNy[%x], 1];",
+        "7|9|6" },
+      // Elements found before are remembered by their integers: one index and two never meet.
+      { "one index and two alike",
+        "%x = 5; %y = 0; %z = 261; %w = 1; $aeNw[%x] = 1; $aeNw[%x, %y] = 2; $aeNw[%z] = 3; $aeNw[%x, %w] = 4;"
+        "return $aeNw[%x] @ $aeNw[%x, %y] @ $aeNw[%z] @ $aeNw[%x, %w] @ $aeNw[%x] @ $aeNw5_0 @ $aeNw261 @ $aeNw5_1;",
+        "12341234" },
       // A function without `return` answers the top text: the element's name after a number
       // is stored or loaded, the value after a text is stored.
       { "the name left after a number stored", "%x = 3; $aeNp[%x] = %x + 1;", "$aeNp3" },
       { "the name left after a number loaded", "%x = 3; $aeNp[%x] = 2; %y = $aeNp[%x] * 2;", "$aeNp3" },
       { "the value left after a text stored", "%x = 3; $aeNp[%x] = \"v\" @ %x;", "v3" },
+      // The rewrite leaves the name unwritten only where nothing reads it before it is written
+      // over: a branch or a loop that reaches the end still answers it.
+      { "the name left where a branch reaches the end", "%x = 3; $aeNq[%x] = 2; %y = $aeNq[%x] + 1; if (%y > 100) %z = \"w\";",
+        "$aeNq3" },
+      { "the name left after a loop over an element",
+        "%x = 3; $aeNr[%x] = 2; for (%i = 0; %i < 3; %i++) %y = $aeNr[%x] * 2;", "$aeNr3" },
+      { "the name of the element read last",
+        "%x = 3; $aeNs[%x] = 2; $aeNt[%x + 1] = 5; %y = $aeNs[%x] * 2 + $aeNt[%x + 1];", "$aeNs3" },
+      { "the name left after a number stored in a loop",
+        "for (%i = 0; %i < 4; %i++) $aeNu[%i] = %i * 2; %y = $aeNu[2] + 1;", "$aeNu2" },
       { "an undefined index local", "$aeNn[\"\"] = 8; return $aeNn[%never];", "8" },
       { "a grid summed by neighbours",
         "for (%y = 0; %y < 20; %y++) for (%x = 0; %x < 20; %x++) $aeNo[%x, %y] = %x * 20 + %y;"
@@ -176,6 +199,53 @@ TEST_F(ArrayElementTest, ElementsNamedByNumbersAreTheVariablesTheirNamesName)
       const U32 elements = gEvalState.globals.getElementCount();
       EXPECT_EQ(run("function aeMissing() { %x = 1; return $aeNk[%x] @ \"|\"; } return aeMissing();"), "|");
       EXPECT_EQ(gEvalState.globals.getElementCount(), elements);
+   }
+   setInstructionRewriteEnabled(wasEnabled);
+}
+
+// Which elements leave their names at the top: only those whose name a later word may read.
+TEST_F(ArrayElementTest, TheRewriteLeavesANameUnwrittenOnlyWhereNothingReadsIt)
+{
+   struct Case
+   {
+      const char* what;
+      const char* body;
+      /// Whether each fused element, in code order, leaves its name.
+      std::vector<bool> leaves;
+   };
+   const Case cases[] = {
+      { "read into a number, then written over", "%v = $a[%i] + 1; %w = $b[%i] * 2; return %v;", { false, false } },
+      { "the last number before the end", "%v = $a[%i] + 1;", { true } },
+      { "a branch that skips the next text", "%v = $a[%i] + 1; if (%v > 2) %w = \"x\";", { true } },
+      { "a branch to a text read", "%v = $a[%i] + 1; if (%v > 2) %w = \"x\"; return %w;", { false } },
+      { "a text on both branches", "%v = $a[%i] + 1; if (%v > 2) %w = \"x\"; else %w = \"y\"; return %w;",
+        { false } },
+      { "a loop that ends the function", "for (%j = 0; %j < 3; %j++) %v = $a[%j] * 2;", { true } },
+      { "a loop followed by a text", "for (%j = 0; %j < 3; %j++) %v += $a[%j]; return %v;", { false } },
+      { "an object named by the element", "%v = $a[%i].f + 1; return %v;", { true } },
+      { "a text compared", "%v = $a[%i] + 1; if (%s $= \"k\") %v = 0; return %v;", { true } },
+      { "an argument", "%v = $a[%i] + 1; aeCall(%v);", { true } },
+      { "a text joined", "%v = $a[%i] + 1; %w = %v @ \"x\"; return %w;", { false } },
+   };
+   const bool wasEnabled = instructionRewriteEnabled();
+   setInstructionRewriteEnabled(true);
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.what);
+      CodeBlock compiler;
+      U8* bytes = nullptr;
+      U32 size = 0;
+      const std::string script = std::string("function aeLeaves(%i, %s) { ") + c.body + " }";
+      ASSERT_TRUE(compiler.compileToBuffer("arrayElementTest.cs", script.c_str(), bytes, size));
+      CodeBlock block;
+      const bool read = block.readFromMemory(nullptr, bytes + 4, size - 4);
+      delete[] bytes;
+      ASSERT_TRUE(read);
+      std::vector<bool> leaves;
+      for (U32 ip = 0; ip < block.codeSize; ip++)
+         if (U32(block.rewritten.words[ip]) == SelectArrayElement)
+            leaves.push_back(block.rewritten.elementOf(block.rewritten.words[ip]).leavesName);
+      EXPECT_EQ(leaves, c.leaves) << block.disassemble();
    }
    setInstructionRewriteEnabled(wasEnabled);
 }
