@@ -236,6 +236,17 @@ namespace
       gHeld.alphaTestSuspended = suspend;
    }
 
+   /// A run whose one colour is opaque white modulates every texel by exactly one (a constant
+   /// attribute interpolates to itself), so replacing the colour by the texel gives the same
+   /// pixels, and the rasteriser has no colour to interpolate and multiply per fragment. Not
+   /// under lighting, which makes the colour the light's.
+   bool texelsUnchanged(const Look& look)
+   {
+      if (!look.runColor || look.blendColor || !(look.color == ColorF(1.0f, 1.0f, 1.0f, 1.0f)))
+         return false;
+      return !fragmentStages().lighting;
+   }
+
    void holdLook(const Look& look)
    {
       holdCulling();
@@ -311,7 +322,7 @@ namespace
       gHeld.texture = look.texture;
       if (look.nearest != gHeld.boundSamplesNearest)
          sampleBoundTexture(look.nearest);
-      const U32 mode = look.blendColor ? GL_BLEND : GL_MODULATE;
+      const U32 mode = look.blendColor ? GL_BLEND : (texelsUnchanged(look) ? GL_REPLACE : GL_MODULATE);
       if (gHeld.environmentMode != mode)
          ZEMORA_GL_HELD(glTexEnvi)(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLint(mode));
       gHeld.environmentMode = mode;
@@ -482,6 +493,9 @@ namespace
          sampleBoundTexture(false);
       if (gHeld.alphaTestSuspended)
          ZEMORA_GL_HELD(glEnable)(GL_ALPHA_TEST);
+      // Immediate drawing only ever left the texture modulated.
+      if (gHeld.environmentMode == GL_REPLACE)
+         ZEMORA_GL_HELD(glTexEnvi)(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLint(GL_MODULATE));
       switch (gHeld.exit)
       {
       case Exit::Untextured:

@@ -75,6 +75,7 @@ DglBatch::FragmentStages DglBatch::readFragmentStages()
    }
    stages.stencilTest = enabled(GL_STENCIL_TEST);
    stages.logicOperation = enabled(GL_COLOR_LOGIC_OP);
+   stages.lighting = enabled(GL_LIGHTING);
    return stages;
 }
 
@@ -82,7 +83,7 @@ bool DglBatch::opaqueFillActsAsClear(const FragmentStages& stages, bool cullingO
 {
    if (!stages.alphaPasses(1.0f) || stages.depthTest || stages.stencilTest || stages.logicOperation)
       return false;
-   if (enabled(GL_LIGHTING) || enabled(GL_FOG) || enabled(GL_POLYGON_STIPPLE) || (!cullingOff && enabled(GL_CULL_FACE)))
+   if (stages.lighting || enabled(GL_FOG) || enabled(GL_POLYGON_STIPPLE) || (!cullingOff && enabled(GL_CULL_FACE)))
       return false;
    for (U32 plane = 0; plane < kClipPlanes; ++plane)
       if (enabled(GLenum(GL_CLIP_PLANE0 + plane)))

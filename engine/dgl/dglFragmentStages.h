@@ -20,6 +20,8 @@ namespace DglBatch
       bool stencilTest = false;
       /// Replaces blending with a bitwise operation.
       bool logicOperation = false;
+      /// Makes a primitive's colour the light's rather than its own.
+      bool lighting = false;
 
       /// The alpha test is on and drops exactly the fragments of alpha zero.
       bool alphaTestDropsOnlyClear() const;

@@ -1,8 +1,9 @@
 // The batcher draws some runs more cheaply than it was asked to (an alpha-blended run without the
-// alpha test that drops only clear fragments, a window-wide opaque fill as a clear), and only where
-// that gives the same pixels. Against Mesa's software renderer under a virtual X server, each case
-// is drawn batched and immediately, and the two back buffers must match; the states the
-// shortcuts touch (the alpha test, the clear colour) are handed back as they were found.
+// alpha test that drops only clear fragments, texels under opaque white replacing the colour rather
+// than modulated by it, a window-wide opaque fill as a clear), and only where that gives the same
+// pixels. Against Mesa's software renderer under a virtual X server, each case is drawn batched and
+// immediately, and the two back buffers must match; the states the shortcuts touch (the alpha
+// test, the texture environment, the clear colour) are handed back as they were found.
 // ctest: PROCESSORS 2
 
 #include "core/frameAllocator.h"
@@ -124,19 +125,27 @@ TEST_F(DglBatchShortcutsPixelTest, TexturedQuadsUnderTheAlphaTestShowTheSamePixe
       U32 source, destination;
       /// The depth test with writes on: a dropped fragment must write no depth either.
       bool depthWrites;
+      /// Lighting on: the texels are modulated by the light's colour, not the white one.
+      bool lit;
+      ColorF color;
    };
+   const ColorF white(1.0f, 1.0f, 1.0f, 1.0f);
    const Case cases[] = {
-      {"alpha blending", true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false},
-      {"alpha blending, depth written", true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true},
-      {"premultiplied", true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, false},
-      {"additive", true, GL_SRC_ALPHA, GL_ONE, false},
-      {"no blending", false, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false},
+      {"alpha blending", true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, false, white},
+      {"alpha blending, depth written", true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true, false, white},
+      {"premultiplied", true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, false, false, white},
+      {"additive", true, GL_SRC_ALPHA, GL_ONE, false, false, white},
+      {"no blending", false, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, false, white},
+      {"lit", true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, true, white},
+      {"tinted", true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, false, ColorF(0.5f, 1.0f, 0.25f, 0.75f)},
    };
    for (const Case& c : cases)
    {
       auto draw = [&] {
          glEnable(GL_ALPHA_TEST);
          glAlphaFunc(GL_GREATER, 0.0f);
+         if (c.lit)
+            glEnable(GL_LIGHTING);
          if (c.depthWrites)
          {
             glEnable(GL_DEPTH_TEST);
@@ -147,7 +156,7 @@ TEST_F(DglBatchShortcutsPixelTest, TexturedQuadsUnderTheAlphaTestShowTheSamePixe
          blend.enabled = c.blend;
          blend.sourceFactor = c.source;
          blend.destinationFactor = c.destination;
-         blend.color = ColorF(1.0f, 1.0f, 1.0f, 1.0f);
+         blend.color = c.color;
          const Point2F coordinates[4] = {Point2F(0, 0), Point2F(1, 0), Point2F(1, 1), Point2F(0, 1)};
          // Overlapping quads at one depth: where an earlier one wrote depth, a later one fails.
          for (S32 i = 0; i < 6; ++i)
@@ -158,9 +167,14 @@ TEST_F(DglBatchShortcutsPixelTest, TexturedQuadsUnderTheAlphaTestShowTheSamePixe
          }
       };
       bool alphaTestHandedBack = false;
-      EXPECT_EQ(differingBytes(draw, [&] { alphaTestHandedBack = glIsEnabled(GL_ALPHA_TEST) == GL_TRUE; }), 0u)
-         << c.name;
+      GLint environment = 0;
+      auto handedBack = [&] {
+         alphaTestHandedBack = glIsEnabled(GL_ALPHA_TEST) == GL_TRUE;
+         glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
+      };
+      EXPECT_EQ(differingBytes(draw, handedBack), 0u) << c.name;
       EXPECT_TRUE(alphaTestHandedBack) << c.name;
+      EXPECT_EQ(environment, GLint(GL_MODULATE)) << c.name;
    }
 }
 
