@@ -3,6 +3,7 @@
 
 #include "dgl/dglBatch.h"
 
+#include "dgl/dglFragmentStages.h"
 #include "console/console.h"
 #include "gl/glDrawHook.h"
 #include "gl/platformGL.h"
@@ -87,6 +88,12 @@ namespace
       bool scissorOn = false;
       bool scissorKnown = false;
       RectI scissor;
+      /// The fragment stages others left, read when a run first needs them.
+      bool stagesKnown = false;
+      DglBatch::FragmentStages stages;
+      /// The alpha test is off for runs it changes nothing for; on again for the next run that
+      /// needs it and at the hand-over.
+      bool alphaTestSuspended = false;
       Exit exit = Exit::None;
       ColorI exitColor;
       bool exitResetsEnvironment = false;
@@ -115,6 +122,16 @@ namespace
    bool sameRect(const RectI& a, const RectI& b)
    {
       return a.point == b.point && a.extent == b.extent;
+   }
+
+   /// The pixels both rectangles hold (an empty rectangle when none).
+   RectI overlap(const RectI& a, const RectI& b)
+   {
+      const S32 x0 = std::max(a.point.x, b.point.x);
+      const S32 y0 = std::max(a.point.y, b.point.y);
+      const S32 x1 = std::min(a.point.x + a.extent.x, b.point.x + b.extent.x);
+      const S32 y1 = std::min(a.point.y + a.extent.y, b.point.y + b.extent.y);
+      return x1 > x0 && y1 > y0 ? RectI(x0, y0, x1 - x0, y1 - y0) : RectI(0, 0, 0, 0);
    }
 
    void unite(Bounds& into, const Bounds& other)
@@ -183,9 +200,57 @@ namespace
       gHeld.boundSamplesNearest = nearest;
    }
 
+   const DglBatch::FragmentStages& fragmentStages()
+   {
+      if (!gHeld.stagesKnown)
+      {
+         gHeld.stages = DglBatch::readFragmentStages();
+         gHeld.stagesKnown = true;
+      }
+      return gHeld.stages;
+   }
+
+   /// Under alpha blending a fragment of alpha zero leaves its pixel exactly as it was (weight
+   /// zero for it, one for the pixel), so while nothing but the blended colour is written an alpha
+   /// test that drops only such fragments changes no pixel; it only costs the rasteriser a test
+   /// per fragment. The scene window keeps that test on for the kinds that write depth or blend
+   /// otherwise; a run of alpha-blended sprites draws without it.
+   bool alphaTestChangesNothing(const Look& look)
+   {
+      if (!(look.blend && look.sourceFactor == GL_SRC_ALPHA && look.destinationFactor == GL_ONE_MINUS_SRC_ALPHA))
+         return false;
+      const DglBatch::FragmentStages& stages = fragmentStages();
+      return stages.alphaTestDropsOnlyClear() && stages.writesBlendedColorOnly();
+   }
+
+   void holdAlphaTest(const Look& look)
+   {
+      // Only a run that could go without the test, or one after a suspension, asks.
+      const bool suspend = alphaTestChangesNothing(look);
+      if (suspend == gHeld.alphaTestSuspended)
+         return;
+      if (suspend)
+         ZEMORA_GL_HELD(glDisable)(GL_ALPHA_TEST);
+      else
+         ZEMORA_GL_HELD(glEnable)(GL_ALPHA_TEST);
+      gHeld.alphaTestSuspended = suspend;
+   }
+
+   /// A run whose one colour is opaque white modulates every texel by exactly one (a constant
+   /// attribute interpolates to itself), so replacing the colour by the texel gives the same
+   /// pixels, and the rasteriser has no colour to interpolate and multiply per fragment. Not
+   /// under lighting, which makes the colour the light's.
+   bool texelsUnchanged(const Look& look)
+   {
+      if (!look.runColor || look.blendColor || !(look.color == ColorF(1.0f, 1.0f, 1.0f, 1.0f)))
+         return false;
+      return !fragmentStages().lighting;
+   }
+
    void holdLook(const Look& look)
    {
       holdCulling();
+      holdAlphaTest(look);
       if (!gHeld.arrays)
       {
          ZEMORA_GL_HELD(glEnableClientState)(GL_VERTEX_ARRAY);
@@ -257,7 +322,7 @@ namespace
       gHeld.texture = look.texture;
       if (look.nearest != gHeld.boundSamplesNearest)
          sampleBoundTexture(look.nearest);
-      const U32 mode = look.blendColor ? GL_BLEND : GL_MODULATE;
+      const U32 mode = look.blendColor ? GL_BLEND : (texelsUnchanged(look) ? GL_REPLACE : GL_MODULATE);
       if (gHeld.environmentMode != mode)
          ZEMORA_GL_HELD(glTexEnvi)(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLint(mode));
       gHeld.environmentMode = mode;
@@ -311,6 +376,85 @@ namespace
       return true;
    }
 
+   bool samePlace(const Vertex& a, const Vertex& b)
+   {
+      return a.x == b.x && a.y == b.y;
+   }
+
+   bool sameColor(const Vertex& a, const Vertex& b)
+   {
+      return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+   }
+
+   bool wholePixel(F32 value)
+   {
+      // Beyond this a float no longer holds every whole number near it, and no window is as wide.
+      constexpr F32 Limit = 1.0e7f;
+      return value > -Limit && value < Limit && value == std::floor(value);
+   }
+
+   /// Whether the six vertices are one rectangle with whole-pixel corners in one colour, split
+   /// along a diagonal from the first corner as a rectangle fill draws it, and the rectangle.
+   bool oneWholePixelRectangle(const Vertex* vertices, U32 count, RectI& rect)
+   {
+      if (count != 6)
+         return false;
+      const Vertex& first = vertices[0];
+      const Vertex& opposite = vertices[2];
+      if (!samePlace(vertices[3], first) || !samePlace(vertices[4], opposite))
+         return false;
+      if (!wholePixel(first.x) || !wholePixel(first.y) || !wholePixel(opposite.x) || !wholePixel(opposite.y) ||
+          first.x == opposite.x || first.y == opposite.y)
+         return false;
+      // The other two corners, in either order.
+      const Vertex& a = vertices[1];
+      const Vertex& b = vertices[5];
+      const bool across = a.x == opposite.x && a.y == first.y && b.x == first.x && b.y == opposite.y;
+      const bool down = a.x == first.x && a.y == opposite.y && b.x == opposite.x && b.y == first.y;
+      if (!across && !down)
+         return false;
+      for (U32 i = 1; i < count; ++i)
+         if (!sameColor(vertices[i], first))
+            return false;
+      const S32 x0 = S32(std::min(first.x, opposite.x)), x1 = S32(std::max(first.x, opposite.x));
+      const S32 y0 = S32(std::min(first.y, opposite.y)), y1 = S32(std::max(first.y, opposite.y));
+      rect = RectI(x0, y0, x1 - x0, y1 - y0);
+      return true;
+   }
+
+   /// A screen's background (one opaque rectangle drawn without blending or texture over every
+   /// pixel of the window) is cleared instead: a clear sets each pixel to the same colour the
+   /// fill gives it, and the rasteriser need not shade a single fragment for it. Anything that
+   /// could make the fill differ from a clear keeps the fill. True when the run was cleared.
+   bool clearedAsBackground()
+   {
+      const Look& look = gRun.look;
+      if (!gRun.windowSpace || look.textured || look.blend || look.runColor || look.primitive != Primitive::Triangles)
+         return false;
+      RectI rect;
+      if (!oneWholePixelRectangle(gVertices + gRun.first, gRun.count, rect))
+         return false;
+      // What the fill covers: no pixel outside the window, nor outside the scissor when its clip
+      // cuts it.
+      const RectI window(0, 0, gHeld.windowSize.x, gHeld.windowSize.y);
+      RectI covered = overlap(rect, window);
+      if (gRun.cut)
+         covered = overlap(covered, gRun.scissor);
+      if (!sameRect(covered, window))
+         return false;
+      if (!DglBatch::opaqueFillActsAsClear(fragmentStages(), gHeld.cullingRequested))
+         return false;
+      const Vertex& color = gVertices[gRun.first];
+      // The clear colour is left as others set it.
+      GLfloat saved[4] = {0, 0, 0, 0};
+      ZEMORA_GL_HELD(glGetFloatv)(GL_COLOR_CLEAR_VALUE, saved);
+      holdScissor(window);
+      ZEMORA_GL_HELD(glClearColor)(color.red / 255.0f, color.green / 255.0f, color.blue / 255.0f, color.alpha / 255.0f);
+      ZEMORA_GL_HELD(glClear)(GL_COLOR_BUFFER_BIT);
+      ZEMORA_GL_HELD(glClearColor)(saved[0], saved[1], saved[2], saved[3]);
+      return true;
+   }
+
    void drawRun()
    {
       if (!gRun.pending)
@@ -329,6 +473,11 @@ namespace
             // serves the runs that follow.
             holdScissor(RectI(0, 0, gHeld.windowSize.x, gHeld.windowSize.y));
       }
+      if (clearedAsBackground())
+      {
+         gWritten = 0;
+         return;
+      }
       holdLook(gRun.look);
       ZEMORA_GL_HELD(glDrawArrays)(modeOf(gRun.look.primitive), GLint(gRun.first), GLsizei(gRun.count));
       // OpenGL has read the client arrays: the next run starts at the front again. (Mesa copies
@@ -342,6 +491,11 @@ namespace
    {
       if (gHeld.boundSamplesNearest)
          sampleBoundTexture(false);
+      if (gHeld.alphaTestSuspended)
+         ZEMORA_GL_HELD(glEnable)(GL_ALPHA_TEST);
+      // Immediate drawing only ever left the texture modulated.
+      if (gHeld.environmentMode == GL_REPLACE)
+         ZEMORA_GL_HELD(glTexEnvi)(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLint(GL_MODULATE));
       switch (gHeld.exit)
       {
       case Exit::Untextured:
