@@ -30,15 +30,6 @@ namespace
       const Point2I b = window.localToGlobalCoord(Point2I(S32(high.x), S32(high.y)));
       return RectI(a.x, a.y, b.x - a.x, b.y - a.y);
    }
-
-   RectI intersection(const RectI& a, const RectI& b)
-   {
-      const S32 left = std::max(a.point.x, b.point.x);
-      const S32 top = std::max(a.point.y, b.point.y);
-      const S32 right = std::min(a.point.x + a.extent.x, b.point.x + b.extent.x);
-      const S32 bottom = std::min(a.point.y + a.extent.y, b.point.y + b.extent.y);
-      return RectI(left, top, std::max(0, right - left), std::max(0, bottom - top));
-   }
 }
 
 void z2dShape3D::renderObject(const RectF& view, const RectF& clip)
@@ -70,7 +61,10 @@ void z2dShape3D::renderObject(const RectF& view, const RectF& clip)
       {
          const RectI box = canvasRectOf(*window, getWorldClip());
          dglSetViewport(box);
-         const RectI scissor = intersection(box, savedViewport);
+         // No shared pixel: an empty scissor, so nothing is drawn.
+         RectI scissor = box;
+         if (!scissor.intersect(savedViewport))
+            scissor.extent.set(0, 0);
          glEnable(GL_SCISSOR_TEST);
          const S32 windowHeight = Platform::getWindowSize().y;
          glScissor(scissor.point.x, windowHeight - scissor.point.y - scissor.extent.y, scissor.extent.x,

@@ -124,16 +124,6 @@ namespace
       return a.point == b.point && a.extent == b.extent;
    }
 
-   /// The pixels both rectangles hold (an empty rectangle when none).
-   RectI overlap(const RectI& a, const RectI& b)
-   {
-      const S32 x0 = std::max(a.point.x, b.point.x);
-      const S32 y0 = std::max(a.point.y, b.point.y);
-      const S32 x1 = std::min(a.point.x + a.extent.x, b.point.x + b.extent.x);
-      const S32 y1 = std::min(a.point.y + a.extent.y, b.point.y + b.extent.y);
-      return x1 > x0 && y1 > y0 ? RectI(x0, y0, x1 - x0, y1 - y0) : RectI(0, 0, 0, 0);
-   }
-
    void unite(Bounds& into, const Bounds& other)
    {
       into.x0 = std::min(into.x0, other.x0);
@@ -437,10 +427,8 @@ namespace
       // What the fill covers: no pixel outside the window, nor outside the scissor when its clip
       // cuts it.
       const RectI window(0, 0, gHeld.windowSize.x, gHeld.windowSize.y);
-      RectI covered = overlap(rect, window);
-      if (gRun.cut)
-         covered = overlap(covered, gRun.scissor);
-      if (!sameRect(covered, window))
+      RectI covered = rect;
+      if (!covered.intersect(window) || (gRun.cut && !covered.intersect(gRun.scissor)) || !sameRect(covered, window))
          return false;
       if (!DglBatch::opaqueFillActsAsClear(fragmentStages(), gHeld.cullingRequested))
          return false;

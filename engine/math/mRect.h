@@ -14,6 +14,22 @@ struct RectI
 
    void set(S32 x, S32 y, S32 w, S32 h) { point.set(x, y); extent.set(w, h); }
    constexpr bool operator==(const RectI&) const = default;
+
+   /// Keeps only the pixels this rectangle shares with other; false (this unchanged) when they
+   /// share none.
+   bool intersect(const RectI& other)
+   {
+      const S32 left = point.x > other.point.x ? point.x : other.point.x;
+      const S32 top = point.y > other.point.y ? point.y : other.point.y;
+      const S32 right = point.x + extent.x < other.point.x + other.extent.x ? point.x + extent.x
+                                                                           : other.point.x + other.extent.x;
+      const S32 bottom = point.y + extent.y < other.point.y + other.extent.y ? point.y + extent.y
+                                                                            : other.point.y + other.extent.y;
+      if (right <= left || bottom <= top)
+         return false;
+      set(left, top, right - left, bottom - top);
+      return true;
+   }
 };
 
 struct RectF

@@ -40,17 +40,21 @@ namespace CallOps
    }
 }
 
+/// Hands a returned whole number to the caller as a number, with the top text empty.
+[[gnu::always_inline]] inline void handOverNumber(Interpreter& in, S32 value)
+{
+   in.returnedInteger = value;
+   in.returnedNumber = true;
+   gStringStack.clearText();
+}
+
 /// A returned integer: handed over as a number when the caller reads the result as one and no
 /// trace line shows the result's text (`Interpreter::returnedInteger`, the top text empty), as
 /// its "%d" text otherwise.
 [[gnu::always_inline]] inline void returnInteger(Interpreter& in, bool callerTakesNumber, S32 value)
 {
    if (callerTakesNumber && !gEvalState.tracing)
-   {
-      in.returnedInteger = value;
-      in.returnedNumber = true;
-      gStringStack.clearText();
-   }
+      handOverNumber(in, value);
    else
       gStringStack.setInt(value);
 }
@@ -60,11 +64,7 @@ namespace CallOps
 {
    S32 whole;
    if (callerTakesNumber && !gEvalState.tracing && isPlainInteger(value, whole))
-   {
-      in.returnedInteger = whole;
-      in.returnedNumber = true;
-      gStringStack.clearText();
-   }
+      handOverNumber(in, whole);
    else
       gStringStack.setFloat(value);
 }
@@ -75,11 +75,7 @@ namespace CallOps
 {
    S32 whole;
    if (callerTakesNumber && !gEvalState.tracing && wholeNumberOf(variable, whole))
-   {
-      in.returnedInteger = whole;
-      in.returnedNumber = true;
-      gStringStack.clearText();
-   }
+      handOverNumber(in, whole);
    else
       setTextOf(variable);
 }

@@ -170,7 +170,7 @@ void StringStack::growFrames()
 
 void StringStack::writeArgumentTexts()
 {
-   const U32 first = mFrameCount ? mFrames[mFrameCount - 1] + 1 : 0;
+   const U32 first = innermostArgumentStart();
    for (U32 i = first; i < mStartDepth; i++)
    {
       char* text = mBuffer + mStartStack[i];

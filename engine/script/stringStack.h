@@ -140,7 +140,7 @@ public:
    /// none); writeArgumentTexts writes them later, in place.
    void getArguments(const char* name, S32* argc, const char*** argv, bool popFrameToo, bool withTexts = true)
    {
-      const U32 first = mFrameCount ? mFrames[mFrameCount - 1] + 1 : 0;
+      const U32 first = innermostArgumentStart();
       U32 count = mStartDepth > first ? mStartDepth - first : 0;
       if (count > MaxArgs)
          count = MaxArgs;
@@ -157,7 +157,7 @@ public:
    /// The number of arguments of the innermost frame (at most MaxArgs), without building a vector.
    U32 getArgumentCount() const
    {
-      const U32 first = mFrameCount ? mFrames[mFrameCount - 1] + 1 : 0;
+      const U32 first = innermostArgumentStart();
       const U32 count = mStartDepth > first ? mStartDepth - first : 0;
       return count > MaxArgs ? MaxArgs : count;
    }
@@ -165,7 +165,7 @@ public:
    /// be unwritten (see getArgumentNumbers).
    const char* getArgumentText(U32 i) const
    {
-      return mBuffer + mStartStack[(mFrameCount ? mFrames[mFrameCount - 1] + 1 : 0) + i];
+      return mBuffer + mStartStack[innermostArgumentStart() + i];
    }
    /// Writes the texts of the integer arguments of the innermost frame that are not written yet.
    void writeArgumentTexts();
@@ -173,15 +173,12 @@ public:
    static constexpr S64 TextArgument = INT64_MIN;
    /// Beside the argument vector of the innermost frame: entry i is the integer argv[i + 1] was
    /// pushed as, or TextArgument. Valid while that frame is open and nothing is pushed.
-   const S64* getArgumentNumbers() const
-   {
-      return mArgNumbers + (mFrameCount ? mFrames[mFrameCount - 1] + 1 : 0);
-   }
+   const S64* getArgumentNumbers() const { return mArgNumbers + innermostArgumentStart(); }
    /// Argument i of the innermost frame, pushed as a text that is exactly value's "%d", is
    /// taken as that integer from now on (its written text stays as it is).
    void setArgumentNumber(U32 i, S32 value)
    {
-      mArgNumbers[(mFrameCount ? mFrames[mFrameCount - 1] + 1 : 0) + i] = value;
+      mArgNumbers[innermostArgumentStart() + i] = value;
    }
 
    /// Room for a native result: up to ReturnBufferSpace bytes at the top, larger in the argument buffer.
@@ -212,6 +209,9 @@ public:
    U32 getRetiredBufferCount() const { return mRetiredCount; }
 
 private:
+   /// Where the innermost frame's arguments begin in the start and number stacks (past the
+   /// function name's entry); 0 outside any frame.
+   U32 innermostArgumentStart() const { return mFrameCount ? mFrames[mFrameCount - 1] + 1 : 0; }
    /// The room an integer argument takes: the longest "%d" and its terminator.
    static constexpr U32 IntArgumentRoom = 12;
    /// The first byte of an integer argument whose text is not written yet (never a text's first

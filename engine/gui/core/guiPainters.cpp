@@ -278,14 +278,7 @@ Point2I justifiedTextOffset(S32 justification, S32 textWidth, S32 fontHeight, co
 
 bool intersectRects(RectI& rect, const RectI& other)
 {
-   const S32 left = std::max(rect.point.x, other.point.x);
-   const S32 top = std::max(rect.point.y, other.point.y);
-   const S32 right = std::min(rect.point.x + rect.extent.x, other.point.x + other.extent.x);
-   const S32 bottom = std::min(rect.point.y + rect.extent.y, other.point.y + other.extent.y);
-   if (right <= left || bottom <= top)
-      return false;
-   rect.set(left, top, right - left, bottom - top);
-   return true;
+   return rect.intersect(other);
 }
 
 RectI unionRects(const RectI& a, const RectI& b)
