@@ -63,3 +63,13 @@ foreach(root ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
 endforeach()
 target_include_directories(zemora_engine BEFORE PRIVATE ${ZEMORA_HOST_ONLY_HEADERS})
 target_include_directories(zemora BEFORE PRIVATE ${ZEMORA_HOST_ONLY_HEADERS})
+
+# The script interpreter's dispatch loop ends every instruction with a jump through the dispatch
+# table. GCC first merges those jumps into one shared jump and copies it back into each
+# instruction's end only when the shared block is tiny; ours is a little larger, so it would stay
+# shared and one indirect branch would have to predict every instruction of every program. Copied
+# back, each instruction's jump learns what usually follows that instruction.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/engine/script/compiledEval.cpp
+    PROPERTIES COMPILE_OPTIONS "--param=max-goto-duplication-insns=32")
+endif()
