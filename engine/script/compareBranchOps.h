@@ -1,11 +1,13 @@
 #pragma once
 // The comparisons the interpreter's compare-and-branch superinstructions make between a variable
-// and a constant: the same answers as the plain compare instructions give on the float stack.
+// and a constant: the same answers as the plain compare instructions give on the float stack; and
+// where such a superinstruction goes on.
 
 #include "platform/types.h"
 #include "console/consoleInternal.h"
 #include "core/stringFunctions.h"
 #include "script/compiler.h"
+#include "script/instructionRewrite.h"
 #include "script/stringStack.h"
 
 /// Whether `l <operation> r` holds, for CompareEqual to CompareNotEqual.
@@ -36,4 +38,19 @@
    if ((U8(own[0]) ^ U8(text[0])) & ~0x20)
       return 0;
    return Str::equalNoCase(own, text) ? 1 : 0;
+}
+
+/// Where a compare-and-jump goes on: to its target when the test came out as the jump wants, else
+/// past its shape.
+[[gnu::always_inline]] inline U32 branchAfter(const FusedStep& step, bool holds)
+{
+   return holds == step.jumpWhenTrue ? step.target : step.next;
+}
+
+/// CompareTextAndJump, with its variable selected: answers the next code position. A number (or
+/// none) is compared by the plain words from the text load on.
+[[gnu::always_inline]] inline U32 compareTextAndJump(const FusedStep& step)
+{
+   const S32 equal = variableTextEquals(gEvalState.currentVariable, step.textConstant);
+   return equal < 0 ? step.selectIp + 2 : branchAfter(step, equal != 0);
 }

@@ -1822,7 +1822,8 @@ SimObject* findReceiverOfText(const char* text)
 }
 
 /// A breakpoint word: lets the remote debugger hold the script at its line, then answers the
-/// instruction it hides.
+/// instruction it hides (a hidden breakpoint would stop there for ever: it answers an invalid
+/// word instead, which ends the activation).
 [[gnu::noinline]] U32 execBreakpoint(CodeBlock* block, U32 instrIp)
 {
    if (VariableTable* frame = gEvalState.innermostFrame())
@@ -1835,13 +1836,14 @@ SimObject* findReceiverOfText(const char* text)
    // The debugger may hold the script here; then the hidden instruction runs.
    if (ScriptDebugger* debugger = ScriptDebugger::registered(); line && debugger)
       debugger->executionStopped(block, line);
-   return hidden;
+   return hidden == Breakpoint ? InvalidOpcode : hidden;
 }
 } // namespace
 
 // The instruction families whose bodies take more than a line, inlined into the dispatch loop.
 #include "script/fieldOps.h"
 #include "script/variableOps.h"
+#include "script/conversionOps.h"
 #include "script/callOps.h"
 
 //------------------------------------------------------------------------------------------------
@@ -2195,6 +2197,9 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 
 namespace
 {
+// The loop's shorthand: macros that name its locals (undefined after it).
+#include "script/dispatchLoopMacros.h"
+
 /// The dispatch loop: runs the activation `exec` entered and every script call it makes, each in
 /// an activation of its own, until the first has left; answers its result.
 const char* runActivations(Interpreter& in, Activation* act)
@@ -2207,17 +2212,6 @@ const char* runActivations(Interpreter& in, Activation* act)
    VariableRegisters variables;
    ColdRegisters* cold;
    U32 ip;
-#define LOAD_ACTIVATION()               \
-   do                                   \
-   {                                    \
-      cold = &act->cold;                \
-      block = cold->block;              \
-      code = act->code;                 \
-      curStrings = act->curStrings;     \
-      curFloats = act->curFloats;       \
-      variables = cold->variables;      \
-      ip = act->resumeIp;               \
-   } while (0)
    LOAD_ACTIVATION();
    U32 exitCode = 0;
    U32 iTop = in.intTop;
@@ -2225,103 +2219,6 @@ const char* runActivations(Interpreter& in, Activation* act)
    S64* const IS = in.intStack;
    F64* const FS = in.floatStack;
 
-   // Hands the stack tops to code that may run script or push onto them, and takes them back.
-#define SYNC_OUT()           \
-   do                        \
-   {                         \
-      in.intTop = iTop;        \
-      in.floatTop = fTop;      \
-   } while (0)
-#define SYNC_IN()            \
-   do                        \
-   {                         \
-      iTop = in.intTop;        \
-      fTop = in.floatTop;      \
-   } while (0)
-   // Runs an out-of-line instruction: the stacks go over to it and come back, and an exit it
-   // answers leaves the loop.
-#define RUN_COLD(call)                 \
-   do                                  \
-   {                                   \
-      SYNC_OUT();                      \
-      ip = (call);                     \
-      SYNC_IN();                       \
-      if (ip >= FirstExit) [[unlikely]] \
-      {                                \
-         exitCode = ip;                \
-         ip = instrIp + 1;             \
-         goto coldExit;                \
-      }                                \
-   } while (0)
-#define INT_PUSH(value)                 \
-   do                                   \
-   {                                    \
-      if (++iTop >= ValueStackSize) [[unlikely]] \
-         goto valueStackOverflow;       \
-      IS[iTop] = (value);               \
-   } while (0)
-#define FLOAT_PUSH(value)               \
-   do                                   \
-   {                                    \
-      if (++fTop >= ValueStackSize) [[unlikely]] \
-         goto valueStackOverflow;       \
-      FS[fTop] = (value);               \
-   } while (0)
-#define INT_AT(i) IS[(i) & ValueStackMask]
-#define FLOAT_AT(i) FS[(i) & ValueStackMask]
-#define INT_BINARY(expr)                                      \
-   do                                                         \
-   {                                                          \
-      const S64 l = INT_AT(iTop);                             \
-      const S64 r = INT_AT(iTop - 1);                         \
-      iTop--;                                                 \
-      INT_AT(iTop) = (expr);                                  \
-   } while (0)
-#define FLOAT_BINARY(expr)                                    \
-   do                                                         \
-   {                                                          \
-      const F64 l = FLOAT_AT(fTop);                           \
-      const F64 r = FLOAT_AT(fTop - 1);                       \
-      fTop--;                                                 \
-      FLOAT_AT(fTop) = (expr);                                \
-   } while (0)
-#define FLOAT_COMPARE(expr)                                   \
-   do                                                         \
-   {                                                          \
-      const F64 l = FLOAT_AT(fTop);                           \
-      const F64 r = FLOAT_AT(fTop - 1);                       \
-      fTop -= 2;                                              \
-      INT_PUSH((expr) ? 1 : 0);                               \
-   } while (0)
-   // A variable instruction forgets the object, field and documentation registers.
-#define FORGET_REGISTERS() cold->forgetRegisters()
-   // A conditional jump: to its operand, or past it.
-#define JUMP_IF(condition) ip = (condition) ? U32(code[ip]) : ip + 1
-   // `&&` / `||`: a jump keeps the deciding value for its target; falling through drops it.
-#define JUMP_KEEPING_IF(condition) \
-   do                              \
-   {                               \
-      if (condition)               \
-         ip = U32(code[ip]);       \
-      else                         \
-      {                            \
-         iTop--;                   \
-         ip++;                     \
-      }                            \
-   } while (0)
-   // A superinstruction's record, with the variable its shape names selected (as its
-   // SelectVariable word would).
-#define SELECT_STEP_VARIABLE(step)                                        \
-   const FusedStep& step = block->rewritten.stepOf(code[instrIp]);       \
-   selectStepVariable(step, code, variables);                            \
-   FORGET_REGISTERS()
-
-   // Each instruction's code is both a case of the switch and a label of the dispatch table.
-#define INSTRUCTION(name) \
-   case name:             \
-   label_##name
-   // A superinstruction is reached through the table only (a breakpoint never hides one).
-#define SUPER(name) label_##name
    // The table the dispatch jumps through: every instruction's label, and the default for any
    // other word (the loader lets no other word be run; the mask only keeps a read inside the table).
    static void* dispatchTable[DispatchTableSize];
@@ -2346,15 +2243,9 @@ resume:
    dispatch:
       switch (instr)
       {
-      INSTRUCTION(DeclareFunction):
-         RUN_COLD(execDeclareFunction(*cold, ip));
-         break;
-      INSTRUCTION(CreateObject):
-         RUN_COLD(execCreateObject(in, *cold, instrIp, ip));
-         break;
-      INSTRUCTION(AddObject):
-         RUN_COLD(execAddObject(in, *cold, instrIp, ip));
-         break;
+      INSTRUCTION(DeclareFunction): RUN_COLD(execDeclareFunction(*cold, ip)); break;
+      INSTRUCTION(CreateObject): RUN_COLD(execCreateObject(in, *cold, instrIp, ip)); break;
+      INSTRUCTION(AddObject): RUN_COLD(execAddObject(in, *cold, instrIp, ip)); break;
       INSTRUCTION(EndObject):
          if (!cold->pending.empty())
             cold->pending.pop_back();
@@ -2362,99 +2253,41 @@ resume:
             iTop--;
          break;
 
-      INSTRUCTION(JumpIfFloatZero):
-         JUMP_IF(FLOAT_AT(fTop--) == 0.0);
-         break;
-      INSTRUCTION(JumpIfIntZero):
-         JUMP_IF(INT_AT(iTop--) == 0);
-         break;
-      INSTRUCTION(JumpIfFloatNonZero):
-         JUMP_IF(FLOAT_AT(fTop--) != 0.0);
-         break;
-      INSTRUCTION(JumpIfIntNonZero):
-         JUMP_IF(INT_AT(iTop--) != 0);
-         break;
-      INSTRUCTION(JumpIfIntZeroKeep):
-         JUMP_KEEPING_IF(INT_AT(iTop) == 0);
-         break;
-      INSTRUCTION(JumpIfIntNonZeroKeep):
-         JUMP_KEEPING_IF(INT_AT(iTop) != 0);
-         break;
-      INSTRUCTION(Jump):
-         ip = U32(code[ip]);
-         break;
+      INSTRUCTION(JumpIfFloatZero): JUMP_IF(FLOAT_AT(fTop--) == 0.0); break;
+      INSTRUCTION(JumpIfIntZero): JUMP_IF(INT_AT(iTop--) == 0); break;
+      INSTRUCTION(JumpIfFloatNonZero): JUMP_IF(FLOAT_AT(fTop--) != 0.0); break;
+      INSTRUCTION(JumpIfIntNonZero): JUMP_IF(INT_AT(iTop--) != 0); break;
+      INSTRUCTION(JumpIfIntZeroKeep): JUMP_KEEPING_IF(INT_AT(iTop) == 0); break;
+      INSTRUCTION(JumpIfIntNonZeroKeep): JUMP_KEEPING_IF(INT_AT(iTop) != 0); break;
+      INSTRUCTION(Jump): ip = U32(code[ip]); break;
 
       INSTRUCTION(Return):
          goto execFinished;
 
-      INSTRUCTION(CompareEqual):
-         FLOAT_COMPARE(l == r);
-         break;
-      INSTRUCTION(CompareGreater):
-         FLOAT_COMPARE(l > r);
-         break;
-      INSTRUCTION(CompareGreaterEqual):
-         FLOAT_COMPARE(l >= r);
-         break;
-      INSTRUCTION(CompareLess):
-         FLOAT_COMPARE(l < r);
-         break;
-      INSTRUCTION(CompareLessEqual):
-         FLOAT_COMPARE(l <= r);
-         break;
-      INSTRUCTION(CompareNotEqual):
-         FLOAT_COMPARE(l != r);
-         break;
+      INSTRUCTION(CompareEqual): FLOAT_COMPARE(l == r); break;
+      INSTRUCTION(CompareGreater): FLOAT_COMPARE(l > r); break;
+      INSTRUCTION(CompareGreaterEqual): FLOAT_COMPARE(l >= r); break;
+      INSTRUCTION(CompareLess): FLOAT_COMPARE(l < r); break;
+      INSTRUCTION(CompareLessEqual): FLOAT_COMPARE(l <= r); break;
+      INSTRUCTION(CompareNotEqual): FLOAT_COMPARE(l != r); break;
 
-      INSTRUCTION(BitXor):
-         INT_BINARY(l ^ r);
-         break;
-      INSTRUCTION(Modulo):
-         INT_BINARY(moduloOf(l, r));
-         break;
-      INSTRUCTION(BitAnd):
-         INT_BINARY(l & r);
-         break;
-      INSTRUCTION(BitOr):
-         INT_BINARY(l | r);
-         break;
-      INSTRUCTION(LogicalNot):
-         INT_AT(iTop) = INT_AT(iTop) == 0 ? 1 : 0;
-         break;
-      INSTRUCTION(LogicalNotFloat):
-         INT_PUSH(FLOAT_AT(fTop--) == 0.0 ? 1 : 0);
-         break;
-      INSTRUCTION(Complement):
-         INT_AT(iTop) = ~INT_AT(iTop);
-         break;
-      INSTRUCTION(ShiftRight):
-         INT_BINARY(shiftedRight(l, r));
-         break;
-      INSTRUCTION(ShiftLeft):
-         INT_BINARY(shiftedLeft(l, r));
-         break;
-      INSTRUCTION(LogicalAnd):
-         INT_BINARY((l && r) ? 1 : 0);
-         break;
-      INSTRUCTION(LogicalOr):
-         INT_BINARY((l || r) ? 1 : 0);
-         break;
+      INSTRUCTION(BitXor): INT_BINARY(l ^ r); break;
+      INSTRUCTION(Modulo): INT_BINARY(moduloOf(l, r)); break;
+      INSTRUCTION(BitAnd): INT_BINARY(l & r); break;
+      INSTRUCTION(BitOr): INT_BINARY(l | r); break;
+      INSTRUCTION(LogicalNot): INT_AT(iTop) = INT_AT(iTop) == 0 ? 1 : 0; break;
+      INSTRUCTION(LogicalNotFloat): INT_PUSH(FLOAT_AT(fTop--) == 0.0 ? 1 : 0); break;
+      INSTRUCTION(Complement): INT_AT(iTop) = ~INT_AT(iTop); break;
+      INSTRUCTION(ShiftRight): INT_BINARY(shiftedRight(l, r)); break;
+      INSTRUCTION(ShiftLeft): INT_BINARY(shiftedLeft(l, r)); break;
+      INSTRUCTION(LogicalAnd): INT_BINARY((l && r) ? 1 : 0); break;
+      INSTRUCTION(LogicalOr): INT_BINARY((l || r) ? 1 : 0); break;
 
-      INSTRUCTION(Add):
-         FLOAT_BINARY(l + r);
-         break;
-      INSTRUCTION(Subtract):
-         FLOAT_BINARY(l - r);
-         break;
-      INSTRUCTION(Multiply):
-         FLOAT_BINARY(l * r);
-         break;
-      INSTRUCTION(Divide):
-         FLOAT_BINARY(l / r);
-         break;
-      INSTRUCTION(Negate):
-         FLOAT_AT(fTop) = -FLOAT_AT(fTop);
-         break;
+      INSTRUCTION(Add): FLOAT_BINARY(l + r); break;
+      INSTRUCTION(Subtract): FLOAT_BINARY(l - r); break;
+      INSTRUCTION(Multiply): FLOAT_BINARY(l * r); break;
+      INSTRUCTION(Divide): FLOAT_BINARY(l / r); break;
+      INSTRUCTION(Negate): FLOAT_AT(fTop) = -FLOAT_AT(fTop); break;
 
       INSTRUCTION(SelectVariable):
       INSTRUCTION(SelectVariableCreate):
@@ -2468,43 +2301,24 @@ resume:
          FORGET_REGISTERS();
          break;
 
-      INSTRUCTION(LoadVariableInt):
-         INT_PUSH(S64(gEvalState.getIntVariable()));
-         break;
-      INSTRUCTION(LoadVariableFloat):
-         FLOAT_PUSH(F64(gEvalState.getFloatVariable()));
-         break;
+      INSTRUCTION(LoadVariableInt): INT_PUSH(S64(gEvalState.getIntVariable())); break;
+      INSTRUCTION(LoadVariableFloat): FLOAT_PUSH(F64(gEvalState.getFloatVariable())); break;
       INSTRUCTION(LoadVariableText):
          if (const S32 equal = loadVariableText(*cold, code, ip, curStrings); equal >= 0)
             INT_PUSH(equal);
          break;
-      INSTRUCTION(StoreVariableInt):
-         gEvalState.setIntVariable(S32(INT_AT(iTop)));
-         break;
-      INSTRUCTION(StoreVariableFloat):
-         gEvalState.setFloatVariable(F32(FLOAT_AT(fTop)));
-         break;
-      INSTRUCTION(StoreVariableText):
-         storeVariableText(*cold, instrIp);
-         break;
+      INSTRUCTION(StoreVariableInt): gEvalState.setIntVariable(S32(INT_AT(iTop))); break;
+      INSTRUCTION(StoreVariableFloat): gEvalState.setFloatVariable(F32(FLOAT_AT(fTop))); break;
+      INSTRUCTION(StoreVariableText): storeVariableText(*cold, instrIp); break;
 
-      INSTRUCTION(SelectObject):
-         selectObjectNamed(*cold, gStringStack.getText());
-         break;
+      INSTRUCTION(SelectObject): selectObjectNamed(*cold, gStringStack.getText()); break;
       INSTRUCTION(SelectNewObject):
          cold->curObject.select(cold->pending.empty() ? nullptr : cold->pending.back().object.get(), 0);
          cold->holdRegisters();
          break;
-      INSTRUCTION(FindInternalChild):
-         RUN_COLD(execFindInternalChild(in, *cold, instrIp, ip));
-         break;
-
-      INSTRUCTION(SelectField):
-         selectField(in, *cold, nameOperand(code[ip++]), instrIp + 1);
-         break;
-      INSTRUCTION(SelectFieldIndex):
-         selectFieldIndex(in, gStringStack.getText());
-         break;
+      INSTRUCTION(FindInternalChild): RUN_COLD(execFindInternalChild(in, *cold, instrIp, ip)); break;
+      INSTRUCTION(SelectField): selectField(in, *cold, nameOperand(code[ip++]), instrIp + 1); break;
+      INSTRUCTION(SelectFieldIndex): selectFieldIndex(in, gStringStack.getText()); break;
 
       INSTRUCTION(LoadFieldInt):
       INSTRUCTION(LoadFieldFloat):
@@ -2517,104 +2331,23 @@ resume:
          RUN_COLD(execStoreField(in, *cold, instr, instrIp, ip));
          break;
 
-      INSTRUCTION(TextToInt):
-         INT_PUSH(S64(textToS32(gStringStack.getText())));
-         break;
-      INSTRUCTION(TextToFloat):
-         FLOAT_PUSH(textToF64(gStringStack.getText()));
-         break;
-      INSTRUCTION(TextToNone):
-         break;
-      INSTRUCTION(FloatToInt):
-         INT_PUSH(truncateToS64(FLOAT_AT(fTop--)));
-         break;
+      INSTRUCTION(TextToInt): INT_PUSH(S64(textToS32(gStringStack.getText()))); break;
+      INSTRUCTION(TextToFloat): FLOAT_PUSH(textToF64(gStringStack.getText())); break;
+      INSTRUCTION(TextToNone): break;
+      INSTRUCTION(FloatToInt): INT_PUSH(truncateToS64(FLOAT_AT(fTop--))); break;
       INSTRUCTION(FloatToText):
-      {
-         // A number passed straight on as an argument keeps being a number for a script callee.
-         const F64 v = FLOAT_AT(fTop--);
-         S32 whole;
-         if (U32(code[ip]) == RewindText && cold->arrayName && ip + 1 < block->codeSize &&
-                  (U32(code[ip + 1]) == SelectArrayVariable || U32(code[ip + 1]) == SelectArrayVariableCreate) &&
-                  isPlainInteger(v, whole))
-         {
-            // An array element named by an integer-valued expression (`%a[%i + 1]`): the integer's
-            // text is the float's.
-            selectElementAfterIndex(in, *cold, whole, U32(code[ip + 1]) == SelectArrayVariableCreate);
-            FORGET_REGISTERS();
-            ip += 2;
-         }
-         else
-         {
-            gStringStack.setFloat(v);
-            // `%o.f = <integer expression>;` keeps the value text, selects the object and the
-            // field, and stores the text. When only those plain words follow, the store is told
-            // which integer the text is, so it need not read the text back.
-            if (U32(code[ip]) == AdvanceText && ip + 8 < block->codeSize && U32(code[ip + 1]) == SelectVariable &&
-                U32(code[ip + 3]) == LoadVariableText && U32(code[ip + 4]) == SelectObject &&
-                U32(code[ip + 5]) == SelectField && U32(code[ip + 7]) == TerminateRewindText &&
-                U32(code[ip + 8]) == StoreFieldText && isPlainInteger(v, whole))
-            {
-               cold->integerStoreIp = ip + 8;
-               cold->integerStoreValue = whole;
-               // `%o.f = %o.f + 1;`: when the local names the object whose field was just read,
-               // and the field is that one, the object is not looked up again. The registers are
-               // left as the skipped words would leave them, and the store itself is the word's.
-               Variable* const holder = definedLocalAt(ip + 1, variables);
-               const SimObjectId id = cold->curObject.id;
-               if (holder && id && holder->type == Variable::TypeInternalInt && holder->intValue > 0 &&
-                   SimObjectId(holder->intValue) == id &&
-                   cold->curField == nameOperand(code[ip + 6]) && !in.curFieldIndex[0])
-                  if (SimObject* const object = cold->curObject.live(cold->pending))
-                  {
-                     gEvalState.currentVariable = holder;
-                     FORGET_REGISTERS();
-                     cold->curObject.select(object, id);
-                     cold->prevField = cold->curField;
-                     cold->holdRegisters();
-                     cold->curFieldSite = ip + 6;
-                     in.prevFieldIndex[0] = 0;
-                     const U32 storeIp = ip + 8;
-                     RUN_COLD(execStoreField(in, *cold, StoreFieldText, storeIp, storeIp + 1));
-                  }
-            }
-         }
+         if (floatToText(in, *cold, code, ip, FLOAT_AT(fTop--), variables))
+            RUN_COLD(execStoreField(in, *cold, StoreFieldText, ip + 8, ip + 9));
          break;
-      }
-      INSTRUCTION(FloatToNone):
-         fTop--;
-         break;
-      INSTRUCTION(IntToFloat):
-         FLOAT_PUSH(F64(INT_AT(iTop--)));
-         break;
-      INSTRUCTION(IntToText):
-         if (U32(code[ip]) == RewindText && cold->arrayName && ip + 1 < block->codeSize &&
-                  (U32(code[ip + 1]) == SelectArrayVariable || U32(code[ip + 1]) == SelectArrayVariableCreate))
-         {
-            // An array element named by an integer expression (`%a[%i % 5]`).
-            selectElementAfterIndex(in, *cold, S32(INT_AT(iTop--)), U32(code[ip + 1]) == SelectArrayVariableCreate);
-            FORGET_REGISTERS();
-            ip += 2;
-         }
-         else
-            gStringStack.setInt(S32(INT_AT(iTop--)));
-         break;
-      INSTRUCTION(IntToNone):
-         iTop--;
-         break;
+      INSTRUCTION(FloatToNone): fTop--; break;
+      INSTRUCTION(IntToFloat): FLOAT_PUSH(F64(INT_AT(iTop--))); break;
+      INSTRUCTION(IntToText): ip = intToText(in, *cold, code, ip, S32(INT_AT(iTop--))); break;
+      INSTRUCTION(IntToNone): iTop--; break;
 
-      INSTRUCTION(LoadImmediateInt):
-         INT_PUSH(S64(U32(code[ip++])));
-         break;
-      INSTRUCTION(LoadImmediateFloat):
-         FLOAT_PUSH(curFloats[U32(code[ip++])]);
-         break;
-
-      INSTRUCTION(TagToText):
-         RUN_COLD(execTagToText(block, curStrings, instrIp, ip));
-         break;
-      INSTRUCTION(LoadImmediateText):
-         gStringStack.setText(curStrings + U32(code[ip++]));
-         break;
+      INSTRUCTION(LoadImmediateInt): INT_PUSH(S64(U32(code[ip++]))); break;
+      INSTRUCTION(LoadImmediateFloat): FLOAT_PUSH(curFloats[U32(code[ip++])]); break;
+      INSTRUCTION(TagToText): RUN_COLD(execTagToText(block, curStrings, instrIp, ip)); break;
+      INSTRUCTION(LoadImmediateText): gStringStack.setText(curStrings + U32(code[ip++])); break;
       INSTRUCTION(DocText):
          cold->docs.record(curStrings + U32(code[ip++]));
          cold->holdRegisters();
@@ -2631,30 +2364,14 @@ resume:
             RUN_COLD(execCallGeneral(in, *cold, instr, instrIp, ip));
          break;
 
-      INSTRUCTION(AdvanceText):
-         gStringStack.advance();
-         break;
-      INSTRUCTION(AdvanceTextChar):
-         gStringStack.advanceChar(char(U32(code[ip++])));
-         break;
-      INSTRUCTION(AdvanceTextComma):
-         gStringStack.advanceChar('_');
-         break;
-      INSTRUCTION(AdvanceTextNul):
-         gStringStack.advanceChar(0);
-         break;
-      INSTRUCTION(RewindText):
-         gStringStack.rewind();
-         break;
-      INSTRUCTION(TerminateRewindText):
-         gStringStack.rewindTerminate();
-         break;
-      INSTRUCTION(CompareText):
-         INT_PUSH(gStringStack.compare() ? 1 : 0);
-         break;
-      INSTRUCTION(PushArgument):
-         gStringStack.pushArgument();
-         break;
+      INSTRUCTION(AdvanceText): gStringStack.advance(); break;
+      INSTRUCTION(AdvanceTextChar): gStringStack.advanceChar(char(U32(code[ip++]))); break;
+      INSTRUCTION(AdvanceTextComma): gStringStack.advanceChar('_'); break;
+      INSTRUCTION(AdvanceTextNul): gStringStack.advanceChar(0); break;
+      INSTRUCTION(RewindText): gStringStack.rewind(); break;
+      INSTRUCTION(TerminateRewindText): gStringStack.rewindTerminate(); break;
+      INSTRUCTION(CompareText): INT_PUSH(gStringStack.compare() ? 1 : 0); break;
+      INSTRUCTION(PushArgument): gStringStack.pushArgument(); break;
       INSTRUCTION(PushArgumentFrame):
          gStringStack.pushFrame();
          break;
@@ -2671,33 +2388,21 @@ resume:
       SUPER(CompareFloatAndJump):
       {
          SELECT_STEP_VARIABLE(step);
-         const bool holds = compareFloats(step.operation, gEvalState.getFloatVariable(), step.floatConstant);
-         ip = holds == step.jumpWhenTrue ? step.target : step.next;
+         ip = branchAfter(step, compareFloats(step.operation, gEvalState.getFloatVariable(), step.floatConstant));
          break;
       }
       SUPER(CompareTextAndJump):
       {
          SELECT_STEP_VARIABLE(step);
-         const S32 equal = variableTextEquals(gEvalState.currentVariable, step.textConstant);
-         // A number is compared by the plain words from the text load on.
-         ip = equal < 0 ? step.selectIp + 2 : (equal != 0) == step.jumpWhenTrue ? step.target : step.next;
+         ip = compareTextAndJump(step);
          break;
       }
       SUPER(LoadObjectField):
       {
          SELECT_STEP_VARIABLE(step);
-         if (!selectObjectOfVariable(*cold, gEvalState.currentVariable))
-         {
-            ip = step.selectIp + 2; // the plain words from the text load on
-            break;
-         }
-         selectField(in, *cold, step.textConstant, step.target + 1);
          S32 integer;
-         if (step.operation == LoadFieldText || !selectedFieldInteger(in, *cold, integer))
-         {
-            ip = step.next; // the field load word
-            break;
-         }
+         if (!loadObjectFieldInteger(in, *cold, step, ip, integer))
+            break; // on at the words that read the field
          if (step.operation == LoadFieldInt)
             INT_PUSH(S64(integer));
          else
@@ -2786,8 +2491,7 @@ resume:
       SUPER(CompareVariableAndJump):
       {
          SELECT_STEP_VARIABLE(step);
-         const bool holds = compareFloats(step.operation, F64(gEvalState.getFloatVariable()), FLOAT_AT(fTop--));
-         ip = holds == step.jumpWhenTrue ? step.target : step.next;
+         ip = branchAfter(step, compareFloats(step.operation, F64(gEvalState.getFloatVariable()), FLOAT_AT(fTop--)));
          break;
       }
       SUPER(CompareWithVariable):
@@ -2808,7 +2512,7 @@ resume:
       }
       SUPER(IntOperationAfterTruncate):
       {
-         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
+         const FusedStep& step = STEP_RECORD();
          const S64 left = truncateToS64(FLOAT_AT(fTop--));
          INT_AT(iTop) = intOperation(step.operation, left, INT_AT(iTop));
          ip = step.next;
@@ -2823,7 +2527,7 @@ resume:
       }
       SUPER(StoreNumberIntoObjectField):
       {
-         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
+         const FusedStep& step = STEP_RECORD();
          if (!storeNumberIntoObjectField(in, *cold, step, FLOAT_AT(fTop), variables))
             goto label_FloatToText; // the plain words, from the number's text on
          fTop--;
@@ -2833,13 +2537,7 @@ resume:
       SUPER(CopyVariable):
       {
          SELECT_STEP_VARIABLE(step);
-         if (!copyVariable(step, code, variables))
-         {
-            ip = step.selectIp + 2; // the plain words from the text load on
-            break;
-         }
-         FORGET_REGISTERS(); // the second select's
-         ip = step.next;
+         ip = copyVariable(*cold, step, code, variables);
          break;
       }
       SUPER(NumberIntoElement):
@@ -2885,8 +2583,6 @@ resume:
          SYNC_OUT();
          instr = execBreakpoint(block, instrIp);
          SYNC_IN();
-         if (instr == Breakpoint)
-            goto execFinished;
          goto dispatch;
 
       default:
@@ -2943,6 +2639,8 @@ callScript:
       LOAD_ACTIVATION();
       goto resume;
    }
+}
+// The loop's shorthand ends with it.
 #undef SYNC_OUT
 #undef SYNC_IN
 #undef RUN_COLD
@@ -2956,11 +2654,11 @@ callScript:
 #undef FORGET_REGISTERS
 #undef JUMP_IF
 #undef JUMP_KEEPING_IF
+#undef STEP_RECORD
 #undef SELECT_STEP_VARIABLE
 #undef INSTRUCTION
 #undef SUPER
 #undef FOR_EACH_INSTRUCTION
 #undef FOR_EACH_SUPERINSTRUCTION
 #undef LOAD_ACTIVATION
-}
 } // namespace

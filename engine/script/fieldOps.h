@@ -1,7 +1,8 @@
 #pragma once
 // The dispatch loop's object and field selection: the registers that the out-of-line field loads
 // and stores (execLoadField, execStoreField) then read; and the field reads and writes that the
-// superinstructions make in place when the field site knows the field.
+// superinstructions (and an integer's text about to be stored into a field) make in place when
+// the field site knows the field.
 //
 // Part of the interpreter in script/compiledEval.cpp, which includes it after its registers
 // (`Interpreter`, `ColdRegisters`) are declared; nothing else includes it. The handlers are
@@ -88,6 +89,64 @@ namespace
 {
    std::strncpy(in.curFieldIndex, text, sizeof(in.curFieldIndex) - 1);
    in.curFieldIndex[sizeof(in.curFieldIndex) - 1] = 0;
+}
+
+/// LoadObjectField (`%o.f` read): the object whose id the variable holds and the field, selected
+/// as the words up to the field load select them. True when the field's integer is known
+/// (`selectedFieldInteger`): the loop pushes it and goes on past the load word. Otherwise ip is
+/// where the words that read the field go on: the field load word, or the plain words from the
+/// text load on when the variable holds no live object's id.
+[[gnu::always_inline]] inline bool loadObjectFieldInteger(Interpreter& in, ColdRegisters& cold, const FusedStep& step,
+                                                          U32& ip, S32& integer)
+{
+   if (!selectObjectOfVariable(cold, gEvalState.currentVariable))
+   {
+      ip = step.selectIp + 2;
+      return false;
+   }
+   selectField(in, cold, step.textConstant, step.target + 1);
+   if (step.operation == LoadFieldText || !selectedFieldInteger(in, cold, integer))
+   {
+      ip = step.next;
+      return false;
+   }
+   return true;
+}
+
+/// `%o.f = <integer expression>;` in plain words, with ip at the word after the value's
+/// FloatToText: the value text is kept, the object and the field selected, and the text stored.
+/// When only those words follow, the store is told which integer the text is, so it need not read
+/// the text back. `%o.f = %o.f + 1;`: when the local names the object whose field was just read,
+/// and the field is that one, the object is not looked up again: the registers are left as the
+/// skipped words would leave them, and the answer is true; the loop then runs the store word at
+/// ip + 8 itself.
+[[gnu::always_inline]] inline bool prepareIntegerFieldStore(Interpreter& in, ColdRegisters& cold, const CodeWord* code,
+                                                            U32 ip, F64 value, const VariableRegisters& variables)
+{
+   S32 whole;
+   if (!(U32(code[ip]) == AdvanceText && ip + 8 < cold.block->codeSize && U32(code[ip + 1]) == SelectVariable &&
+         U32(code[ip + 3]) == LoadVariableText && U32(code[ip + 4]) == SelectObject &&
+         U32(code[ip + 5]) == SelectField && U32(code[ip + 7]) == TerminateRewindText &&
+         U32(code[ip + 8]) == StoreFieldText && isPlainInteger(value, whole)))
+      return false;
+   cold.integerStoreIp = ip + 8;
+   cold.integerStoreValue = whole;
+   Variable* const holder = definedLocalAt(ip + 1, variables);
+   const SimObjectId id = cold.curObject.id;
+   if (!holder || !id || holder->type != Variable::TypeInternalInt || holder->intValue <= 0 ||
+       SimObjectId(holder->intValue) != id || cold.curField != nameOperand(code[ip + 6]) || in.curFieldIndex[0])
+      return false;
+   SimObject* const object = cold.curObject.live(cold.pending);
+   if (!object)
+      return false;
+   gEvalState.currentVariable = holder;
+   cold.forgetRegisters();
+   cold.curObject.select(object, id);
+   cold.prevField = cold.curField;
+   cold.holdRegisters();
+   cold.curFieldSite = ip + 6;
+   in.prevFieldIndex[0] = 0;
+   return true;
 }
 
 /// StoreNumberIntoObjectField (`%o.f = <number>;`) where the words would store a plain integer

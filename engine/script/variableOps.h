@@ -82,11 +82,11 @@ namespace
 }
 
 /// CopyVariable: `%y = %x;` with the source selected. A number whose text reads back as itself is
-/// stored as that number, a text as the same text; false for anything else (a fraction, none),
-/// which the plain words from the text load on then store. The top text is the value's, as the
-/// words leave it.
-[[gnu::always_inline]] inline bool copyVariable(const FusedStep& step, const CodeWord* code,
-                                                const VariableRegisters& variables)
+/// stored as that number, a text as the same text, and the code position past the shape answered;
+/// anything else (a fraction, none) is left to the plain words from the text load on, whose
+/// position is answered. The top text is the value's, as the words leave it.
+[[gnu::always_inline]] inline U32 copyVariable(ColdRegisters& cold, const FusedStep& step, const CodeWord* code,
+                                               const VariableRegisters& variables)
 {
    const Variable* const source = gEvalState.currentVariable;
    S32 whole;
@@ -96,15 +96,18 @@ namespace
       selectVariableAt(step.targetOpcode, step.target, code, variables);
       if (Variable* const variable = gEvalState.currentVariable)
          variable->assignInt(whole);
-      return true;
    }
-   if (!source || source->type != Variable::TypeInternalString)
-      return false;
-   gStringStack.setText(source->text());
-   selectVariableAt(step.targetOpcode, step.target, code, variables);
-   if (Variable* const variable = gEvalState.currentVariable)
-      variable->assignText(gStringStack.getText(), gStringStack.getTextLength());
-   return true;
+   else if (source && source->type == Variable::TypeInternalString)
+   {
+      gStringStack.setText(source->text());
+      selectVariableAt(step.targetOpcode, step.target, code, variables);
+      if (Variable* const variable = gEvalState.currentVariable)
+         variable->assignText(gStringStack.getText(), gStringStack.getTextLength());
+   }
+   else
+      return step.selectIp + 2;
+   cold.forgetRegisters(); // the second select's
+   return step.next;
 }
 
 /// StoreTextConstant: the constant is the top text and the selected variable's text.
