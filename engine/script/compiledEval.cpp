@@ -2223,14 +2223,7 @@ const char* runActivations(Interpreter& in, Activation* act)
    // other word (the loader lets no other word be run; the mask only keeps a read inside the table).
    static void* dispatchTable[DispatchTableSize];
    if (!dispatchTable[0]) [[unlikely]]
-   {
-      for (void*& target : dispatchTable)
-         target = &&label_default;
-#define TABLE_ENTRY(name) dispatchTable[name] = &&label_##name;
-      FOR_EACH_INSTRUCTION(TABLE_ENTRY)
-      FOR_EACH_SUPERINSTRUCTION(TABLE_ENTRY)
-#undef TABLE_ENTRY
-   }
+      FILL_DISPATCH_TABLE();
 
 resume:
    for (;;)
@@ -2371,7 +2364,9 @@ resume:
       INSTRUCTION(RewindText): gStringStack.rewind(); break;
       INSTRUCTION(TerminateRewindText): gStringStack.rewindTerminate(); break;
       INSTRUCTION(CompareText): INT_PUSH(gStringStack.compare() ? 1 : 0); break;
-      INSTRUCTION(PushArgument): gStringStack.pushArgument(); break;
+      INSTRUCTION(PushArgument):
+         gStringStack.pushArgument();
+         break;
       INSTRUCTION(PushArgumentFrame):
          gStringStack.pushFrame();
          break;
@@ -2658,6 +2653,8 @@ callScript:
 #undef SELECT_STEP_VARIABLE
 #undef INSTRUCTION
 #undef SUPER
+#undef TABLE_ENTRY
+#undef FILL_DISPATCH_TABLE
 #undef FOR_EACH_INSTRUCTION
 #undef FOR_EACH_SUPERINSTRUCTION
 #undef LOAD_ACTIVATION

@@ -3,10 +3,11 @@
 // this file right before the loop and undefines every name after it; nothing else includes it.
 //
 // These macros name the loop's own locals (the registers `ip`, `instrIp`, `code`, `block`, `cold`,
-// `variables`, the stack tops `iTop` and `fTop` over the stacks `IS` and `FS`, `exitCode`, `act`)
-// and jump to its labels (`coldExit`, `valueStackOverflow`): they are the loop's words, not
-// functions, so that the registers stay locals the compiler keeps in machine registers and a
-// full stack leaves through the loop's own exit.
+// `variables`, the stack tops `iTop` and `fTop` over the stacks `IS` and `FS`, `exitCode`, `act`,
+// `dispatchTable`) and its labels (`coldExit`, `valueStackOverflow`, `label_<instruction>`): they
+// are the loop's words, not functions, so that the registers stay locals the compiler keeps in
+// machine registers and a full stack leaves through the loop's own exit. Used anywhere else they
+// would mean nothing.
 
 // Loads the running activation's registers from its record (on entry, after a call or a return).
 #define LOAD_ACTIVATION()               \
@@ -126,3 +127,14 @@
    label_##name
 // A superinstruction is reached through the table only (a breakpoint never hides one).
 #define SUPER(name) label_##name
+// Fills the dispatch table (`dispatchTable`) on the loop's first run: every instruction's and
+// superinstruction's label, the default for any other word.
+#define TABLE_ENTRY(name) dispatchTable[name] = &&label_##name;
+#define FILL_DISPATCH_TABLE()                   \
+   do                                           \
+   {                                            \
+      for (void*& target : dispatchTable)       \
+         target = &&label_default;              \
+      FOR_EACH_INSTRUCTION(TABLE_ENTRY)         \
+      FOR_EACH_SUPERINSTRUCTION(TABLE_ENTRY)    \
+   } while (0)

@@ -1,6 +1,7 @@
 #pragma once
 // The dispatch loop's variable instructions whose bodies are longer than a line: the text load
-// that compares or selects in place, and the superinstruction that steps a float variable.
+// that compares or selects in place, the text store of a number loaded for it, and the
+// superinstructions that step a float variable, copy a variable or store a constant text.
 //
 // Part of the interpreter in script/compiledEval.cpp, which includes it after its registers
 // (`ColdRegisters`, `VariableRegisters`) are declared; nothing else includes it. The handlers are
