@@ -2329,7 +2329,7 @@ resume:
       INSTRUCTION(TextToNone): break;
       INSTRUCTION(FloatToInt): INT_PUSH(truncateToS64(FLOAT_AT(fTop--))); break;
       INSTRUCTION(FloatToText):
-         if (floatToText(in, *cold, code, ip, FLOAT_AT(fTop--), variables))
+         if (floatToText(in, *cold, code, ip, FLOAT_AT(fTop--), variables)) // `%o.f = %o.f + 1;`
             RUN_COLD(execStoreField(in, *cold, StoreFieldText, ip + 8, ip + 9));
          break;
       INSTRUCTION(FloatToNone): fTop--; break;
