@@ -68,8 +68,10 @@ target_include_directories(zemora BEFORE PRIVATE ${ZEMORA_HOST_ONLY_HEADERS})
 # table. GCC first merges those jumps into one shared jump and copies it back into each
 # instruction's end only when the shared block is tiny; ours is a little larger, so it would stay
 # shared and one indirect branch would have to predict every instruction of every program. Copied
-# back, each instruction's jump learns what usually follows that instruction.
+# back, each instruction's jump learns what usually follows that instruction. Global common
+# subexpression elimination is off there: across the loop's many jump targets it keeps values alive
+# that the stack tops need the registers for (GCC's own advice for computed-goto interpreters).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set_source_files_properties(${PROJECT_SOURCE_DIR}/engine/script/compiledEval.cpp
-    PROPERTIES COMPILE_OPTIONS "--param=max-goto-duplication-insns=32")
+    PROPERTIES COMPILE_OPTIONS "--param=max-goto-duplication-insns=32;-fno-gcse")
 endif()

@@ -2228,7 +2228,6 @@ const char* runActivations(Interpreter& in, Activation* act)
 resume:
    for (;;)
    {
-      const U32 instrIp = ip;
       U32 instr = U32(code[ip++]);
       // Straight to the instruction's code, without the switch's range check and offset table;
       // jumps back into the dispatch (after a breakpoint) go through the switch.
@@ -2237,8 +2236,8 @@ resume:
       switch (instr)
       {
       INSTRUCTION(DeclareFunction): RUN_COLD(execDeclareFunction(*cold, ip)); break;
-      INSTRUCTION(CreateObject): RUN_COLD(execCreateObject(in, *cold, instrIp, ip)); break;
-      INSTRUCTION(AddObject): RUN_COLD(execAddObject(in, *cold, instrIp, ip)); break;
+      INSTRUCTION(CreateObject): RUN_COLD(execCreateObject(in, *cold, INSTRUCTION_IP, ip)); break;
+      INSTRUCTION(AddObject): RUN_COLD(execAddObject(in, *cold, INSTRUCTION_IP, ip)); break;
       INSTRUCTION(EndObject):
          if (!cold->pending.empty())
             cold->pending.pop_back();
@@ -2284,7 +2283,7 @@ resume:
 
       INSTRUCTION(SelectVariable):
       INSTRUCTION(SelectVariableCreate):
-         selectVariableAt(instr, instrIp, code, variables);
+         selectVariableAt(instr, INSTRUCTION_IP, code, variables);
          ip++;
          FORGET_REGISTERS();
          break;
@@ -2302,15 +2301,15 @@ resume:
          break;
       INSTRUCTION(StoreVariableInt): gEvalState.setIntVariable(S32(INT_AT(iTop))); break;
       INSTRUCTION(StoreVariableFloat): gEvalState.setFloatVariable(F32(FLOAT_AT(fTop))); break;
-      INSTRUCTION(StoreVariableText): storeVariableText(*cold, instrIp); break;
+      INSTRUCTION(StoreVariableText): storeVariableText(*cold, INSTRUCTION_IP); break;
 
       INSTRUCTION(SelectObject): selectObjectNamed(*cold, gStringStack.getText()); break;
       INSTRUCTION(SelectNewObject):
          cold->curObject.select(cold->pending.empty() ? nullptr : cold->pending.back().object.get(), 0);
          cold->holdRegisters();
          break;
-      INSTRUCTION(FindInternalChild): RUN_COLD(execFindInternalChild(in, *cold, instrIp, ip)); break;
-      INSTRUCTION(SelectField): selectField(in, *cold, nameOperand(code[ip++]), instrIp + 1); break;
+      INSTRUCTION(FindInternalChild): RUN_COLD(execFindInternalChild(in, *cold, INSTRUCTION_IP, ip)); break;
+      INSTRUCTION(SelectField): selectField(in, *cold, nameOperand(code[ip]), ip); ip++; break;
       INSTRUCTION(SelectFieldIndex): selectFieldIndex(in, gStringStack.getText()); break;
 
       INSTRUCTION(LoadFieldInt):
@@ -2321,7 +2320,7 @@ resume:
       INSTRUCTION(StoreFieldInt):
       INSTRUCTION(StoreFieldFloat):
       INSTRUCTION(StoreFieldText):
-         RUN_COLD(execStoreField(in, *cold, instr, instrIp, ip));
+         RUN_COLD(execStoreField(in, *cold, instr, INSTRUCTION_IP, ip));
          break;
 
       INSTRUCTION(TextToInt): INT_PUSH(S64(textToS32(gStringStack.getText()))); break;
@@ -2339,22 +2338,22 @@ resume:
 
       INSTRUCTION(LoadImmediateInt): INT_PUSH(S64(U32(code[ip++]))); break;
       INSTRUCTION(LoadImmediateFloat): FLOAT_PUSH(curFloats[U32(code[ip++])]); break;
-      INSTRUCTION(TagToText): RUN_COLD(execTagToText(block, curStrings, instrIp, ip)); break;
+      INSTRUCTION(TagToText): RUN_COLD(execTagToText(block, curStrings, INSTRUCTION_IP, ip)); break;
       INSTRUCTION(LoadImmediateText): gStringStack.setText(curStrings + U32(code[ip++])); break;
       INSTRUCTION(DocText):
          cold->docs.record(curStrings + U32(code[ip++]));
          cold->holdRegisters();
          break;
       INSTRUCTION(LoadIdentifier):
-         ip = ArrayElementOps::loadIdentifier(in, *cold, block, code, instrIp, ip, variables);
+         ip = ArrayElementOps::loadIdentifier(in, *cold, block, code, INSTRUCTION_IP, ip, variables);
          break;
 
       INSTRUCTION(CallResolve):
       INSTRUCTION(Call):
-         if (const Namespace::Entry* const callee = resolvedScriptCallee(*cold, instrIp, ip)) [[likely]]
-            RUN_COLD(execScriptCall(in, *cold, callee, instrIp, ip));
+         if (const Namespace::Entry* const callee = resolvedScriptCallee(*cold, INSTRUCTION_IP, ip)) [[likely]]
+            RUN_COLD(execScriptCall(in, *cold, callee, INSTRUCTION_IP, ip));
          else
-            RUN_COLD(execCallGeneral(in, *cold, instr, instrIp, ip));
+            RUN_COLD(execCallGeneral(in, *cold, instr, INSTRUCTION_IP, ip));
          break;
 
       INSTRUCTION(AdvanceText): gStringStack.advance(); break;
@@ -2455,7 +2454,7 @@ resume:
       }
       SUPER(SelectArrayElement):
       {
-         const ElementStep& step = block->rewritten.elementOf(code[instrIp]);
+         const ElementStep& step = block->rewritten.elementOf(code[INSTRUCTION_IP]);
          if (!ArrayElementOps::selectArrayElement(in, step, variables))
             goto label_LoadIdentifier;
          // The array name register is left as it was: it is only a hint, checked against the
@@ -2545,15 +2544,15 @@ resume:
       }
       SUPER(IntArgument):
          gStringStack.pushIntArgument(S32(INT_AT(iTop--)));
-         ip = block->rewritten.stepOf(code[instrIp]).next;
+         ip = block->rewritten.stepOf(code[INSTRUCTION_IP]).next;
          break;
       SUPER(FloatArgument):
          CallOps::pushFloatArgument(FLOAT_AT(fTop--));
-         ip = block->rewritten.stepOf(code[instrIp]).next;
+         ip = block->rewritten.stepOf(code[INSTRUCTION_IP]).next;
          break;
       SUPER(VariableArgument):
          CallOps::pushVariableArgument(gEvalState.currentVariable);
-         ip = block->rewritten.stepOf(code[instrIp]).next;
+         ip = block->rewritten.stepOf(code[INSTRUCTION_IP]).next;
          break;
       SUPER(ReturnInt):
          CallOps::returnInteger(in, act->callerTakesNumber, S32(INT_AT(iTop--)));
@@ -2568,7 +2567,7 @@ resume:
       {
          // A constant argument that is exactly an integer's "%d" text goes as that integer,
          // like any other integer argument.
-         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
+         const FusedStep& step = block->rewritten.stepOf(code[INSTRUCTION_IP]);
          gStringStack.pushIntArgument(S32(step.intConstant));
          ip = step.next;
          break;
@@ -2576,7 +2575,7 @@ resume:
 
       INSTRUCTION(Breakpoint):
          SYNC_OUT();
-         instr = execBreakpoint(block, instrIp);
+         instr = execBreakpoint(block, INSTRUCTION_IP);
          SYNC_IN();
          goto dispatch;
 
@@ -2651,6 +2650,7 @@ callScript:
 #undef JUMP_KEEPING_IF
 #undef STEP_RECORD
 #undef SELECT_STEP_VARIABLE
+#undef INSTRUCTION_IP
 #undef INSTRUCTION
 #undef SUPER
 #undef TABLE_ENTRY

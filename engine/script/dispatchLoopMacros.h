@@ -2,7 +2,7 @@
 // The shorthand of the dispatch loop (`runActivations` in script/compiledEval.cpp), which includes
 // this file right before the loop and undefines every name after it; nothing else includes it.
 //
-// These macros name the loop's own locals (the registers `ip`, `instrIp`, `code`, `block`, `cold`,
+// These macros name the loop's own locals (the registers `ip`, `code`, `block`, `cold`,
 // `variables`, the stack tops `iTop` and `fTop` over the stacks `IS` and `FS`, `exitCode`, `act`,
 // `dispatchTable`) and its labels (`coldExit`, `valueStackOverflow`, `label_<instruction>`): they
 // are the loop's words, not functions, so that the registers stay locals the compiler keeps in
@@ -46,7 +46,6 @@
       if (ip >= FirstExit) [[unlikely]] \
       {                                \
          exitCode = ip;                \
-         ip = instrIp + 1;             \
          goto coldExit;                \
       }                                \
    } while (0)
@@ -113,8 +112,12 @@
       }                            \
    } while (0)
 
+// The running instruction's own position, while ip is still just past its first word: every
+// instruction that needs it reads it before moving ip over its operands. It has no register of
+// its own, which the stack tops need more.
+#define INSTRUCTION_IP (ip - 1)
 // A superinstruction's record (script/instructionRewrite.h).
-#define STEP_RECORD() block->rewritten.stepOf(code[instrIp])
+#define STEP_RECORD() block->rewritten.stepOf(code[INSTRUCTION_IP])
 // The record, with the variable its shape names selected (as its SelectVariable word would).
 #define SELECT_STEP_VARIABLE(step)                                        \
    const FusedStep& step = STEP_RECORD();                                 \
