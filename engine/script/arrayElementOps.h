@@ -1,11 +1,13 @@
 #pragma once
 // The interpreter's array element instructions, out of its dispatch loop: the element named by
-// numbers (the SelectArrayElement superinstruction, see script/arrayElementStep.h), the array
-// name a LoadIdentifier keeps and the `$a[%i]` words it runs in one go, the element named by an
+// numbers (the SelectArrayElement superinstruction, see script/arrayElementStep.h) with the load
+// it takes on, a number copied into an element (NumberIntoElement) or out of one, the array name
+// a LoadIdentifier keeps and the `$a[%i]` words it runs in one go, the element named by an
 // integer expression's text, and SelectArrayVariable(Create).
 //
 // A part of the interpreter: only script/compiledEval.cpp includes this, after its registers
-// (`Interpreter`, `ColdRegisters`, `VariableRegisters`, `definedLocalAt`, `isPlainInteger`).
+// (`Interpreter`, `ColdRegisters`, `VariableRegisters`, `definedLocalAt`, `isPlainInteger`,
+// `wholeNumberOf`).
 
 #include "console/consoleInternal.h"
 #include "script/arrayElementStep.h"
@@ -257,6 +259,65 @@ private:
          numbers.remember(in.arrayElements, step, gEvalState.currentVariable);
    }
    return true;
+}
+
+/// Makes the top text the "%d" text of value, as `StringStack::setInt` does; a number below a
+/// million (the values and indexes of most arrays) is composed in a register and written in one
+/// go.
+[[gnu::always_inline]] inline void setIntegerText(S32 value)
+{
+   IndexWord digits;
+   if (U32(value) < SmallNumbers * SmallNumbers && digits.appendNumber(value)) [[likely]]
+   {
+      // The word's bytes after the digits are zero: the NUL is written with them.
+      std::memcpy(gStringStack.getTopRoom(sizeof(digits.key)), &digits.key, sizeof(digits.key));
+      gStringStack.setTextLength(digits.length);
+   }
+   else
+      gStringStack.setInt(value);
+}
+
+/// A value about to be stored as text into a variable by the StoreVariableText at storeIp, with
+/// only the target's words between: a number whose text reads back as itself is made the top
+/// text as LoadVariableText makes it, and left for that store to store as the number
+/// (`ColdRegisters::integerStoreIp`), as `%y = %x;` stores it; false for any other value, whose
+/// text load then runs.
+[[gnu::always_inline]] inline bool loadNumberForStore(ColdRegisters& cold, const Variable* value, U32 storeIp)
+{
+   S32 whole;
+   if (!wholeNumberOf(value, whole))
+   {
+      cold.integerStoreIp = 0;
+      return false;
+   }
+   setIntegerText(whole);
+   cold.integerStoreIp = storeIp;
+   cold.integerStoreValue = whole;
+   return true;
+}
+
+/// The word an element's superinstruction takes on with it (`ElementStep::load`), with the
+/// element selected: its number pushed, or its value made ready for the store that copies it.
+/// Answers the next code position; 0 when a value stack is full.
+[[gnu::always_inline]] inline U32 loadAfterElement(ColdRegisters& cold, const ElementStep& step, S64* intStack,
+                                                   F64* floatStack, U32& intTop, U32& floatTop)
+{
+   switch (step.load)
+   {
+   case Compiler::LoadVariableFloat:
+      if (++floatTop >= ValueStackSize) [[unlikely]]
+         return 0;
+      floatStack[floatTop] = F64(gEvalState.getFloatVariable());
+      return step.next + 1;
+   case Compiler::LoadVariableInt:
+      if (++intTop >= ValueStackSize) [[unlikely]]
+         return 0;
+      intStack[intTop] = S64(gEvalState.getIntVariable());
+      return step.next + 1;
+   case Compiler::LoadVariableText:
+      return loadNumberForStore(cold, gEvalState.currentVariable, step.storeIp) ? step.next + 1 : step.next;
+   default: return step.next;
+   }
 }
 
 /// `%a[<integer expression>]` ends with `IntToText; RewindText; SelectArrayVariable(Create)`: this

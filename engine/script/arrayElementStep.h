@@ -57,8 +57,13 @@ struct ElementStep
    /// Where the shape's plain words end.
    U32 next = 0;
    /// LoadVariableFloat or LoadVariableInt when that word comes next: the element's number is
-   /// then read in the same step. 0 for any other word.
+   /// then read in the same step. LoadVariableText when the value's text is only stored into
+   /// another variable (`storeIp`). 0 for any other word.
    U32 load = 0;
+   /// For a text load: the StoreVariableText word that stores the loaded value (`%y = $a[%i];`,
+   /// `$a[%i] = $a[%j];`). A number whose text reads back as itself reaches it as that number
+   /// (`ColdRegisters::integerStoreIp`), not through its text.
+   U32 storeIp = 0;
    /// The name again, NUL-padded to whole words, for a name of up to `PaddedNameSize` bytes: it
    /// is copied to the top a word at a time.
    static constexpr U32 PaddedNameSize = 32;

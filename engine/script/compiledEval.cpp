@@ -2762,17 +2762,11 @@ resume:
          // kept text by the words that use it, and those that follow an element of this shape
          // belong to an array named before it (`$a[$b[%i] + 1]`), whose name it still holds.
          FORGET_REGISTERS();
-         ip = step.next;
-         // The element's number read right after it, as its own word would.
-         if (step.load == LoadVariableFloat)
+         ip = ArrayElementOps::loadAfterElement(*cold, step, IS, FS, iTop, fTop);
+         if (!ip) [[unlikely]]
          {
-            FLOAT_PUSH(F64(gEvalState.getFloatVariable()));
-            ip++;
-         }
-         else if (step.load == LoadVariableInt)
-         {
-            INT_PUSH(S64(gEvalState.getIntVariable()));
-            ip++;
+            ip = step.next + 1;
+            goto valueStackOverflow;
          }
          break;
       }
@@ -2847,7 +2841,8 @@ resume:
          SELECT_STEP_VARIABLE(step);
          // The element's words run next, then the store takes the number; anything else runs
          // the plain words from the text load on.
-         ip = loadNumberForStore(*cold, step) ? step.next : step.selectIp + 2;
+         ip = ArrayElementOps::loadNumberForStore(*cold, gEvalState.currentVariable, step.target) ? step.next
+                                                                                                : step.selectIp + 2;
          break;
       }
       SUPER(IntArgument):

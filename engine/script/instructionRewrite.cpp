@@ -103,6 +103,12 @@ public:
       step.leavesName = !topTextDeadFrom(step.next);
       if (at(step.next) == LoadVariableFloat || at(step.next) == LoadVariableInt)
          step.load = at(step.next);
+      else if (at(step.next) == LoadVariableText)
+         if (const U32 storeIp = textStoreAfter(step.next + 1))
+         {
+            step.load = LoadVariableText;
+            step.storeIp = storeIp;
+         }
       step.arrayName = name;
       step.nameLength = U32(std::strlen(name));
       if (step.nameLength <= ElementStep::PaddedNameSize)
@@ -112,6 +118,28 @@ public:
    }
 
 private:
+   /// The StoreVariableText word that stores a value loaded as text right before ip, when only
+   /// the target's words lie between: another variable's select, or a global array element
+   /// (whose own words leave the value's text alone, kept below the element's name); 0 for any
+   /// other use of the text.
+   U32 textStoreAfter(U32 ip) const
+   {
+      if (isSelect(at(ip)) && at(ip + 2) == StoreVariableText)
+         return ip + 2;
+      return elementTextStoreAfter(ip);
+   }
+
+   /// The StoreVariableText word of `AdvanceText; <global array element>; TerminateRewindText;
+   /// StoreVariableText` at ip (a value stored into an element); 0 for anything else.
+   U32 elementTextStoreAfter(U32 ip) const
+   {
+      ElementStep target;
+      if (at(ip) != AdvanceText || at(ip + 1) != LoadIdentifier || !readArrayElement(ip + 1, target) ||
+          at(target.next) != TerminateRewindText || at(target.next + 1) != StoreVariableText)
+         return 0;
+      return target.next + 1;
+   }
+
    /// Whether the top text is dead at ip: every way on from there writes over it or cuts it off
    /// before any word reads it (a function without `return` answers it, so the block's end reads
    /// it too). The search follows jumps over words that leave the string stack alone, up to a
@@ -352,12 +380,10 @@ private:
          step.next = second + 3 + (step.drops ? 1 : 0);
          return CopyVariable;
       }
-      ElementStep element;
-      if (at(second) != AdvanceText || at(second + 1) != LoadIdentifier || !readArrayElement(second + 1, element) ||
-          at(element.next) != TerminateRewindText || at(element.next + 1) != StoreVariableText)
-         return SuperInstructionEnd;
       // The store word, which takes the number the load leaves for it.
-      step.target = element.next + 1;
+      step.target = elementTextStoreAfter(second);
+      if (!step.target)
+         return SuperInstructionEnd;
       step.next = second;
       return NumberIntoElement;
    }
