@@ -1,13 +1,13 @@
 #pragma once
 // The interpreter's array element instructions, out of its dispatch loop: the element named by
 // numbers (the SelectArrayElement superinstruction, see script/arrayElementStep.h) with the load
-// it takes on, a number copied into an element (NumberIntoElement) or out of one, the array name
+// or store it takes on, a number copied into an element (NumberIntoElement) or out of one, the array name
 // a LoadIdentifier keeps and the `$a[%i]` words it runs in one go, the element named by an
 // integer expression's text, and SelectArrayVariable(Create).
 //
 // A part of the interpreter: only script/compiledEval.cpp includes this, after its registers
 // (`Interpreter`, `ColdRegisters`, `VariableRegisters`, `definedLocalAt`, `isPlainInteger`,
-// `wholeNumberOf`).
+// `wholeNumberOf`) and its variable instructions (script/variableOps.h).
 
 #include "console/consoleInternal.h"
 #include "script/arrayElementStep.h"
@@ -296,28 +296,64 @@ private:
    return true;
 }
 
-/// The word an element's superinstruction takes on with it (`ElementStep::load`), with the
-/// element selected: its number pushed, or its value made ready for the store that copies it.
-/// Answers the next code position; 0 when a value stack is full.
-[[gnu::always_inline]] inline U32 loadAfterElement(ColdRegisters& cold, const ElementStep& step, S64* intStack,
-                                                   F64* floatStack, U32& intTop, U32& floatTop)
+/// The words an element's superinstruction takes on with it, with the element selected: its
+/// number pushed (and taken at once by the variable's operation after it), its value made ready
+/// for the store that copies it (`ElementStep::load`), or the value below stored into it
+/// (`ElementStep::store`). Answers the next code position; 0 when a value stack is full.
+[[gnu::always_inline]] inline U32 wordsAfterElement(ColdRegisters& cold, const ElementStep& step,
+                                                    const InstructionStream& rewritten, const CodeWord* code,
+                                                    const VariableRegisters& variables, S64* intStack, F64* floatStack, U32& intTop, U32& floatTop)
 {
-   switch (step.load)
+   // An element's numbers are read from its record: the loop is too large for the compiler to
+   // inline the variable's own accessors. Only a bound variable reads through them.
+   const Variable* const element = gEvalState.currentVariable;
+   const bool plain = element && !element->isBound();
+   if (step.load == Compiler::LoadVariableFloat)
    {
-   case Compiler::LoadVariableFloat:
       if (++floatTop >= ValueStackSize) [[unlikely]]
          return 0;
-      floatStack[floatTop] = F64(gEvalState.getFloatVariable());
-      return step.next + 1;
-   case Compiler::LoadVariableInt:
-      if (++intTop >= ValueStackSize) [[unlikely]]
-         return 0;
-      intStack[intTop] = S64(gEvalState.getIntVariable());
-      return step.next + 1;
-   case Compiler::LoadVariableText:
-      return loadNumberForStore(cold, gEvalState.currentVariable, step.storeIp) ? step.next + 1 : step.next;
-   default: return step.next;
+      const F64 value = plain ? F64(element->floatValue) : F64(gEvalState.getFloatVariable());
+      if (!step.operandStep)
+      {
+         floatStack[floatTop] = value;
+         return step.next + 1;
+      }
+      const FusedStep& operand = rewritten.steps[step.operandStep - 1];
+      selectStepVariable(operand, code, variables);
+      cold.forgetRegisters();
+      floatStack[floatTop] = floatOperation(operand.operation, F64(gEvalState.getFloatVariable()), value);
+      return operand.next;
    }
+   if (!step.store)
+   {
+      if (step.load == Compiler::LoadVariableInt)
+      {
+         if (++intTop >= ValueStackSize) [[unlikely]]
+            return 0;
+         intStack[intTop] = plain ? S64(element->intValue) : S64(gEvalState.getIntVariable());
+         return step.next + 1;
+      }
+      if (step.load == Compiler::LoadVariableText)
+         return loadNumberForStore(cold, element, step.storeIp) ? step.next + 1 : step.next;
+      return step.next;
+   }
+   if (step.store == Compiler::StoreVariableInt)
+   {
+      gEvalState.setIntVariable(S32(intStack[intTop & ValueStackMask]));
+      intTop -= step.drops;
+   }
+   else if (step.store == Compiler::StoreVariableFloat)
+   {
+      gEvalState.setFloatVariable(F32(floatStack[floatTop & ValueStackMask]));
+      floatTop -= step.drops;
+   }
+   else
+   {
+      gStringStack.rewindTerminate();
+      storeVariableText(cold, step.next + 1);
+      return step.next + 2 + step.drops;
+   }
+   return step.next + 1 + step.drops;
 }
 
 /// `%a[<integer expression>]` ends with `IntToText; RewindText; SelectArrayVariable(Create)`: this

@@ -833,12 +833,8 @@ struct ColdRegisters
    }
 };
 } // namespace
-#include "script/arrayElementOps.h"
 namespace
 {
-using ArrayElementOps::selectArrayVariable;
-using ArrayElementOps::selectElementAfterIndex;
-
 inline bool pushInt(Interpreter& in, S64 value)
 {
    if (++in.intTop >= ValueStackSize)
@@ -1842,7 +1838,13 @@ SimObject* findReceiverOfText(const char* text)
 // The instruction families whose bodies take more than a line, inlined into the dispatch loop.
 #include "script/fieldOps.h"
 #include "script/variableOps.h"
+#include "script/arrayElementOps.h"
 #include "script/callOps.h"
+namespace
+{
+using ArrayElementOps::selectArrayVariable;
+using ArrayElementOps::selectElementAfterIndex;
+}
 
 //------------------------------------------------------------------------------------------------
 
@@ -2762,7 +2764,7 @@ resume:
          // kept text by the words that use it, and those that follow an element of this shape
          // belong to an array named before it (`$a[$b[%i] + 1]`), whose name it still holds.
          FORGET_REGISTERS();
-         ip = ArrayElementOps::loadAfterElement(*cold, step, IS, FS, iTop, fTop);
+         ip = ArrayElementOps::wordsAfterElement(*cold, step, block->rewritten, code, variables, IS, FS, iTop, fTop);
          if (!ip) [[unlikely]]
          {
             ip = step.next + 1;

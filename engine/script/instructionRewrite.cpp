@@ -104,11 +104,23 @@ public:
       if (at(step.next) == LoadVariableFloat || at(step.next) == LoadVariableInt)
          step.load = at(step.next);
       else if (at(step.next) == LoadVariableText)
+      {
          if (const U32 storeIp = textStoreAfter(step.next + 1))
          {
             step.load = LoadVariableText;
             step.storeIp = storeIp;
          }
+      }
+      else if (at(step.next) == StoreVariableInt || at(step.next) == StoreVariableFloat)
+      {
+         step.store = at(step.next);
+         step.drops = at(step.next + 1) == (step.store == StoreVariableInt ? IntToNone : FloatToNone);
+      }
+      else if (at(step.next) == TerminateRewindText && at(step.next + 1) == StoreVariableText)
+      {
+         step.store = StoreVariableText;
+         step.drops = at(step.next + 2) == TextToNone;
+      }
       step.arrayName = name;
       step.nameLength = U32(std::strlen(name));
       if (step.nameLength <= ElementStep::PaddedNameSize)
@@ -633,5 +645,13 @@ void CodeBlock::rewriteInstructions()
          }
       }
       ip += 1 + U32(operands);
+   }
+   // An element's float taken at once as the right operand of a variable's operation: the
+   // element's step runs that superinstruction's record too.
+   for (ElementStep& element : rewritten.elements)
+   {
+      const U32 after = element.next + 1;
+      if (element.load == LoadVariableFloat && after < codeSize && U32(rewritten.words[after]) == FloatOperationWithVariable)
+         element.operandStep = U32(rewritten.words[after] >> 32) + 1;
    }
 }

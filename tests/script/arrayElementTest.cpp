@@ -52,6 +52,12 @@ TEST_F(ArrayElementTest, EverySpellingOfANameReachesOneVariable)
       { "eight and nine index characters", "$aeJ[-1234567] = 1; $aeJ[123456789] = 2; return $aeJ[-1234567] @ $aeJ[123456789];",
         "12" },
       { "three indexes", "%x = 1; $aeK[%x, 22, 333] = 8; return $aeK1_22_333;", "8" },
+      { "an array name of 63 bytes and more split another way",
+        "$aeLongArrayNameOfSixtyThreeBytesOrMoreGoesIntoTheLastLengthMark[12] = 5;"
+        "$aeLongArrayNameOfSixtyThreeBytesOrMoreGoesIntoTheLastLengthMarks[3] = 6;"
+        "return $aeLongArrayNameOfSixtyThreeBytesOrMoreGoesIntoTheLastLengthMark1[2] @"
+        " $aeLongArrayNameOfSixtyThreeBytesOrMoreGoesIntoTheLastLengthMark[\"s3\"];",
+        "56" },
       { "a local array is not the global one",
         "function aeLocal() { %aeL[1] = \"local\"; $aeL[1] = \"global\"; return %aeL[1] @ %aeL1 @ $aeL1; } return aeLocal();",
         "locallocalglobal" },
