@@ -281,7 +281,7 @@ namespace ElementKeys
 
    /// An index text of 1 to 8 bytes as one word, its first byte lowest, NUL-padded; read as two
    /// overlapping loads, never past the text.
-   inline U64 load(const char* index, U32 length)
+   [[gnu::always_inline]] inline U64 load(const char* index, U32 length)
    {
       if (length >= 4)
       {

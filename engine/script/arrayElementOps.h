@@ -401,6 +401,73 @@ private:
       in.arrayElements.remember(arrayName, keptLength, activation, index, gEvalState.currentVariable);
 }
 
+/// IntegerIndexElement, when the element is not found among those found before or its name is
+/// read after it: the kept text is checked to be the array's name, the element's whole name
+/// written after it and the element selected by it; anything else runs as the plain words'
+/// IntToText does.
+[[gnu::noinline]] inline void selectElementByIntegerIndexSlowly(Interpreter& in, ColdRegisters& r,
+                                                                const FusedStep& step, S32 index)
+{
+   const char* const arrayName = step.textConstant;
+   const U32 nameLength = U32(step.intConstant);
+   const bool create = step.operation == Compiler::SelectArrayVariableCreate;
+   U64 activation;
+   if (gStringStack.getKeptLength() == nameLength && !gStringStack.getTextLength() &&
+       arrayActivation(arrayName, activation))
+   {
+      gStringStack.rewind();
+      constexpr U32 DigitsRoom = 16;
+      char* const name = gStringStack.getTopRoom(nameLength + DigitsRoom);
+      if (std::memcmp(name, arrayName, nameLength) == 0) [[likely]]
+      {
+         r.arrayName = nullptr;
+         const U32 length = nameLength + formatS32(name + nameLength, index);
+         gStringStack.setTextLength(length);
+         if (const ArrayElementCache::Entry* const found = in.arrayElements.find(arrayName, activation, index))
+         {
+            gEvalState.currentVariable = found->variable;
+            return;
+         }
+         gEvalState.selectElement(name, length, arrayName, nameLength, create);
+         if (gEvalState.currentVariable)
+            in.arrayElements.remember(arrayName, nameLength, activation, index, gEvalState.currentVariable);
+         return;
+      }
+      // Not the name after all: the stack as the index left it.
+      gStringStack.advance();
+   }
+   r.arrayName = arrayName;
+   r.arrayNameLength = nameLength;
+   selectElementAfterIndex(in, r, index, create);
+}
+
+/// IntegerIndexElement: IntToText; RewindText; SelectArrayVariable(Create) of the array its record
+/// names, whose name the shape's LoadIdentifier kept below the index. When no later word reads
+/// the element's name (the record's `drops`), the kept text is that name (a short one, compared
+/// in a word) and the element is among those found before, it is selected without its name
+/// written; anything else takes the slower way.
+[[gnu::always_inline]] inline void selectElementByIntegerIndex(Interpreter& in, ColdRegisters& r, const FusedStep& step,
+                                                               S32 index)
+{
+   const char* const arrayName = step.textConstant;
+   const U32 nameLength = U32(step.intConstant);
+   U64 activation;
+   if (step.drops && nameLength - 1 < sizeof(U64) && gStringStack.getKeptLength() == nameLength &&
+       !gStringStack.getTextLength() && arrayActivation(arrayName, activation))
+   {
+      gStringStack.rewind();
+      if (ElementKeys::load(gStringStack.getText(), nameLength) == ElementKeys::load(arrayName, nameLength))
+         if (const ArrayElementCache::Entry* const found = in.arrayElements.find(arrayName, activation, index))
+         {
+            r.arrayName = nullptr;
+            gEvalState.currentVariable = found->variable;
+            return;
+         }
+      gStringStack.advance();
+   }
+   selectElementByIntegerIndexSlowly(in, r, step, index);
+}
+
 /// SelectArrayVariable(Create): the element named by the text at the top. When that text begins
 /// with the name of the last LoadIdentifier (an array's name), the element is found by that name
 /// and the index after it, without interning the whole name.

@@ -84,13 +84,14 @@ struct ArrayElementCache
    static constexpr U32 Size = 4096;
    Entry entries[Size];
 
-   static U32 slotOf(const char* arrayName, S32 index)
+   // Always inlined: the dispatch loop is too large for the compiler to inline these by itself.
+   [[gnu::always_inline]] static U32 slotOf(const char* arrayName, S32 index)
    {
       // Consecutive indices of one array take consecutive entries.
       const U32 base = U32(reinterpret_cast<uintptr_t>(arrayName) >> 4) * 0x9E3779B1u;
       return (base + U32(index)) & (Size - 1);
    }
-   const Entry* find(const char* arrayName, U64 activation, S32 index) const
+   [[gnu::always_inline]] const Entry* find(const char* arrayName, U64 activation, S32 index) const
    {
       const Entry& entry = entries[slotOf(arrayName, index)];
       return entry.arrayName == arrayName && entry.index == index && entry.activation == activation &&
@@ -688,7 +689,7 @@ struct VariableRegisters
 
 /// The activation whose variables hold the array's elements: the globals for a '$' name, the
 /// innermost frame's for any other; false at the top level, where a local has no frame.
-inline bool arrayActivation(const char* arrayName, U64& activation)
+[[gnu::always_inline]] inline bool arrayActivation(const char* arrayName, U64& activation)
 {
    if (arrayName[0] == '$')
    {
@@ -1961,7 +1962,8 @@ using ArrayElementOps::selectElementAfterIndex;
    X(StoreTextConstant) \
    X(StoreNumberIntoObjectField) \
    X(CopyVariable) \
-   X(NumberIntoElement)
+   X(NumberIntoElement) \
+   X(IntegerIndexElement)
 
 namespace
 {
@@ -2845,6 +2847,14 @@ resume:
          // the plain words from the text load on.
          ip = ArrayElementOps::loadNumberForStore(*cold, gEvalState.currentVariable, step.target) ? step.next
                                                                                                 : step.selectIp + 2;
+         break;
+      }
+      SUPER(IntegerIndexElement):
+      {
+         const FusedStep& step = block->rewritten.stepOf(code[instrIp]);
+         ArrayElementOps::selectElementByIntegerIndex(in, *cold, step, S32(INT_AT(iTop--)));
+         FORGET_REGISTERS();
+         ip = step.next;
          break;
       }
       SUPER(IntArgument):

@@ -129,6 +129,36 @@ public:
       return true;
    }
 
+   /// An array element named by an integer expression the element record does not read (see
+   /// IntegerIndexElement), whose LoadIdentifier is at ip: the record for its IntToText word,
+   /// whose position is put in `selectIp`; false for any other shape.
+   bool readIntegerIndexElement(U32 ip, FusedStep& step) const
+   {
+      const char* name = codeToName(code[ip + 1]);
+      if (!name || !name[0] || at(ip + 2) != AdvanceText)
+         return false;
+      // Only words that leave the kept name alone, and no jump into or out of them.
+      constexpr U32 MostWords = 32;
+      U32 word = ip + 3;
+      for (U32 count = 0; at(word) != IntToText; count++)
+      {
+         if (count == MostWords || word >= size || !leavesTextAlone(at(word)))
+            return false;
+         const CodeWord opcode = at(word);
+         word += 1 + U32(operandCount(&opcode, 0));
+      }
+      if (at(word + 1) != RewindText || (at(word + 2) != SelectArrayVariable && at(word + 2) != SelectArrayVariableCreate))
+         return false;
+      step.selectIp = word;
+      step.operation = U16(at(word + 2));
+      step.textConstant = name;
+      step.intConstant = S64(std::strlen(name));
+      step.next = word + 3;
+      // Whether the element's name must be left at the top, as the plain words leave it.
+      step.drops = topTextDeadFrom(step.next);
+      return true;
+   }
+
 private:
    /// The StoreVariableText word that stores a value loaded as text right before ip, when only
    /// the target's words lie between: another variable's select, or a global array element
@@ -635,6 +665,12 @@ void CodeBlock::rewriteInstructions()
             rewritten.elements.push_back(element);
             ip += 1 + U32(operands);
             continue;
+         }
+         if (opcode == LoadIdentifier && reader.readIntegerIndexElement(ip, step))
+         {
+            // The record goes to the shape's IntToText word, further on.
+            rewritten.words[step.selectIp] = CodeWord(IntegerIndexElement) | (CodeWord(rewritten.steps.size()) << 32);
+            rewritten.steps.push_back(step);
          }
          const U32 super = reader.read(ip, step);
          if (super != SuperInstructionEnd)

@@ -272,6 +272,62 @@ TEST_F(ArrayElementTest, ElementValuesCopyAsTheirTexts)
    setInstructionRewriteEnabled(wasEnabled);
 }
 
+// Elements named by an integer expression (`%a[%i % 5]`), of local and global arrays: each case
+// runs in both instruction forms and must reach the variable the plain words reach, and leave
+// the element's name at the top where they leave it.
+TEST_F(ArrayElementTest, ElementsNamedByIntegerExpressionsAreTheVariablesTheirNamesName)
+{
+   struct Case
+   {
+      const char* what;
+      const char* body;
+      const char* result;
+   };
+   const Case cases[] = {
+      { "a local array written and read",
+        "for (%i = 0; %i < 12; %i++) %a[%i % 5] = %i; %s = \"\"; for (%i = 0; %i < 5; %i++) %s = %s @ %a[%i % 5] @ \",\";"
+        "return %s @ %a3;",
+        "10,11,7,8,9,8" },
+      { "a global array", "for (%i = 0; %i < 6; %i++) $aeIa[%i & 3] = %i; return $aeIa0 @ $aeIa1 @ $aeIa[2 & 3] @ $aeIa3;",
+        "4523" },
+      { "negative and huge indexes",
+        "%i = 1; %a[~%i] = \"m\"; %a[%i << 24] = \"h\"; $aeIb[~%i] = 1; $aeIb[%i << 24] = 2;"
+        "return %a[\"-2\"] @ %a16777216 @ $aeIb[-2] @ $aeIb16777216;",
+        "mh12" },
+      { "deleted, then made again",
+        "%i = 5; $aeIc[%i % 3] = 1; deleteVariables(\"$aeIc*\"); %gone = $aeIc[%i % 3]; $aeIc[%i % 3] = 2;"
+        "return %gone @ \"|\" @ $aeIc2;",
+        "|2" },
+      { "a missing element read", "%i = 7; return \"[\" @ %none[%i % 4] @ $aeInone[%i % 4] @ \"]\";", "[]" },
+      { "each call its own array",
+        "return aeIntegerRecursion(3);", "3" },
+      { "the name spelt another way", "%i = 7; %a[%i % 4] = 4; $aeId[%i % 4] = 5; return %a3 @ $AEID3 @ %A[3];", "454" },
+      // A function without `return` answers the top text: the element's name after a number
+      // is stored or loaded.
+      { "the name left after a number stored", "%i = 7; %a[%i % 4] = 2;", "%a3" },
+      { "the name left after a number loaded", "%i = 7; %a[%i % 4] = 2; %v = %a[%i % 4] + 1;", "%a3" },
+      { "the global name left after a number stored", "%i = 7; $aeIe[%i % 4] = 2;", "$aeIe3" },
+   };
+   run("function aeIntegerRecursion(%n) { %a[%n % 2] = %n; if (%n > 0) aeIntegerRecursion(%n - 1); return %a[%n % 2]; }");
+   const bool wasEnabled = instructionRewriteEnabled();
+   S32 function = 0;
+   for (const bool rewrite : { true, false })
+   {
+      setInstructionRewriteEnabled(rewrite);
+      for (const Case& c : cases)
+      {
+         SCOPED_TRACE(std::string(c.what) + (rewrite ? " (rewritten)" : " (plain)"));
+         const std::string name = "aeIntegers" + std::to_string(function++);
+         EXPECT_EQ(run("function " + name + "() { " + c.body + " } return " + name + "();"), c.result);
+         run("deleteVariables(\"$ae*\");");
+      }
+      // Top-level code, whose locals may have no frame of the function's kind.
+      SCOPED_TRACE(rewrite ? "top level (rewritten)" : "top level (plain)");
+      EXPECT_EQ(run("%i = 3; %aeTop[%i % 2] = 4; return %aeTop[%i % 2] @ \"|\";"), "4|");
+   }
+   setInstructionRewriteEnabled(wasEnabled);
+}
+
 // Which elements leave their names at the top: only those whose name a later word may read.
 TEST_F(ArrayElementTest, TheRewriteLeavesANameUnwrittenOnlyWhereNothingReadsIt)
 {
@@ -345,6 +401,37 @@ TEST_F(ArrayElementTest, TheRewriteFusesGlobalElementsNamedByNumbersOnly)
    // A local array, an index computed otherwise and a joined text stay plain words.
    std::sort(fused.begin(), fused.end());
    EXPECT_EQ(fused, (std::vector<std::string>{ "$c", "$g", "$h", "$t" }));
+}
+
+// An element named by an integer expression is selected in one step when only numeric words lie
+// between its array's name and its index's text.
+TEST_F(ArrayElementTest, TheRewriteSelectsElementsOfIntegerExpressionsInOneStep)
+{
+   const bool wasEnabled = instructionRewriteEnabled();
+   setInstructionRewriteEnabled(true);
+   CodeBlock compiler;
+   U8* bytes = nullptr;
+   U32 size = 0;
+   ASSERT_TRUE(compiler.compileToBuffer("arrayElementTest.cs",
+                                        "function aeIndexes(%i) { %v = %a[%i % 5]; %w = $b[(%i & 3) | 4] @ \"x\";"
+                                        " %u = %d[aeCall() % 5]; %t = %e[%i % 5 @ \"\"]; %c[%i % 2] = 1; }",
+                                        bytes, size));
+   CodeBlock block;
+   const bool read = block.readFromMemory(nullptr, bytes + 4, size - 4);
+   delete[] bytes;
+   setInstructionRewriteEnabled(wasEnabled);
+   ASSERT_TRUE(read);
+   std::vector<std::string> fused;
+   for (U32 ip = 0; ip < block.codeSize; ip++)
+      if (U32(block.rewritten.words[ip]) == IntegerIndexElement)
+      {
+         EXPECT_EQ(U32(block.code[ip]), U32(Compiler::IntToText));
+         const FusedStep& step = block.rewritten.stepOf(block.rewritten.words[ip]);
+         // Whether nothing reads the element's name after it.
+         fused.push_back(std::string(step.textConstant) + (step.drops ? " unread" : " read"));
+      }
+   // A call or a text between the name and the index leaves the plain words.
+   EXPECT_EQ(fused, (std::vector<std::string>{ "%a unread", "$b unread", "%c read" })) << block.disassemble();
 }
 
 // Which words an element's superinstruction takes on: a number's load, or a text load whose
