@@ -281,7 +281,7 @@ namespace ElementKeys
 
    /// An index text of 1 to 8 bytes as one word, its first byte lowest, NUL-padded; read as two
    /// overlapping loads, never past the text.
-   inline U64 load(const char* index, U32 length)
+   [[gnu::always_inline]] inline U64 load(const char* index, U32 length)
    {
       if (length >= 4)
       {
@@ -412,6 +412,11 @@ public:
       Variable** data = nullptr;
       U32 mask = 0;  ///< buckets - 1 (a power of two), when data is not null
       U32 count = 0;
+      /// Bit n is set once an element has an array name of n bytes (bit 63: of 63 or more): a
+      /// whole name is split into an array name and an index only at lengths that some element's
+      /// array name has (see `VariableTable::lookupElement`). Never cleared: a stale bit only
+      /// costs a look.
+      U64 nameLengths = 0;
       /// Array names hashed before, by their pointer: a loop over a few arrays hashes only
       /// their indexes.
       struct KnownName

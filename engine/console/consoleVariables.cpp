@@ -413,6 +413,12 @@ namespace
       return !name[length];
    }
 
+   /// An array name length's bit in `ElementTable::nameLengths`.
+   inline U64 nameLengthBit(U32 length)
+   {
+      return U64(1) << (length < 63 ? length : 63);
+   }
+
    /// Element buckets start at this many and double when they hold twice as many elements: a
    /// chain of two costs less than the eight bytes a bucket more per element would.
    constexpr U32 InitialElementBuckets = 64;
@@ -460,10 +466,13 @@ Variable* VariableTable::lookupElement(const char* text, U32 length) const
    U64 key = ElementKeys::load(text + firstSplit, length - firstSplit);
    for (U32 split = firstSplit; split < length; split++, key >>= 8)
    {
-      const U32 hash = ElementKeys::hash(nameHash, key);
-      for (Variable* v = elements.data[hash & elements.mask]; v; v = v->nextEntry)
-         if (sameIndexNoCase(keptIndexKey(v), key) && nameIsPrefix(v->name, text, split))
-            return v;
+      if (elements.nameLengths & nameLengthBit(split))
+      {
+         const U32 hash = ElementKeys::hash(nameHash, key);
+         for (Variable* v = elements.data[hash & elements.mask]; v; v = v->nextEntry)
+            if (sameIndexNoCase(keptIndexKey(v), key) && nameIsPrefix(v->name, text, split))
+               return v;
+      }
       nameHash = continueNameHash(nameHash, text + split, 1);
    }
    return nullptr;
@@ -499,6 +508,7 @@ Variable* VariableTable::findOrMakeElement(InternedString base, U64 key, U32 has
    v->name = base;
    std::memcpy(v->indexText, &key, sizeof(key));
    v->keepsIndex = 1;
+   elements.nameLengths |= nameLengthBit(U32(std::strlen(base)));
    v->type = Variable::TypeInternalString;
    v->intValue = 0;
    v->floatValue = 0;

@@ -1,11 +1,13 @@
 #pragma once
 // The interpreter's array element instructions, out of its dispatch loop: the element named by
-// numbers (the SelectArrayElement superinstruction, see script/arrayElementStep.h), the array
-// name a LoadIdentifier keeps and the `$a[%i]` words it runs in one go, the element named by an
+// numbers (the SelectArrayElement superinstruction, see script/arrayElementStep.h) with the load
+// or store it takes on, a number copied into an element (NumberIntoElement) or out of one, the array name
+// a LoadIdentifier keeps and the `$a[%i]` words it runs in one go, the element named by an
 // integer expression's text, and SelectArrayVariable(Create).
 //
 // A part of the interpreter: only script/compiledEval.cpp includes this, after its registers
-// (`Interpreter`, `ColdRegisters`, `VariableRegisters`, `definedLocalAt`, `isPlainInteger`).
+// (`Interpreter`, `ColdRegisters`, `VariableRegisters`, `definedLocalAt`, `isPlainInteger`,
+// `wholeNumberOf`) and its variable instructions (script/variableOps.h).
 
 #include "console/consoleInternal.h"
 #include "script/arrayElementStep.h"
@@ -259,6 +261,101 @@ private:
    return true;
 }
 
+/// Makes the top text the "%d" text of value, as `StringStack::setInt` does; a number below a
+/// million (the values and indexes of most arrays) is composed in a register and written in one
+/// go.
+[[gnu::always_inline]] inline void setIntegerText(S32 value)
+{
+   IndexWord digits;
+   if (U32(value) < SmallNumbers * SmallNumbers && digits.appendNumber(value)) [[likely]]
+   {
+      // The word's bytes after the digits are zero: the NUL is written with them.
+      std::memcpy(gStringStack.getTopRoom(sizeof(digits.key)), &digits.key, sizeof(digits.key));
+      gStringStack.setTextLength(digits.length);
+   }
+   else
+      gStringStack.setInt(value);
+}
+
+/// A value about to be stored as text into a variable by the StoreVariableText at storeIp, with
+/// only the target's words between: a number whose text reads back as itself is made the top
+/// text as LoadVariableText makes it, and left for that store to store as the number
+/// (`ColdRegisters::integerStoreIp`), as `%y = %x;` stores it; false for any other value, whose
+/// text load then runs.
+[[gnu::always_inline]] inline bool loadNumberForStore(ColdRegisters& cold, const Variable* value, U32 storeIp)
+{
+   S32 whole;
+   if (!wholeNumberOf(value, whole))
+   {
+      cold.integerStoreIp = 0;
+      return false;
+   }
+   setIntegerText(whole);
+   cold.integerStoreIp = storeIp;
+   cold.integerStoreValue = whole;
+   return true;
+}
+
+/// The words an element's superinstruction takes on with it, with the element selected: its
+/// number pushed (and taken at once by the variable's operation after it), its value made ready
+/// for the store that copies it (`ElementStep::load`), or the value below stored into it
+/// (`ElementStep::store`). Answers the next code position; 0 when a value stack is full.
+[[gnu::always_inline]] inline U32 wordsAfterElement(ColdRegisters& cold, const ElementStep& step,
+                                                    const InstructionStream& rewritten, const CodeWord* code,
+                                                    const VariableRegisters& variables, S64* intStack, F64* floatStack, U32& intTop, U32& floatTop)
+{
+   // An element's numbers are read from its record: the loop is too large for the compiler to
+   // inline the variable's own accessors. Only a bound variable reads through them.
+   const Variable* const element = gEvalState.currentVariable;
+   const bool plain = element && !element->isBound();
+   if (step.load == Compiler::LoadVariableFloat)
+   {
+      if (++floatTop >= ValueStackSize) [[unlikely]]
+         return 0;
+      const F64 value = plain ? F64(element->floatValue) : F64(gEvalState.getFloatVariable());
+      if (!step.operandStep)
+      {
+         floatStack[floatTop] = value;
+         return step.next + 1;
+      }
+      const FusedStep& operand = rewritten.steps[step.operandStep - 1];
+      selectStepVariable(operand, code, variables);
+      cold.forgetRegisters();
+      floatStack[floatTop] = floatOperation(operand.operation, F64(gEvalState.getFloatVariable()), value);
+      return operand.next;
+   }
+   if (!step.store)
+   {
+      if (step.load == Compiler::LoadVariableInt)
+      {
+         if (++intTop >= ValueStackSize) [[unlikely]]
+            return 0;
+         intStack[intTop] = plain ? S64(element->intValue) : S64(gEvalState.getIntVariable());
+         return step.next + 1;
+      }
+      if (step.load == Compiler::LoadVariableText)
+         return loadNumberForStore(cold, element, step.storeIp) ? step.next + 1 : step.next;
+      return step.next;
+   }
+   if (step.store == Compiler::StoreVariableInt)
+   {
+      gEvalState.setIntVariable(S32(intStack[intTop & ValueStackMask]));
+      intTop -= step.drops;
+   }
+   else if (step.store == Compiler::StoreVariableFloat)
+   {
+      gEvalState.setFloatVariable(F32(floatStack[floatTop & ValueStackMask]));
+      floatTop -= step.drops;
+   }
+   else
+   {
+      gStringStack.rewindTerminate();
+      storeVariableText(cold, step.next + 1);
+      return step.next + 2 + step.drops;
+   }
+   return step.next + 1 + step.drops;
+}
+
 /// `%a[<integer expression>]` ends with `IntToText; RewindText; SelectArrayVariable(Create)`: this
 /// does those words, the index's text joined to the kept text and the element selected by that
 /// name. When the kept text is exactly the array name the last LoadIdentifier wrote, the element
@@ -302,6 +399,73 @@ private:
    gEvalState.selectElement(text, U32(std::strlen(text)), prefixed ? arrayName : nullptr, same, create);
    if (named && gEvalState.currentVariable)
       in.arrayElements.remember(arrayName, keptLength, activation, index, gEvalState.currentVariable);
+}
+
+/// IntegerIndexElement, when the element is not found among those found before or its name is
+/// read after it: the kept text is checked to be the array's name, the element's whole name
+/// written after it and the element selected by it; anything else runs as the plain words'
+/// IntToText does.
+[[gnu::noinline]] inline void selectElementByIntegerIndexSlowly(Interpreter& in, ColdRegisters& r,
+                                                                const FusedStep& step, S32 index)
+{
+   const char* const arrayName = step.textConstant;
+   const U32 nameLength = U32(step.intConstant);
+   const bool create = step.operation == Compiler::SelectArrayVariableCreate;
+   U64 activation;
+   if (gStringStack.getKeptLength() == nameLength && !gStringStack.getTextLength() &&
+       arrayActivation(arrayName, activation))
+   {
+      gStringStack.rewind();
+      constexpr U32 DigitsRoom = 16;
+      char* const name = gStringStack.getTopRoom(nameLength + DigitsRoom);
+      if (std::memcmp(name, arrayName, nameLength) == 0) [[likely]]
+      {
+         r.arrayName = nullptr;
+         const U32 length = nameLength + formatS32(name + nameLength, index);
+         gStringStack.setTextLength(length);
+         if (const ArrayElementCache::Entry* const found = in.arrayElements.find(arrayName, activation, index))
+         {
+            gEvalState.currentVariable = found->variable;
+            return;
+         }
+         gEvalState.selectElement(name, length, arrayName, nameLength, create);
+         if (gEvalState.currentVariable)
+            in.arrayElements.remember(arrayName, nameLength, activation, index, gEvalState.currentVariable);
+         return;
+      }
+      // Not the name after all: the stack as the index left it.
+      gStringStack.advance();
+   }
+   r.arrayName = arrayName;
+   r.arrayNameLength = nameLength;
+   selectElementAfterIndex(in, r, index, create);
+}
+
+/// IntegerIndexElement: IntToText; RewindText; SelectArrayVariable(Create) of the array its record
+/// names, whose name the shape's LoadIdentifier kept below the index. When no later word reads
+/// the element's name (the record's `drops`), the kept text is that name (a short one, compared
+/// in a word) and the element is among those found before, it is selected without its name
+/// written; anything else takes the slower way.
+[[gnu::always_inline]] inline void selectElementByIntegerIndex(Interpreter& in, ColdRegisters& r, const FusedStep& step,
+                                                               S32 index)
+{
+   const char* const arrayName = step.textConstant;
+   const U32 nameLength = U32(step.intConstant);
+   U64 activation;
+   if (step.drops && nameLength - 1 < sizeof(U64) && gStringStack.getKeptLength() == nameLength &&
+       !gStringStack.getTextLength() && arrayActivation(arrayName, activation))
+   {
+      gStringStack.rewind();
+      if (ElementKeys::load(gStringStack.getText(), nameLength) == ElementKeys::load(arrayName, nameLength))
+         if (const ArrayElementCache::Entry* const found = in.arrayElements.find(arrayName, activation, index))
+         {
+            r.arrayName = nullptr;
+            gEvalState.currentVariable = found->variable;
+            return;
+         }
+      gStringStack.advance();
+   }
+   selectElementByIntegerIndexSlowly(in, r, step, index);
 }
 
 /// SelectArrayVariable(Create): the element named by the text at the top. When that text begins

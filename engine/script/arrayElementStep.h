@@ -39,7 +39,7 @@ struct ElementIndexPart
 };
 
 /// LoadIdentifier a; AdvanceText; index; [AdvanceTextComma; index; RewindText;] RewindText;
-/// SelectArrayVariable(Create), for a global array [; LoadVariableFloat or LoadVariableInt].
+/// SelectArrayVariable(Create), for a global array [; the load or store of its value].
 struct ElementStep
 {
    static constexpr U32 MostParts = 2;
@@ -57,8 +57,23 @@ struct ElementStep
    /// Where the shape's plain words end.
    U32 next = 0;
    /// LoadVariableFloat or LoadVariableInt when that word comes next: the element's number is
-   /// then read in the same step. 0 for any other word.
+   /// then read in the same step. LoadVariableText when the value's text is only stored into
+   /// another variable (`storeIp`). 0 for any other word.
    U32 load = 0;
+   /// StoreVariableInt, StoreVariableFloat, or StoreVariableText after TerminateRewindText, when
+   /// the element is the target of the store that comes next: the value is stored in the same
+   /// step. 0 for any other word.
+   U32 store = 0;
+   /// The value's drop (IntToNone, FloatToNone, TextToNone) follows the store.
+   bool drops = false;
+   /// For a number's load: when the words after it are a FloatOperationWithVariable
+   /// (`%sum + $a[%i]`), that superinstruction's record in `InstructionStream::steps` plus one,
+   /// and the operation runs in the same step; 0 otherwise.
+   U32 operandStep = 0;
+   /// For a text load: the StoreVariableText word that stores the loaded value (`%y = $a[%i];`,
+   /// `$a[%i] = $a[%j];`). A number whose text reads back as itself reaches it as that number
+   /// (`ColdRegisters::integerStoreIp`), not through its text.
+   U32 storeIp = 0;
    /// The name again, NUL-padded to whole words, for a name of up to `PaddedNameSize` bytes: it
    /// is copied to the top a word at a time.
    static constexpr U32 PaddedNameSize = 32;

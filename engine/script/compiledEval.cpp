@@ -84,13 +84,14 @@ struct ArrayElementCache
    static constexpr U32 Size = 4096;
    Entry entries[Size];
 
-   static U32 slotOf(const char* arrayName, S32 index)
+   // Always inlined: the dispatch loop is too large for the compiler to inline these by itself.
+   [[gnu::always_inline]] static U32 slotOf(const char* arrayName, S32 index)
    {
       // Consecutive indices of one array take consecutive entries.
       const U32 base = U32(reinterpret_cast<uintptr_t>(arrayName) >> 4) * 0x9E3779B1u;
       return (base + U32(index)) & (Size - 1);
    }
-   const Entry* find(const char* arrayName, U64 activation, S32 index) const
+   [[gnu::always_inline]] const Entry* find(const char* arrayName, U64 activation, S32 index) const
    {
       const Entry& entry = entries[slotOf(arrayName, index)];
       return entry.arrayName == arrayName && entry.index == index && entry.activation == activation &&
@@ -688,7 +689,7 @@ struct VariableRegisters
 
 /// The activation whose variables hold the array's elements: the globals for a '$' name, the
 /// innermost frame's for any other; false at the top level, where a local has no frame.
-inline bool arrayActivation(const char* arrayName, U64& activation)
+[[gnu::always_inline]] inline bool arrayActivation(const char* arrayName, U64& activation)
 {
    if (arrayName[0] == '$')
    {
@@ -833,12 +834,8 @@ struct ColdRegisters
    }
 };
 } // namespace
-#include "script/arrayElementOps.h"
 namespace
 {
-using ArrayElementOps::selectArrayVariable;
-using ArrayElementOps::selectElementAfterIndex;
-
 inline bool pushInt(Interpreter& in, S64 value)
 {
    if (++in.intTop >= ValueStackSize)
@@ -1843,6 +1840,12 @@ SimObject* findReceiverOfText(const char* text)
 // The instruction families whose bodies take more than a line, inlined into the dispatch loop.
 #include "script/fieldOps.h"
 #include "script/variableOps.h"
+#include "script/arrayElementOps.h"
+namespace
+{
+using ArrayElementOps::selectArrayVariable;
+using ArrayElementOps::selectElementAfterIndex;
+}
 #include "script/conversionOps.h"
 #include "script/callOps.h"
 
@@ -1961,7 +1964,8 @@ SimObject* findReceiverOfText(const char* text)
    X(StoreTextConstant) \
    X(StoreNumberIntoObjectField) \
    X(CopyVariable) \
-   X(NumberIntoElement)
+   X(NumberIntoElement) \
+   X(IntegerIndexElement)
 
 namespace
 {
@@ -2461,17 +2465,11 @@ resume:
          // kept text by the words that use it, and those that follow an element of this shape
          // belong to an array named before it (`$a[$b[%i] + 1]`), whose name it still holds.
          FORGET_REGISTERS();
-         ip = step.next;
-         // The element's number read right after it, as its own word would.
-         if (step.load == LoadVariableFloat)
+         ip = ArrayElementOps::wordsAfterElement(*cold, step, block->rewritten, code, variables, IS, FS, iTop, fTop);
+         if (!ip) [[unlikely]]
          {
-            FLOAT_PUSH(F64(gEvalState.getFloatVariable()));
-            ip++;
-         }
-         else if (step.load == LoadVariableInt)
-         {
-            INT_PUSH(S64(gEvalState.getIntVariable()));
-            ip++;
+            ip = step.next + 1;
+            goto valueStackOverflow;
          }
          break;
       }
@@ -2539,7 +2537,16 @@ resume:
          SELECT_STEP_VARIABLE(step);
          // The element's words run next, then the store takes the number; anything else runs
          // the plain words from the text load on.
-         ip = loadNumberForStore(*cold, step) ? step.next : step.selectIp + 2;
+         ip = ArrayElementOps::loadNumberForStore(*cold, gEvalState.currentVariable, step.target) ? step.next
+                                                                                                : step.selectIp + 2;
+         break;
+      }
+      SUPER(IntegerIndexElement):
+      {
+         const FusedStep& step = STEP_RECORD();
+         ArrayElementOps::selectElementByIntegerIndex(in, *cold, step, S32(INT_AT(iTop--)));
+         FORGET_REGISTERS();
+         ip = step.next;
          break;
       }
       SUPER(IntArgument):

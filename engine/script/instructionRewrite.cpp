@@ -103,6 +103,24 @@ public:
       step.leavesName = !topTextDeadFrom(step.next);
       if (at(step.next) == LoadVariableFloat || at(step.next) == LoadVariableInt)
          step.load = at(step.next);
+      else if (at(step.next) == LoadVariableText)
+      {
+         if (const U32 storeIp = textStoreAfter(step.next + 1))
+         {
+            step.load = LoadVariableText;
+            step.storeIp = storeIp;
+         }
+      }
+      else if (at(step.next) == StoreVariableInt || at(step.next) == StoreVariableFloat)
+      {
+         step.store = at(step.next);
+         step.drops = at(step.next + 1) == (step.store == StoreVariableInt ? IntToNone : FloatToNone);
+      }
+      else if (at(step.next) == TerminateRewindText && at(step.next + 1) == StoreVariableText)
+      {
+         step.store = StoreVariableText;
+         step.drops = at(step.next + 2) == TextToNone;
+      }
       step.arrayName = name;
       step.nameLength = U32(std::strlen(name));
       if (step.nameLength <= ElementStep::PaddedNameSize)
@@ -111,7 +129,59 @@ public:
       return true;
    }
 
+   /// An array element named by an integer expression the element record does not read (see
+   /// IntegerIndexElement), whose LoadIdentifier is at ip: the record for its IntToText word,
+   /// whose position is put in `selectIp`; false for any other shape.
+   bool readIntegerIndexElement(U32 ip, FusedStep& step) const
+   {
+      const char* name = codeToName(code[ip + 1]);
+      if (!name || !name[0] || at(ip + 2) != AdvanceText)
+         return false;
+      // Only words that leave the kept name alone, and no jump into or out of them.
+      constexpr U32 MostWords = 32;
+      U32 word = ip + 3;
+      for (U32 count = 0; at(word) != IntToText; count++)
+      {
+         if (count == MostWords || word >= size || !leavesTextAlone(at(word)))
+            return false;
+         const CodeWord opcode = at(word);
+         word += 1 + U32(operandCount(&opcode, 0));
+      }
+      if (at(word + 1) != RewindText || (at(word + 2) != SelectArrayVariable && at(word + 2) != SelectArrayVariableCreate))
+         return false;
+      step.selectIp = word;
+      step.operation = U16(at(word + 2));
+      step.textConstant = name;
+      step.intConstant = S64(std::strlen(name));
+      step.next = word + 3;
+      // Whether the element's name must be left at the top, as the plain words leave it.
+      step.drops = topTextDeadFrom(step.next);
+      return true;
+   }
+
 private:
+   /// The StoreVariableText word that stores a value loaded as text right before ip, when only
+   /// the target's words lie between: another variable's select, or a global array element
+   /// (whose own words leave the value's text alone, kept below the element's name); 0 for any
+   /// other use of the text.
+   U32 textStoreAfter(U32 ip) const
+   {
+      if (isSelect(at(ip)) && at(ip + 2) == StoreVariableText)
+         return ip + 2;
+      return elementTextStoreAfter(ip);
+   }
+
+   /// The StoreVariableText word of `AdvanceText; <global array element>; TerminateRewindText;
+   /// StoreVariableText` at ip (a value stored into an element); 0 for anything else.
+   U32 elementTextStoreAfter(U32 ip) const
+   {
+      ElementStep target;
+      if (at(ip) != AdvanceText || at(ip + 1) != LoadIdentifier || !readArrayElement(ip + 1, target) ||
+          at(target.next) != TerminateRewindText || at(target.next + 1) != StoreVariableText)
+         return 0;
+      return target.next + 1;
+   }
+
    /// Whether the top text is dead at ip: every way on from there writes over it or cuts it off
    /// before any word reads it (a function without `return` answers it, so the block's end reads
    /// it too). The search follows jumps over words that leave the string stack alone, up to a
@@ -352,12 +422,10 @@ private:
          step.next = second + 3 + (step.drops ? 1 : 0);
          return CopyVariable;
       }
-      ElementStep element;
-      if (at(second) != AdvanceText || at(second + 1) != LoadIdentifier || !readArrayElement(second + 1, element) ||
-          at(element.next) != TerminateRewindText || at(element.next + 1) != StoreVariableText)
-         return SuperInstructionEnd;
       // The store word, which takes the number the load leaves for it.
-      step.target = element.next + 1;
+      step.target = elementTextStoreAfter(second);
+      if (!step.target)
+         return SuperInstructionEnd;
       step.next = second;
       return NumberIntoElement;
    }
@@ -598,6 +666,12 @@ void CodeBlock::rewriteInstructions()
             ip += 1 + U32(operands);
             continue;
          }
+         if (opcode == LoadIdentifier && reader.readIntegerIndexElement(ip, step))
+         {
+            // The record goes to the shape's IntToText word, further on.
+            rewritten.words[step.selectIp] = CodeWord(IntegerIndexElement) | (CodeWord(rewritten.steps.size()) << 32);
+            rewritten.steps.push_back(step);
+         }
          const U32 super = reader.read(ip, step);
          if (super != SuperInstructionEnd)
          {
@@ -607,5 +681,13 @@ void CodeBlock::rewriteInstructions()
          }
       }
       ip += 1 + U32(operands);
+   }
+   // An element's float taken at once as the right operand of a variable's operation: the
+   // element's step runs that superinstruction's record too.
+   for (ElementStep& element : rewritten.elements)
+   {
+      const U32 after = element.next + 1;
+      if (element.load == LoadVariableFloat && after < codeSize && U32(rewritten.words[after]) == FloatOperationWithVariable)
+         element.operandStep = U32(rewritten.words[after] >> 32) + 1;
    }
 }

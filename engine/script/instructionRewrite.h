@@ -93,6 +93,10 @@ enum SuperInstruction : U32
    /// `$a[...] = %x;`: SelectVariable(Create) x; LoadVariableText; AdvanceText; a global array
    /// element (script/arrayElementStep.h); TerminateRewindText; StoreVariableText.
    NumberIntoElement,
+   /// `a[<integer expression>]` for an index the rewrite cannot read as parts (`%name[%i % 5]`):
+   /// IntToText; RewindText; SelectArrayVariable(Create), after LoadIdentifier a; AdvanceText and
+   /// words that leave the string stack alone. The record names the array.
+   IntegerIndexElement,
    SuperInstructionEnd
 };
 

@@ -49,26 +49,8 @@ namespace
    return -1;
 }
 
-/// NumberIntoElement's load: a number whose text reads back as itself is made the top text as
-/// LoadVariableText makes it, and left for the store word at step.target
-/// (`ColdRegisters::integerStoreIp`) to store as that number; false for any other value, whose
-/// text load then runs.
-[[gnu::always_inline]] inline bool loadNumberForStore(ColdRegisters& cold, const FusedStep& step)
-{
-   S32 whole;
-   if (!wholeNumberOf(gEvalState.currentVariable, whole))
-   {
-      cold.integerStoreIp = 0;
-      return false;
-   }
-   gStringStack.setInt(whole);
-   cold.integerStoreIp = step.target;
-   cold.integerStoreValue = whole;
-   return true;
-}
-
-/// StoreVariableText: the number a load left for this very word (see loadNumberForStore) is
-/// stored as that number, any other top text as text.
+/// StoreVariableText: the number a load left for this very word (see
+/// ArrayElementOps::loadNumberForStore) is stored as that number, any other top text as text.
 [[gnu::always_inline]] inline void storeVariableText(ColdRegisters& cold, U32 instrIp)
 {
    Variable* const variable = gEvalState.currentVariable;

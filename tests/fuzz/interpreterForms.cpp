@@ -47,7 +47,16 @@ private:
    unsigned next(unsigned count) { return pos < size ? data[pos++] % count : 0; }
 
    std::string local() { return "%v" + std::to_string(next(4)); }
-   std::string global() { return "$fzG[" + std::string(next(2) ? local() : std::to_string(next(3))) + "]"; }
+   /// An element named by a local, by a constant, or by an integer expression (`(%v1 & 1)`).
+   std::string global()
+   {
+      switch (next(3))
+      {
+      case 0: return "$fzG[" + std::to_string(next(3)) + "]";
+      case 1: return "$fzG[" + local() + "]";
+      default: return "$fzG[(" + local() + " & 1)]";
+      }
+   }
 
    std::string constant()
    {

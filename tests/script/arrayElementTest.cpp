@@ -52,6 +52,12 @@ TEST_F(ArrayElementTest, EverySpellingOfANameReachesOneVariable)
       { "eight and nine index characters", "$aeJ[-1234567] = 1; $aeJ[123456789] = 2; return $aeJ[-1234567] @ $aeJ[123456789];",
         "12" },
       { "three indexes", "%x = 1; $aeK[%x, 22, 333] = 8; return $aeK1_22_333;", "8" },
+      { "an array name of 63 bytes and more split another way",
+        "$aeLongArrayNameOfSixtyThreeBytesOrMoreGoesIntoTheLastLengthMark[12] = 5;"
+        "$aeLongArrayNameOfSixtyThreeBytesOrMoreGoesIntoTheLastLengthMarks[3] = 6;"
+        "return $aeLongArrayNameOfSixtyThreeBytesOrMoreGoesIntoTheLastLengthMark1[2] @"
+        " $aeLongArrayNameOfSixtyThreeBytesOrMoreGoesIntoTheLastLengthMark[\"s3\"];",
+        "56" },
       { "a local array is not the global one",
         "function aeLocal() { %aeL[1] = \"local\"; $aeL[1] = \"global\"; return %aeL[1] @ %aeL1 @ $aeL1; } return aeLocal();",
         "locallocalglobal" },
@@ -203,6 +209,125 @@ TEST_F(ArrayElementTest, ElementsNamedByNumbersAreTheVariablesTheirNamesName)
    setInstructionRewriteEnabled(wasEnabled);
 }
 
+// A value copied out of an element into another variable or element: a number whose text reads
+// back as itself goes as that number, anything else as its text; each case runs in both
+// instruction forms and must leave what the plain words leave, the text at the top included.
+TEST_F(ArrayElementTest, ElementValuesCopyAsTheirTexts)
+{
+   struct Case
+   {
+      const char* what;
+      const char* body;
+      const char* result;
+   };
+   const Case cases[] = {
+      { "an integer into another element", "%i = 1; %j = 2; $aeCa[%i] = 5; $aeCa[%j] = $aeCa[%i]; return $aeCa2 + 1;",
+        "6" },
+      { "an integer into a local", "%i = 1; $aeCb[%i] = 7; %v = $aeCb[%i]; return %v @ \"|\" @ (%v + 1);", "7|8" },
+      { "numbers of every size",
+        "%s = \"\"; for (%k = 0; %k < 9; %k++) { $aeCc[%k] = getWord(\"0 9 10 999 1000 65535 999999 1000000 -12\", %k) + 0;"
+        " %n = %k + 20; $aeCc[%n] = $aeCc[%k]; %s = %s @ $aeCc[%n] @ \",\"; } return %s;",
+        "0,9,10,999,1000,65535,999999,1e+06,-12," },
+      { "a float holding an integer and a fraction",
+        "%i = 1; %j = 2; $aeCd[%i] = 8 / 2; $aeCd[%j] = 1 / 4; $aeCd[%i + 2] = $aeCd[%i]; $aeCd[%j + 2] = $aeCd[%j];"
+        "return $aeCd3 @ \"|\" @ $aeCd4;",
+        "4|0.25" },
+      { "minus zero keeps its sign", "%i = 0; $aeCe[%i] = -0.0 * 1; %v = $aeCe[%i]; $aeCe[%i + 1] = $aeCe[%i]; return %v @ $aeCe1;",
+        "-0-0" },
+      { "texts, numeric or not",
+        "%i = 1; $aeCf[%i] = \"007\"; $aeCf[%i + 1] = \"word\"; $aeCf[%i + 2] = \" 3\";"
+        "$aeCg[%i] = $aeCf[%i]; $aeCg[%i + 1] = $aeCf[%i + 1]; %v = $aeCf[%i + 2];"
+        "return $aeCg1 @ \"|\" @ $aeCg2 @ \"|\" @ %v @ \"|\" @ ($aeCg1 + 1);",
+        "007|word| 3|8" },
+      { "a missing element", "%i = 4; $aeCh[%i] = $aeCnone[%i]; %v = $aeCnone[%i]; return \"[\" @ $aeCh4 @ %v @ \"]\";",
+        "[]" },
+      { "deleted, then copied and made again",
+        "%i = 1; $aeCi[%i] = 3; %v = $aeCi[%i]; deleteVariables(\"$aeCi*\"); %w = $aeCi[%i]; $aeCj[%i] = $aeCi[%i];"
+        "$aeCi[%i] = 4; $aeCj[%i + 1] = $aeCi[%i]; return %v @ \"|\" @ %w @ \"|\" @ $aeCj1 @ \"|\" @ $aeCj2;",
+        "3|||4" },
+      { "indexes that are not numbers", "%k = \"key\"; %f = 1.5; $aeCk[%k] = 6; $aeCk[%f] = $aeCk[%k]; return $aeCk[\"1.5\"];",
+        "6" },
+      { "negative and huge indexes",
+        "%n = -7; %h = 123456789; $aeCl[%n] = 2; $aeCl[%h] = $aeCl[%n]; %v = $aeCl[%h]; return $aeCl123456789 @ %v;", "22" },
+      { "an element copied into itself", "%i = 1; $aeCm[%i] = 9; $aeCm[%i] = $aeCm[%i]; return $aeCm1;", "9" },
+      { "two indexes", "%x = 1; %y = 2; $aeCn[%x, %y] = 12; $aeCn[%y, %x] = $aeCn[%x, %y]; return $aeCn2_1;", "12" },
+      { "a global target", "%i = 1; $aeCo[%i] = 13; $aeCp = $aeCo[%i]; return $aeCp;", "13" },
+      // A function without `return` answers the top text: the value copied.
+      { "the value left after a copy into an element", "%i = 1; $aeCq[%i] = 14; $aeCq[%i + 1] = $aeCq[%i];", "14" },
+      { "the value left after a copy into a local", "%i = 1; $aeCr[%i] = 15; %v = $aeCr[%i];", "15" },
+   };
+   const bool wasEnabled = instructionRewriteEnabled();
+   S32 function = 0;
+   for (const bool rewrite : { true, false })
+   {
+      setInstructionRewriteEnabled(rewrite);
+      for (const Case& c : cases)
+      {
+         SCOPED_TRACE(std::string(c.what) + (rewrite ? " (rewritten)" : " (plain)"));
+         const std::string name = "aeCopies" + std::to_string(function++);
+         EXPECT_EQ(run("function " + name + "() { " + c.body + " } return " + name + "();"), c.result);
+         run("deleteVariables(\"$ae*\");");
+      }
+   }
+   setInstructionRewriteEnabled(wasEnabled);
+}
+
+// Elements named by an integer expression (`%a[%i % 5]`), of local and global arrays: each case
+// runs in both instruction forms and must reach the variable the plain words reach, and leave
+// the element's name at the top where they leave it.
+TEST_F(ArrayElementTest, ElementsNamedByIntegerExpressionsAreTheVariablesTheirNamesName)
+{
+   struct Case
+   {
+      const char* what;
+      const char* body;
+      const char* result;
+   };
+   const Case cases[] = {
+      { "a local array written and read",
+        "for (%i = 0; %i < 12; %i++) %a[%i % 5] = %i; %s = \"\"; for (%i = 0; %i < 5; %i++) %s = %s @ %a[%i % 5] @ \",\";"
+        "return %s @ %a3;",
+        "10,11,7,8,9,8" },
+      { "a global array", "for (%i = 0; %i < 6; %i++) $aeIa[%i & 3] = %i; return $aeIa0 @ $aeIa1 @ $aeIa[2 & 3] @ $aeIa3;",
+        "4523" },
+      { "negative and huge indexes",
+        "%i = 1; %a[~%i] = \"m\"; %a[%i << 24] = \"h\"; $aeIb[~%i] = 1; $aeIb[%i << 24] = 2;"
+        "return %a[\"-2\"] @ %a16777216 @ $aeIb[-2] @ $aeIb16777216;",
+        "mh12" },
+      { "deleted, then made again",
+        "%i = 5; $aeIc[%i % 3] = 1; deleteVariables(\"$aeIc*\"); %gone = $aeIc[%i % 3]; $aeIc[%i % 3] = 2;"
+        "return %gone @ \"|\" @ $aeIc2;",
+        "|2" },
+      { "a missing element read", "%i = 7; return \"[\" @ %none[%i % 4] @ $aeInone[%i % 4] @ \"]\";", "[]" },
+      { "each call its own array",
+        "return aeIntegerRecursion(3);", "3" },
+      { "the name spelt another way", "%i = 7; %a[%i % 4] = 4; $aeId[%i % 4] = 5; return %a3 @ $AEID3 @ %A[3];", "454" },
+      // A function without `return` answers the top text: the element's name after a number
+      // is stored or loaded.
+      { "the name left after a number stored", "%i = 7; %a[%i % 4] = 2;", "%a3" },
+      { "the name left after a number loaded", "%i = 7; %a[%i % 4] = 2; %v = %a[%i % 4] + 1;", "%a3" },
+      { "the global name left after a number stored", "%i = 7; $aeIe[%i % 4] = 2;", "$aeIe3" },
+   };
+   run("function aeIntegerRecursion(%n) { %a[%n % 2] = %n; if (%n > 0) aeIntegerRecursion(%n - 1); return %a[%n % 2]; }");
+   const bool wasEnabled = instructionRewriteEnabled();
+   S32 function = 0;
+   for (const bool rewrite : { true, false })
+   {
+      setInstructionRewriteEnabled(rewrite);
+      for (const Case& c : cases)
+      {
+         SCOPED_TRACE(std::string(c.what) + (rewrite ? " (rewritten)" : " (plain)"));
+         const std::string name = "aeIntegers" + std::to_string(function++);
+         EXPECT_EQ(run("function " + name + "() { " + c.body + " } return " + name + "();"), c.result);
+         run("deleteVariables(\"$ae*\");");
+      }
+      // Top-level code, whose locals may have no frame of the function's kind.
+      SCOPED_TRACE(rewrite ? "top level (rewritten)" : "top level (plain)");
+      EXPECT_EQ(run("%i = 3; %aeTop[%i % 2] = 4; return %aeTop[%i % 2] @ \"|\";"), "4|");
+   }
+   setInstructionRewriteEnabled(wasEnabled);
+}
+
 // Which elements leave their names at the top: only those whose name a later word may read.
 TEST_F(ArrayElementTest, TheRewriteLeavesANameUnwrittenOnlyWhereNothingReadsIt)
 {
@@ -276,4 +401,75 @@ TEST_F(ArrayElementTest, TheRewriteFusesGlobalElementsNamedByNumbersOnly)
    // A local array, an index computed otherwise and a joined text stay plain words.
    std::sort(fused.begin(), fused.end());
    EXPECT_EQ(fused, (std::vector<std::string>{ "$c", "$g", "$h", "$t" }));
+}
+
+// An element named by an integer expression is selected in one step when only numeric words lie
+// between its array's name and its index's text.
+TEST_F(ArrayElementTest, TheRewriteSelectsElementsOfIntegerExpressionsInOneStep)
+{
+   const bool wasEnabled = instructionRewriteEnabled();
+   setInstructionRewriteEnabled(true);
+   CodeBlock compiler;
+   U8* bytes = nullptr;
+   U32 size = 0;
+   ASSERT_TRUE(compiler.compileToBuffer("arrayElementTest.cs",
+                                        "function aeIndexes(%i) { %v = %a[%i % 5]; %w = $b[(%i & 3) | 4] @ \"x\";"
+                                        " %u = %d[aeCall() % 5]; %t = %e[%i % 5 @ \"\"]; %c[%i % 2] = 1; }",
+                                        bytes, size));
+   CodeBlock block;
+   const bool read = block.readFromMemory(nullptr, bytes + 4, size - 4);
+   delete[] bytes;
+   setInstructionRewriteEnabled(wasEnabled);
+   ASSERT_TRUE(read);
+   std::vector<std::string> fused;
+   for (U32 ip = 0; ip < block.codeSize; ip++)
+      if (U32(block.rewritten.words[ip]) == IntegerIndexElement)
+      {
+         EXPECT_EQ(U32(block.code[ip]), U32(Compiler::IntToText));
+         const FusedStep& step = block.rewritten.stepOf(block.rewritten.words[ip]);
+         // Whether nothing reads the element's name after it.
+         fused.push_back(std::string(step.textConstant) + (step.drops ? " unread" : " read"));
+      }
+   // A call or a text between the name and the index leaves the plain words.
+   EXPECT_EQ(fused, (std::vector<std::string>{ "%a unread", "$b unread", "%c read" })) << block.disassemble();
+}
+
+// Which words an element's superinstruction takes on: a number's load, or a text load whose
+// value is only stored into another variable or element.
+TEST_F(ArrayElementTest, TheRewriteTakesOnTheLoadAfterAnElement)
+{
+   const bool wasEnabled = instructionRewriteEnabled();
+   setInstructionRewriteEnabled(true);
+   CodeBlock compiler;
+   U8* bytes = nullptr;
+   U32 size = 0;
+   ASSERT_TRUE(compiler.compileToBuffer("arrayElementTest.cs",
+                                        "function aeLoads(%i) { $a[%i] = $b[%i]; %v = $c[%i]; $g = $d[%i];"
+                                        " %w = $e[%i] @ \"x\"; %n = $f[%i] + 1; %m = $h[%i] % 3; aeCall($k[%i]); }",
+                                        bytes, size));
+   CodeBlock block;
+   const bool read = block.readFromMemory(nullptr, bytes + 4, size - 4);
+   delete[] bytes;
+   setInstructionRewriteEnabled(wasEnabled);
+   ASSERT_TRUE(read);
+   std::vector<std::string> loads;
+   for (U32 ip = 0; ip < block.codeSize; ip++)
+      if (U32(block.rewritten.words[ip]) == SelectArrayElement)
+      {
+         const ElementStep& step = block.rewritten.elementOf(block.rewritten.words[ip]);
+         std::string load = step.arrayName;
+         if (step.load == Compiler::LoadVariableText)
+         {
+            load += " text";
+            // The store that takes the value is the one after the target's words.
+            EXPECT_EQ(U32(block.code[step.storeIp]), U32(Compiler::StoreVariableText)) << load;
+         }
+         else if (step.load == Compiler::LoadVariableFloat)
+            load += " float";
+         else if (step.load == Compiler::LoadVariableInt)
+            load += " int";
+         loads.push_back(load);
+      }
+   EXPECT_EQ(loads, (std::vector<std::string>{ "$b text", "$a", "$c text", "$d text", "$e", "$f float", "$h int", "$k" }))
+      << block.disassemble();
 }
