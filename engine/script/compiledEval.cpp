@@ -803,18 +803,15 @@ struct ColdRegisters
       functionName = runFunctionName;
       thisNamespace = runNamespace;
       noCalls = runNoCalls;
-      curObject = {};
-      prevObject = {};
-      pending.clear();
+      // The object, previous field and documentation registers are clear unless held; the
+      // pending objects went when the record's last activation left; foundById is a cache that
+      // stays good across activations (it is checked against the object removals).
+      forgetRegisters();
       curField = nullptr;
       arrayName = nullptr;
-      prevField = nullptr;
       curFieldSite = 0;
-      docs.clear();
       integerStoreIp = 0;
       integerStoreValue = 0;
-      registersHeld = false;
-      foundById = {};
    }
 
    /// Called by whatever selects an object or a field or records documentation.
@@ -2072,8 +2069,14 @@ std::unique_ptr<Activation> gActivations[MaxCallDepth];
       for (U32 i = 0; i < usedArgs; i++)
       {
          const U32 slot = slotOf[ip + 6 + i];
+         // An integer argument is stored as one, its slot defined and filled in one step; its
+         // text is the "%d" the caller pushed.
+         if (argumentNumbers && slot && argumentNumbers[i] != StringStack::TextArgument) [[likely]]
+         {
+            frame->defineSlotWithInt(slot - 1, S32(argumentNumbers[i]));
+            continue;
+         }
          Variable* argument = slot ? frame->defineSlot(slot - 1) : frame->add(nameOperand(block->code[ip + 6 + i]));
-         // An integer argument is stored as one; its text is the "%d" the caller pushed.
          if (!argumentNumbers)
             argument->assignText(argv[i + 1]);
          else if (argumentNumbers[i] != StringStack::TextArgument)
