@@ -393,6 +393,22 @@ public:
       }
       return &v;
    }
+   /// Defines slot `index` holding the integer value: an argument a script call passed as a
+   /// number. A slot of a frame just entered is undefined (a function whose arguments share a
+   /// name meets its slot defined already), and a slot never holds a bound variable nor keeps a
+   /// text buffer above `Variable::KeptTextBufferSize`, so the value goes in without the checks
+   /// of `Variable::assignInt`.
+   void defineSlotWithInt(U32 index, S32 value)
+   {
+      Variable& v = slotVariables[index];
+      if (v.name) [[unlikely]]
+         return v.assignInt(value);
+      v.name = slotNames[index];
+      v.type = Variable::TypeInternalInt;
+      v.intValue = value;
+      v.floatValue = F32(value);
+      definedSlots++;
+   }
    /// Whether the variable lives in this frame's slots.
    bool holdsInSlot(const Variable* v) const { return v >= slotVariables && v < slotVariables + slotCount; }
    S32 getCount() const { return buckets->count + S32(buckets->owner->definedSlots); }
@@ -522,9 +538,18 @@ private:
    }
    void undefineAllSlots()
    {
-      for (U32 i = 0; definedSlots && i < slotCount; i++)
-         if (slotVariables[i].name)
-            undefineSlot(slotVariables[i]);
+      // Most slots a call leaves hold numbers and no text buffer: only the name goes.
+      U32 left = definedSlots;
+      for (Variable *v = slotVariables, *end = slotVariables + slotCount; left && v != end; v++)
+         if (v->name)
+         {
+            if (v->bufferLength)
+               v->emptyKeepingBuffer();
+            v->name = nullptr;
+            v->type = Variable::TypeInternalString;
+            left--;
+         }
+      definedSlots = 0;
    }
    /// Bucket arrays bigger than this are given back when a frame is reused.
    static constexpr S32 KeptBucketCount = 1023;

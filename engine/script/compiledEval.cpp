@@ -804,18 +804,15 @@ struct ColdRegisters
       functionName = runFunctionName;
       thisNamespace = runNamespace;
       noCalls = runNoCalls;
-      curObject = {};
-      prevObject = {};
-      pending.clear();
+      // The object, previous field and documentation registers are clear unless held; the
+      // pending objects went when the record's last activation left; foundById is a cache that
+      // stays good across activations (it is checked against the object removals).
+      forgetRegisters();
       curField = nullptr;
       arrayName = nullptr;
-      prevField = nullptr;
       curFieldSite = 0;
-      docs.clear();
       integerStoreIp = 0;
       integerStoreValue = 0;
-      registersHeld = false;
-      foundById = {};
    }
 
    /// Called by whatever selects an object or a field or records documentation.
@@ -1537,8 +1534,8 @@ SimObject* findReceiverOfText(const char* text)
       frame->code = r.block;
       frame->ip = instrIp;
    }
-   return callScriptFunction(in, r, entry, nameOperand(r.block->code[ip]), gStringStack.getArgumentCount() + 1,
-                             nullptr, instrIp, ip, false);
+   // The callee counts the arguments where they lie (see enterActivation).
+   return callScriptFunction(in, r, entry, nameOperand(r.block->code[ip]), 0, nullptr, instrIp, ip, false);
 }
 
 [[gnu::noinline]] U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
@@ -2006,6 +2003,8 @@ std::unique_ptr<Activation> gActivations[MaxCallDepth];
 /// position of top-level code otherwise); null when none may run (the script is being stopped or
 /// the call depth is exhausted), in which case the result is the empty text. `callerTakesNumber`:
 /// the call site reads the result as a number at once (see `Interpreter::returnedNumber`).
+/// argc and argv are those of a call from native code; a call site's arguments (`CallSite`) are
+/// counted in the string stack's innermost frame, and argv is only their texts when given.
 /// Inline in each of its few callers: a call from script passes most of its operands as constants,
 /// which take their branches out of the path every call runs.
 [[gnu::always_inline]] inline Activation* enterActivation(Interpreter& in, CodeBlock* block, U32 ip,
@@ -2034,9 +2033,12 @@ std::unique_ptr<Activation> gActivations[MaxCallDepth];
 
    block->retain();
    // Prepared on its first run (and again only when the rewrite switch changed meanwhile).
-   if (block->variableSlots.size() != block->codeSize ||
-       (block->rewritten.words.size() != block->codeSize && instructionRewriteEnabled())) [[unlikely]]
+   bool hasSecondForm = block->rewritten.words.size() == block->codeSize;
+   if (block->variableSlots.size() != block->codeSize || (!hasSecondForm && instructionRewriteEnabled())) [[unlikely]]
+   {
       block->prepareToRun();
+      hasSecondForm = block->rewritten.words.size() == block->codeSize;
+   }
    const U32* const slotOf = block->variableSlots.data();
    Variable* localSlots = nullptr;
    VariableTable* localFrame = nullptr;
@@ -2056,11 +2058,13 @@ std::unique_ptr<Activation> gActivations[MaxCallDepth];
       // ip is at the declaration's name operand: name, namespace, package, hasBody, end, argc, names.
       const U32 declaredArgs = U32(block->code[ip + 5]);
       functionName = nameOperand(block->code[ip]);
+      // Numbers pushed as arguments by a script call site, which are counted where they lie;
+      // native callers pass texts only.
       U32 usedArgs = argc > 0 ? argc - 1 : 0;
+      const S64* const argumentNumbers =
+         source == ArgumentSource::CallSite ? gStringStack.getArgumentNumbers(usedArgs) : nullptr;
       if (usedArgs > declaredArgs)
          usedArgs = declaredArgs;
-      // Numbers pushed as arguments by a script call site; native callers pass texts only.
-      const S64* const argumentNumbers = source == ArgumentSource::CallSite ? gStringStack.getArgumentNumbers() : nullptr;
       if (gEvalState.tracing) [[unlikely]]
       {
          if (!argv)
@@ -2078,8 +2082,14 @@ std::unique_ptr<Activation> gActivations[MaxCallDepth];
       for (U32 i = 0; i < usedArgs; i++)
       {
          const U32 slot = slotOf[ip + 6 + i];
+         // An integer argument is stored as one, its slot defined and filled in one step; its
+         // text is the "%d" the caller pushed.
+         if (argumentNumbers && slot && argumentNumbers[i] != StringStack::TextArgument) [[likely]]
+         {
+            frame->defineSlotWithInt(slot - 1, S32(argumentNumbers[i]));
+            continue;
+         }
          Variable* argument = slot ? frame->defineSlot(slot - 1) : frame->add(nameOperand(block->code[ip + 6 + i]));
-         // An integer argument is stored as one; its text is the "%d" the caller pushed.
          if (!argumentNumbers)
             argument->assignText(argv[i + 1]);
          else if (argumentNumbers[i] != StringStack::TextArgument)
@@ -2126,7 +2136,7 @@ std::unique_ptr<Activation> gActivations[MaxCallDepth];
                 functionName, thisNamespace, noCalls);
    // The rewritten words when there are any; the out-of-line instructions read operands (and
    // patch call sites) in the plain code, which the rewrite left as it was.
-   a.code = block->rewritten.words.size() == block->codeSize ? block->rewritten.words.data() : block->code;
+   a.code = hasSecondForm ? block->rewritten.words.data() : block->code;
    return &a;
 }
 

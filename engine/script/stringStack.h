@@ -76,13 +76,21 @@ public:
    /// with texts (see getArguments).
    void pushIntArgument(S32 value)
    {
-      pushStart(mStart);
-      ensureSize(mStart + IntArgumentRoom + 1);
-      mBuffer[mStart] = UnwrittenArgument;
-      mArgNumbers[mStartDepth - 1] = value;
-      mStart += IntArgumentRoom;
-      mBuffer[mStart] = 0;
+      // Every member is read before the first text byte is written: a byte store may alias any
+      // of them, which would make the compiler read them again.
+      const U32 start = mStart;
+      const U32 depth = mStartDepth;
+      if (depth == mStartCapacity) [[unlikely]]
+         growStartStack();
+      ensureSize(start + IntArgumentRoom + 1);
+      mStartStack[depth] = start;
+      mArgNumbers[depth] = value;
+      mStartDepth = depth + 1;
+      mStart = start + IntArgumentRoom;
       mLen = 0;
+      char* const room = mBuffer + start;
+      room[0] = UnwrittenArgument;
+      room[IntArgumentRoom] = 0;
    }
 
    /// The length of the last kept text (the one rewind joins the top text to).
@@ -111,25 +119,37 @@ public:
    /// there but for the rare growth.
    void pushFrame()
    {
-      if (mFrameCount == mFrameCapacity) [[unlikely]]
+      // Read before written, as in pushIntArgument.
+      const U32 frameCount = mFrameCount;
+      const U32 depth = mStartDepth;
+      const U32 start = mStart;
+      if (frameCount == mFrameCapacity) [[unlikely]]
          growFrames();
-      mFrames[mFrameCount++] = mStartDepth;
-      pushStart(mStart);
-      mStart += ReturnBufferSpace;
-      ensureSize(mStart + 1);
-      mBuffer[mStart] = 0;
+      if (depth == mStartCapacity) [[unlikely]]
+         growStartStack();
+      ensureSize(start + ReturnBufferSpace + 1);
+      mFrames[frameCount] = depth;
+      mFrameCount = frameCount + 1;
+      mStartStack[depth] = start;
+      mStartDepth = depth + 1;
+      mStart = start + ReturnBufferSpace;
       mLen = 0;
+      mBuffer[start + ReturnBufferSpace] = 0;
    }
    /// Closes the innermost argument frame; the top text becomes empty.
    void popFrame()
    {
-      if (mFrameCount == 0)
+      const U32 frameCount = mFrameCount;
+      if (frameCount == 0)
          return;
-      mStartDepth = mFrames[--mFrameCount];
-      mStart = mStartStack[mStartDepth];
+      const U32 depth = mFrames[frameCount - 1];
+      const U32 start = mStartStack[depth];
+      mFrameCount = frameCount - 1;
+      mStartDepth = depth;
+      mStart = start;
       mLen = 0;
       // Call results and arguments lie above the frame's start, so they survive this terminator.
-      mBuffer[mStart] = 0;
+      mBuffer[start] = 0;
    }
    /// Number of open argument frames.
    U32 getFrameCount() const { return mFrameCount; }
@@ -174,6 +194,15 @@ public:
    /// Beside the argument vector of the innermost frame: entry i is the integer argv[i + 1] was
    /// pushed as, or TextArgument. Valid while that frame is open and nothing is pushed.
    const S64* getArgumentNumbers() const { return mArgNumbers + innermostArgumentStart(); }
+   /// The same, with the number of arguments of the innermost frame (at most MaxArgs) found in
+   /// one go: a script call reads both.
+   const S64* getArgumentNumbers(U32& count) const
+   {
+      const U32 first = innermostArgumentStart();
+      const U32 pushed = mStartDepth > first ? mStartDepth - first : 0;
+      count = pushed > MaxArgs ? MaxArgs : pushed;
+      return mArgNumbers + first;
+   }
    /// Argument i of the innermost frame, pushed as a text that is exactly value's "%d", is
    /// taken as that integer from now on (its written text stays as it is).
    void setArgumentNumber(U32 i, S32 value)

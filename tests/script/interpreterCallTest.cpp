@@ -148,6 +148,47 @@ TEST_F(InterpreterCallTest, MethodReceiverKeepsTheTextItWasNamedBy)
    run("InterpCallSelfNamed.delete(); $interpCallSelfHolder.delete();");
 }
 
+TEST_F(InterpreterCallTest, ArgumentsStoredIntoTheirSlotsAsTheyArrive)
+{
+   // A script call stores an integer argument straight into its parameter's slot; every other
+   // argument, a parameter named twice, missing and extra arguments, and a slot whose last
+   // call left a text must give what storing the argument's text gives.
+   run("function interpArgPair(%a, %b) { return %a @ \"|\" @ %b; }"
+       "function interpArgSame(%a, %a) { return %a; }"
+       "function interpArgSum(%a, %b) { return %a + %b; }"
+       "function interpArgText(%a) { %a = %a @ \"!\"; return %a; }"
+       "function interpArgLong(%a) {"
+       "   if (%a > 0) { %a = \"\"; for (%k = 0; %k < 300; %k++) %a = %a @ \"y\"; }"
+       "   return strlen(%a) @ \":\" @ getSubStr(%a, 0, 2); }"
+       "function interpArgLocal(%set) { if (%set) %v = 7; return \"[\" @ %v @ \"]\"; }"
+       "function interpArgFib(%n) { if (%n < 2) return %n; return interpArgFib(%n - 1) + interpArgFib(%n - 2); }");
+   struct Case
+   {
+      const char* script;
+      const char* expected;
+   };
+   const Case cases[] = {
+      { "return interpArgPair(1, 2);", "1|2" },
+      { "return interpArgPair(-7, 2147483647);", "-7|2147483647" },
+      { "return interpArgPair(1.5, \"x\");", "1.5|x" },
+      { "return interpArgPair(\"07\", 3 * 2);", "07|6" },
+      { "return interpArgPair(4);", "4|" },
+      { "return interpArgPair();", "|" },
+      { "return interpArgPair(1, 2, 3);", "1|2" },
+      { "%i = 5; return interpArgPair(%i, %i + 0.25);", "5|5.25" },
+      { "return interpArgSame(1, 2);", "2" },
+      { "return interpArgSame(\"a\", 2);", "2" },
+      { "return interpArgSame(1, \"b\");", "b" },
+      { "return interpArgSum(40, 2) @ interpArgSum(\"40\", 2);", "4242" },
+      { "return interpArgText(\"abc\") @ interpArgText(5) @ interpArgText(6);", "abc!5!6!" },
+      { "return interpArgLong(1) @ \",\" @ interpArgLong(0) @ \",\" @ interpArgLong(-2);", "300:yy,1:0,2:-2" },
+      { "return interpArgLocal(1) @ interpArgLocal(0) @ interpArgLocal(1);", "[7][][7]" },
+      { "return interpArgFib(15);", "610" },
+   };
+   for (const Case& c : cases)
+      EXPECT_EQ(run(c.script), c.expected) << c.script;
+}
+
 TEST_F(InterpreterCallTest, FrameOfSlotsForgetsItsSelectedVariableAndTexts)
 {
    // A frame holding only slot variables, one with a text too long to keep, one selected.
