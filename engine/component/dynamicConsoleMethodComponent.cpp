@@ -2,20 +2,21 @@
 
 #include "component/routedCall.h"
 #include "console/console.h"
+#include "console/consoleInternal.h"
 #include "core/stringTable.h"
 
 IMPLEMENT_CONOBJECT(DynamicConsoleMethodComponent);
 
 bool DynamicConsoleMethodComponent::routeMethodToComponents(const char* methodName, S32& route)
 {
-   if (isMethod(methodName))
+   if (findMethodOf(this, methodName))
    {
       route = -1;
       return true;
    }
    MutexHandle hold(*mMutex);
    for (SimComponent* child : mComponentList)
-      if (child->isMethod(methodName))
+      if (findMethodOf(child, methodName))
       {
          route = -2;
          return true;

@@ -11,6 +11,7 @@ class DynamicConsoleMethodComponent : public SimComponent
    typedef SimComponent Parent;
 
 public:
+   DynamicConsoleMethodComponent() { mFlags |= RoutesMethods; }
    DECLARE_CONOBJECT(DynamicConsoleMethodComponent);
 
    /// Runs argv[0] on the enabled children (last to first), then, with callThis, on the object

@@ -350,26 +350,7 @@ const char* Con::execute(SimObject* object, S32 argc, const char** argv, bool th
       gStringStack.clearFunctionOffset();
       return "";
    }
-
-   // Every method call from native code (a behaviour's callback, a component's) formats its
-   // receiver's id: the digits are written directly, not through the formatted print.
-   char idText[16];
-   formatS32(idText, S32(object->getId()));
-   const char* savedArgument = argv[1];
-   argv[1] = idText;
-   // The caller's object stays watched while the method runs, which may delete it.
-   SimObjectPtr savedObject;
-   const bool switchesObject = gEvalState.currentObject.get() != object;
-   if (switchesObject)
-   {
-      savedObject = gEvalState.currentObject.get();
-      gEvalState.currentObject = object;
-   }
-   const char* result = entry->execute(argc, argv, &gEvalState);
-   if (switchesObject)
-      gEvalState.currentObject = savedObject;
-   argv[1] = savedArgument;
-   return result;
+   return entry->executeOn(object, argc, argv);
 }
 
 const char* Con::executeArgs(SimObject* object, S32 argc, ...)

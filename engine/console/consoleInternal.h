@@ -80,6 +80,9 @@ public:
       /// Calls the entry: runs the script function or checks the argument count and calls the
       /// native callback. The result stays valid until the next call.
       const char* execute(S32 argc, const char** argv, EvalState* state);
+      /// Calls the entry as a method of object, found in its namespace (Con::execute): object is
+      /// the current object meanwhile and its id the first argument, whatever argv[1] holds.
+      const char* executeOn(SimObject* object, S32 argc, const char** argv);
    };
 
    InternedString name = nullptr;     ///< null for the global namespace
@@ -158,6 +161,14 @@ public:
 private:
    void buildCache();
 };
+
+/// The function or command an interned name finds in object's namespace: SimObject::isMethod
+/// without looking the name up in the string table. Null when there is none.
+inline Namespace::Entry* findMethodOf(const SimObject* object, InternedString methodName)
+{
+   Namespace* const ns = object->getNamespace();
+   return ns && methodName && *methodName ? ns->lookup(methodName) : nullptr;
+}
 
 /// One script variable.
 class Variable

@@ -6,6 +6,7 @@
 #include "core/dataChunker.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
+#include "script/stringStack.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -508,6 +509,39 @@ const char* Namespace::Entry::execute(S32 argc, const char** argv, EvalState* st
    default:
       return "";
    }
+}
+
+const char* Namespace::Entry::executeOn(SimObject* object, S32 argc, const char** argv)
+{
+   // The caller's object stays watched while the method runs, which may delete it.
+   SimObjectPtr savedObject;
+   const bool switchesObject = gEvalState.currentObject.get() != object;
+   if (switchesObject)
+   {
+      savedObject = gEvalState.currentObject.get();
+      gEvalState.currentObject = object;
+   }
+   const char* result;
+   if (type == ScriptFunctionType && functionOffset && code && !gEvalState.tracing &&
+       U32(argc - 1) <= StringStack::MaxArgs)
+   {
+      // A script method takes its receiver's id as a number, as from a script call site: no text
+      // is written for it, nor read back.
+      result = code->execMethod(functionOffset, argv[0], nameSpace, object->getId(), U32(argc), argv, packageName);
+   }
+   else
+   {
+      // Natives (and the trace line) read the id's text; its digits are written directly.
+      char idText[16];
+      formatS32(idText, S32(object->getId()));
+      const char* savedArgument = argv[1];
+      argv[1] = idText;
+      result = execute(argc, argv, &gEvalState);
+      argv[1] = savedArgument;
+   }
+   if (switchesObject)
+      gEvalState.currentObject = savedObject;
+   return result;
 }
 
 // ---- packages -----------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "platform/types.h"
 #include "script/compiler.h"
 #include "script/instructionRewrite.h"
+#include "console/consoleInternal.h"
 #include "console/consoleObject.h"
 #include "sim/simObject.h"
 
@@ -95,6 +96,18 @@ public:
    /// resolved its function; the site's call-type word keeps its index + 1 in its upper half.
    /// Kept beside the code because the generation is 64 bits wide and never wraps.
    std::vector<U64> callSiteGenerations;
+   /// What a method call site called last: the script function found in the namespace of its
+   /// receiver then. An object with the same namespace finds the same function while no
+   /// namespace's functions, parents or packages have changed since (`generation`, compared with
+   /// `Namespace::getCacheSequence`). The site's call-type word keeps its index + 1 in its upper
+   /// half.
+   struct MethodSiteCache
+   {
+      const Namespace* receiverNamespace;
+      const Namespace::Entry* entry;
+      U64 generation;
+   };
+   std::vector<MethodSiteCache> methodSites;
 
    /// The code's second form, with superinstructions (script/instructionRewrite.h); empty when
    /// the block was loaded without the rewrite.
@@ -151,6 +164,11 @@ public:
    /// Runs code from `ip` (see the interpreter).
    const char* exec(U32 ip, const char* functionName, Namespace* thisNamespace, U32 argc, const char** argv,
                     bool noCalls, const char* packageName, S32 setFrame = -1);
+   /// Runs the script function declared at `ip` as a method called from native code: its first
+   /// argument is the receiver's id, argv[2] and on the rest (argv[1] is not read). At most
+   /// `StringStack::MaxArgs` arguments.
+   const char* execMethod(U32 ip, const char* functionName, Namespace* thisNamespace, SimObjectId receiverId,
+                          U32 argc, const char** argv, const char* packageName);
 
    /// Works out once what the interpreter needs before the block's first run: the variable slots
    /// and, unless code is loaded plain, the second form.

@@ -1538,6 +1538,76 @@ SimObject* findReceiverOfText(const char* text)
    return callScriptFunction(in, r, entry, nameOperand(r.block->code[ip]), 0, nullptr, instrIp, ip, false);
 }
 
+/// Whether the call word at instrIp is a method call whose site has called a script function
+/// before (execCallGeneral keeps what it found in `methodSites`).
+[[gnu::always_inline]] inline bool isKeptMethodSite(const ColdRegisters& r, U32 ip)
+{
+   const CodeWord callType = r.block->code[ip + 2];
+   return U32(callType) == MethodCall && (callType >> 32);
+}
+
+/// The object a method call's receiver argument names, found by number or by its text; null when
+/// it is neither (a negative number), which the general call path reports.
+inline SimObject* findMethodReceiver(U32 callArgc)
+{
+   if (callArgc < 2)
+      return nullptr;
+   const S64 number = gStringStack.getArgumentNumbers()[0];
+   if (number >= 0)
+      return Sim::findObjectByIdOnMainThread(SimObjectId(number));
+   if (number == StringStack::TextArgument)
+      return findReceiverOfText(gStringStack.getArgumentText(0));
+   return nullptr;
+}
+
+/// A method call at a site that called a script function before: when the receiver's namespace
+/// is the one the site found it in and no namespace has changed since, a look-up would find the
+/// same function, so the call goes straight to its activation. Anything else (another class, a
+/// changed namespace or package, a receiver that is no object or hands calls to its parts,
+/// tracing) takes execCallGeneral, which resolves the site again.
+[[gnu::noinline]] U32 execMethodCall(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
+{
+   CodeBlock* const block = r.block;
+   const CodeWord* const code = block->code;
+   const CodeBlock::MethodSiteCache& site = block->methodSites[U32(code[ip + 2] >> 32) - 1];
+   const U32 callArgc = gStringStack.getArgumentCount() + 1;
+   SimObject* const receiver = findMethodReceiver(callArgc);
+   if (!receiver || receiver->getNamespace() != site.receiverNamespace ||
+       site.generation != Namespace::getCacheSequence() || receiver->routesMethodsToParts() || r.noCalls ||
+       gEvalState.tracing) [[unlikely]]
+      return execCallGeneral(in, r, instr, instrIp, ip);
+
+   // The innermost frame knows where it is calling from (backtrace, debugger).
+   if (VariableTable* frame = gEvalState.innermostFrame())
+   {
+      frame->code = block;
+      frame->ip = instrIp;
+   }
+   // The receiver is the current object for the call, the caller's kept watched (as in
+   // execCallGeneral).
+   const bool switchedObject = receiver != gEvalState.currentObject.get();
+   if (switchedObject)
+   {
+      r.call.savedObject = gEvalState.currentObject.get();
+      gEvalState.currentObject = receiver;
+   }
+   return callScriptFunction(in, r, site.entry, nameOperand(code[ip]), callArgc, nullptr, instrIp, ip,
+                             switchedObject);
+}
+
+/// Keeps what the method call site at ip found for a receiver of namespace ns (see execMethodCall).
+void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespace* ns, const Namespace::Entry* entry)
+{
+   U32 site = U32(code[ip + 2] >> 32);
+   if (!site)
+   {
+      block->methodSites.push_back({});
+      site = U32(block->methodSites.size());
+      code[ip + 2] = CodeWord(MethodCall) | (CodeWord(site) << 32);
+   }
+   block->methodSites[site - 1] = { ns, entry, Namespace::getCacheSequence() };
+}
+
 [[gnu::noinline]] U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
 {
    CodeWord* const code = r.block->code;
@@ -1649,6 +1719,11 @@ SimObject* findReceiverOfText(const char* text)
       }
       Namespace* ns = receiver->getNamespace();
       entry = ns ? ns->lookup(fnName) : nullptr;
+      // A script function with a body, found for an object that never hands calls to its parts:
+      // the next call from this site on an object of the same namespace goes the short way.
+      if (entry && entry->type == Namespace::Entry::ScriptFunctionType && entry->functionOffset && entry->code &&
+          !receiver->routesMethodsToParts())
+         rememberMethodSite(r.block, code, ip, ns, entry);
       // Objects built from parts (child components, behaviours) run a method their parts have on
       // the parts first; one that only a part has is then no unknown command.
       S32 route = 0;
@@ -2209,6 +2284,29 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
    return activation ? runActivations(in, activation) : "";
 }
 
+const char* CodeBlock::execMethod(U32 ip, const char* functionName, Namespace* thisNamespace, SimObjectId receiverId,
+                                  U32 argc, const char** argv, const char* packageName)
+{
+   AssertFatal(Con::isMainThread(), "CodeBlock::execMethod - script runs on the main thread only");
+   Interpreter& in = gInterpreter;
+   // The arguments go into a frame of their own as a script call site pushes them: the receiver
+   // as its number, which the callee stores as it is, the others as texts.
+   gStringStack.pushFrame();
+   gStringStack.pushIntArgument(S32(receiverId));
+   for (U32 i = 2; i < argc; i++)
+   {
+      gStringStack.setText(argv[i]);
+      gStringStack.pushArgument();
+   }
+   Activation* const activation = enterActivation(in, this, ip, functionName, thisNamespace, argc, nullptr,
+                                                  ArgumentSource::CallSite, false, false, packageName, -1);
+   const char* const result = activation ? runActivations(in, activation) : "";
+   // The result lies above the frame's start, which the next text written overwrites, as it
+   // would overwrite a result left at the top.
+   gStringStack.popFrame();
+   return result;
+}
+
 namespace
 {
 // The loop's shorthand: macros that name its locals (undefined after it).
@@ -2366,6 +2464,8 @@ resume:
       INSTRUCTION(Call):
          if (const Namespace::Entry* const callee = resolvedScriptCallee(*cold, INSTRUCTION_IP, ip)) [[likely]]
             RUN_COLD(execScriptCall(in, *cold, callee, INSTRUCTION_IP, ip));
+         else if (isKeptMethodSite(*cold, ip))
+            RUN_COLD(execMethodCall(in, *cold, instr, INSTRUCTION_IP, ip));
          else
             RUN_COLD(execCallGeneral(in, *cold, instr, INSTRUCTION_IP, ip));
          break;

@@ -145,6 +145,7 @@ public:
       ModStaticFields = bit(6),  ///< static fields may be read and written from script
       ModDynamicFields = bit(7), ///< dynamic fields may be added
       EngineOwned = bit(8),      ///< one of the engine's own groups and sets, which scripts cannot delete
+      RoutesMethods = bit(9),    ///< overrides routeMethodToComponents (see routesMethodsToParts)
    };
    /// Bits of the namespace-link mask.
    enum : U32
@@ -309,8 +310,12 @@ public:
    virtual void copyTo(SimObject* target);
    /// Objects built from parts (child components, behaviours) may hand a script's method call to
    /// their parts: route -2 when the parts run first (a method the object may even lack), -1
-   /// when the object alone answers.
+   /// when the object alone answers. methodName is interned. A class that overrides it sets
+   /// RoutesMethods in its constructor.
    virtual bool routeMethodToComponents(const char* methodName, S32& route) { return false; }
+   /// Whether routeMethodToComponents may answer anything but false: a method call site that
+   /// kept its function skips the virtual call for every other object.
+   bool routesMethodsToParts() const { return (mFlags & RoutesMethods) != 0; }
    /// Runs a method on the object's parts ahead of its own (Con::execute, and the interpreter
    /// when only a part has the method); plain objects have no parts. False when the object was
    /// deleted meanwhile.

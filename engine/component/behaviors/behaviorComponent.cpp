@@ -3,6 +3,7 @@
 #include "component/behaviors/behaviorTemplate.h"
 #include "component/routedCall.h"
 #include "console/console.h"
+#include "console/consoleInternal.h"
 #include "sim/simManager.h"
 #include "core/stream.h"
 #include "core/stringFunctions.h"
@@ -220,6 +221,8 @@ void BehaviorComponent::writeContents(Stream& stream, U32 depth, U32 flags)
 template <class Visit>
 bool BehaviorComponent::callBehaviors(S32 argc, const char** argv, Visit visit)
 {
+   // Interned once for the walk: each behaviour's method is then found by the name's pointer
+   // and run from the entry found, without a name look-up per behaviour.
    const char* methodName = StringTable->insert(argv[0]);
    // Behaviour scripts may add, remove or delete behaviours (or this object) while the walk runs:
    // it visits the list as it stood, skipping instances that are gone or no longer in it.
@@ -228,10 +231,13 @@ bool BehaviorComponent::callBehaviors(S32 argc, const char** argv, Visit visit)
    for (U32 i = 0; i < snapshot.size() && !self.isNull(); i++)
    {
       SimObject* instance = snapshot.at(i);
-      if (!instance || !mBehaviors.isMember(instance) || !instance->isMethod(methodName))
+      if (!instance || !mBehaviors.isMember(instance))
+         continue;
+      Namespace::Entry* const entry = findMethodOf(instance, methodName);
+      if (!entry)
          continue;
       argv[0] = methodName;
-      if (!visit(Con::execute(instance, argc, argv, true)))
+      if (!visit(argc < 2 ? "" : entry->executeOn(instance, argc, argv)))
          return false;
    }
    return true;
@@ -255,7 +261,7 @@ bool BehaviorComponent::routeMethodToComponents(const char* methodName, S32& rou
 {
    if (methodName && Str::compareNoCase(methodName, "delete") != 0)
       for (SimObject* instance : mBehaviors)
-         if (instance->isMethod(methodName))
+         if (findMethodOf(instance, methodName))
          {
             route = -2;
             return true;
