@@ -2659,36 +2659,22 @@ resume:
          ip = step.next;
          break;
       }
-      SUPER(IntArgument):
-         gStringStack.pushIntArgument(S32(INT_AT(iTop--)));
-         ip = block->rewritten.stepOf(code[INSTRUCTION_IP]).next;
-         break;
-      SUPER(FloatArgument):
-         CallOps::pushFloatArgument(FLOAT_AT(fTop--));
-         ip = block->rewritten.stepOf(code[INSTRUCTION_IP]).next;
-         break;
+      // Arguments and results that travel as numbers (script/callOps.h).
+      SUPER(IntArgument): gStringStack.pushIntArgument(S32(INT_AT(iTop--))); ip = STEP_RECORD().next; break;
+      SUPER(FloatArgument): CallOps::pushFloatArgument(FLOAT_AT(fTop--)); ip = STEP_RECORD().next; break;
       SUPER(VariableArgument):
          CallOps::pushVariableArgument(gEvalState.currentVariable);
-         ip = block->rewritten.stepOf(code[INSTRUCTION_IP]).next;
+         ip = STEP_RECORD().next;
          break;
-      SUPER(ReturnInt):
-         CallOps::returnInteger(in, act->callerTakesNumber, S32(INT_AT(iTop--)));
-         goto execFinished;
-      SUPER(ReturnFloat):
-         CallOps::returnFloat(in, act->callerTakesNumber, FLOAT_AT(fTop--));
-         goto execFinished;
+      SUPER(PushIntegerArgument): // a constant that is exactly an integer's "%d" text
+         gStringStack.pushIntArgument(S32(STEP_RECORD().intConstant));
+         ip = STEP_RECORD().next;
+         break;
+      SUPER(ReturnInt): CallOps::returnInteger(in, act->callerTakesNumber, S32(INT_AT(iTop--))); goto execFinished;
+      SUPER(ReturnFloat): CallOps::returnFloat(in, act->callerTakesNumber, FLOAT_AT(fTop--)); goto execFinished;
       SUPER(ReturnVariable):
          CallOps::returnVariable(in, act->callerTakesNumber, gEvalState.currentVariable);
          goto execFinished;
-      SUPER(PushIntegerArgument):
-      {
-         // A constant argument that is exactly an integer's "%d" text goes as that integer,
-         // like any other integer argument.
-         const FusedStep& step = block->rewritten.stepOf(code[INSTRUCTION_IP]);
-         gStringStack.pushIntArgument(S32(step.intConstant));
-         ip = step.next;
-         break;
-      }
 
       INSTRUCTION(Breakpoint):
          SYNC_OUT();
