@@ -21,6 +21,21 @@ namespace
    {
       return Con::evaluate(script.c_str(), false, "arrayElementTest.cs");
    }
+
+   /// Compiles `source` and loads it back with the rewrite on, as the engine loads a game's code.
+   bool loadRewritten(const std::string& source, CodeBlock& block)
+   {
+      const bool wasEnabled = instructionRewriteEnabled();
+      setInstructionRewriteEnabled(true);
+      CodeBlock compiler;
+      U8* bytes = nullptr;
+      U32 size = 0;
+      const bool read = compiler.compileToBuffer("arrayElementTest.cs", source.c_str(), bytes, size) &&
+                        block.readFromMemory(nullptr, bytes + 4, size - 4);
+      delete[] bytes;
+      setInstructionRewriteEnabled(wasEnabled);
+      return read;
+   }
 }
 
 class ArrayElementTest : public ::testing::Test
@@ -352,45 +367,25 @@ TEST_F(ArrayElementTest, TheRewriteLeavesANameUnwrittenOnlyWhereNothingReadsIt)
       { "an argument", "%v = $a[%i] + 1; aeCall(%v);", { true } },
       { "a text joined", "%v = $a[%i] + 1; %w = %v @ \"x\"; return %w;", { false } },
    };
-   const bool wasEnabled = instructionRewriteEnabled();
-   setInstructionRewriteEnabled(true);
    for (const Case& c : cases)
    {
       SCOPED_TRACE(c.what);
-      CodeBlock compiler;
-      U8* bytes = nullptr;
-      U32 size = 0;
-      const std::string script = std::string("function aeLeaves(%i, %s) { ") + c.body + " }";
-      ASSERT_TRUE(compiler.compileToBuffer("arrayElementTest.cs", script.c_str(), bytes, size));
       CodeBlock block;
-      const bool read = block.readFromMemory(nullptr, bytes + 4, size - 4);
-      delete[] bytes;
-      ASSERT_TRUE(read);
+      ASSERT_TRUE(loadRewritten(std::string("function aeLeaves(%i, %s) { ") + c.body + " }", block));
       std::vector<bool> leaves;
       for (U32 ip = 0; ip < block.codeSize; ip++)
          if (U32(block.rewritten.words[ip]) == SelectArrayElement)
             leaves.push_back(block.rewritten.elementOf(block.rewritten.words[ip]).leavesName);
       EXPECT_EQ(leaves, c.leaves) << block.disassemble();
    }
-   setInstructionRewriteEnabled(wasEnabled);
 }
 
 TEST_F(ArrayElementTest, TheRewriteFusesGlobalElementsNamedByNumbersOnly)
 {
-   const bool wasEnabled = instructionRewriteEnabled();
-   setInstructionRewriteEnabled(true);
-   CodeBlock compiler;
-   U8* bytes = nullptr;
-   U32 size = 0;
-   ASSERT_TRUE(compiler.compileToBuffer("arrayElementTest.cs",
-                                        "function aeShapes(%x, %y) { $g[%x, %y] = $h[%x + 1] + $c[3] + $t[\"k\", 2];"
-                                        " %l[%x] = $n[%x * 2] @ $s[%x @ %y]; }",
-                                        bytes, size));
    CodeBlock block;
-   const bool read = block.readFromMemory(nullptr, bytes + 4, size - 4);
-   delete[] bytes;
-   setInstructionRewriteEnabled(wasEnabled);
-   ASSERT_TRUE(read);
+   ASSERT_TRUE(loadRewritten("function aeShapes(%x, %y) { $g[%x, %y] = $h[%x + 1] + $c[3] + $t[\"k\", 2];"
+                             " %l[%x] = $n[%x * 2] @ $s[%x @ %y]; }",
+                             block));
    std::vector<std::string> fused;
    for (U32 ip = 0; ip < block.codeSize; ip++)
       if (U32(block.rewritten.words[ip]) == SelectArrayElement)
@@ -407,20 +402,10 @@ TEST_F(ArrayElementTest, TheRewriteFusesGlobalElementsNamedByNumbersOnly)
 // between its array's name and its index's text.
 TEST_F(ArrayElementTest, TheRewriteSelectsElementsOfIntegerExpressionsInOneStep)
 {
-   const bool wasEnabled = instructionRewriteEnabled();
-   setInstructionRewriteEnabled(true);
-   CodeBlock compiler;
-   U8* bytes = nullptr;
-   U32 size = 0;
-   ASSERT_TRUE(compiler.compileToBuffer("arrayElementTest.cs",
-                                        "function aeIndexes(%i) { %v = %a[%i % 5]; %w = $b[(%i & 3) | 4] @ \"x\";"
-                                        " %u = %d[aeCall() % 5]; %t = %e[%i % 5 @ \"\"]; %c[%i % 2] = 1; }",
-                                        bytes, size));
    CodeBlock block;
-   const bool read = block.readFromMemory(nullptr, bytes + 4, size - 4);
-   delete[] bytes;
-   setInstructionRewriteEnabled(wasEnabled);
-   ASSERT_TRUE(read);
+   ASSERT_TRUE(loadRewritten("function aeIndexes(%i) { %v = %a[%i % 5]; %w = $b[(%i & 3) | 4] @ \"x\";"
+                             " %u = %d[aeCall() % 5]; %t = %e[%i % 5 @ \"\"]; %c[%i % 2] = 1; }",
+                             block));
    std::vector<std::string> fused;
    for (U32 ip = 0; ip < block.codeSize; ip++)
       if (U32(block.rewritten.words[ip]) == IntegerIndexElement)
@@ -438,20 +423,10 @@ TEST_F(ArrayElementTest, TheRewriteSelectsElementsOfIntegerExpressionsInOneStep)
 // value is only stored into another variable or element.
 TEST_F(ArrayElementTest, TheRewriteTakesOnTheLoadAfterAnElement)
 {
-   const bool wasEnabled = instructionRewriteEnabled();
-   setInstructionRewriteEnabled(true);
-   CodeBlock compiler;
-   U8* bytes = nullptr;
-   U32 size = 0;
-   ASSERT_TRUE(compiler.compileToBuffer("arrayElementTest.cs",
-                                        "function aeLoads(%i) { $a[%i] = $b[%i]; %v = $c[%i]; $g = $d[%i];"
-                                        " %w = $e[%i] @ \"x\"; %n = $f[%i] + 1; %m = $h[%i] % 3; aeCall($k[%i]); }",
-                                        bytes, size));
    CodeBlock block;
-   const bool read = block.readFromMemory(nullptr, bytes + 4, size - 4);
-   delete[] bytes;
-   setInstructionRewriteEnabled(wasEnabled);
-   ASSERT_TRUE(read);
+   ASSERT_TRUE(loadRewritten("function aeLoads(%i) { $a[%i] = $b[%i]; %v = $c[%i]; $g = $d[%i];"
+                             " %w = $e[%i] @ \"x\"; %n = $f[%i] + 1; %m = $h[%i] % 3; aeCall($k[%i]); }",
+                             block));
    std::vector<std::string> loads;
    for (U32 ip = 0; ip < block.codeSize; ip++)
       if (U32(block.rewritten.words[ip]) == SelectArrayElement)

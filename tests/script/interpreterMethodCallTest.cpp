@@ -12,11 +12,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace
 {
+/// Whether one of the console lines holds `text`.
+bool anyLineHas(const std::vector<std::string>& lines, const std::string& text)
+{
+   return std::any_of(lines.begin(), lines.end(),
+                      [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
 class InterpreterMethodCallTest : public ::testing::Test
 {
 protected:
@@ -120,14 +128,8 @@ TEST_F(InterpreterMethodCallTest, KeptSiteIsTracedOnceTracingIsOn)
       EXPECT_EQ(run("%r = imcTraceLoop(); trace(0); return %r;"), "012");
       lines = capture.texts();
    }
-   bool entered2 = false, entered0 = false;
-   for (const std::string& line : lines)
-   {
-      entered2 = entered2 || line.find("Entering ImcA::traced(" + id + ", 2)") != std::string::npos;
-      entered0 = entered0 || line.find("Entering ImcA::traced(" + id + ", 0)") != std::string::npos;
-   }
-   EXPECT_TRUE(entered2);
-   EXPECT_FALSE(entered0);
+   EXPECT_TRUE(anyLineHas(lines, "Entering ImcA::traced(" + id + ", 2)"));
+   EXPECT_FALSE(anyLineHas(lines, "Entering ImcA::traced(" + id + ", 0)"));
    EXPECT_FALSE(gEvalState.tracing);
 }
 
@@ -175,13 +177,7 @@ TEST_F(InterpreterMethodCallTest, BehaviourMethodsRunFromNativeCode)
    }
    const std::string ids = Con::getVariable("$imcIds");
    const std::string first = ids.substr(0, ids.find(' ')), second = ids.substr(ids.find(' ') + 1);
-   bool enteredA = false, enteredB = false;
-   for (const std::string& line : lines)
-   {
-      enteredA = enteredA || line.find("Entering ImcBa::onPing(" + first + ", 8)") != std::string::npos;
-      enteredB = enteredB || line.find("Entering ImcBb::onPing(" + second + ", 8)") != std::string::npos;
-   }
-   EXPECT_TRUE(enteredA);
-   EXPECT_TRUE(enteredB);
+   EXPECT_TRUE(anyLineHas(lines, "Entering ImcBa::onPing(" + first + ", 8)"));
+   EXPECT_TRUE(anyLineHas(lines, "Entering ImcBb::onPing(" + second + ", 8)"));
 }
 } // namespace
