@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,38 @@ namespace
       delete[] bytes;
       setInstructionRewriteEnabled(wasEnabled);
       return read;
+   }
+
+   /// A script body and the text it must answer, run as a function of its own.
+   struct BodyCase
+   {
+      const char* what;
+      const char* body;
+      const char* result;
+   };
+
+   /// Runs every case with the rewrite and without, each body as a new function named by `prefix`
+   /// and a number, deleting the test's globals after each; `afterEachForm` then checks what else
+   /// a form must do.
+   void expectAnswersInBothForms(std::span<const BodyCase> cases, const std::string& prefix,
+                                 const std::function<void(bool rewrite)>& afterEachForm = nullptr)
+   {
+      const bool wasEnabled = instructionRewriteEnabled();
+      S32 function = 0;
+      for (const bool rewrite : { true, false })
+      {
+         setInstructionRewriteEnabled(rewrite);
+         for (const BodyCase& c : cases)
+         {
+            SCOPED_TRACE(std::string(c.what) + (rewrite ? " (rewritten)" : " (plain)"));
+            const std::string name = prefix + std::to_string(function++);
+            EXPECT_EQ(run("function " + name + "() { " + c.body + " } return " + name + "();"), c.result);
+            run("deleteVariables(\"$ae*\");");
+         }
+         if (afterEachForm)
+            afterEachForm(rewrite);
+      }
+      setInstructionRewriteEnabled(wasEnabled);
    }
 }
 
@@ -140,13 +174,7 @@ TEST_F(ArrayElementTest, MakingAnElementInternsNothing)
 // must reach the one variable the plain words reach.
 TEST_F(ArrayElementTest, ElementsNamedByNumbersAreTheVariablesTheirNamesName)
 {
-   struct Case
-   {
-      const char* what;
-      const char* body;
-      const char* result;
-   };
-   const Case cases[] = {
+   const BodyCase cases[] = {
       { "two integer locals", "%x = 1; %y = 2; $aeNa[%x, %y] = 5; return $aeNa1_2 @ $aeNa[%x, %y];", "55" },
       { "a name made whole first", "$aeNb3_4 = 7; %x = 3; %y = 4; return $aeNb[%x, %y];", "7" },
       { "a float local holding an integer", "%x = 4 / 2; $aeNc[%x] = 9; return $aeNc2;", "9" },
@@ -204,24 +232,12 @@ TEST_F(ArrayElementTest, ElementsNamedByNumbersAreTheVariablesTheirNamesName)
         "return %s @ \"/\" @ $aeNo19_19;",
         "258552/399" },
    };
-   const bool wasEnabled = instructionRewriteEnabled();
-   S32 function = 0;
-   for (const bool rewrite : { true, false })
-   {
-      setInstructionRewriteEnabled(rewrite);
-      for (const Case& c : cases)
-      {
-         SCOPED_TRACE(std::string(c.what) + (rewrite ? " (rewritten)" : " (plain)"));
-         const std::string name = "aeNumbers" + std::to_string(function++);
-         EXPECT_EQ(run("function " + name + "() { " + c.body + " } return " + name + "();"), c.result);
-         run("deleteVariables(\"$ae*\");");
-      }
+   expectAnswersInBothForms(cases, "aeNumbers", [](bool) {
       // A read of a missing element makes none.
       const U32 elements = gEvalState.globals.getElementCount();
       EXPECT_EQ(run("function aeMissing() { %x = 1; return $aeNk[%x] @ \"|\"; } return aeMissing();"), "|");
       EXPECT_EQ(gEvalState.globals.getElementCount(), elements);
-   }
-   setInstructionRewriteEnabled(wasEnabled);
+   });
 }
 
 // A value copied out of an element into another variable or element: a number whose text reads
@@ -229,13 +245,7 @@ TEST_F(ArrayElementTest, ElementsNamedByNumbersAreTheVariablesTheirNamesName)
 // instruction forms and must leave what the plain words leave, the text at the top included.
 TEST_F(ArrayElementTest, ElementValuesCopyAsTheirTexts)
 {
-   struct Case
-   {
-      const char* what;
-      const char* body;
-      const char* result;
-   };
-   const Case cases[] = {
+   const BodyCase cases[] = {
       { "an integer into another element", "%i = 1; %j = 2; $aeCa[%i] = 5; $aeCa[%j] = $aeCa[%i]; return $aeCa2 + 1;",
         "6" },
       { "an integer into a local", "%i = 1; $aeCb[%i] = 7; %v = $aeCb[%i]; return %v @ \"|\" @ (%v + 1);", "7|8" },
@@ -271,20 +281,7 @@ TEST_F(ArrayElementTest, ElementValuesCopyAsTheirTexts)
       { "the value left after a copy into an element", "%i = 1; $aeCq[%i] = 14; $aeCq[%i + 1] = $aeCq[%i];", "14" },
       { "the value left after a copy into a local", "%i = 1; $aeCr[%i] = 15; %v = $aeCr[%i];", "15" },
    };
-   const bool wasEnabled = instructionRewriteEnabled();
-   S32 function = 0;
-   for (const bool rewrite : { true, false })
-   {
-      setInstructionRewriteEnabled(rewrite);
-      for (const Case& c : cases)
-      {
-         SCOPED_TRACE(std::string(c.what) + (rewrite ? " (rewritten)" : " (plain)"));
-         const std::string name = "aeCopies" + std::to_string(function++);
-         EXPECT_EQ(run("function " + name + "() { " + c.body + " } return " + name + "();"), c.result);
-         run("deleteVariables(\"$ae*\");");
-      }
-   }
-   setInstructionRewriteEnabled(wasEnabled);
+   expectAnswersInBothForms(cases, "aeCopies");
 }
 
 // Elements named by an integer expression (`%a[%i % 5]`), of local and global arrays: each case
@@ -292,13 +289,7 @@ TEST_F(ArrayElementTest, ElementValuesCopyAsTheirTexts)
 // the element's name at the top where they leave it.
 TEST_F(ArrayElementTest, ElementsNamedByIntegerExpressionsAreTheVariablesTheirNamesName)
 {
-   struct Case
-   {
-      const char* what;
-      const char* body;
-      const char* result;
-   };
-   const Case cases[] = {
+   const BodyCase cases[] = {
       { "a local array written and read",
         "for (%i = 0; %i < 12; %i++) %a[%i % 5] = %i; %s = \"\"; for (%i = 0; %i < 5; %i++) %s = %s @ %a[%i % 5] @ \",\";"
         "return %s @ %a3;",
@@ -324,23 +315,11 @@ TEST_F(ArrayElementTest, ElementsNamedByIntegerExpressionsAreTheVariablesTheirNa
       { "the global name left after a number stored", "%i = 7; $aeIe[%i % 4] = 2;", "$aeIe3" },
    };
    run("function aeIntegerRecursion(%n) { %a[%n % 2] = %n; if (%n > 0) aeIntegerRecursion(%n - 1); return %a[%n % 2]; }");
-   const bool wasEnabled = instructionRewriteEnabled();
-   S32 function = 0;
-   for (const bool rewrite : { true, false })
-   {
-      setInstructionRewriteEnabled(rewrite);
-      for (const Case& c : cases)
-      {
-         SCOPED_TRACE(std::string(c.what) + (rewrite ? " (rewritten)" : " (plain)"));
-         const std::string name = "aeIntegers" + std::to_string(function++);
-         EXPECT_EQ(run("function " + name + "() { " + c.body + " } return " + name + "();"), c.result);
-         run("deleteVariables(\"$ae*\");");
-      }
+   expectAnswersInBothForms(cases, "aeIntegers", [](bool rewrite) {
       // Top-level code, whose locals may have no frame of the function's kind.
       SCOPED_TRACE(rewrite ? "top level (rewritten)" : "top level (plain)");
       EXPECT_EQ(run("%i = 3; %aeTop[%i % 2] = 4; return %aeTop[%i % 2] @ \"|\";"), "4|");
-   }
-   setInstructionRewriteEnabled(wasEnabled);
+   });
 }
 
 // Which elements leave their names at the top: only those whose name a later word may read.
