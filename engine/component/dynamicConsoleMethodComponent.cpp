@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "core/stringTable.h"
+#include "sim/objectLifeCheck.h"
 
 IMPLEMENT_CONOBJECT(DynamicConsoleMethodComponent);
 
@@ -28,9 +29,9 @@ bool DynamicConsoleMethodComponent::routeCallToComponents(S32 argc, const char**
 {
    if (!hasRoutedParts())
       return true;
-   SimObjectPtr self(this);
+   const ObjectLifeCheck self(this);
    callMethod(argc, argv, false);
-   return !self.isNull();
+   return self.isAlive();
 }
 
 const char* DynamicConsoleMethodComponent::callMethod(S32 argc, const char** argv, bool callThis)
@@ -46,10 +47,10 @@ void DynamicConsoleMethodComponent::callChildren(S32 argc, const char** argv, co
    const U32 count = mComponentList.size();
    MemberSnapshot snapshot(reinterpret_cast<SimObject* const*>(mComponentList.address()), count);
    mMutex->unlock();
-   SimObjectPtr self(this);
+   const ObjectLifeCheck self(this);
    for (U32 i = count; i-- > 0;)
    {
-      if (self.isNull())
+      if (!self.isAlive())
          return;
       auto* child = dynamic_cast<DynamicConsoleMethodComponent*>(snapshot.at(i));
       if (!child || !child->isEnabled() || !hasComponent(child))
@@ -68,9 +69,9 @@ const char* DynamicConsoleMethodComponent::callMethodOnComponents(S32 argc, cons
       return callThis ? Con::execute(this, argc, argv, true) : "";
    RoutedArguments arguments(argc, argv);
    const char* methodName = StringTable->insert(arguments.argv[0]);
-   SimObjectPtr self(this);
+   const ObjectLifeCheck self(this);
    callChildren(arguments.argc, arguments.argv, methodName);
-   if (!callThis || self.isNull())
+   if (!callThis || !self.isAlive())
       return "";
    arguments.argv[0] = methodName;
    return Con::execute(this, arguments.argc, arguments.argv, true);

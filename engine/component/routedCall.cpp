@@ -23,7 +23,12 @@ RoutedArguments::RoutedArguments(S32 count, const char** source)
       textBytes += std::strlen(source[i] ? source[i] : "") + 1;
    const U64 pointerBytes = U64(argc + 1) * sizeof(const char*);
    char* text;
-   if (frameRoomFor(pointerBytes + textBytes))
+   if (U32(argc) <= InPlaceArguments && textBytes <= InPlaceText)
+   {
+      argv = mInPlaceArgv;
+      text = mInPlaceText;
+   }
+   else if (frameRoomFor(pointerBytes + textBytes))
    {
       argv = static_cast<const char**>(FrameAllocator::alloc(U32(pointerBytes)));
       text = static_cast<char*>(FrameAllocator::alloc(U32(textBytes ? textBytes : 1)));
@@ -78,5 +83,28 @@ MemberSnapshot::~MemberSnapshot()
    if (mOnHeap)
       ::operator delete(mMembers);
    else if (FrameAllocator::getBuffer())
+      FrameAllocator::setWaterMark(mWaterMark);
+}
+
+MemberAddresses::Member* MemberAddresses::reserve(U32 count)
+{
+   if (count <= InPlace)
+      return mInPlace;
+   const U64 bytes = U64(count) * sizeof(Member);
+   if (frameRoomFor(bytes))
+   {
+      mWaterMark = FrameAllocator::getWaterMark();
+      mInFrame = true;
+      return static_cast<Member*>(FrameAllocator::alloc(U32(bytes)));
+   }
+   mOnHeap = true;
+   return new Member[count];
+}
+
+MemberAddresses::~MemberAddresses()
+{
+   if (mOnHeap)
+      delete[] mMembers;
+   else if (mInFrame && FrameAllocator::getBuffer())
       FrameAllocator::setWaterMark(mWaterMark);
 }

@@ -6,6 +6,7 @@
 #include "core/dataChunker.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
+#include "sim/objectLifeCheck.h"
 #include "script/stringStack.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <unordered_map>
 
 namespace
@@ -513,12 +515,15 @@ const char* Namespace::Entry::execute(S32 argc, const char** argv, EvalState* st
 
 const char* Namespace::Entry::executeOn(SimObject* object, S32 argc, const char** argv)
 {
-   // The caller's object stays watched while the method runs, which may delete it.
-   SimObjectPtr savedObject;
-   const bool switchesObject = gEvalState.currentObject.get() != object;
+   // The method may delete the caller's object, which is then restored as none. Knowing that
+   // takes no watch of its own: callbacks switch the current object back and forth many times a
+   // frame (a routed call, once per part), and nearly none deletes anything.
+   SimObject* const caller = gEvalState.currentObject.get();
+   const bool switchesObject = caller != object;
+   std::optional<ObjectLifeCheck> callerLife;
    if (switchesObject)
    {
-      savedObject = gEvalState.currentObject.get();
+      callerLife.emplace(caller);
       gEvalState.currentObject = object;
    }
    const char* result;
@@ -540,7 +545,7 @@ const char* Namespace::Entry::executeOn(SimObject* object, S32 argc, const char*
       argv[1] = savedArgument;
    }
    if (switchesObject)
-      gEvalState.currentObject = savedObject;
+      gEvalState.currentObject = callerLife->get();
    return result;
 }
 

@@ -33,6 +33,10 @@ public:
    SimObject* first() const { return mObjectList.first(); }
    SimObject* last() const { return mObjectList.last(); }
    bool isMember(SimObject* object);
+   /// isMember without the lock, for a set that no thread but the main one ever changes (a
+   /// component's own list of parts), asked on the main thread: a walk over such a set asks once
+   /// per member whether it is still one.
+   bool isMemberOnMainThread(const SimObject* object) const { return mObjectList.contains(object); }
    /// Removes every member from the last to the first through removeObject.
    void clear();
 

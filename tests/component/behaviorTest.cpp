@@ -6,6 +6,7 @@
 #include "component/behaviors/behaviorComponent.h"
 #include "component/behaviors/behaviorTemplate.h"
 #include "console/console.h"
+#include "console/consoleInternal.h"
 #include "sim/simManager.h"
 #include "sim/simSet.h"
 #include "core/frameAllocator.h"
@@ -219,6 +220,70 @@ namespace
       EXPECT_STREQ(Con::execute(scriptObject("Holder"), 2, argv), "");
       EXPECT_EQ(calls(), "A ");
       EXPECT_EQ(runScript("return isObject(Holder) @ isObject($instA) @ isObject($instC);"), "000");
+   }
+
+   TEST_F(BehaviorTest, RoutedCallsWalkTheListAsItStood)
+   {
+      // Each case defines TplA/TplB/TplC::step (bodies get the mark to append already) and may
+      // change the list first; then Holder.step() runs, and $calls holds who ran, in order.
+      struct Case
+      {
+         const char* what;
+         const char* before; ///< run before the call
+         const char* bodyA;  ///< extra statements of TplA::step after its mark
+         const char* bodyB;
+         const char* expected;
+      };
+      const Case cases[] = {
+         {"all three, then the object", "", "", "", "A B C H "},
+         {"a behaviour left out of the middle leaves no gap", "Holder.removeBehavior($instB);", "", "", "A C H "},
+         {"a behaviour moved to the middle runs where it stands", "Holder.reOrder($instC, 1);", "", "", "A C B H "},
+         {"one removed by an earlier one is skipped", "", "Holder.removeBehavior($instB);", "", "A C H "},
+         {"one removed and one added in its place: the new one waits for the next call", "",
+          "Holder.removeBehavior($instB); $instB = TplB.createInstance(); Holder.addBehavior($instB);", "",
+          "A C H "},
+         {"one moved to the end runs once, where it stood", "", "Holder.reOrder($instB, 3);", "", "A B C H "},
+         {"one that removes itself runs to its end; the rest follow", "", "Holder.removeBehavior(%this);", "",
+          "A B C H "},
+         {"one that deletes a later one", "", "", "$instC.delete();", "A B H "},
+         {"one that deletes the object ends the walk", "", "", "Holder.delete();", "A B "},
+      };
+      for (const Case& c : cases)
+      {
+         SCOPED_TRACE(c.what);
+         runScript("if (isObject(Holder)) Holder.delete(); new BehaviorComponent(Holder);"
+                   "$instA = TplA.createInstance(); $instB = TplB.createInstance(); $instC = TplC.createInstance();"
+                   "Holder.addBehavior($instA); Holder.addBehavior($instB); Holder.addBehavior($instC);");
+         runScript(std::string("function TplA::step(%this) { $calls = $calls @ \"A \"; ") + c.bodyA + " }"
+                   "function TplB::step(%this) { $calls = $calls @ \"B \"; " + c.bodyB + " }"
+                   "function TplC::step(%this) { $calls = $calls @ \"C \"; }"
+                   "function Holder::step(%this) { $calls = $calls @ \"H \"; }" + c.before + "$calls = \"\";");
+         runScript("if (isObject(Holder)) Holder.step();");
+         EXPECT_EQ(calls(), c.expected);
+      }
+   }
+
+   TEST_F(BehaviorTest, RoutedCallsGiveTheCallersObjectBack)
+   {
+      // Natives see the current object; a routed call run from native code hands back the one it
+      // found, or none when a behaviour deleted it.
+      runScript("new ScriptObject(Caller);"
+                "function TplA::step(%this) { $calls = $calls @ \"A \"; }"
+                "function TplB::step(%this) { $calls = $calls @ \"B \"; if ($deleteCaller) Caller.delete(); }"
+                "function TplC::step(%this) {} function Holder::step(%this) {}");
+      SimObject* caller = scriptObject("Caller");
+      const char* argv[] = {"step", ""};
+      gEvalState.currentObject = caller;
+      Con::execute(scriptObject("Holder"), 2, argv);
+      EXPECT_EQ(gEvalState.currentObject.get(), caller);
+      EXPECT_EQ(calls(), "A B ");
+
+      runScript("$deleteCaller = true;");
+      Con::execute(scriptObject("Holder"), 2, argv);
+      EXPECT_EQ(gEvalState.currentObject.get(), nullptr);
+      EXPECT_EQ(runScript("return isObject(Caller);"), "0");
+      runScript("$deleteCaller = false;");
+      gEvalState.currentObject = static_cast<SimObject*>(nullptr);
    }
 
    TEST_F(BehaviorTest, SavedBehavioursLoadBackInOrderWithTheirValues)

@@ -4,9 +4,11 @@
 #include "component/routedCall.h"
 #include "console/console.h"
 #include "console/consoleInternal.h"
+#include "sim/objectLifeCheck.h"
 #include "sim/simManager.h"
 #include "core/stream.h"
 #include "core/stringFunctions.h"
+#include "platform/platformAssert.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -219,20 +221,23 @@ void BehaviorComponent::writeContents(Stream& stream, U32 depth, U32 flags)
 // ---- calls on the behaviours ---------------------------------------------------------------------
 
 template <class Visit>
-bool BehaviorComponent::callBehaviors(S32 argc, const char** argv, Visit visit)
+bool BehaviorComponent::callBehaviors(InternedString methodName, S32 argc, const char** argv, Visit visit)
 {
-   // Interned once for the walk: each behaviour's method is then found by the name's pointer
-   // and run from the entry found, without a name look-up per behaviour.
-   const char* methodName = StringTable->insert(argv[0]);
    // Behaviour scripts may add, remove or delete behaviours (or this object) while the walk runs:
-   // it visits the list as it stood, skipping instances that are gone or no longer in it.
-   MemberSnapshot snapshot(mBehaviors.empty() ? nullptr : &*mBehaviors.begin(), mBehaviors.size());
-   SimObjectPtr self(this);
-   for (U32 i = 0; i < snapshot.size() && !self.isNull(); i++)
+   // it visits the list as it stood, skipping instances that are gone or no longer in it. A
+   // listed instance is alive (the set drops deleted members), so the walk asks the list first
+   // and only then reads the instance. The list changes on the main thread alone (the script
+   // methods, and deletions, which run scripts), where the walk runs too, since it runs scripts:
+   // its membership is read without the set's lock.
+   AssertFatal(Con::isMainThread(), "BehaviorComponent - behaviours are called on the main thread only");
+   const MemberAddresses listed(mBehaviors);
+   const ObjectLifeCheck self(this);
+   for (U32 i = 0; i < listed.size() && self.isAlive(); i++)
    {
-      SimObject* instance = snapshot.at(i);
-      if (!instance || !mBehaviors.isMember(instance))
+      SimObject* const instance = listed.address(i);
+      if (!mBehaviors.isMemberOnMainThread(instance) || !listed.isSameObject(i, instance))
          continue;
+      // The entry found is the one run: the name is not looked up again on the way.
       Namespace::Entry* const entry = findMethodOf(instance, methodName);
       if (!entry)
          continue;
@@ -248,11 +253,12 @@ const char* BehaviorComponent::callMethodOnComponents(S32 argc, const char** arg
    if (argc < 1 || mBehaviors.empty())
       return Parent::callMethodOnComponents(argc, argv, callThis);
    RoutedArguments arguments(argc, argv);
-   SimObjectPtr self(this);
+   const ObjectLifeCheck self(this);
    // "delete" goes to the object alone: behaviours must not delete themselves on its way.
    if (Str::compareNoCase(arguments.argv[0], "delete") != 0)
-      callBehaviors(arguments.argc, arguments.argv, [](const char*) { return true; });
-   if (self.isNull())
+      callBehaviors(StringTable->insert(arguments.argv[0]), arguments.argc, arguments.argv,
+                    [](const char*) { return true; });
+   if (!self.isAlive())
       return "";
    return Parent::callMethodOnComponents(arguments.argc, arguments.argv, callThis);
 }
@@ -275,7 +281,7 @@ const char* BehaviorComponent::callFirst(S32 argc, const char** argv)
       return "";
    RoutedArguments arguments(argc, argv);
    const char* answer = "";
-   callBehaviors(arguments.argc, arguments.argv, [&](const char* result) {
+   callBehaviors(StringTable->insert(arguments.argv[0]), arguments.argc, arguments.argv, [&](const char* result) {
       answer = result;
       return false;
    });
@@ -290,7 +296,7 @@ const char* BehaviorComponent::callOnBehaviors(S32 argc, const char** argv, S32 
    char buffer[AggregateBufferSize];
    buffer[0] = 0;
    U32 length = 0;
-   callBehaviors(arguments.argc, arguments.argv, [&](const char* result) {
+   callBehaviors(StringTable->insert(arguments.argv[0]), arguments.argc, arguments.argv, [&](const char* result) {
       const U32 resultLength = U32(std::strlen(result));
       if (length == 0 && aggregation != Discard)
       {

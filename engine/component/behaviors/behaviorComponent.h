@@ -86,10 +86,10 @@ protected:
    bool hasRoutedParts() const override { return !mBehaviors.empty() || Parent::hasRoutedParts(); }
 
 private:
-   /// Calls argv[0] on every behaviour that has it, in list order; visit sees each answer.
-   /// False when visit asked to stop.
+   /// Calls methodName (argv[0]'s text, interned) on every behaviour that has it, in list order;
+   /// visit sees each answer. False when visit asked to stop.
    template <class Visit>
-   bool callBehaviors(S32 argc, const char** argv, Visit visit);
+   bool callBehaviors(InternedString methodName, S32 argc, const char** argv, Visit visit);
 
    SimSet mBehaviors;
    BehaviorInterface mBehaviorInterface;
