@@ -1727,14 +1727,25 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
       // Objects built from parts (child components, behaviours) run a method their parts have on
       // the parts first; one that only a part has is then no unknown command.
       S32 route = 0;
-      if (!r.noCalls && receiver->routeMethodToComponents(fnName, route) && route == -2)
+      if (!r.noCalls && receiver->routesMethodsToParts() && receiver->routeMethodToComponents(fnName, route) &&
+          route == -2)
       {
-         writeArgumentTexts();
-         const bool receiverLives = receiver->routeCallToComponents(callArgc, callArgv);
+         // Each part is called with its own id in the receiver's place (Namespace::Entry::executeOn),
+         // so a call whose only argument is the receiver needs no text written for it.
+         const char* receiverOnly[] = {fnName, "", nullptr};
+         bool receiverLives;
+         if (callArgc == 2 && !callArgv)
+            receiverLives = receiver->routeCallToComponents(callArgc, receiverOnly);
+         else
+         {
+            writeArgumentTexts();
+            receiverLives = receiver->routeCallToComponents(callArgc, callArgv);
+         }
          if (receiverLives)
          {
-            // The parts' calls reused the argument array: read this frame's arguments again.
-            gStringStack.getArguments(fnName, &callArgc, &callArgv, false);
+            // The parts' calls reused the argument array: what needs it reads this frame's
+            // arguments again (most often nothing does: the object lacks the method).
+            callArgv = nullptr;
             ns = receiver->getNamespace();
             entry = ns ? ns->lookup(fnName) : nullptr;
          }

@@ -263,6 +263,38 @@ namespace
       }
    }
 
+   TEST_F(BehaviorTest, ScriptCallsOfRoutedMethodsPassTheirArgumentsAndTheObjectsAnswer)
+   {
+      // The parts run first with the call's arguments (each with its own id as %this); then the
+      // object's own method, if it has one, answers with the same arguments.
+      runScript("function TplA::take(%this, %a, %b) { $calls = $calls @ \"A\" @ (%this == $instA) @ %a @ %b @ \" \"; }"
+                "function TplC::take(%this, %a, %b) { $calls = $calls @ \"C\" @ (%this == $instC) @ %a @ %b @ \" \"; return \"c\"; }"
+                "function Holder::take(%this, %a, %b) { $calls = $calls @ \"H\" @ (%this.getId() == Holder.getId()) @ %a @ %b; return \"h\" @ %a; }"
+                "function TplB::partsOnly(%this, %a) { $calls = $calls @ \"B\" @ (%this == $instB) @ %a; return \"b\"; }");
+      struct Case
+      {
+         const char* call;
+         const char* answer;
+         const char* calls;
+      };
+      const Case cases[] = {
+         {"Holder.take()", "h", "A1 C1 H1"},
+         {"Holder.take(7)", "h7", "A17 C17 H17"},
+         {"Holder.take(7, \"x y\")", "h7", "A17x y C17x y H17x y"},
+         {"Holder.take(1 + 2, 4 * 2)", "h3", "A138 C138 H138"},
+         {"Holder.partsOnly()", "", "B1"},
+         {"Holder.partsOnly(5)", "", "B15"},
+         {"Holder.getId().partsOnly(6)", "", "B16"},
+      };
+      for (const Case& c : cases)
+      {
+         SCOPED_TRACE(c.call);
+         runScript("$calls = \"\";");
+         EXPECT_EQ(runScript(std::string("return ") + c.call + ";"), c.answer);
+         EXPECT_EQ(calls(), c.calls);
+      }
+   }
+
    TEST_F(BehaviorTest, RoutedCallsGiveTheCallersObjectBack)
    {
       // Natives see the current object; a routed call run from native code hands back the one it

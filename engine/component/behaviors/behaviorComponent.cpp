@@ -220,6 +220,31 @@ void BehaviorComponent::writeContents(Stream& stream, U32 depth, U32 flags)
 
 // ---- calls on the behaviours ---------------------------------------------------------------------
 
+namespace
+{
+   /// "delete" in any case; every routed call asks, so most names are told apart by their first
+   /// letter.
+   bool isDeleteMethod(const char* name)
+   {
+      return (name[0] | 0x20) == 'd' && Str::compareNoCase(name, "delete") == 0;
+   }
+
+   /// The method name interned. A script's routed call passes the interned name already, the same
+   /// one call after call: the last answer is given again for its own pointer, which the table
+   /// answers with itself for as long as the table lives (a name's first entry never changes).
+   InternedString internedMethodName(const char* name)
+   {
+      static thread_local InternedString lastInterned = nullptr;
+      static thread_local U32 lastTable = 0;
+      if (name != lastInterned || lastTable != _StringTable::generation())
+      {
+         lastInterned = StringTable->insert(name);
+         lastTable = _StringTable::generation();
+      }
+      return lastInterned;
+   }
+}
+
 template <class Visit>
 bool BehaviorComponent::callBehaviors(InternedString methodName, S32 argc, const char** argv, Visit visit)
 {
@@ -252,12 +277,12 @@ const char* BehaviorComponent::callMethodOnComponents(S32 argc, const char** arg
 {
    if (argc < 1 || mBehaviors.empty())
       return Parent::callMethodOnComponents(argc, argv, callThis);
+   const InternedString methodName = internedMethodName(argv[0]);
    RoutedArguments arguments(argc, argv);
    const ObjectLifeCheck self(this);
    // "delete" goes to the object alone: behaviours must not delete themselves on its way.
-   if (Str::compareNoCase(arguments.argv[0], "delete") != 0)
-      callBehaviors(StringTable->insert(arguments.argv[0]), arguments.argc, arguments.argv,
-                    [](const char*) { return true; });
+   if (!isDeleteMethod(methodName))
+      callBehaviors(methodName, arguments.argc, arguments.argv, [](const char*) { return true; });
    if (!self.isAlive())
       return "";
    return Parent::callMethodOnComponents(arguments.argc, arguments.argv, callThis);
@@ -265,7 +290,7 @@ const char* BehaviorComponent::callMethodOnComponents(S32 argc, const char** arg
 
 bool BehaviorComponent::routeMethodToComponents(const char* methodName, S32& route)
 {
-   if (methodName && Str::compareNoCase(methodName, "delete") != 0)
+   if (methodName && !isDeleteMethod(methodName))
       for (SimObject* instance : mBehaviors)
          if (findMethodOf(instance, methodName))
          {
@@ -279,9 +304,10 @@ const char* BehaviorComponent::callFirst(S32 argc, const char** argv)
 {
    if (argc < 1 || mBehaviors.empty())
       return "";
+   const InternedString methodName = internedMethodName(argv[0]);
    RoutedArguments arguments(argc, argv);
    const char* answer = "";
-   callBehaviors(StringTable->insert(arguments.argv[0]), arguments.argc, arguments.argv, [&](const char* result) {
+   callBehaviors(methodName, arguments.argc, arguments.argv, [&](const char* result) {
       answer = result;
       return false;
    });
@@ -292,11 +318,12 @@ const char* BehaviorComponent::callOnBehaviors(S32 argc, const char** argv, S32 
 {
    if (argc < 1 || mBehaviors.empty())
       return "";
+   const InternedString methodName = internedMethodName(argv[0]);
    RoutedArguments arguments(argc, argv);
    char buffer[AggregateBufferSize];
    buffer[0] = 0;
    U32 length = 0;
-   callBehaviors(StringTable->insert(arguments.argv[0]), arguments.argc, arguments.argv, [&](const char* result) {
+   callBehaviors(methodName, arguments.argc, arguments.argv, [&](const char* result) {
       const U32 resultLength = U32(std::strlen(result));
       if (length == 0 && aggregation != Discard)
       {
