@@ -315,6 +315,12 @@ namespace
       EXPECT_EQ(gEvalState.currentObject.get(), nullptr);
       EXPECT_EQ(runScript("return isObject(Caller);"), "0");
       runScript("$deleteCaller = false;");
+
+      // A caller that was never registered has no id to be found by: it is given back as well.
+      SimObject unregistered;
+      gEvalState.currentObject = &unregistered;
+      Con::execute(scriptObject("Holder"), 2, argv);
+      EXPECT_EQ(gEvalState.currentObject.get(), &unregistered);
       gEvalState.currentObject = static_cast<SimObject*>(nullptr);
    }
 
