@@ -790,6 +790,9 @@ struct ColdRegisters
       U32 instrIp = 0; ///< the call word
       U32 ip = 0;      ///< its first operand
       bool storedIntoVariable = false;
+      /// The word after the call (`code[ip + 3]`): how the site reads the result. Kept here so
+      /// that the return does not reach into the code for it again.
+      U32 resultWord = 0;
       /// A method call made its receiver the current object; the caller's one comes back after.
       bool switchedObject = false;
       SimObjectPtr savedObject;
@@ -1407,7 +1410,7 @@ U32 skipCall(U32 ip)
    ColdRegisters::WaitingCall& call = r.call;
    CodeWord* const code = r.block->code;
    U32 ip = call.ip;
-   const U32 next = U32(code[ip + 3]);
+   const U32 next = call.resultWord;
    bool overflow = false;
    gStringStack.popFrame();
    if (in.returnedNumber)
@@ -1472,6 +1475,7 @@ inline bool resultStoredIntoVariable(const CodeBlock* block, const CodeWord* cod
    ColdRegisters::WaitingCall& call = r.call;
    call.storedIntoVariable = resultStoredIntoVariable(r.block, code, ip);
    const U32 next = U32(code[ip + 3]);
+   call.resultWord = next;
    const bool callerTakesNumber = next == TextToFloat || next == TextToInt || call.storedIntoVariable;
    in.returnedNumber = false;
    call.instrIp = instrIp;
@@ -1777,6 +1781,7 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
       {
          ColdRegisters::WaitingCall& call = r.call;
          call.storedIntoVariable = resultStoredIntoVariable(r.block, code, ip);
+         call.resultWord = U32(code[ip + 3]);
          in.returnedNumber = false;
          call.instrIp = instrIp;
          call.ip = ip;
@@ -2074,7 +2079,8 @@ struct Activation
 
 /// Defines argument i of the function whose declaration's name operand is at nameIp in the frame
 /// just entered: argv[i + 1] from native code (argv given), else what the call site pushed (the
-/// integer number, or its text). A parameter without a slot (no name) is filed by name.
+/// integer number, or its text). Out of line for what a script call rarely passes (a text, a
+/// parameter without a slot, which is filed by name).
 [[gnu::noinline]] void defineArgument(VariableTable* frame, CodeBlock* block, U32 nameIp, U32 i, S64 number,
                                       const char* const* argv)
 {
@@ -2187,7 +2193,13 @@ std::unique_ptr<Activation> gActivations[MaxCallDepth];
          }
       else
          for (U32 i = 0; i < usedArgs; i++)
-            defineArgument(frame, block, ip, i, StringStack::TextArgument, argv);
+         {
+            // Native code's texts (a callback, a behaviour's method): in line, as common there.
+            if (const U32 slot = argumentSlots[i]) [[likely]]
+               frame->defineSlot(slot - 1)->assignText(argv[i + 1]);
+            else
+               defineArgument(frame, block, ip, i, StringStack::TextArgument, argv);
+         }
       ip = ip + 6 + declaredArgs;
       a.curStrings = block->functionStrings;
       a.curFloats = block->functionFloats;
