@@ -164,7 +164,8 @@ inline S64 truncateToS64(F64 value)
 /// can travel as an integer instead of as its text.
 [[gnu::always_inline]] inline bool isPlainInteger(F64 value, S32& whole)
 {
-   if (!(value > -1e6 && value < 1e6))
+   // One compare of the magnitude (false for NaN) before the conversion, which is defined then.
+   if (!(std::fabs(value) < 1e6))
       return false;
    whole = static_cast<S32>(value);
    return static_cast<F64>(whole) == value && !(whole == 0 && std::signbit(value));
@@ -789,6 +790,9 @@ struct ColdRegisters
       U32 instrIp = 0; ///< the call word
       U32 ip = 0;      ///< its first operand
       bool storedIntoVariable = false;
+      /// The word after the call (`code[ip + 3]`): how the site reads the result. Kept here so
+      /// that the return does not reach into the code for it again.
+      U32 resultWord = 0;
       /// A method call made its receiver the current object; the caller's one comes back after.
       bool switchedObject = false;
       SimObjectPtr savedObject;
@@ -1406,7 +1410,7 @@ U32 skipCall(U32 ip)
    ColdRegisters::WaitingCall& call = r.call;
    CodeWord* const code = r.block->code;
    U32 ip = call.ip;
-   const U32 next = U32(code[ip + 3]);
+   const U32 next = call.resultWord;
    bool overflow = false;
    gStringStack.popFrame();
    if (in.returnedNumber)
@@ -1471,6 +1475,7 @@ inline bool resultStoredIntoVariable(const CodeBlock* block, const CodeWord* cod
    ColdRegisters::WaitingCall& call = r.call;
    call.storedIntoVariable = resultStoredIntoVariable(r.block, code, ip);
    const U32 next = U32(code[ip + 3]);
+   call.resultWord = next;
    const bool callerTakesNumber = next == TextToFloat || next == TextToInt || call.storedIntoVariable;
    in.returnedNumber = false;
    call.instrIp = instrIp;
@@ -1524,8 +1529,9 @@ SimObject* findReceiverOfText(const char* text)
    return entry;
 }
 
-/// A resolved call of a script function: straight to the callee's activation.
-[[gnu::noinline]] U32 execScriptCall(Interpreter& in, ColdRegisters& r, const Namespace::Entry* entry, U32 instrIp,
+/// A resolved call of a script function: straight to the callee's activation. Inline in the
+/// dispatch loop: the call of a function of its own would cost a fifth of the entry.
+[[gnu::always_inline]] inline U32 execScriptCall(Interpreter& in, ColdRegisters& r, const Namespace::Entry* entry, U32 instrIp,
                                      U32 ip)
 {
    // The innermost frame knows where it is calling from (backtrace, debugger).
@@ -1786,6 +1792,7 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
       {
          ColdRegisters::WaitingCall& call = r.call;
          call.storedIntoVariable = resultStoredIntoVariable(r.block, code, ip);
+         call.resultWord = U32(code[ip + 3]);
          in.returnedNumber = false;
          call.instrIp = instrIp;
          call.ip = ip;
@@ -2081,6 +2088,23 @@ struct Activation
    StringStack::Mark stringMarkAtEntry{};
 };
 
+/// Defines argument i of the function whose declaration's name operand is at nameIp in the frame
+/// just entered: argv[i + 1] from native code (argv given), else what the call site pushed (the
+/// integer number, or its text). Out of line for what a script call rarely passes (a text, a
+/// parameter without a slot, which is filed by name).
+[[gnu::noinline]] void defineArgument(VariableTable* frame, CodeBlock* block, U32 nameIp, U32 i, S64 number,
+                                      const char* const* argv)
+{
+   const U32 slot = block->variableSlots[nameIp + 6 + i];
+   Variable* argument = slot ? frame->defineSlot(slot - 1) : frame->add(nameOperand(block->code[nameIp + 6 + i]));
+   if (argv)
+      argument->assignText(argv[i + 1]);
+   else if (number != StringStack::TextArgument)
+      argument->assignInt(S32(number));
+   else
+      argument->assignText(gStringStack.getArgumentText(i));
+}
+
 /// The activation records, one per depth, made at the first activation at that depth and kept
 /// for the next ones, so that a call allocates nothing.
 std::unique_ptr<Activation> gActivations[MaxCallDepth];
@@ -2165,24 +2189,28 @@ std::unique_ptr<Activation> gActivations[MaxCallDepth];
       VariableTable* frame = gEvalState.innermostFrame();
       localFrame = frame;
       localSlots = frame->prepareSlots(slotOf[ip], block->localNames.data() + slotOf[ip + 1]);
-      for (U32 i = 0; i < usedArgs; i++)
-      {
-         const U32 slot = slotOf[ip + 6 + i];
-         // An integer argument is stored as one, its slot defined and filled in one step; its
-         // text is the "%d" the caller pushed.
-         if (argumentNumbers && slot && argumentNumbers[i] != StringStack::TextArgument) [[likely]]
+      const U32* const argumentSlots = slotOf + ip + 6;
+      if (source == ArgumentSource::CallSite)
+         for (U32 i = 0; i < usedArgs; i++)
          {
-            frame->defineSlotWithInt(slot - 1, S32(argumentNumbers[i]));
-            continue;
+            // An integer argument is stored as one, its slot defined and filled in one step; its
+            // text is the "%d" the caller pushed.
+            const S64 number = argumentNumbers[i];
+            const U32 slot = argumentSlots[i];
+            if (number != StringStack::TextArgument && slot) [[likely]]
+               frame->defineSlotWithInt(slot - 1, S32(number));
+            else
+               defineArgument(frame, block, ip, i, number, nullptr);
          }
-         Variable* argument = slot ? frame->defineSlot(slot - 1) : frame->add(nameOperand(block->code[ip + 6 + i]));
-         if (!argumentNumbers)
-            argument->assignText(argv[i + 1]);
-         else if (argumentNumbers[i] != StringStack::TextArgument)
-            argument->assignInt(S32(argumentNumbers[i]));
-         else
-            argument->assignText(gStringStack.getArgumentText(i));
-      }
+      else
+         for (U32 i = 0; i < usedArgs; i++)
+         {
+            // Native code's texts (a callback, a behaviour's method): in line, as common there.
+            if (const U32 slot = argumentSlots[i]) [[likely]]
+               frame->defineSlot(slot - 1)->assignText(argv[i + 1]);
+            else
+               defineArgument(frame, block, ip, i, StringStack::TextArgument, argv);
+         }
       ip = ip + 6 + declaredArgs;
       a.curStrings = block->functionStrings;
       a.curFloats = block->functionFloats;
@@ -2332,7 +2360,9 @@ const char* runActivations(Interpreter& in, Activation* act)
    const CodeWord* code;
    const char* curStrings;
    const F64* curFloats;
-   VariableRegisters variables;
+   // Read where the activation keeps them: copying them on every call and return costs more
+   // than the one load each use takes.
+   const VariableRegisters* variables;
    ColdRegisters* cold;
    U32 ip;
    LOAD_ACTIVATION();
@@ -2406,7 +2436,7 @@ resume:
 
       INSTRUCTION(SelectVariable):
       INSTRUCTION(SelectVariableCreate):
-         selectVariableAt(instr, INSTRUCTION_IP, code, variables);
+         selectVariableAt(instr, INSTRUCTION_IP, code, *variables);
          ip++;
          FORGET_REGISTERS();
          break;
@@ -2451,7 +2481,7 @@ resume:
       INSTRUCTION(TextToNone): break;
       INSTRUCTION(FloatToInt): INT_PUSH(truncateToS64(FLOAT_AT(fTop--))); break;
       INSTRUCTION(FloatToText):
-         if (floatToText(in, *cold, code, ip, FLOAT_AT(fTop--), variables)) // `%o.f = %o.f + 1;`
+         if (floatToText(in, *cold, code, ip, FLOAT_AT(fTop--), *variables)) // `%o.f = %o.f + 1;`
             RUN_COLD(execStoreField(in, *cold, StoreFieldText, ip + 8, ip + 9));
          break;
       INSTRUCTION(FloatToNone): fTop--; break;
@@ -2468,15 +2498,38 @@ resume:
          cold->holdRegisters();
          break;
       INSTRUCTION(LoadIdentifier):
-         ip = ArrayElementOps::loadIdentifier(in, *cold, block, code, INSTRUCTION_IP, ip, variables);
+         ip = ArrayElementOps::loadIdentifier(in, *cold, block, code, INSTRUCTION_IP, ip, *variables);
          break;
 
       INSTRUCTION(CallResolve):
       INSTRUCTION(Call):
          if (const Namespace::Entry* const callee = resolvedScriptCallee(*cold, INSTRUCTION_IP, ip)) [[likely]]
-            RUN_COLD(execScriptCall(in, *cold, callee, INSTRUCTION_IP, ip));
+         {
+            // Straight into the callee's activation, in line, without the cold exit's tests.
+            SYNC_OUT();
+            ip = execScriptCall(in, *cold, callee, INSTRUCTION_IP, ip);
+            if (ip == ExitScriptCall) [[likely]]
+               goto callScript;
+            SYNC_IN();
+            if (ip >= FirstExit) [[unlikely]]
+            {
+               exitCode = ip;
+               goto coldExit;
+            }
+         }
          else if (isKeptMethodSite(*cold, ip))
-            RUN_COLD(execMethodCall(in, *cold, instr, INSTRUCTION_IP, ip));
+         {
+            SYNC_OUT();
+            ip = execMethodCall(in, *cold, instr, INSTRUCTION_IP, ip);
+            if (ip == ExitScriptCall) [[likely]]
+               goto callScript;
+            SYNC_IN();
+            if (ip >= FirstExit) [[unlikely]]
+            {
+               exitCode = ip;
+               goto coldExit;
+            }
+         }
          else
             RUN_COLD(execCallGeneral(in, *cold, instr, INSTRUCTION_IP, ip));
          break;
@@ -2580,13 +2633,13 @@ resume:
       SUPER(SelectArrayElement):
       {
          const ElementStep& step = block->rewritten.elementOf(code[INSTRUCTION_IP]);
-         if (!ArrayElementOps::selectArrayElement(in, step, variables))
+         if (!ArrayElementOps::selectArrayElement(in, step, *variables))
             goto label_LoadIdentifier;
          // The array name register is left as it was: it is only a hint, checked against the
          // kept text by the words that use it, and those that follow an element of this shape
          // belong to an array named before it (`$a[$b[%i] + 1]`), whose name it still holds.
          FORGET_REGISTERS();
-         ip = ArrayElementOps::wordsAfterElement(*cold, step, block->rewritten, code, variables, IS, FS, iTop, fTop);
+         ip = ArrayElementOps::wordsAfterElement(*cold, step, block->rewritten, code, *variables, IS, FS, iTop, fTop);
          if (!ip) [[unlikely]]
          {
             ip = step.next + 1;
@@ -2641,7 +2694,7 @@ resume:
       SUPER(StoreNumberIntoObjectField):
       {
          const FusedStep& step = STEP_RECORD();
-         if (!storeNumberIntoObjectField(in, *cold, step, FLOAT_AT(fTop), variables))
+         if (!storeNumberIntoObjectField(in, *cold, step, FLOAT_AT(fTop), *variables))
             goto label_FloatToText; // the plain words, from the number's text on
          fTop--;
          ip = step.next;
@@ -2650,7 +2703,7 @@ resume:
       SUPER(CopyVariable):
       {
          SELECT_STEP_VARIABLE(step);
-         ip = copyVariable(*cold, step, code, variables);
+         ip = copyVariable(*cold, step, code, *variables);
          break;
       }
       SUPER(NumberIntoElement):

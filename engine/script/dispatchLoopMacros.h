@@ -18,7 +18,7 @@
       code = act->code;                 \
       curStrings = act->curStrings;     \
       curFloats = act->curFloats;       \
-      variables = cold->variables;      \
+      variables = &cold->variables;     \
       ip = act->resumeIp;               \
    } while (0)
 
@@ -121,7 +121,7 @@
 // The record, with the variable its shape names selected (as its SelectVariable word would).
 #define SELECT_STEP_VARIABLE(step)                                        \
    const FusedStep& step = STEP_RECORD();                                 \
-   selectStepVariable(step, code, variables);                            \
+   selectStepVariable(step, code, *variables);                           \
    FORGET_REGISTERS()
 
 // Each instruction's code is both a case of the switch and a label of the dispatch table.

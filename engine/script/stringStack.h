@@ -34,8 +34,9 @@ public:
    /// Copies text to the top (null gives the empty text). The text may lie inside the stack.
    void setText(const char* text);
    void setText(const char* text, U32 len);
-   /// The top text becomes empty.
-   void clearText()
+   /// The top text becomes empty. Always inlined: a call that returns a number empties it, and in
+   /// the dispatch loop the compiler would rather call it.
+   [[gnu::always_inline]] void clearText()
    {
       mBuffer[mStart] = 0;
       mLen = 0;

@@ -184,6 +184,11 @@ TEST_F(InterpreterCallTest, ArgumentsStoredIntoTheirSlotsAsTheyArrive)
       { "return interpArgLong(1) @ \",\" @ interpArgLong(0) @ \",\" @ interpArgLong(-2);", "300:yy,1:0,2:-2" },
       { "return interpArgLocal(1) @ interpArgLocal(0) @ interpArgLocal(1);", "[7][][7]" },
       { "return interpArgFib(15);", "610" },
+      // From native code the arguments arrive as texts, counted by the caller, not the call site.
+      { "return call(\"interpArgPair\", 3, \"t\");", "3|t" },
+      { "return call(\"interpArgPair\", 3);", "3|" },
+      { "return call(\"interpArgPair\", 1, 2, 3);", "1|2" },
+      { "return call(\"interpArgSame\", 1, \"b\") @ call(\"interpArgSum\", \"40\", 2);", "b42" },
    };
    for (const Case& c : cases)
       EXPECT_EQ(run(c.script), c.expected) << c.script;
