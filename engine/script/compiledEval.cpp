@@ -150,6 +150,9 @@ inline const char* nameOperand(CodeWord word)
 /// values saturate).
 inline S64 truncateToS64(F64 value)
 {
+   // Every value in range passes the first test (NaN fails it).
+   if (value > -9223372036854775808.0 && value < 9223372036854775807.0) [[likely]]
+      return static_cast<S64>(value);
    if (value != value)
       return 0;
    if (value >= 9223372036854775807.0)
@@ -691,11 +694,15 @@ struct VariableRegisters
 /// inline: the loop is too large for the compiler to inline the variable register's own readers.
 [[gnu::always_inline]] inline F64 floatValueOf(const Variable* variable)
 {
-   return variable ? F64(variable->asFloat()) : 0.0;
+   if (!variable)
+      return 0.0;
+   return variable->isBound() ? F64(variable->asFloat()) : F64(variable->floatValue);
 }
 [[gnu::always_inline]] inline S64 intValueOf(const Variable* variable)
 {
-   return variable ? S64(variable->asInt()) : 0;
+   if (!variable)
+      return 0;
+   return variable->isBound() ? S64(variable->asInt()) : S64(variable->intValue);
 }
 
 /// The activation whose variables hold the array's elements: the globals for a '$' name, the
