@@ -319,9 +319,9 @@ private:
          return step.next + 1;
       }
       const FusedStep& operand = rewritten.steps[step.operandStep - 1];
-      selectStepVariable(operand, code, variables);
+      const Variable* const left = selectStepVariable(operand, code, variables);
       cold.forgetRegisters();
-      floatStack[floatTop] = floatOperation(operand.operation, F64(gEvalState.getFloatVariable()), value);
+      floatStack[floatTop] = floatOperation(operand.operation, floatValueOf(left), value);
       return operand.next;
    }
    if (!step.store)

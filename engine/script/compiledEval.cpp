@@ -150,6 +150,9 @@ inline const char* nameOperand(CodeWord word)
 /// values saturate).
 inline S64 truncateToS64(F64 value)
 {
+   // Every value in range passes the first test (NaN fails it).
+   if (value > -9223372036854775808.0 && value < 9223372036854775807.0) [[likely]]
+      return static_cast<S64>(value);
    if (value != value)
       return 0;
    if (value >= 9223372036854775807.0)
@@ -673,19 +676,34 @@ struct VariableRegisters
 
 /// Selects the variable a superinstruction's shape names, as its SelectVariable word would: a
 /// defined local straight from the slot its record names, anything else as selectVariableAt does.
-[[gnu::always_inline]] inline void selectStepVariable(const FusedStep& step, const CodeWord* code,
-                                                      const VariableRegisters& v)
+/// Answers the selected variable (null when none), so the step works on it without reading the
+/// variable register back.
+[[gnu::always_inline]] inline Variable* selectStepVariable(const FusedStep& step, const CodeWord* code,
+                                                           const VariableRegisters& v)
 {
    if (step.localSlot && v.localSlots) [[likely]]
    {
       Variable* const local = &v.localSlots[step.localSlot - 1];
       if (local->name) [[likely]]
-      {
-         gEvalState.currentVariable = local;
-         return;
-      }
+         return gEvalState.currentVariable = local;
    }
    selectVariableAt(step.selectOpcode, step.selectIp, code, v);
+   return gEvalState.currentVariable;
+}
+
+/// What LoadVariableFloat / LoadVariableInt read of a selected variable (null reads as 0),
+/// inline: the loop is too large for the compiler to inline the variable register's own readers.
+[[gnu::always_inline]] inline F64 floatValueOf(const Variable* variable)
+{
+   if (!variable)
+      return 0.0;
+   return variable->isBound() ? F64(variable->asFloat()) : F64(variable->floatValue);
+}
+[[gnu::always_inline]] inline S64 intValueOf(const Variable* variable)
+{
+   if (!variable)
+      return 0;
+   return variable->isBound() ? S64(variable->asInt()) : S64(variable->intValue);
 }
 
 /// The activation whose variables hold the array's elements: the globals for a '$' name, the
@@ -2552,26 +2570,26 @@ resume:
       // with the operands the rewrite read into its record.
       SUPER(StepFloat):
       {
-         SELECT_STEP_VARIABLE(step);
-         stepFloatVariable(step);
+         SELECT_STEP_VARIABLE(step, variable);
+         stepFloatVariable(step, variable);
          ip = step.next;
          break;
       }
       SUPER(CompareFloatAndJump):
       {
-         SELECT_STEP_VARIABLE(step);
-         ip = branchAfter(step, compareFloats(step.operation, gEvalState.getFloatVariable(), step.floatConstant));
+         SELECT_STEP_VARIABLE(step, variable);
+         ip = branchAfter(step, compareFloats(step.operation, floatValueOf(variable), step.floatConstant));
          break;
       }
       SUPER(CompareTextAndJump):
       {
-         SELECT_STEP_VARIABLE(step);
+         SELECT_STEP_VARIABLE(step, variable);
          ip = compareTextAndJump(step);
          break;
       }
       SUPER(LoadObjectField):
       {
-         SELECT_STEP_VARIABLE(step);
+         SELECT_STEP_VARIABLE(step, variable);
          S32 integer;
          if (!loadObjectFieldInteger(in, *cold, step, ip, integer))
             break; // on at the words that read the field
@@ -2584,48 +2602,50 @@ resume:
       }
       SUPER(FloatOperationWithConstant):
       {
-         SELECT_STEP_VARIABLE(step);
-         const F64 result = floatOperation(step.operation, gEvalState.getFloatVariable(), step.floatConstant);
+         SELECT_STEP_VARIABLE(step, variable);
+         const F64 result = floatOperation(step.operation, floatValueOf(variable), step.floatConstant);
          FLOAT_PUSH(result);
          ip = step.next;
          break;
       }
       SUPER(IntOperationWithConstant):
       {
-         SELECT_STEP_VARIABLE(step);
-         const S64 result = intOperation(step.operation, S64(gEvalState.getIntVariable()), step.intConstant);
+         SELECT_STEP_VARIABLE(step, variable);
+         const S64 result = intOperation(step.operation, intValueOf(variable), step.intConstant);
          INT_PUSH(result);
          ip = step.next;
          break;
       }
       SUPER(LoadFloatVariable):
       {
-         SELECT_STEP_VARIABLE(step);
-         const F64 value = gEvalState.getFloatVariable();
+         SELECT_STEP_VARIABLE(step, variable);
+         const F64 value = floatValueOf(variable);
          FLOAT_PUSH(value);
          ip = step.next;
          break;
       }
       SUPER(LoadIntVariable):
       {
-         SELECT_STEP_VARIABLE(step);
-         const S64 value = gEvalState.getIntVariable();
+         SELECT_STEP_VARIABLE(step, variable);
+         const S64 value = intValueOf(variable);
          INT_PUSH(value);
          ip = step.next;
          break;
       }
       SUPER(StoreFloatVariable):
       {
-         SELECT_STEP_VARIABLE(step);
-         gEvalState.setFloatVariable(F32(FLOAT_AT(fTop)));
+         SELECT_STEP_VARIABLE(step, variable);
+         if (variable)
+            variable->assignFloat(F32(FLOAT_AT(fTop)));
          fTop -= step.drops;
          ip = step.next;
          break;
       }
       SUPER(StoreIntVariable):
       {
-         SELECT_STEP_VARIABLE(step);
-         gEvalState.setIntVariable(S32(INT_AT(iTop)));
+         SELECT_STEP_VARIABLE(step, variable);
+         if (variable)
+            variable->assignInt(S32(INT_AT(iTop)));
          iTop -= step.drops;
          ip = step.next;
          break;
@@ -2649,29 +2669,29 @@ resume:
       }
       SUPER(FloatOperationWithVariable):
       {
-         SELECT_STEP_VARIABLE(step);
-         FLOAT_AT(fTop) = floatOperation(step.operation, F64(gEvalState.getFloatVariable()), FLOAT_AT(fTop));
+         SELECT_STEP_VARIABLE(step, variable);
+         FLOAT_AT(fTop) = floatOperation(step.operation, floatValueOf(variable), FLOAT_AT(fTop));
          ip = step.next;
          break;
       }
       SUPER(CompareVariableAndJump):
       {
-         SELECT_STEP_VARIABLE(step);
-         ip = branchAfter(step, compareFloats(step.operation, F64(gEvalState.getFloatVariable()), FLOAT_AT(fTop--)));
+         SELECT_STEP_VARIABLE(step, variable);
+         ip = branchAfter(step, compareFloats(step.operation, floatValueOf(variable), FLOAT_AT(fTop--)));
          break;
       }
       SUPER(CompareWithVariable):
       {
-         SELECT_STEP_VARIABLE(step);
-         const bool holds = compareFloats(step.operation, F64(gEvalState.getFloatVariable()), FLOAT_AT(fTop--));
+         SELECT_STEP_VARIABLE(step, variable);
+         const bool holds = compareFloats(step.operation, floatValueOf(variable), FLOAT_AT(fTop--));
          INT_PUSH(holds ? 1 : 0);
          ip = step.next;
          break;
       }
       SUPER(CompareFloatWithConstant):
       {
-         SELECT_STEP_VARIABLE(step);
-         const bool holds = compareFloats(step.operation, F64(gEvalState.getFloatVariable()), step.floatConstant);
+         SELECT_STEP_VARIABLE(step, variable);
+         const bool holds = compareFloats(step.operation, floatValueOf(variable), step.floatConstant);
          INT_PUSH(holds ? 1 : 0);
          ip = step.next;
          break;
@@ -2686,7 +2706,7 @@ resume:
       }
       SUPER(StoreTextConstant):
       {
-         SELECT_STEP_VARIABLE(step);
+         SELECT_STEP_VARIABLE(step, variable);
          storeTextConstant(step);
          ip = step.next;
          break;
@@ -2702,16 +2722,16 @@ resume:
       }
       SUPER(CopyVariable):
       {
-         SELECT_STEP_VARIABLE(step);
+         SELECT_STEP_VARIABLE(step, variable);
          ip = copyVariable(*cold, step, code, *variables);
          break;
       }
       SUPER(NumberIntoElement):
       {
-         SELECT_STEP_VARIABLE(step);
+         SELECT_STEP_VARIABLE(step, variable);
          // The element's words run next, then the store takes the number; anything else runs
          // the plain words from the text load on.
-         ip = ArrayElementOps::loadNumberForStore(*cold, gEvalState.currentVariable, step.target) ? step.next
+         ip = ArrayElementOps::loadNumberForStore(*cold, variable, step.target) ? step.next
                                                                                                 : step.selectIp + 2;
          break;
       }

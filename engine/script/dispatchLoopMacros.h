@@ -118,10 +118,11 @@
 #define INSTRUCTION_IP (ip - 1)
 // A superinstruction's record (script/instructionRewrite.h).
 #define STEP_RECORD() block->rewritten.stepOf(code[INSTRUCTION_IP])
-// The record, with the variable its shape names selected (as its SelectVariable word would).
-#define SELECT_STEP_VARIABLE(step)                                        \
-   const FusedStep& step = STEP_RECORD();                                 \
-   selectStepVariable(step, code, *variables);                           \
+// The record, with the variable its shape names selected (as its SelectVariable word would) and
+// at hand as `variable`.
+#define SELECT_STEP_VARIABLE(step, variable)                                      \
+   const FusedStep& step = STEP_RECORD();                                         \
+   [[maybe_unused]] Variable* const variable = selectStepVariable(step, code, *variables); \
    FORGET_REGISTERS()
 
 // Each instruction's code is both a case of the switch and a label of the dispatch table.

@@ -324,6 +324,10 @@ private:
           at(select + 5) == FloatToNone && step.selectOpcode == SelectVariableCreate)
       {
          step.next = select + 6;
+         // The step as a whole number, for a counter that holds an integer (0: none).
+         const F64 constant = step.floatConstant;
+         if (constant > -F64(WholeStepLimit) && constant < F64(WholeStepLimit) && constant == F64(S64(constant)))
+            step.intConstant = S64(constant);
          return StepFloat;
       }
       if (step.operation >= CompareEqual && step.operation <= CompareNotEqual &&

@@ -100,6 +100,10 @@ enum SuperInstruction : U32
    SuperInstructionEnd
 };
 
+/// A StepFloat keeps a counter an integer while the counter and its step stay below this in
+/// magnitude: there a float holds every whole number exactly and "%g" writes all its digits.
+constexpr S64 WholeStepLimit = 1000000;
+
 /// The operands of one superinstruction, read from the plain words by the rewrite.
 struct FusedStep
 {

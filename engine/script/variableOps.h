@@ -101,13 +101,27 @@ namespace
       variable->assignText(step.textConstant, U32(step.intConstant));
 }
 
-/// StepFloat: `%v += k` / `%v++` on the selected float variable.
-[[gnu::always_inline]] inline void stepFloatVariable(const FusedStep& step)
+/// StepFloat: `%v += k` / `%v++` on the selected variable.
+///
+/// The plain words store the sum as a float. A loop counter holding an integer stays an integer
+/// when the step is a whole number and the sum lies within six digits: there the float's value
+/// and its "%g" text are exactly the integer's, and the counter's next reads (an array index, a
+/// comparison) take the integer's shorter way.
+[[gnu::always_inline]] inline void stepFloatVariable(const FusedStep& step, Variable* variable)
 {
-   if (Variable* const variable = gEvalState.currentVariable) [[likely]]
+   if (!variable) [[unlikely]]
+      return;
+   if (variable->type == Variable::TypeInternalInt && step.intConstant)
    {
-      const F64 value = F64(variable->asFloat());
-      variable->assignFloat(F32(step.operation == Add ? value + step.floatConstant : value - step.floatConstant));
+      const S64 sum = step.operation == Add ? S64(variable->intValue) + step.intConstant
+                                            : S64(variable->intValue) - step.intConstant;
+      if (sum > -WholeStepLimit && sum < WholeStepLimit) [[likely]]
+      {
+         variable->assignInt(S32(sum));
+         return;
+      }
    }
+   const F64 value = F64(variable->asFloat());
+   variable->assignFloat(F32(step.operation == Add ? value + step.floatConstant : value - step.floatConstant));
 }
 } // namespace

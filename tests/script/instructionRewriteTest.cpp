@@ -260,5 +260,49 @@ TEST_F(InstructionRewriteTest, OperandsTestsTextsAndFieldStoresAnswerAsThePlainW
       EXPECT_EQ(answers[1][c.call], answers[0][c.call]) << c.call;
    }
 }
-} // namespace
+TEST_F(InstructionRewriteTest, CountersStepAsThePlainWordsAcrossEveryRange)
+{
+   // A counter holding an integer steps as an integer within six digits; its texts, the element
+   // names it makes and its comparisons must read as the plain words' float everywhere, above the
+   // limit, for fractions and for counters that hold text or a float.
+   const char* const script =
+      "function rwCount(%v, %times) { %r = \"\"; for (%k = 0; %k < %times; %k++) { %v++; %r = %r @ %v @ \",\"; } return %r; }\n"
+      "function rwDown(%v, %times) { %r = \"\"; for (%k = 0; %k < %times; %k++) { %v--; %r = %r @ %v @ \",\"; } return %r; }\n"
+      "function rwSteps(%v) { %a = %v; %a += 2; %b = %v; %b -= 3; %c = %v; %c += 0.5; %d = %v; %d += 1000000;\n"
+      "   %e = %v; %e -= 999999; %f = %v; %f += 999999; return %a SPC %b SPC %c SPC %d SPC %e SPC %f; }\n"
+      "function rwNames(%from, %to) { for (%i = %from; %i < %to; %i++) $rwN[%i] = %i;\n"
+      "   return $rwN999998 @ \"|\" @ $rwN999999 @ \"|\" @ $rwN[\"1e+06\"] @ \"|\" @ $rwN1000000 @ \"|\" @ (%i == 1000001) @ (%i $= \"1e+06\"); }\n";
+   setInstructionRewriteEnabled(true);
+   auto block = load(script);
+   ASSERT_TRUE(block);
+   EXPECT_GE(superCounts(*block)[U32(StepFloat)], 3u);
 
+   const struct
+   {
+      const char* call;
+      const char* expected;
+   } cases[] = {
+      { "return rwCount(999997, 4);", "999998,999999,1e+06,1e+06," },
+      { "return rwDown(-999997, 4);", "-999998,-999999,-1e+06,-1e+06," },
+      { "return rwCount(-2, 4) SPC rwDown(1, 2);", "-1,0,1,2, 0,-1," },
+      { "return rwCount(\"5\", 2) SPC rwCount(\"\", 1) SPC rwCount(2.5, 2) SPC rwCount(\"0x10\", 1);", "6,7, 1, 3.5,4.5, 17," },
+      { "return rwCount(2147483647, 1) SPC rwCount(16777216, 2);", "2.14748e+09, 1.67772e+07,1.67772e+07," },
+      { "return rwSteps(7) SPC rwSteps(-7);", "9 4 7.5 1.00001e+06 -999992 1.00001e+06 -5 -10 -6.5 999993 -1.00001e+06 999992" },
+      { "return rwSteps(1) SPC rwSteps(\"3\");", "3 -2 1.5 1e+06 -999998 1e+06 5 0 3.5 1e+06 -999996 1e+06" },
+      { "return rwNames(999998, 1000001);", "999998|999999|1e+06||11" },
+   };
+   std::map<std::string, std::string> answers[2];
+   for (int rewrite = 0; rewrite < 2; rewrite++)
+   {
+      setInstructionRewriteEnabled(rewrite == 1);
+      Con::evaluate(script, false, "instructionRewriteTest.cs");
+      for (const auto& c : cases)
+         answers[rewrite][c.call] = Con::evaluate(c.call, false, "instructionRewriteTest.cs");
+   }
+   for (const auto& c : cases)
+   {
+      EXPECT_EQ(answers[0][c.call], c.expected) << c.call;
+      EXPECT_EQ(answers[1][c.call], answers[0][c.call]) << c.call;
+   }
+}
+} // namespace
