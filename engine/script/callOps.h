@@ -40,6 +40,28 @@ namespace CallOps
    }
 }
 
+/// The result of a FloatOperationArgument / FloatOperationReturn as a whole number, computed as
+/// integers: for an integer variable plus or minus a whole constant, when the result lies below
+/// WholeStepLimit in magnitude. The float the plain words compute is then exactly that number and
+/// goes on as it would (as a number, or as its "%g" text, which is its "%d" text). False for
+/// anything else, which the float operation handles.
+[[gnu::always_inline]] inline bool wholeOperationResult(const FusedStep& step, const Variable* variable, S32& whole)
+{
+   if (!step.intConstant || !variable || variable->type != Variable::TypeInternalInt)
+      return false;
+   S64 result;
+   if (step.operation == Compiler::Add)
+      result = S64(variable->intValue) + step.intConstant;
+   else if (step.operation == Compiler::Subtract)
+      result = S64(variable->intValue) - step.intConstant;
+   else
+      return false;
+   if (result <= -WholeStepLimit || result >= WholeStepLimit)
+      return false;
+   whole = S32(result);
+   return true;
+}
+
 /// Hands a returned whole number to the caller as a number, with the top text empty.
 [[gnu::always_inline]] inline void handOverNumber(Interpreter& in, S32 value)
 {

@@ -2073,6 +2073,8 @@ using ArrayElementOps::selectElementAfterIndex;
    X(StoreNumberIntoObjectField) \
    X(CopyVariable) \
    X(NumberIntoElement) \
+   X(FloatOperationArgument) \
+   X(FloatOperationReturn) \
    X(IntegerIndexElement)
 
 namespace
@@ -2756,6 +2758,28 @@ resume:
          break;
       SUPER(ReturnInt): CallOps::returnInteger(in, act->callerTakesNumber, S32(INT_AT(iTop--))); goto execFinished;
       SUPER(ReturnFloat): CallOps::returnFloat(in, act->callerTakesNumber, FLOAT_AT(fTop--)); goto execFinished;
+      SUPER(FloatOperationArgument):
+      {
+         SELECT_STEP_VARIABLE(step, variable);
+         S32 whole;
+         if (CallOps::wholeOperationResult(step, variable, whole))
+            gStringStack.pushIntArgument(whole);
+         else
+            CallOps::pushFloatArgument(floatOperation(step.operation, floatValueOf(variable), step.floatConstant));
+         ip = step.next;
+         break;
+      }
+      SUPER(FloatOperationReturn):
+      {
+         SELECT_STEP_VARIABLE(step, variable);
+         S32 whole;
+         if (CallOps::wholeOperationResult(step, variable, whole))
+            CallOps::returnInteger(in, act->callerTakesNumber, whole);
+         else
+            CallOps::returnFloat(in, act->callerTakesNumber,
+                                 floatOperation(step.operation, floatValueOf(variable), step.floatConstant));
+         goto execFinished;
+      }
       SUPER(ReturnVariable):
          CallOps::returnVariable(in, act->callerTakesNumber, gEvalState.currentVariable);
          goto execFinished;

@@ -324,10 +324,8 @@ private:
           at(select + 5) == FloatToNone && step.selectOpcode == SelectVariableCreate)
       {
          step.next = select + 6;
-         // The step as a whole number, for a counter that holds an integer (0: none).
-         const F64 constant = step.floatConstant;
-         if (constant > -F64(WholeStepLimit) && constant < F64(WholeStepLimit) && constant == F64(S64(constant)))
-            step.intConstant = S64(constant);
+         // The step as a whole number, for a counter that holds an integer.
+         step.intConstant = wholeConstantOf(step.floatConstant);
          return StepFloat;
       }
       if (step.operation >= CompareEqual && step.operation <= CompareNotEqual &&
@@ -340,6 +338,13 @@ private:
       }
       if (step.operation >= Add && step.operation <= Divide)
       {
+         const U32 handOver = at(select + 5);
+         if (after == FloatToText && (handOver == PushArgument || handOver == Return))
+         {
+            step.intConstant = wholeConstantOf(step.floatConstant);
+            step.next = select + 6;
+            return handOver == PushArgument ? FloatOperationArgument : FloatOperationReturn;
+         }
          step.next = select + 4;
          return FloatOperationWithConstant;
       }

@@ -97,12 +97,26 @@ enum SuperInstruction : U32
    /// IntToText; RewindText; SelectArrayVariable(Create), after LoadIdentifier a; AdvanceText and
    /// words that leave the string stack alone. The record names the array.
    IntegerIndexElement,
+   /// A variable's operation with a constant handed on at once (`f(%n - 1)`, `return %x + 1;`):
+   /// LoadImmediateFloat k; SelectVariable(Create) v; LoadVariableFloat; Add to Divide;
+   /// FloatToText; then PushArgument (FloatOperationArgument) or Return (FloatOperationReturn).
+   FloatOperationArgument,
+   FloatOperationReturn,
    SuperInstructionEnd
 };
 
 /// A StepFloat keeps a counter an integer while the counter and its step stay below this in
 /// magnitude: there a float holds every whole number exactly and "%g" writes all its digits.
 constexpr S64 WholeStepLimit = 1000000;
+
+/// A constant as the whole number a StepFloat or an operation handed on adds or subtracts as an
+/// integer: 0 (none) unless it is whole and below WholeStepLimit in magnitude.
+inline S64 wholeConstantOf(F64 constant)
+{
+   return constant > -F64(WholeStepLimit) && constant < F64(WholeStepLimit) && constant == F64(S64(constant))
+             ? S64(constant)
+             : 0;
+}
 
 /// The operands of one superinstruction, read from the plain words by the rewrite.
 struct FusedStep

@@ -305,4 +305,55 @@ TEST_F(InstructionRewriteTest, CountersStepAsThePlainWordsAcrossEveryRange)
       EXPECT_EQ(answers[1][c.call], answers[0][c.call]) << c.call;
    }
 }
+TEST_F(InstructionRewriteTest, OperationsHandedOnAsArgumentsAndResultsReadAsThePlainWords)
+{
+   // `f(%n - 1)` and `return %x + 1;` compute an integer variable's sum as integers within six
+   // digits: the callee's argument, the caller's number and every text must stay the plain words'
+   // float everywhere else (above the limit, -0, fractions, texts, other operations).
+   const char* const script =
+      "function rwEcho(%x) { return %x; }\n"
+      "function rwArgs(%v) { return rwEcho(%v - 1) @ \",\" @ rwEcho(%v + 1) @ \",\" @ rwEcho(%v * 2) @ \",\" @\n"
+      "   rwEcho(%v / 4) @ \",\" @ rwEcho(%v + 0.5) @ \",\" @ rwEcho(%v - 999999) @ \",\" @ rwEcho(%v * 0); }\n"
+      "function rwNext(%x) { return %x + 1; }\n"
+      "function rwPrev(%x) { return %x - 3; }\n"
+      "function rwHalf(%x) { return %x * 0.5; }\n"
+      "function rwResults(%v) { %n = rwNext(%v); %p = rwPrev(%v) + 0; return %n SPC %p SPC (rwNext(%v) @ \"t\") SPC\n"
+      "   rwHalf(%v) SPC (rwNext(%v) + rwPrev(%v)); }\n"
+      "function rwDepth(%n) { if (%n < 1) return 0; return rwDepth(%n - 1) + 1; }\n";
+   setInstructionRewriteEnabled(true);
+   auto block = load(script);
+   ASSERT_TRUE(block);
+   std::map<U32, U32> counts = superCounts(*block);
+   EXPECT_GE(counts[U32(FloatOperationArgument)], 5u);
+   EXPECT_GE(counts[U32(FloatOperationReturn)], 3u);
+
+   const struct
+   {
+      const char* call;
+      const char* expected;
+   } cases[] = {
+      { "return rwArgs(5);", "4,6,10,1.25,5.5,-999994,0" },
+      { "return rwArgs(-5);", "-6,-4,-10,-1.25,-4.5,-1e+06,-0" },
+      { "return rwArgs(1) SPC rwArgs(0);", "0,2,2,0.25,1.5,-999998,0 -1,1,0,0,0.5,-999999,0" },
+      { "return rwArgs(999999) SPC rwArgs(-999998);", "999998,1e+06,2e+06,250000,1e+06,0,0 -999999,-999997,-2e+06,-250000,-999998,-2e+06,-0" },
+      { "return rwArgs(\"7\") SPC rwArgs(\"\") SPC rwArgs(2.5);", "6,8,14,1.75,7.5,-999992,0 -1,1,0,0,0.5,-999999,0 1.5,3.5,5,0.625,3,-999996,0" },
+      { "return rwArgs(2147483647);", "2.14748e+09,2.14748e+09,4.29497e+09,5.36871e+08,2.14748e+09,2.14648e+09,0" },
+      { "return rwResults(5) SPC rwResults(-1) SPC rwResults(999998);", "6 2 6t 2.5 8 0 -4 0t -0.5 -4 999999 999995 999999t 499999 1.99999e+06" },
+      { "return rwResults(999999) SPC rwResults(\"x\");", "1e+06 999996 1e+06t 500000 2e+06 1 -3 1t 0 -2" },
+      { "return rwDepth(50) SPC rwDepth(\"3\") SPC rwDepth(2.5);", "50 3 2" },
+   };
+   std::map<std::string, std::string> answers[2];
+   for (int rewrite = 0; rewrite < 2; rewrite++)
+   {
+      setInstructionRewriteEnabled(rewrite == 1);
+      Con::evaluate(script, false, "instructionRewriteTest.cs");
+      for (const auto& c : cases)
+         answers[rewrite][c.call] = Con::evaluate(c.call, false, "instructionRewriteTest.cs");
+   }
+   for (const auto& c : cases)
+   {
+      EXPECT_EQ(answers[0][c.call], c.expected) << c.call;
+      EXPECT_EQ(answers[1][c.call], answers[0][c.call]) << c.call;
+   }
+}
 } // namespace
