@@ -2523,24 +2523,15 @@ resume:
 
       INSTRUCTION(CallResolve):
       INSTRUCTION(Call):
-         if (const Namespace::Entry* const callee = resolvedScriptCallee(*cold, INSTRUCTION_IP, ip)) [[likely]]
+         if (const Namespace::Entry* const callee = resolvedScriptCallee(*cold, INSTRUCTION_IP, ip);
+             callee || isKeptMethodSite(*cold, ip)) [[likely]]
          {
-            // Straight into the callee's activation, in line, without the cold exit's tests.
+            // Straight into the callee's activation, without the cold exit's tests: a resolved
+            // function call in line, a method call at a site that found its function before
+            // out of line.
             SYNC_OUT();
-            ip = execScriptCall(in, *cold, callee, INSTRUCTION_IP, ip);
-            if (ip == ExitScriptCall) [[likely]]
-               goto callScript;
-            SYNC_IN();
-            if (ip >= FirstExit) [[unlikely]]
-            {
-               exitCode = ip;
-               goto coldExit;
-            }
-         }
-         else if (isKeptMethodSite(*cold, ip))
-         {
-            SYNC_OUT();
-            ip = execMethodCall(in, *cold, instr, INSTRUCTION_IP, ip);
+            ip = callee ? execScriptCall(in, *cold, callee, INSTRUCTION_IP, ip)
+                        : execMethodCall(in, *cold, instr, INSTRUCTION_IP, ip);
             if (ip == ExitScriptCall) [[likely]]
                goto callScript;
             SYNC_IN();

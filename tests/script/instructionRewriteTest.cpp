@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <span>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,31 @@ protected:
          if (U32(word) > InvalidOpcode)
             counts[U32(word)]++;
       return counts;
+   }
+
+   /// A call and what the plain words answer for it.
+   struct Answer
+   {
+      const char* call;
+      const char* expected;
+   };
+   /// Defines script in each form in turn and runs every call: the plain form must answer what
+   /// the case expects, the rewritten form what the plain form answered.
+   static void expectPlainAnswersInBothForms(const char* script, std::span<const Answer> cases)
+   {
+      std::map<std::string, std::string> answers[2];
+      for (int rewrite = 0; rewrite < 2; rewrite++)
+      {
+         setInstructionRewriteEnabled(rewrite == 1);
+         Con::evaluate(script, false, "instructionRewriteTest.cs");
+         for (const Answer& c : cases)
+            answers[rewrite][c.call] = Con::evaluate(c.call, false, "instructionRewriteTest.cs");
+      }
+      for (const Answer& c : cases)
+      {
+         EXPECT_EQ(answers[0][c.call], c.expected) << c.call;
+         EXPECT_EQ(answers[1][c.call], answers[0][c.call]) << c.call;
+      }
    }
 
    bool wasEnabled = true;
@@ -222,11 +248,7 @@ TEST_F(InstructionRewriteTest, OperandsTestsTextsAndFieldStoresAnswerAsThePlainW
                       U32(StoreNumberIntoObjectField), U32(CopyVariable), U32(NumberIntoElement) })
       EXPECT_GE(counts[super], 1u) << "superinstruction " << super;
 
-   const struct
-   {
-      const char* call;
-      const char* expected;
-   } cases[] = {
+   const Answer cases[] = {
       { "return rwOps(7, 2);", "3 2.33333 7 8 2" },
       { "return rwOps(\"12abc\", \"x\");", "12 12 -12 12 0" },
       { "return rwOps(1, -1) SPC rwOps(%undefined, 0);", "3 inf -2 0.5 -1 0 0 -0 0 0" },
@@ -246,19 +268,7 @@ TEST_F(InstructionRewriteTest, OperandsTestsTextsAndFieldStoresAnswerAsThePlainW
       { "return rwTexts() SPC rwLastText();", "abcka longer text than a record keepsttn xyz" },
       { "return rwStores();", "102234 2.5 -0 3e+06 3 0 5 5 15  15 10 12 " },
    };
-   std::map<std::string, std::string> answers[2];
-   for (int rewrite = 0; rewrite < 2; rewrite++)
-   {
-      setInstructionRewriteEnabled(rewrite == 1);
-      Con::evaluate(script, false, "instructionRewriteTest.cs");
-      for (const auto& c : cases)
-         answers[rewrite][c.call] = Con::evaluate(c.call, false, "instructionRewriteTest.cs");
-   }
-   for (const auto& c : cases)
-   {
-      EXPECT_EQ(answers[0][c.call], c.expected) << c.call;
-      EXPECT_EQ(answers[1][c.call], answers[0][c.call]) << c.call;
-   }
+   expectPlainAnswersInBothForms(script, cases);
 }
 TEST_F(InstructionRewriteTest, CountersStepAsThePlainWordsAcrossEveryRange)
 {
@@ -277,11 +287,7 @@ TEST_F(InstructionRewriteTest, CountersStepAsThePlainWordsAcrossEveryRange)
    ASSERT_TRUE(block);
    EXPECT_GE(superCounts(*block)[U32(StepFloat)], 3u);
 
-   const struct
-   {
-      const char* call;
-      const char* expected;
-   } cases[] = {
+   const Answer cases[] = {
       { "return rwCount(999997, 4);", "999998,999999,1e+06,1e+06," },
       { "return rwDown(-999997, 4);", "-999998,-999999,-1e+06,-1e+06," },
       { "return rwCount(-2, 4) SPC rwDown(1, 2);", "-1,0,1,2, 0,-1," },
@@ -291,19 +297,7 @@ TEST_F(InstructionRewriteTest, CountersStepAsThePlainWordsAcrossEveryRange)
       { "return rwSteps(1) SPC rwSteps(\"3\");", "3 -2 1.5 1e+06 -999998 1e+06 5 0 3.5 1e+06 -999996 1e+06" },
       { "return rwNames(999998, 1000001);", "999998|999999|1e+06||11" },
    };
-   std::map<std::string, std::string> answers[2];
-   for (int rewrite = 0; rewrite < 2; rewrite++)
-   {
-      setInstructionRewriteEnabled(rewrite == 1);
-      Con::evaluate(script, false, "instructionRewriteTest.cs");
-      for (const auto& c : cases)
-         answers[rewrite][c.call] = Con::evaluate(c.call, false, "instructionRewriteTest.cs");
-   }
-   for (const auto& c : cases)
-   {
-      EXPECT_EQ(answers[0][c.call], c.expected) << c.call;
-      EXPECT_EQ(answers[1][c.call], answers[0][c.call]) << c.call;
-   }
+   expectPlainAnswersInBothForms(script, cases);
 }
 TEST_F(InstructionRewriteTest, OperationsHandedOnAsArgumentsAndResultsReadAsThePlainWords)
 {
@@ -327,11 +321,7 @@ TEST_F(InstructionRewriteTest, OperationsHandedOnAsArgumentsAndResultsReadAsTheP
    EXPECT_GE(counts[U32(FloatOperationArgument)], 5u);
    EXPECT_GE(counts[U32(FloatOperationReturn)], 3u);
 
-   const struct
-   {
-      const char* call;
-      const char* expected;
-   } cases[] = {
+   const Answer cases[] = {
       { "return rwArgs(5);", "4,6,10,1.25,5.5,-999994,0" },
       { "return rwArgs(-5);", "-6,-4,-10,-1.25,-4.5,-1e+06,-0" },
       { "return rwArgs(1) SPC rwArgs(0);", "0,2,2,0.25,1.5,-999998,0 -1,1,0,0,0.5,-999999,0" },
@@ -342,18 +332,6 @@ TEST_F(InstructionRewriteTest, OperationsHandedOnAsArgumentsAndResultsReadAsTheP
       { "return rwResults(999999) SPC rwResults(\"x\");", "1e+06 999996 1e+06t 500000 2e+06 1 -3 1t 0 -2" },
       { "return rwDepth(50) SPC rwDepth(\"3\") SPC rwDepth(2.5);", "50 3 2" },
    };
-   std::map<std::string, std::string> answers[2];
-   for (int rewrite = 0; rewrite < 2; rewrite++)
-   {
-      setInstructionRewriteEnabled(rewrite == 1);
-      Con::evaluate(script, false, "instructionRewriteTest.cs");
-      for (const auto& c : cases)
-         answers[rewrite][c.call] = Con::evaluate(c.call, false, "instructionRewriteTest.cs");
-   }
-   for (const auto& c : cases)
-   {
-      EXPECT_EQ(answers[0][c.call], c.expected) << c.call;
-      EXPECT_EQ(answers[1][c.call], answers[0][c.call]) << c.call;
-   }
+   expectPlainAnswersInBothForms(script, cases);
 }
 } // namespace
