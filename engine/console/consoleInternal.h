@@ -7,6 +7,7 @@
 // pointer value shifted right by 2 (the low bits of an interned pointer are always the same).
 
 #include "console/console.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/simObject.h"
 #include "core/tVector.h"
 #include "platform/types.h"
@@ -649,8 +650,9 @@ private:
 class EvalState
 {
 public:
-   /// The object whose method runs (null when it is deleted meanwhile).
-   SimObjectPtr currentObject;
+   /// The object whose method runs (null when it is deleted meanwhile). Every method call
+   /// switches it and back, so it is checked rather than watched.
+   CheckedObjectPtr currentObject;
    Variable* currentVariable = nullptr;
    bool tracing = false;
    VariableTable globals;

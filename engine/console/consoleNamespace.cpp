@@ -6,7 +6,6 @@
 #include "core/dataChunker.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
-#include "sim/objectLifeCheck.h"
 #include "script/stringStack.h"
 
 #include <algorithm>
@@ -14,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <unordered_map>
 
 namespace
@@ -488,7 +486,7 @@ const char* Namespace::Entry::execute(S32 argc, const char** argv, EvalState* st
 
    // Numbers are handed back as text in one shared buffer, valid until the next such call.
    static char numberBuffer[32];
-   SimObject* object = state ? state->currentObject : nullptr;
+   SimObject* object = state ? state->currentObject.get() : nullptr;
    switch (type)
    {
    case StringCallbackType:
@@ -515,15 +513,14 @@ const char* Namespace::Entry::execute(S32 argc, const char** argv, EvalState* st
 
 const char* Namespace::Entry::executeOn(SimObject* object, S32 argc, const char** argv)
 {
-   // The method may delete the caller's object, which is then restored as none. Knowing that
-   // takes no watch of its own: callbacks switch the current object back and forth many times a
-   // frame (a routed call, once per part), and nearly none deletes anything.
-   SimObject* const caller = gEvalState.currentObject.get();
-   const bool switchesObject = caller != object;
-   std::optional<ObjectLifeCheck> callerLife;
+   // The method may delete the caller's object, which is then restored as none (the current
+   // object is checked, not watched: callbacks switch it back and forth many times a frame, a
+   // routed call once per part, and nearly none deletes anything).
+   const bool switchesObject = gEvalState.currentObject.get() != object;
+   CheckedObjectPtr caller;
    if (switchesObject)
    {
-      callerLife.emplace(caller);
+      caller = gEvalState.currentObject;
       gEvalState.currentObject = object;
    }
    const char* result;
@@ -545,7 +542,7 @@ const char* Namespace::Entry::executeOn(SimObject* object, S32 argc, const char*
       argv[1] = savedArgument;
    }
    if (switchesObject)
-      gEvalState.currentObject = callerLife->get();
+      gEvalState.currentObject = caller;
    return result;
 }
 

@@ -813,7 +813,7 @@ struct ColdRegisters
       U32 resultWord = 0;
       /// A method call made its receiver the current object; the caller's one comes back after.
       bool switchedObject = false;
-      SimObjectPtr savedObject;
+      CheckedObjectPtr savedObject;
    } call;
 
    /// The registers as a new activation finds them (an activation record is used again by later
@@ -1457,7 +1457,7 @@ U32 skipCall(U32 ip)
    if (call.switchedObject)
    {
       gEvalState.currentObject = call.savedObject;
-      call.savedObject = static_cast<SimObject*>(nullptr);
+      call.savedObject.clear();
       call.switchedObject = false;
    }
    call.callee = nullptr;
@@ -1607,13 +1607,16 @@ inline SimObject* findMethodReceiver(U32 callArgc)
       frame->code = block;
       frame->ip = instrIp;
    }
-   // The receiver is the current object for the call, the caller's kept watched (as in
-   // execCallGeneral).
+   // The receiver is the current object for the call, the caller's kept (as in execCallGeneral).
    const bool switchedObject = receiver != gEvalState.currentObject.get();
    if (switchedObject)
    {
-      r.call.savedObject = gEvalState.currentObject.get();
-      gEvalState.currentObject = receiver;
+      r.call.savedObject = gEvalState.currentObject;
+      // Found by its id just now, the receiver needs no look-up to be held by it.
+      if (gStringStack.getArgumentNumbers()[0] >= 0)
+         gEvalState.currentObject.setFiled(receiver);
+      else
+         gEvalState.currentObject = receiver;
    }
    return callScriptFunction(in, r, site.entry, nameOperand(code[ip]), callArgc, nullptr, instrIp, ip,
                              switchedObject);
@@ -1701,17 +1704,17 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
    };
 
    // A method call makes its receiver the current object for the call. The caller's object is kept
-   // watched (the call may delete it) and only when it differs: a call that leaves the current
+   // (checked: the call may delete it) and only when it differs: a call that leaves the current
    // object as it is finds it as it was, or null if the call deleted it, because every nested call
    // restores what it changed. It is kept where the call waits for its callee, so a script callee
    // takes it as it is (this activation makes no other call meanwhile).
-   SimObjectPtr& savedObject = r.call.savedObject;
+   CheckedObjectPtr& savedObject = r.call.savedObject;
    bool switchedObject = false;
    auto restoreCurrentObject = [&] {
       if (switchedObject)
       {
          gEvalState.currentObject = savedObject;
-         savedObject = static_cast<SimObject*>(nullptr);
+         savedObject.clear();
       }
    };
    SimObject* receiver = nullptr;
@@ -1737,7 +1740,7 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
       }
       if (receiver != gEvalState.currentObject.get())
       {
-         savedObject = gEvalState.currentObject.get();
+         savedObject = gEvalState.currentObject;
          gEvalState.currentObject = receiver;
          switchedObject = true;
       }

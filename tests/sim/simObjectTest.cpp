@@ -1,6 +1,7 @@
 // Registration, names and paths, namespace chains, and what deletion tells others.
 
 #include "console/consoleInternal.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/scriptObject.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
@@ -232,6 +233,52 @@ TEST_F(SimObjectTest, WatchedPointerReassignsAndReleases)
       EXPECT_EQ(pointer.get(), second);
    } // the pointer releases its registration
    second->deleteObject();
+}
+
+TEST_F(SimObjectTest, CheckedPointerFollowsDeletionsWithoutWatching)
+{
+   // The interpreter's current object: a filed object is checked by its id once any object has
+   // left the dictionary, an object never filed is watched; copies follow the same object.
+   SimObject* kept = new SimObject;
+   SimObject* doomed = new SimObject;
+   SimObject* unfiled = new SimObject;
+   ASSERT_TRUE(kept->registerObject());
+   ASSERT_TRUE(doomed->registerObject());
+   CheckedObjectPtr toKept, toDoomed, toUnfiled, cleared, direct;
+   toKept = kept;
+   toDoomed = doomed;
+   toUnfiled = unfiled;
+   cleared = kept;
+   cleared.clear();
+   direct.setFiled(kept);
+   const CheckedObjectPtr doomedCopy(toDoomed);
+   CheckedObjectPtr unfiledCopy;
+   unfiledCopy = toUnfiled;
+   EXPECT_EQ(toDoomed.get(), doomed);
+   EXPECT_EQ(unfiledCopy.get(), unfiled);
+
+   doomed->deleteObject();
+   EXPECT_EQ(toKept.get(), kept); // found again by its id
+   EXPECT_EQ(direct.get(), kept);
+   EXPECT_EQ(toDoomed.get(), nullptr);
+   EXPECT_EQ(doomedCopy.get(), nullptr);
+   EXPECT_EQ(cleared.get(), nullptr);
+   EXPECT_EQ(toUnfiled.get(), unfiled);
+
+   unfiled->deleteObject();
+   EXPECT_EQ(toUnfiled.get(), nullptr);
+   EXPECT_EQ(unfiledCopy.get(), nullptr);
+
+   // A filed object held where a watched one was lets the watch go.
+   SimObject* another = new SimObject;
+   unfiledCopy = another;
+   unfiledCopy = kept;
+   another->deleteObject();
+   EXPECT_EQ(unfiledCopy.get(), kept);
+
+   kept->deleteObject();
+   for (const CheckedObjectPtr* pointer : { &toKept, &direct, &unfiledCopy })
+      EXPECT_EQ(pointer->get(), nullptr);
 }
 
 TEST_F(SimObjectTest, DatablocksTakeTheirOwnIdRange)
