@@ -419,8 +419,10 @@ namespace
       return U64(1) << (length < 63 ? length : 63);
    }
 
-   /// Element buckets start at this many and double when they hold twice as many elements: a
-   /// chain of two costs less than the eight bytes a bucket more per element would.
+   /// Element buckets start at this many and double once they hold as many elements. Each
+   /// element of a chain is a variable of its own, one more cache miss where a loop walks an
+   /// array too large for the first-level cache: chains of two (where the buckets held twice as
+   /// many) made such loops a sixth slower than a bucket of eight bytes more per element does.
    constexpr U32 InitialElementBuckets = 64;
 }
 
@@ -502,7 +504,7 @@ Variable* VariableTable::findOrMakeElement(InternedString base, U64 key, U32 has
       elements.data = static_cast<Variable**>(std::calloc(InitialElementBuckets, sizeof(Variable*)));
       elements.mask = InitialElementBuckets - 1;
    }
-   else if (elements.count >= 2 * (elements.mask + 1))
+   else if (elements.count > elements.mask)
       growElements();
    Variable* v = takeVariable();
    v->name = base;

@@ -100,12 +100,19 @@ public:
    /// receiver then. An object with the same namespace finds the same function while no
    /// namespace's functions, parents or packages have changed since (`generation`, compared with
    /// `Namespace::getCacheSequence`). The site's call-type word keeps its index + 1 in its upper
-   /// half.
+   /// half. It also keeps the receiver it found by id last: while no object has left the id
+   /// dictionary since (`receiverRemovals`, compared with `SimObjectIdDictionary::getRemovals`),
+   /// the same id names the same object, which a loop calling one object's methods then finds
+   /// without a look-up.
    struct MethodSiteCache
    {
       const Namespace* receiverNamespace;
       const Namespace::Entry* entry;
       U64 generation;
+      bool storedIntoVariable; ///< the site's resultStoredIntoVariable, which its words never change
+      S64 receiverId = -1;
+      SimObject* receiver = nullptr;
+      U64 receiverRemovals = 0;
    };
    std::vector<MethodSiteCache> methodSites;
 

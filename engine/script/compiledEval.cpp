@@ -1484,14 +1484,14 @@ inline bool resultStoredIntoVariable(const CodeBlock* block, const CodeWord* cod
 /// Starts the activation of a script function with a body that this activation calls, its
 /// arguments read where the call site pushed them; the loop runs it next (`ExitScriptCall`).
 /// switchedObject: a method call made its receiver the current object, and keeps the caller's in
-/// `r.call.savedObject`.
+/// `r.call.savedObject`. storedIntoVariable: resultStoredIntoVariable of the call site.
 [[gnu::always_inline]] inline U32 callScriptFunction(Interpreter& in, ColdRegisters& r, const Namespace::Entry* entry,
                                                      const char* fnName, U32 callArgc, const char** callArgv,
-                                                     U32 instrIp, U32 ip, bool switchedObject)
+                                                     U32 instrIp, U32 ip, bool switchedObject, bool storedIntoVariable)
 {
    const CodeWord* const code = r.block->code;
    ColdRegisters::WaitingCall& call = r.call;
-   call.storedIntoVariable = resultStoredIntoVariable(r.block, code, ip);
+   call.storedIntoVariable = storedIntoVariable;
    const U32 next = U32(code[ip + 3]);
    call.resultWord = next;
    const bool callerTakesNumber = next == TextToFloat || next == TextToInt || call.storedIntoVariable;
@@ -1559,7 +1559,8 @@ SimObject* findReceiverOfText(const char* text)
       frame->ip = instrIp;
    }
    // The callee counts the arguments where they lie (see enterActivation).
-   return callScriptFunction(in, r, entry, nameOperand(r.block->code[ip]), 0, nullptr, instrIp, ip, false);
+   return callScriptFunction(in, r, entry, nameOperand(r.block->code[ip]), 0, nullptr, instrIp, ip, false,
+                             resultStoredIntoVariable(r.block, r.block->code, ip));
 }
 
 /// Whether the call word at instrIp is a method call whose site has called a script function
@@ -1593,9 +1594,27 @@ inline SimObject* findMethodReceiver(U32 callArgc)
 {
    CodeBlock* const block = r.block;
    const CodeWord* const code = block->code;
-   const CodeBlock::MethodSiteCache& site = block->methodSites[U32(code[ip + 2] >> 32) - 1];
-   const U32 callArgc = gStringStack.getArgumentCount() + 1;
-   SimObject* const receiver = findMethodReceiver(callArgc);
+   CodeBlock::MethodSiteCache& site = block->methodSites[U32(code[ip + 2] >> 32) - 1];
+   U32 pushed;
+   const S64* const numbers = gStringStack.getArgumentNumbers(pushed);
+   const U32 callArgc = pushed + 1;
+   S64 receiverId = pushed ? numbers[0] : -1;
+   SimObject* receiver;
+   if (receiverId >= 0 && receiverId == site.receiverId &&
+       site.receiverRemovals == SimObjectIdDictionary::getRemovals()) [[likely]]
+      receiver = site.receiver;
+   else
+   {
+      receiver = findMethodReceiver(callArgc);
+      // A text that is an id's digits is taken as that number from now on.
+      receiverId = pushed ? numbers[0] : -1;
+      if (receiver && receiverId >= 0)
+      {
+         site.receiverId = receiverId;
+         site.receiver = receiver;
+         site.receiverRemovals = SimObjectIdDictionary::getRemovals();
+      }
+   }
    if (!receiver || receiver->getNamespace() != site.receiverNamespace ||
        site.generation != Namespace::getCacheSequence() || receiver->routesMethodsToParts() || r.noCalls ||
        gEvalState.tracing) [[unlikely]]
@@ -1612,14 +1631,14 @@ inline SimObject* findMethodReceiver(U32 callArgc)
    if (switchedObject)
    {
       r.call.savedObject = gEvalState.currentObject;
-      // Found by its id just now, the receiver needs no look-up to be held by it.
-      if (gStringStack.getArgumentNumbers()[0] >= 0)
+      // Found by its id, the receiver needs no look-up to be held by it.
+      if (receiverId >= 0)
          gEvalState.currentObject.setFiled(receiver);
       else
          gEvalState.currentObject = receiver;
    }
    return callScriptFunction(in, r, site.entry, nameOperand(code[ip]), callArgc, nullptr, instrIp, ip,
-                             switchedObject);
+                             switchedObject, site.storedIntoVariable);
 }
 
 /// Keeps what the method call site at ip found for a receiver of namespace ns (see execMethodCall).
@@ -1632,7 +1651,7 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
       site = U32(block->methodSites.size());
       code[ip + 2] = CodeWord(MethodCall) | (CodeWord(site) << 32);
    }
-   block->methodSites[site - 1] = { ns, entry, Namespace::getCacheSequence() };
+   block->methodSites[site - 1] = { ns, entry, Namespace::getCacheSequence(), resultStoredIntoVariable(block, code, ip) };
 }
 
 [[gnu::noinline]] U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
@@ -1820,7 +1839,8 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
          call.switchedObject = switchedObject;
          return finishScriptCall(in, r, "");
       }
-      return callScriptFunction(in, r, entry, fnName, U32(callArgc), callArgv, instrIp, ip, switchedObject);
+      return callScriptFunction(in, r, entry, fnName, U32(callArgc), callArgv, instrIp, ip, switchedObject,
+                                resultStoredIntoVariable(r.block, code, ip));
    }
    else
    {

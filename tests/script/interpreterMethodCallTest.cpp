@@ -90,6 +90,13 @@ TEST_F(InterpreterMethodCallTest, KeptSiteSeesWhatChangedSinceItsLastRun)
         "   %s = %s @ %o.inherited() @ \",\"; %o.delete(); } return %s; }"
         "return imcRelink();",
         "P:0,P:1,Q:2,Q:3," },
+      // The receiver the site found by its id last: another object deleted meanwhile, then the
+      // receiver itself, between two calls.
+      { "function imcGone() { %o = new ScriptObject() { class = ImcA; }; %s = \"\"; for (%i = 0; %i < 4; %i++) {"
+        "   if (%i == 1) { %d = new ScriptObject(); %d.delete(); } if (%i == 3) %o.delete();"
+        "   %s = %s @ %o.who(%i) @ \",\"; } return %s; }"
+        "return imcGone();",
+        "A0,A1,A2,," },
       // The receiver deleted by the method it runs.
       { "function imcDie() { %s = \"\"; for (%i = 0; %i < 3; %i++) {"
         "   %o = new ScriptObject() { class = ImcK; }; %s = %s @ %o.die() @ \":\" @ isObject(%o) @ \",\"; } return %s; }"
