@@ -1,5 +1,6 @@
 #include "platform/memoryManager.h"
 
+#include "host/memory.h"
 #include "host/messageBox.h"
 #include "platform/platformAssert.h"
 #include "platform/profiler.h"
@@ -373,6 +374,8 @@ MemoryBlockHeader* MemoryManager::newPage(U32 size)
    void* raw = std::malloc(total);
    if (!raw)
       outOfMemory();
+   // Blocks are carved from a page front to back, so its memory is touched a little at a time.
+   Host::adviseLargePages(raw, total);
    MemoryPage* page = static_cast<MemoryPage*>(raw);
    page->totalBytes = U32(total);
    page->data = static_cast<U8*>(raw) + PageHeaderSize;

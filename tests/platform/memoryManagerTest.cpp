@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <random>
 #include <string>
@@ -50,6 +52,36 @@ TEST_F(MemoryManagerTest, RequestsRoundToSixteenOnOnePage)
    EXPECT_EQ(s.pages, 1u);
    EXPECT_EQ(s.pageBytes, U64(MemoryManager::MinPageSize));
    expectValid();
+}
+
+// Fresh page memory is touched block by block as objects are made; on large pages that faults a
+// few times per page instead of thousands. Where the system offers large pages only on request,
+// the page's memory must have asked for them.
+TEST_F(MemoryManagerTest, PagesAskForLargePages)
+{
+   std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
+   std::string modes;
+   std::getline(mode, modes);
+   if (modes.find("[madvise]") == std::string::npos)
+      GTEST_SKIP() << "large pages are not given on request here: " << modes;
+
+   // Well inside the page, past its first large-page boundary.
+   const auto inside = reinterpret_cast<std::uintptr_t>(alloc(16)) + (4u << 20);
+   std::ifstream maps("/proc/self/smaps");
+   std::string line;
+   bool inRange = false;
+   std::string eligible;
+   while (std::getline(maps, line))
+   {
+      std::uintptr_t from = 0, to = 0;
+      char dash = 0;
+      std::istringstream range(line);
+      if (range >> std::hex >> from >> dash >> to && dash == '-')
+         inRange = from <= inside && inside < to;
+      else if (inRange && line.rfind("THPeligible:", 0) == 0)
+         eligible = line;
+   }
+   EXPECT_NE(eligible.find('1'), std::string::npos) << eligible;
 }
 
 TEST_F(MemoryManagerTest, OversizeRequestGetsAPageOfItsOwn)
