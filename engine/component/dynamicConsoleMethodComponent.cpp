@@ -4,7 +4,7 @@
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "core/stringTable.h"
-#include "sim/objectLifeCheck.h"
+#include "sim/checkedObjectPtr.h"
 
 IMPLEMENT_CONOBJECT(DynamicConsoleMethodComponent);
 
@@ -29,7 +29,7 @@ bool DynamicConsoleMethodComponent::routeCallToComponents(S32 argc, const char**
 {
    if (!hasRoutedParts())
       return true;
-   const ObjectLifeCheck self(this);
+   const CheckedObjectPtr self(this);
    callMethod(argc, argv, false);
    return self.isAlive();
 }
@@ -47,7 +47,7 @@ void DynamicConsoleMethodComponent::callChildren(S32 argc, const char** argv, co
    const U32 count = mComponentList.size();
    MemberSnapshot snapshot(reinterpret_cast<SimObject* const*>(mComponentList.address()), count);
    mMutex->unlock();
-   const ObjectLifeCheck self(this);
+   const CheckedObjectPtr self(this);
    for (U32 i = count; i-- > 0;)
    {
       if (!self.isAlive())
@@ -69,7 +69,7 @@ const char* DynamicConsoleMethodComponent::callMethodOnComponents(S32 argc, cons
       return callThis ? Con::execute(this, argc, argv, true) : "";
    RoutedArguments arguments(argc, argv);
    const char* methodName = StringTable->insert(arguments.argv[0]);
-   const ObjectLifeCheck self(this);
+   const CheckedObjectPtr self(this);
    callChildren(arguments.argc, arguments.argv, methodName);
    if (!callThis || !self.isAlive())
       return "";

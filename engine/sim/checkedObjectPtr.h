@@ -1,14 +1,15 @@
 #pragma once
 // A pointer to an object that becomes null once the object is deleted, as a watched pointer
 // does, without filing itself with the object. The interpreter's current object is switched to
-// the receiver of every method call and back after it: a watched pointer pays for each switch
-// twice (filing with one object, leaving another's list), although nearly no call deletes it.
+// the receiver of every method call and back after it, and a routed method call asks after each
+// of its parts whether the object still lives: a watched pointer pays for each of them twice
+// (filing with one object, leaving another's list), although nearly no call deletes anything.
 //
-// An object filed under its id is checked by it, as `ObjectLifeCheck` does: the id dictionary
-// counts the objects that leave it, and only once that count has moved is the object looked for
-// by its id again (not found, it is gone; an object whose id is changed meanwhile counts as gone
-// too, as it does for the interpreter's object registers). Any other object is watched. Main
-// thread only, as the dictionary's unlocked look-up.
+// An object filed under its id is checked by it: the id dictionary counts the objects that leave
+// it, and only once that count has moved is the object looked for by its id again (not found, it
+// is gone; an object whose id is changed meanwhile counts as gone too, as it does for the
+// interpreter's object registers). Any other object is watched. Main thread only, as the
+// dictionary's unlocked look-up.
 
 #include "sim/simDictionary.h"
 #include "sim/simManager.h"
@@ -18,6 +19,8 @@ class CheckedObjectPtr
 {
 public:
    CheckedObjectPtr() = default;
+   /// object may be null, which never lives.
+   explicit CheckedObjectPtr(SimObject* object) { *this = object; }
    CheckedObjectPtr(const CheckedObjectPtr& other) { *this = other; }
    /// A copy checks the same object the same way; the watch is copied only where one is held.
    CheckedObjectPtr& operator=(const CheckedObjectPtr& other)
@@ -84,6 +87,7 @@ public:
       return mObject;
    }
    operator SimObject*() const { return get(); }
+   bool isAlive() const { return get() != nullptr; }
 
 private:
    mutable SimObject* mObject = nullptr;

@@ -4,7 +4,7 @@
 #include "component/routedCall.h"
 #include "console/console.h"
 #include "console/consoleInternal.h"
-#include "sim/objectLifeCheck.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/simManager.h"
 #include "core/stream.h"
 #include "core/stringFunctions.h"
@@ -256,7 +256,7 @@ bool BehaviorComponent::callBehaviors(InternedString methodName, S32 argc, const
    // its membership is read without the set's lock.
    AssertFatal(Con::isMainThread(), "BehaviorComponent - behaviours are called on the main thread only");
    const MemberAddresses listed(mBehaviors);
-   const ObjectLifeCheck self(this);
+   const CheckedObjectPtr self(this);
    for (U32 i = 0; i < listed.size() && self.isAlive(); i++)
    {
       SimObject* const instance = listed.address(i);
@@ -279,7 +279,7 @@ const char* BehaviorComponent::callMethodOnComponents(S32 argc, const char** arg
       return Parent::callMethodOnComponents(argc, argv, callThis);
    const InternedString methodName = internedMethodName(argv[0]);
    RoutedArguments arguments(argc, argv);
-   const ObjectLifeCheck self(this);
+   const CheckedObjectPtr self(this);
    // "delete" goes to the object alone: behaviours must not delete themselves on its way.
    if (!isDeleteMethod(methodName))
       callBehaviors(methodName, arguments.argc, arguments.argv, [](const char*) { return true; });
