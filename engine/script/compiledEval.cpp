@@ -1571,13 +1571,11 @@ SimObject* findReceiverOfText(const char* text)
    return U32(callType) == MethodCall && (callType >> 32);
 }
 
-/// The object a method call's receiver argument names, found by number or by its text; null when
-/// it is neither (a negative number), which the general call path reports.
-inline SimObject* findMethodReceiver(U32 callArgc)
+/// The object a method call's receiver argument names, found by number or by its text (number
+/// is the argument's entry in the argument numbers); null when it is neither (a negative number,
+/// or no receiver pushed, -1), which the general call path reports.
+inline SimObject* findMethodReceiver(S64 number)
 {
-   if (callArgc < 2)
-      return nullptr;
-   const S64 number = gStringStack.getArgumentNumbers()[0];
    if (number >= 0)
       return Sim::findObjectByIdOnMainThread(SimObjectId(number));
    if (number == StringStack::TextArgument)
@@ -1605,7 +1603,7 @@ inline SimObject* findMethodReceiver(U32 callArgc)
       receiver = site.receiver;
    else
    {
-      receiver = findMethodReceiver(callArgc);
+      receiver = findMethodReceiver(receiverId);
       // A text that is an id's digits is taken as that number from now on.
       receiverId = pushed ? numbers[0] : -1;
       if (receiver && receiverId >= 0)
