@@ -23,6 +23,15 @@ list(FILTER ZEMORA_ENGINE_SOURCES EXCLUDE REGEX "/engine/host/")
 # The process entry point lives in its own file and only goes into the executable.
 list(FILTER ZEMORA_ENGINE_SOURCES EXCLUDE REGEX "/engine/game/entryPoint\\.cpp$")
 
+# The heap's files and the thread primitives under them: the optimised tree compiles them a second
+# time with ThreadSanitizer for the heap's thread test (tests/CMakeLists.txt), linked with the rest
+# of the engine's objects, so each must stay an object of its own.
+set(ZEMORA_HEAP_THREAD_ENGINE_SOURCES
+  ${PROJECT_SOURCE_DIR}/engine/platform/memoryManager.cpp ${PROJECT_SOURCE_DIR}/engine/platform/threadHeapCache.cpp
+  ${PROJECT_SOURCE_DIR}/engine/platform/platformMemory.cpp ${PROJECT_SOURCE_DIR}/engine/platform/platformThread.cpp
+  ${PROJECT_SOURCE_DIR}/engine/platform/platformMutex.cpp ${PROJECT_SOURCE_DIR}/engine/platform/platformSemaphore.cpp)
+set(ZEMORA_HEAP_THREAD_OBJECTS_PATTERN "/engine/platform/(memoryManager|threadHeapCache|platformMemory|platformThread|platformMutex|platformSemaphore)\\.cpp\\.o$")
+
 add_library(zemora_engine OBJECT ${ZEMORA_ENGINE_SOURCES})
 target_include_directories(zemora_engine PUBLIC ${PROJECT_SOURCE_DIR}/engine)
 target_link_libraries(zemora_engine PUBLIC zemora_host ${ZEMORA_SYSTEM_LIBS})
@@ -31,8 +40,36 @@ if(ZEMORA_SYSTEM_ALLOCATOR)
   target_compile_definitions(zemora_engine PUBLIC ZEMORA_SYSTEM_ALLOCATOR=1)
 endif()
 
+# What programs link to get the engine: its objects, or in the test trees one shared library.
+# Every test program, fuzz target and the executable would otherwise link a copy of the whole
+# engine of its own: some fifty large links in a sanitizer tree, more time than many of the
+# programs' own files take to compile. A shared library still holds every object, so the static
+# registrations come along as with the object library. Shipped and benchmarked builds stay static:
+# position-independent code and calls through the library's symbol table would change what the
+# benchmarks measure.
+if(ZEMORA_SHARED_ENGINE)
+  set_target_properties(zemora_engine zemora_host PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  add_library(zemora_engine_shared SHARED $<TARGET_OBJECTS:zemora_engine>)
+  set_target_properties(zemora_engine_shared PROPERTIES OUTPUT_NAME zemora_engine)
+  # The host layer goes in whole: tests call parts of it that the engine itself never reaches.
+  target_link_libraries(zemora_engine_shared
+    PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,zemora_host>"
+    PUBLIC Threads::Threads ${CMAKE_DL_LIBS} ${ZEMORA_SYSTEM_LIBS})
+  target_include_directories(zemora_engine_shared PUBLIC ${PROJECT_SOURCE_DIR}/engine)
+  target_compile_definitions(zemora_engine_shared PUBLIC
+    $<TARGET_PROPERTY:zemora_engine,INTERFACE_COMPILE_DEFINITIONS>)
+  set(ZEMORA_ENGINE_LINK zemora_engine_shared)
+else()
+  set(ZEMORA_ENGINE_LINK zemora_engine)
+endif()
+
+if(ZEMORA_FUZZ)
+  target_compile_options(zemora_engine PRIVATE ${ZEMORA_FUZZ_COVERAGE})
+  target_compile_options(zemora_host PRIVATE ${ZEMORA_FUZZ_COVERAGE})
+endif()
+
 add_executable(zemora ${PROJECT_SOURCE_DIR}/engine/game/entryPoint.cpp)
-target_link_libraries(zemora PRIVATE zemora_engine)
+target_link_libraries(zemora PRIVATE ${ZEMORA_ENGINE_LINK})
 
 # OpenGL's and OpenAL's headers belong to the host layer too: the engine declares the few types and
 # values it needs itself (engine/gl/glTypes.h, engine/audio/alTypes.h). Their -dev packages put them

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# test.sh: installs what is missing, builds everything and runs every test in four phases: the
-# release build, the sanitizer build, a short run of each fuzz target and the heap's tests under
-# ThreadSanitizer. Every phase runs even when
-# an earlier one failed; the end shows each phase's verdict and time, and the exit status is
-# non-zero when any phase failed.
+# test.sh: installs what is missing, builds everything and runs every test in four phases:
+#   release      the optimised build (GCC): the engine, the game, the benchmarks (compiled, so
+#                they keep building) and the script tests; with them the tests that need the
+#                engine's own allocator, which the sanitizer build replaces;
+#   sanitizers   every test under AddressSanitizer and UndefinedBehaviorSanitizer (clang);
+#   fuzz         a short run of each fuzz target, from the sanitizer build;
+#   heapThreads  the heap's tests under ThreadSanitizer: the heap's files compiled once more with
+#                it in the release tree, linked with the rest of the engine as compiled there.
+# Every phase runs even when an earlier one failed; the end shows each phase's verdict, time and
+# test cases, and the exit status is non-zero when any phase failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh" || { echo "test.sh: installing the packages failed" >&2; exit 1; }
@@ -11,26 +16,27 @@ export ZEMORA_AUTO_ANSWER=1 LC_ALL=C
 jobs=$(nproc)
 start=$SECONDS
 
-# ctest DIR [ctest options...]: runs a build tree's tests; their output also goes to DIR/ctest.log,
-# whose summary line the table below reads.
+# runTests DIR [ctest options...]: runs a build tree's tests; their output also goes to DIR/ctest.log,
+# which the table below reads, and GoogleTest's result files to DIR/tests/gtest-results.
 runTests() {
   local dir=$1
   shift
+  rm -rf "$dir/tests/gtest-results" && mkdir -p "$dir/tests/gtest-results"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@") 2>&1 | tee "$dir/ctest.log"
 }
 
 release() {
-  bash "$root/scripts/build.sh" "$root/build" &&
-    runTests "$root/build"
+  bash "$root/scripts/build.sh" "$root/build" -DZEMORA_TEST_PROGRAMS=heap &&
+    runTests "$root/build" -E '^heapThreads\.'
 }
 
 # One sanitizer tree, built with clang, serves two phases: the tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the fuzz targets, which need clang's coverage instrumentation.
-# Clang compiles the sanitized engine three to four times faster than g++, and one tree instead of
-# two halves what is left: on a two-core machine these builds are most of the run.
+# Its programs share one engine library instead of linking the engine each.
 sanitizers() {
   CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$root/build-san" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZEMORA_SANITIZE=ON -DZEMORA_FUZZ=ON -DZEMORA_BENCH=OFF -DZEMORA_FUZZ_SECONDS="${ZEMORA_FUZZ_SECONDS:-10}" &&
+    -DZEMORA_SANITIZE=ON -DZEMORA_FUZZ=ON -DZEMORA_BENCH=OFF -DZEMORA_SHARED_ENGINE=ON \
+    -DZEMORA_FUZZ_SECONDS="${ZEMORA_FUZZ_SECONDS:-10}" &&
     ASAN_OPTIONS=detect_leaks=0 runTests "$root/build-san" -E '^fuzz/'
 }
 
@@ -39,13 +45,9 @@ fuzz() {
   ASAN_OPTIONS=detect_leaks=0 runTests "$root/build-san" -R '^fuzz/'
 }
 
-# The heap's tests under ThreadSanitizer, in a tree of their own: unlike the sanitizer tree above,
-# it keeps the engine's allocator, whose per-thread caches and lock are what it checks.
+# The heap's tests under ThreadSanitizer, built by the release phase.
 heapThreads() {
-  CC=clang CXX=clang++ ZEMORA_BUILD_TARGET=test_platform bash "$root/scripts/build.sh" "$root/build-tsan" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMORA_TSAN=ON -DZEMORA_BENCH=OFF &&
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-      runTests "$root/build-tsan" -R '^platform\.(MemoryManagerTest|Memory|ThreadHeapCache)\.'
+  runTests "$root/build" -R '^heapThreads\.'
 }
 
 names=() verdicts=() times=() counts=()
@@ -57,15 +59,12 @@ phase() {
   rm -f "$dir/ctest.log"
   "$function" || verdict=FAILED
   # "100% tests passed, 0 tests failed out of 1022"
-  local summary
-  summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$dir/ctest.log" 2>/dev/null | tail -n 1)
-  if [[ -n "$summary" ]]; then
-    local failed total
-    failed=$(sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/' <<<"$summary")
-    total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$summary")
-    passedTests=$((passedTests + total - failed))
+  if grep -qE '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$dir/ctest.log" 2>/dev/null; then
+    local passed failed
+    read -r passed failed < <(python3 "$root/scripts/countCases.py" "$dir/ctest.log" "$dir/tests/gtest-results")
+    passedTests=$((passedTests + passed))
     failedTests=$((failedTests + failed))
-    count="$((total - failed))/$total"
+    count="$passed/$((passed + failed))"
   elif [[ $verdict == passed ]]; then
     verdict=FAILED # no test ran
   fi
@@ -73,11 +72,11 @@ phase() {
   names+=("$name") verdicts+=("$verdict") times+=("$((SECONDS - began))") counts+=("$count")
 }
 
-phase release release "$root/build" "release build"
+phase release release "$root/build" "release build (GCC: engine, benchmarks, script tests, the engine allocator's tests)"
 phase sanitizers sanitizers "$root/build-san" \
   "sanitizer build (clang: AddressSanitizer + UndefinedBehaviorSanitizer, system allocator)"
 phase fuzz fuzz "$root/build-san" "fuzz targets (from the sanitizer build)"
-phase heapThreads heapThreads "$root/build-tsan" "the heap's tests under ThreadSanitizer (engine allocator)"
+phase heapThreads heapThreads "$root/build" "the heap's tests under ThreadSanitizer (engine allocator)"
 
 echo
 echo "== summary"
