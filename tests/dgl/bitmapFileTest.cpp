@@ -14,6 +14,7 @@
 #include "support/consoleTestSupport.h"
 #include "support/gameTreeSupport.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 #include "support/tempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ namespace
       void SetUp() override
       {
          if (pythonWithPillow().empty())
-            GTEST_SKIP() << "no Python with Pillow";
+            ZEMORA_MISSING_TOOL("no Python with Pillow");
       }
       static std::string fixture(const std::string& name) { return (*sFixtures) / name; }
 
@@ -222,7 +223,7 @@ TEST_F(BitmapFixtureTest, HardCompressionIsNeverLargerThanTheDefault)
 TEST_F(BitmapFixtureTest, WrittenJpegsDecodeWithDjpeg)
 {
    if (runCommand("command -v djpeg") != 0)
-      GTEST_SKIP() << "no djpeg";
+      ZEMORA_MISSING_TOOL("no djpeg");
    for (BitmapFormat format : {RGB, Alpha})
    {
       GBitmap source(33, 17, false, format);
