@@ -187,7 +187,7 @@ TEST_F(BitmapFixtureTest, WrittenPngsPassPngcheckAndDecodeToTheSource)
       decodeArguments += " " + shellQuoted(paths.back()) + " " + (c.format == RGB ? "RGB" : c.format == RGBA ? "RGBA" : "L");
    }
    std::string output;
-   if (runCommand("command -v pngcheck") == 0)
+   if (TestSupport::optionalTool(runCommand("command -v pngcheck") == 0, "pngcheck is not installed"))
       EXPECT_EQ(runCommand("pngcheck -q" + files, &output), 0) << output;
    // Each file's pixels as Pillow decodes them go to FILE.raw; a mode other than the one written fails.
    output.clear();

@@ -44,7 +44,7 @@ protected:
       ASSERT_EQ(runCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 " + shellQuoted(dir / "red.ogv"), &probed), 0);
       duration = std::atof(probed.c_str());
       ASSERT_GT(duration, 0.5);
-      if (runCommand("oggz-validate --version") == 0)
+      if (TestSupport::optionalTool(runCommand("oggz-validate --version") == 0, "oggz-validate (oggz-tools) is not installed"))
          ASSERT_EQ(runCommand("oggz-validate " + shellQuoted(dir / "red.ogv")), 0);
    }
 
