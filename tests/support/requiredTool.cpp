@@ -11,12 +11,12 @@ bool TestSupport::toolsRequired()
    return (ci && std::strcmp(ci, "true") == 0) || (required && std::strcmp(required, "1") == 0);
 }
 
-bool TestSupport::optionalTool(bool present, const std::string& reason)
+bool TestSupport::optionalTool(bool present, const std::string& reason, const char* file, int line)
 {
    if (present)
       return true;
    if (toolsRequired())
-      ADD_FAILURE() << "missing tool: " << reason;
+      ADD_FAILURE_AT(file, line) << "missing tool: " << reason;
    else
       std::printf("left out, a tool is missing: %s\n", reason.c_str());
    return false;

@@ -22,8 +22,10 @@ namespace TestSupport
 
    /// For a check that a test makes only when its tool is there: answers `present`. When the tool
    /// is missing, the rest of the test goes on either way; where tools are required that is also
-   /// a (non-fatal) failure with the reason, elsewhere a note in the test's output.
-   bool optionalTool(bool present, const std::string& reason);
+   /// a (non-fatal) failure with the reason, reported at the caller's line; elsewhere a note in
+   /// the test's output.
+   bool optionalTool(bool present, const std::string& reason, const char* file = __builtin_FILE(),
+                     int line = __builtin_LINE());
 }
 
 /// Ends the current test (or SetUp) for a tool it needs that is missing: skipped with the reason,
