@@ -12,6 +12,7 @@
 #include "support/gameTreeSupport.h"
 #include "support/glRecorder.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ protected:
    {
       GameTreeTest::SetUp();
       if (pythonWithPillow().empty())
-         GTEST_SKIP() << "no Python with Pillow";
+         ZEMORA_MISSING_TOOL("no Python with Pillow");
       if (!FrameAllocator::getBuffer())
          FrameAllocator::init();
       registerBitmapResourceLoaders();

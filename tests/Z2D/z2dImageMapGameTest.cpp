@@ -5,6 +5,7 @@
 
 #include "support/gameProcess.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 #include "support/tempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@
 TEST(ImageMapGame, ScriptMethodsCallbacksAndZipEntriesWorkInARunningGame)
 {
    if (pythonWithPillow().empty())
-      GTEST_SKIP() << "no Python with Pillow";
+      ZEMORA_MISSING_TOOL("no Python with Pillow");
    TempDirectory tree;
    const std::string game = tree / "game";
    std::filesystem::create_directories(game);

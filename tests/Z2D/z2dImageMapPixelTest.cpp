@@ -12,6 +12,7 @@
 #include "support/gameTreeSupport.h"
 #include "support/glTestContext.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 #include "support/xvfbDisplay.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ TEST_F(ImageMapPixels, UploadedPagesHoldEveryFrameWithItsEdgeRing)
 {
    ZEMORA_REQUIRE_DISPLAY();
    if (pythonWithPillow().empty())
-      GTEST_SKIP() << "no Python with Pillow";
+      ZEMORA_MISSING_TOOL("no Python with Pillow");
    if (!FrameAllocator::getBuffer())
       FrameAllocator::init();
    registerBitmapResourceLoaders();

@@ -15,6 +15,7 @@
 #include "support/gameTreeSupport.h"
 #include "support/glRecorder.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ namespace
       {
          GameTreeTest::SetUp();
          if (pythonWithPillow().empty())
-            GTEST_SKIP() << "no Python with Pillow";
+            ZEMORA_MISSING_TOOL("no Python with Pillow");
          if (!FrameAllocator::getBuffer())
             FrameAllocator::init();
          registerBitmapResourceLoaders();

@@ -5,6 +5,7 @@
 
 #include "support/gameProcess.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 #include "support/tempDirectory.h"
 #include "support/xvfbDisplay.h"
 
@@ -42,7 +43,7 @@ TEST(Z2DSpritePixels, SpritesScrollerShapeAndChunkedImageMatchTheirDrawings)
 {
    ZEMORA_REQUIRE_DISPLAY();
    if (pythonWithPillow().empty())
-      GTEST_SKIP() << "no Python with Pillow";
+      ZEMORA_MISSING_TOOL("no Python with Pillow");
    TempDirectory tree;
    const std::string source = ZEMORA_TEST_SOURCE_DIR;
    std::string output;

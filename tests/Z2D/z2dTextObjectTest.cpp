@@ -8,6 +8,7 @@
 #include "dgl/fontTestSupport.h"
 #include "support/pythonSupport.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 #include "support/simTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -251,7 +252,7 @@ TEST(Z2DTextObject, AutoSizeWidthsFollowFreeTypeAdvances)
 {
    const std::string python = pythonWithFreetype();
    if (python.empty())
-      GTEST_SKIP() << "no Python with freetype (python3-freetype)";
+      ZEMORA_MISSING_TOOL("no Python with freetype (python3-freetype)");
    z2dTextObject* text = newTextObject("DejaVuText");
    ASSERT_NE(text, nullptr);
    runScript("DejaVuText.font = \"DejaVu Sans\"; DejaVuText.fontSizes = 32; DejaVuText.lineHeight = 32;"

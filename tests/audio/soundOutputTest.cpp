@@ -16,6 +16,7 @@
 #include "support/consoleTestSupport.h"
 #include "support/gameTreeSupport.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 #include "support/waitUntil.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +120,7 @@ namespace
    TEST_F(SoundOutputTest, FormatsThatCannotPlayGiveNoHandleAndSayWhich)
    {
       if (runCommand("sox --version") != 0)
-         GTEST_SKIP() << "sox is not installed";
+         ZEMORA_MISSING_TOOL("sox is not installed");
       setenv("ALSOFT_DRIVERS", "null", 1);
       const struct
       {

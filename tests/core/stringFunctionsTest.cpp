@@ -1,4 +1,5 @@
 #include "core/stringFunctions.h"
+#include "support/requiredTool.h"
 #include "support/tempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -223,7 +224,7 @@ namespace
    {
       // A German locale writes "2,5"; build one for this test when the system has the sources.
       if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE"))
-         GTEST_SKIP() << "no locale sources to build a decimal-comma locale from";
+         ZEMORA_MISSING_TOOL("no locale sources to build a decimal-comma locale from");
       TempDirectory dir;
       std::string locales = dir.path().string();
 #ifdef ZEMORA_TEST_LOCALES

@@ -14,6 +14,7 @@
 #include "support/consoleTestSupport.h"
 #include "support/gameTreeSupport.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 #include "support/tempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ namespace
       void SetUp() override
       {
          if (pythonWithPillow().empty())
-            GTEST_SKIP() << "no Python with Pillow";
+            ZEMORA_MISSING_TOOL("no Python with Pillow");
       }
       static std::string fixture(const std::string& name) { return (*sFixtures) / name; }
 
@@ -186,7 +187,7 @@ TEST_F(BitmapFixtureTest, WrittenPngsPassPngcheckAndDecodeToTheSource)
       decodeArguments += " " + shellQuoted(paths.back()) + " " + (c.format == RGB ? "RGB" : c.format == RGBA ? "RGBA" : "L");
    }
    std::string output;
-   if (runCommand("command -v pngcheck") == 0)
+   if (TestSupport::optionalTool(runCommand("command -v pngcheck") == 0, "pngcheck is not installed"))
       EXPECT_EQ(runCommand("pngcheck -q" + files, &output), 0) << output;
    // Each file's pixels as Pillow decodes them go to FILE.raw; a mode other than the one written fails.
    output.clear();
@@ -222,7 +223,7 @@ TEST_F(BitmapFixtureTest, HardCompressionIsNeverLargerThanTheDefault)
 TEST_F(BitmapFixtureTest, WrittenJpegsDecodeWithDjpeg)
 {
    if (runCommand("command -v djpeg") != 0)
-      GTEST_SKIP() << "no djpeg";
+      ZEMORA_MISSING_TOOL("no djpeg");
    for (BitmapFormat format : {RGB, Alpha})
    {
       GBitmap source(33, 17, false, format);

@@ -17,6 +17,7 @@
 #include "support/consoleTestSupport.h"
 #include "support/gameTreeSupport.h"
 #include "support/glTestContext.h"
+#include "support/requiredTool.h"
 #include "support/xvfbDisplay.h"
 
 #include <gtest/gtest.h>
@@ -254,7 +255,7 @@ TEST_F(DglPixelTest, TextFromASystemFaceStaysInsideItsAdvanceAndLineHeight)
 {
    PlatformFont* platformFont = createPlatformFont("DejaVu Sans", 24, 0);
    if (!platformFont)
-      GTEST_SKIP() << "DejaVu Sans is not installed";
+      ZEMORA_MISSING_TOOL("DejaVu Sans is not installed");
    std::unique_ptr<GFont> font(GFont::makeFont(platformFont, "DejaVu Sans", 24, 0));
    const Point2I origin(100, 200);
    const S32 advance = dglDrawText(font.get(), origin, "HHHH");

@@ -10,6 +10,7 @@
 
 #include "support/gameProcess.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 #include "support/tempDirectory.h"
 #include "support/xvfbDisplay.h"
 
@@ -127,9 +128,9 @@ TEST(MediaOnScreenTest, OtherProgramsFilesShowAsTheirOwnDecodersShowThem)
 {
    ZEMORA_REQUIRE_DISPLAY();
    if (pythonWithPillow().empty())
-      GTEST_SKIP() << "no Python with Pillow";
+      ZEMORA_MISSING_TOOL("no Python with Pillow");
    if (runCommand(pythonWithPillow() + " -c 'import freetype'") != 0)
-      GTEST_SKIP() << "Python's freetype module (python3-freetype) is not installed";
+      ZEMORA_MISSING_TOOL("Python's freetype module (python3-freetype) is not installed");
    TempDirectory game;
    std::string printed;
    ASSERT_EQ(runCommand(pythonWithPillow() + " -c " + shellQuoted(kMakeFixtures) + " " + shellQuoted(game.path().string()),

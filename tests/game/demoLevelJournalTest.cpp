@@ -14,6 +14,7 @@
 #include "support/gameProcess.h"
 #include "support/imageTools.h"
 #include "support/journalWriter.h"
+#include "support/requiredTool.h"
 #include "support/screenCapture.h"
 #include "support/tempDirectory.h"
 #include "support/xvfbDisplay.h"
@@ -154,7 +155,7 @@ TEST(DemoLevelJournal, ARouteScoresTheSameFromScriptsAndFromCompiledFilesAndTheS
 {
    ZEMORA_REQUIRE_DISPLAY();
    if (runCommand("import -version") != 0 || runCommand("xdotool version") != 0)
-      GTEST_SKIP() << "ImageMagick's import or xdotool is not installed";
+      ZEMORA_MISSING_TOOL("ImageMagick's import or xdotool is not installed");
    TempDirectory tree;
    const fs::path game = tree.path() / "game";
    copyDemoTo(game);

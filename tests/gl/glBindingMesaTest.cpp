@@ -9,6 +9,7 @@
 #include "gl/platformGL.h"
 
 #include "support/consoleTestSupport.h"
+#include "support/requiredTool.h"
 #include "support/tempDirectory.h"
 #include "support/xvfbDisplay.h"
 
@@ -208,11 +209,7 @@ TEST_F(GLBindingOnMesa, OneFrameLogsWhatATracerSees)
    GTEST_SKIP() << "the tracer's preloaded library cannot run inside a sanitized program";
 #endif
    if (commandOutput("command -v apitrace").empty())
-   {
-      if (TestSupport::displayRequired())
-         FAIL() << "apitrace is not installed";
-      GTEST_SKIP() << "apitrace is not installed";
-   }
+      ZEMORA_MISSING_TOOL("apitrace is not installed");
    TempDirectory directory;
    const std::string trace = directory / "frame.trace";
    const std::string command = "cd '" + directory.path().string() + "' && apitrace trace -o '" + trace + "' '" +

@@ -10,6 +10,7 @@
 
 #include "support/demoCopy.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 #include "support/tempDirectory.h"
 #include "support/xvfbDisplay.h"
 
@@ -110,7 +111,7 @@ TEST(BatchingCompareTest, TheDemoAndAControlsScreenShowTheSamePixelsBatchedAndIm
 {
    ZEMORA_REQUIRE_DISPLAY();
    if (runCommand("compare -version > /dev/null 2>&1") != 0)
-      GTEST_SKIP() << "ImageMagick is not installed";
+      ZEMORA_MISSING_TOOL("ImageMagick is not installed");
    TempDirectory dir;
    ASSERT_TRUE(shoot(dir, "batched", true)) << TempDirectory::readFile(dir / "batched.log");
    ASSERT_TRUE(shoot(dir, "immediate", false)) << TempDirectory::readFile(dir / "immediate.log");

@@ -8,6 +8,7 @@
 
 #include "dgl/gBitmap.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 #include "support/tempDirectory.h"
 #include "support/xWindowTools.h"
 #include "support/xvfbDisplay.h"
@@ -100,7 +101,7 @@ TEST(GuiCursorScreenTest, TheRedSquareFollowsAPointerMovedByAnotherProgram)
 {
    ZEMORA_REQUIRE_DISPLAY();
    if (XTools::output("command -v xdotool").empty())
-      GTEST_SKIP() << "xdotool is not installed";
+      ZEMORA_MISSING_TOOL("xdotool is not installed");
    TempDirectory game;
    const std::string shot = game / "screen.png";
    const std::string log = game / "out.log";

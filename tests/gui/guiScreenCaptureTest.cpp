@@ -10,6 +10,7 @@
 
 #include "support/gameProcess.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 #include "support/screenCapture.h"
 #include "support/tempDirectory.h"
 #include "support/xvfbDisplay.h"
@@ -92,7 +93,7 @@ TEST(GuiScreenCaptureTest, TheScreenshotEqualsWhatTheServerShows)
 {
    ZEMORA_REQUIRE_DISPLAY();
    if (runCommand("import -version") != 0 || runCommand("xdotool version") != 0)
-      GTEST_SKIP() << "ImageMagick's import or xdotool is not installed";
+      ZEMORA_MISSING_TOOL("ImageMagick's import or xdotool is not installed");
    TempDirectory game;
    const std::string shot = game / "shot.png";
    const std::string captured = game / "captured.png";

@@ -11,6 +11,7 @@
 #include "core/frameAllocator.h"
 #include "dgl/gBitmap.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 #include "support/tempDirectory.h"
 #include "support/xvfbDisplay.h"
 
@@ -116,7 +117,7 @@ TEST(GuiScreenTest, ControlsReachTheWindowAndARealClickRunsTheButtonsCommand)
 {
    ZEMORA_REQUIRE_DISPLAY();
    if (runCommand("xdotool version") != 0)
-      GTEST_SKIP() << "xdotool is not installed";
+      ZEMORA_MISSING_TOOL("xdotool is not installed");
    TempDirectory game;
    const std::string shot = game / "screen.png";
    game.writeFile("main.cs", "$shotFile = \"" + shot + "\";\n" + kGame);

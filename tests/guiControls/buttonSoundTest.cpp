@@ -14,6 +14,7 @@
 #include "guiControlsFixture.h"
 #include "platform/platformFile.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 #include "support/waitUntil.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +127,7 @@ protected:
 TEST_F(ButtonSoundTest, SoundsPlayOnEnteringAnActiveButtonAndOnThePress)
 {
    if (runCommand("sox --version") != 0)
-      GTEST_SKIP() << "sox is not installed";
+      ZEMORA_MISSING_TOOL("sox is not installed");
    ASSERT_TRUE(writeBeep());
    std::string output;
    const int status = runDisabledTestInChild("ButtonSoundTest.DISABLED_PlayIntoTheWaveFile",
@@ -178,7 +179,7 @@ TEST_F(ButtonSoundTest, DISABLED_PlayIntoTheWaveFile)
 TEST_F(ButtonSoundTest, NothingSoundsBeforeReturnIsPressed)
 {
    if (runCommand("sox --version") != 0)
-      GTEST_SKIP() << "sox is not installed";
+      ZEMORA_MISSING_TOOL("sox is not installed");
    ASSERT_TRUE(writeBeep());
    std::string output;
    const int status = runDisabledTestInChild("ButtonSoundTest.DISABLED_PressReturnIntoTheWaveFile",

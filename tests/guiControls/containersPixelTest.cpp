@@ -13,6 +13,7 @@
 #include "guiControlsFixture.h"
 #include "platform/platformWindow.h"
 #include "support/glTestContext.h"
+#include "support/requiredTool.h"
 #include "support/xvfbDisplay.h"
 #include "windowArrayFixture.h"
 
@@ -83,7 +84,7 @@ TEST_F(ContainersPixelTest, AScreenOfAllFourContainersShowsEachPartWhereItBelong
    if (!writeWindowArrayWithPillow(dir.path().string(), "win.png", made))
    {
       if (pythonWithPillow().empty())
-         GTEST_SKIP() << made;
+         ZEMORA_MISSING_TOOL(made);
       FAIL() << made;
    }
    ASSERT_TRUE(writeWindowArrayWithPillow(dir.path().string(), "roll.png", made, 12)) << made;

@@ -12,6 +12,7 @@
 #include "gl/platformGL.h"
 #include "support/glTestContext.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 #include "support/xvfbDisplay.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,7 @@ void writeStateSets(const std::string& file, int pieces)
 TEST_F(ControlPixelTest, PushButtonStatesShowTheirSetOfTheBitmapArray)
 {
    if (runCommand("convert -version") != 0)
-      GTEST_SKIP() << "ImageMagick is not installed";
+      ZEMORA_MISSING_TOOL("ImageMagick is not installed");
    // The set each state shows (0 = set 1): one set for every state from 9 to 35 pieces, from 36 on
    // set 1 normal, 2 pressed or on, 3 highlighted, 4 inactive.
    struct Case
@@ -158,7 +159,7 @@ TEST_F(ControlPixelTest, PushButtonStatesShowTheirSetOfTheBitmapArray)
 TEST_F(ControlPixelTest, WithoutNinePiecesABorderedButtonShowsTheFilledFrame)
 {
    if (runCommand("convert -version") != 0)
-      GTEST_SKIP() << "ImageMagick is not installed";
+      ZEMORA_MISSING_TOOL("ImageMagick is not installed");
    writeStateSets(dir / "eight.png", 8);
    ResourceManager::addPath(dir.path().c_str());
    const ColorI border(40, 200, 40, 255), fill(200, 40, 40, 255), borderHL(220, 220, 40, 255), fillHL(40, 40, 200, 255);
@@ -224,7 +225,7 @@ void writeGradient(const std::string& folder, const std::string& name, int width
 TEST_F(ControlPixelTest, ChunksCoverTheControlWithoutASeamAtAnyScale)
 {
    if (pythonWithPillow().empty() || runCommand("convert -version") != 0)
-      GTEST_SKIP() << "Pillow or ImageMagick is not installed";
+      ZEMORA_MISSING_TOOL("Pillow or ImageMagick is not installed");
    writeGradient(dir.path().string(), "huge.png", 640, 480);
    ResourceManager::addPath(dir.path().c_str());
    runScript("new GuiChunkedBitmapCtrl(T0) { bitmap = \"huge\"; extent = \"320 240\"; };");
@@ -288,7 +289,7 @@ TEST_F(ControlPixelTest, ChunksCoverTheControlWithoutASeamAtAnyScale)
 TEST_F(ControlPixelTest, ATiledImageRepeatsAtItsOwnSizeAndIsClippedToTheControl)
 {
    if (pythonWithPillow().empty())
-      GTEST_SKIP() << "Pillow is not installed";
+      ZEMORA_MISSING_TOOL("Pillow is not installed");
    writeGradient(dir.path().string(), "wide.png", 300, 200);
    ResourceManager::addPath(dir.path().c_str());
    runScript("new GuiChunkedBitmapCtrl(T0) { bitmap = \"wide\"; tile = true; extent = \"700 450\"; };");

@@ -8,6 +8,7 @@
 
 #include "support/demoCopy.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 #include "support/tempDirectory.h"
 #include "support/xvfbDisplay.h"
 
@@ -33,7 +34,7 @@ TEST(DemoSmokeTest, ClickingQuitEndsTheDemo)
 {
    ZEMORA_REQUIRE_DISPLAY();
    if (runCommand("xdotool version") != 0)
-      GTEST_SKIP() << "xdotool is not installed";
+      ZEMORA_MISSING_TOOL("xdotool is not installed");
    TempDirectory home;
    const std::filesystem::path source = std::filesystem::path(ZEMORA_TEST_SOURCE_DIR) / ".." / "demo";
    const std::set<std::string> compiledBefore = compiledFilesIn(source);

@@ -9,6 +9,7 @@
 #include "dgl/gBitmap.h"
 #include "support/gameProcess.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 #include "support/screenCapture.h"
 #include "support/tempDirectory.h"
 #include "support/xvfbDisplay.h"
@@ -62,7 +63,7 @@ protected:
    {
       ZEMORA_REQUIRE_DISPLAY();
       if (runCommand("import -version") != 0 || runCommand("xdotool version") != 0)
-         GTEST_SKIP() << "ImageMagick's import or xdotool is not installed";
+         ZEMORA_MISSING_TOOL("ImageMagick's import or xdotool is not installed");
    }
 
    /// Runs a game whose main.cs is `script`, waits for its frames, captures its window (titled

@@ -14,6 +14,7 @@
 #include "support/gameTreeSupport.h"
 #include "support/mainWindowTest.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 #include "support/simTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ protected:
       if (IsSkipped() || HasFatalFailure())
          return;
       if (run("command -v xclip").empty())
-         GTEST_SKIP() << "xclip is not installed";
+         ZEMORA_MISSING_TOOL("xclip is not installed");
       runScript("new GuiControlProfile(MarkupProfile) { canKeyFocus = true; modal = true; fontType = \"DejaVu Sans Mono\"; fontSize = 14;"
                 "   fontColor = \"0 0 0\"; };");
    }

@@ -11,6 +11,7 @@
 #include "platform/platformWindow.h"
 #include "support/glTestContext.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 #include "support/xvfbDisplay.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,7 @@ protected:
 TEST_F(ScrollPixelTest, EveryPartOfTheBarsShowsItsPictureAndTheChildStaysInside)
 {
    if (pythonWithPillow().empty())
-      GTEST_SKIP() << "Pillow is not installed";
+      ZEMORA_MISSING_TOOL("Pillow is not installed");
    writeBarsWithPillow("bars.png");
    ResourceManager::addPath(dir.path().c_str());
    runScript("new GuiControlProfile(BarsProfile) { bitmap = \"bars\"; };"

@@ -14,6 +14,7 @@
 #include "guiControlsFixture.h"
 #include "platform/platformFile.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 #include "support/waitUntil.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ protected:
    void expectSilenceThenTheDeniedSound(const char* childTest)
    {
       if (runCommand("sox --version") != 0)
-         GTEST_SKIP() << "sox is not installed";
+         ZEMORA_MISSING_TOOL("sox is not installed");
       ASSERT_EQ(runCommand("cd " + shellQuoted(dir.path().string()) +
                            " && sox -n -r 8000 -c 1 -b 16 beep.wav synth 0.3 sine 440"),
                 0);

@@ -10,6 +10,7 @@
 #include "gui/controls/guiTextEditCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "support/mainWindowTest.h"
+#include "support/requiredTool.h"
 #include "support/simTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ protected:
       if (IsSkipped() || HasFatalFailure())
          return;
       if (run("command -v xclip").empty())
-         GTEST_SKIP() << "xclip is not installed";
+         ZEMORA_MISSING_TOOL("xclip is not installed");
       runScript("new GuiControlProfile(FieldProfile) { canKeyFocus = true; fontType = \"DejaVu Sans\"; fontSize = 14; };");
    }
    void TearDown() override

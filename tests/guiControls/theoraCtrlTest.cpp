@@ -12,6 +12,7 @@
 #include "core/resManager.h"
 #include "platform/platformFile.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 #include "support/waitUntil.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ protected:
    {
       GuiControlsTest::SetUp();
       if (runCommand("ffmpeg -version") != 0)
-         GTEST_SKIP() << "ffmpeg is not installed";
+         ZEMORA_MISSING_TOOL("ffmpeg is not installed");
       // The child run of TheSoundTrackPlaysThroughOpenAL plays the clip its parent made and checked.
       if (std::getenv("ZEMORA_VIDEO_DIR"))
          return;
@@ -43,7 +44,7 @@ protected:
       ASSERT_EQ(runCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 " + shellQuoted(dir / "red.ogv"), &probed), 0);
       duration = std::atof(probed.c_str());
       ASSERT_GT(duration, 0.5);
-      if (runCommand("oggz-validate --version") == 0)
+      if (TestSupport::optionalTool(runCommand("oggz-validate --version") == 0, "oggz-validate (oggz-tools) is not installed"))
          ASSERT_EQ(runCommand("oggz-validate " + shellQuoted(dir / "red.ogv")), 0);
    }
 
@@ -138,7 +139,7 @@ TEST_F(TheoraCtrlTest, StopSleepWakeAndSetFile)
 TEST_F(TheoraCtrlTest, TheSoundTrackPlaysThroughOpenAL)
 {
    if (runCommand("sox --version") != 0)
-      GTEST_SKIP() << "sox is not installed";
+      ZEMORA_MISSING_TOOL("sox is not installed");
    std::string output;
    const int status = runDisabledTestInChild("TheoraCtrlTest.DISABLED_PlayIntoTheWaveFile",
                                              waveOutputConfig(dir / "out.wav", 22050) +

@@ -13,6 +13,7 @@
 #include "math/mPoint2.h"
 #include "support/imageTools.h"
 #include "support/journalGame.h"
+#include "support/requiredTool.h"
 
 #include <gtest/gtest.h>
 
@@ -329,7 +330,7 @@ TEST(TreeViewJournalTest, RecordedClicksDragsAndAltEditsMoveItemsAndTheirObjects
 {
    ZEMORA_REQUIRE_DISPLAY();
    if (pythonWithPillow().empty())
-      GTEST_SKIP() << "Pillow is not installed";
+      ZEMORA_MISSING_TOOL("Pillow is not installed");
    TempDirectory game;
    writeTreeArt(game.path().string());
    const std::string printed = playJournalGame(game, "tree.jrn", writeJournal, kGame);

@@ -15,6 +15,7 @@
 #include "platform/platformWindow.h"
 #include "support/glTestContext.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 #include "support/xvfbDisplay.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ protected:
       if (IsSkipped() || HasFatalFailure())
          return;
       if (pythonWithPillow().empty())
-         GTEST_SKIP() << "Pillow is not installed";
+         ZEMORA_MISSING_TOOL("Pillow is not installed");
       writeFixtures(dir.path().string());
       ResourceManager::addPath(dir.path().c_str());
    }

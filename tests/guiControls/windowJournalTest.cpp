@@ -8,6 +8,7 @@
 // ctest: PROCESSORS 2
 
 #include "support/journalGame.h"
+#include "support/requiredTool.h"
 #include "windowArrayFixture.h"
 
 #include <gtest/gtest.h>
@@ -115,7 +116,7 @@ TEST(WindowJournalTest, RecordedDragsButtonPressesAndCtrlTabReachTheWindows)
    if (!writeWindowArrayWithPillow(game.path().string(), "win.png", made))
    {
       if (pythonWithPillow().empty())
-         GTEST_SKIP() << made;
+         ZEMORA_MISSING_TOOL(made);
       FAIL() << made;
    }
    const std::string printed = playJournalGame(game, "window.jrn", writeJournal, kGame);

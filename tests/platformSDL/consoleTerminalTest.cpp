@@ -6,6 +6,7 @@
 // (tests/CMakeLists.txt).
 // ctest: PROCESSORS 2
 
+#include "support/requiredTool.h"
 #include "support/tempDirectory.h"
 #include "support/waitUntil.h"
 
@@ -112,7 +113,7 @@ namespace
 TEST(ConsoleTerminal, EditsHistoryCompletionAndPrintsAboveThePrompt)
 {
    if (!haveTmux())
-      GTEST_SKIP() << "tmux is not installed";
+      ZEMORA_MISSING_TOOL("tmux is not installed");
    TempDirectory dir;
    dir.writeFile("main.cs", EntryScript);
    TerminalSession session(dir);
@@ -165,7 +166,7 @@ TEST(ConsoleTerminal, EditsHistoryCompletionAndPrintsAboveThePrompt)
 TEST(ConsoleTerminal, FatalSignalRestoresTheTerminal)
 {
    if (!haveTmux())
-      GTEST_SKIP() << "tmux is not installed";
+      ZEMORA_MISSING_TOOL("tmux is not installed");
    TempDirectory dir;
    dir.writeFile("main.cs", EntryScript);
    TerminalSession session(dir);

@@ -13,6 +13,7 @@
 #include "platform/platformWindow.h"
 #include "platformSDL/window.h"
 #include "support/consoleTestSupport.h"
+#include "support/requiredTool.h"
 #include "support/xWindowTools.h"
 #include "support/xvfbDisplay.h"
 
@@ -42,7 +43,7 @@ TEST(InputMethod, SwitchesWithTheTextFieldsAndPlainKeysTypeEitherWay)
 {
    ZEMORA_REQUIRE_DISPLAY();
    if (XTools::output("command -v xdotool").empty())
-      GTEST_SKIP() << "xdotool is not installed";
+      ZEMORA_MISSING_TOOL("xdotool is not installed");
    startConsoleForTests();
    GameInterface::initPreferences();
    TypingGame game;

@@ -16,6 +16,7 @@
 #include "platformSDL/inputConverters.h"
 #include "platformSDL/window.h"
 #include "support/consoleTestSupport.h"
+#include "support/requiredTool.h"
 #include "support/xWindowTools.h"
 #include "support/xvfbDisplay.h"
 
@@ -56,7 +57,7 @@ namespace
          if (IsSkipped() || HasFatalFailure())
             return;
          if (XTools::output("command -v xdotool").empty() || XTools::output("command -v setxkbmap").empty())
-            GTEST_SKIP() << "xdotool or setxkbmap is not installed";
+            ZEMORA_MISSING_TOOL("xdotool or setxkbmap is not installed");
          startConsoleForTests();
          GameInterface::initPreferences();
       }

@@ -6,6 +6,7 @@
 #include "platformSDL/window.h"
 #include "support/consoleTestSupport.h"
 #include "support/imageTools.h"
+#include "support/requiredTool.h"
 #include "support/simTestSupport.h"
 #include "support/xWindowTools.h"
 
@@ -77,7 +78,7 @@ void MainWindowTest::SetUp()
    if (IsSkipped() || HasFatalFailure())
       return;
    if (runCommand("xdotool version") != 0)
-      GTEST_SKIP() << "xdotool is not installed";
+      ZEMORA_MISSING_TOOL("xdotool is not installed");
    startSimForTests();
    Platform::init();
    ASSERT_FALSE(Host::isVideoHeadless());

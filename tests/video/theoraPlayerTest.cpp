@@ -13,6 +13,7 @@
 #include "support/consoleTestSupport.h"
 #include "support/gameTreeSupport.h"
 #include "support/glRecorder.h"
+#include "support/requiredTool.h"
 #include "support/waitUntil.h"
 #include "videoFixtures.h"
 
@@ -433,7 +434,7 @@ namespace
    {
       setenv("ALSOFT_DRIVERS", "null", 1);
       if (!OpenALInit())
-         GTEST_SKIP() << "OpenAL Soft is not installed";
+         ZEMORA_MISSING_TOOL("OpenAL Soft is not installed");
       Options o;
       o.frames = 15;
       o.audioChannels = 2;
