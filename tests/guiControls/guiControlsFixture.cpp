@@ -77,7 +77,7 @@ void GuiControlsTest::SetUp()
    registerBitmapResourceLoaders();
    OpenGL::gExtensionState = OpenGL::ExtensionState{};
    OpenGL::gExtensionState.edgeClamp = true;
-   TextureManager::create();
+   textures.reset(new TestTextureManager);
    gl.reset(new GLRecorder);
    host.reset(new FakeGuiHost);
    runScript("$GUI::fontCacheDirectory = \"" + dir.path().string() + "/fonts\";"
@@ -90,8 +90,7 @@ void GuiControlsTest::TearDown()
              "for (%i = 0; %i < 10; %i++) if (isObject(\"P\" @ %i)) (\"P\" @ %i).delete();"
              "if (isObject(GuiDefaultProfile)) GuiDefaultProfile.delete();"
              "$GUI::fontCacheDirectory = \"\";");
-   TextureManager::preDestroy();
-   TextureManager::destroy();
+   textures.reset();
    gl.reset();
    host.reset();
    GameTreeTest::TearDown();
