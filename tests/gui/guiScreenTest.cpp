@@ -12,6 +12,7 @@
 #include "dgl/gBitmap.h"
 #include "support/imageTools.h"
 #include "support/tempDirectory.h"
+#include "support/xWindowTools.h"
 #include "support/xvfbDisplay.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,8 @@ std::string describe(const ColorI& c)
 TEST(GuiScreenTest, ControlsReachTheWindowAndARealClickRunsTheButtonsCommand)
 {
    ZEMORA_REQUIRE_DISPLAY();
+   // The clicks leave the pointer over the game window's place.
+   XTools::PointerPutBack pointerPutBack;
    if (runCommand("xdotool version") != 0)
       GTEST_SKIP() << "xdotool is not installed";
    TempDirectory game;

@@ -9,6 +9,7 @@
 #include "support/demoCopy.h"
 #include "support/imageTools.h"
 #include "support/tempDirectory.h"
+#include "support/xWindowTools.h"
 #include "support/xvfbDisplay.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,8 @@ namespace
 TEST(DemoSmokeTest, ClickingQuitEndsTheDemo)
 {
    ZEMORA_REQUIRE_DISPLAY();
+   // The clicks leave the pointer over the game window's place.
+   XTools::PointerPutBack pointerPutBack;
    if (runCommand("xdotool version") != 0)
       GTEST_SKIP() << "xdotool is not installed";
    TempDirectory home;
