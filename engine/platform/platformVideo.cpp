@@ -167,6 +167,18 @@ const char* DisplayDevice::getResolutionList()
 
 void Video::init()
 {
+   // The window made again (a canvas deleted and created anew) replaces every device, and the
+   // current one's context goes with it: the textures' GL names would then name nothing in the
+   // next context, and every bitmap and glyph sheet would draw as a blank quad. As for a change
+   // of device, they are released while their context is still current and made again once the
+   // next device is active (activateDevice). Released already (a full-screen device given back
+   // on a focus loss), they are not released twice, but they still come back at that activation,
+   // since the reactivation that would have brought them back will not come.
+   if (smCurrentDevice)
+   {
+      textureRelease();
+      smNeedResurrect = true;
+   }
    destroy();
 }
 

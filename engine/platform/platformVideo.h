@@ -79,7 +79,8 @@ protected:
 class Video
 {
 public:
-   /// Shuts the current device down and deletes every installed device.
+   /// Shuts the current device down and deletes every installed device; the textures of its
+   /// context are released first and come back at the next device's activation.
    static void init();
    static void destroy();
    /// Appends a device to the table (which owns it from then on); false for null.

@@ -38,11 +38,13 @@ namespace
 
 TEST(Z2DMount, RefusedMountsPrintTheirMessageAndLeaveEveryMountAsItWas)
 {
+   // A message that repeats an argument gets it quoted here: a bare word takes the spelling it was
+   // first written with anywhere in the process.
    const std::vector<Case> cases = {
       {"", "A.mount(NoSuch)", "z2dSceneObject::mount() - Couldn't find/Invalid object 'NoSuch'.", "-1"},
       {"", "A.mount(B, 1)", "z2dSceneObject::mount() - Invalid number of parameters!", "-1"},
       {"", "A.mount(B, \"1 2 3\")", "z2dSceneObject::mount() - Invalid number of parameters!", "-1"},
-      {"", "A.mountToLinkpoint(B, 5)", "z2dSceneObject::mountToLinkpoint() - Couldn't find linkpointID 5 on object B", "-1"},
+      {"", "A.mountToLinkpoint(\"B\", 5)", "z2dSceneObject::mountToLinkpoint() - Couldn't find linkpointID 5 on object B", "-1"},
       {"", "A.mountToLinkpoint(NoSuch)", "z2dSceneObject::mountToLinkpoint() - Couldn't find/Invalid object 'NoSuch'.", "-1"},
       {"", "Loose.mount(B)", "z2dSceneObject::mount() - Object '%L' is not in a SceneGraph!", "-1"},
       {"", "A.mount(A)", "z2dSceneObject::mount() - Cannot mount to myself! ('%A')", "-1"},
@@ -50,7 +52,7 @@ TEST(Z2DMount, RefusedMountsPrintTheirMessageAndLeaveEveryMountAsItWas)
       {"", "A.mount(Far)", "z2dSceneObject::mount() - Object '%F' is not in the same SceneGraph!", "-1"},
       {"B.mount(A);", "A.mount(B)", "z2dSceneObject::mount() - Cannot mount to object that's mounted to me! ('%A')", "-1"},
       {"B.mount(C); C.mount(A);", "A.mount(B)", "z2dSceneObject::mount() - Cannot mount to object that's mounted to me! ('%A')", "-1"},
-      {"A.mountToLinkpoint(B, 1);", "A.mountToLinkpoint(B, 1)", "z2dSceneObject::mountToLinkpoint() - Already mounted to B at linkpoint 1", "1"},
+      {"A.mountToLinkpoint(B, 1);", "A.mountToLinkpoint(\"B\", 1)", "z2dSceneObject::mountToLinkpoint() - Already mounted to B at linkpoint 1", "1"},
       {"", "A.removeLinkPoint(3)", "z2dSceneObject::removeMountNode() - Couldn't find mount-ID (3)", ""},
       {"", "A.addLinkPoint(1)", "z2dSceneObject::addLinkPoint() - Invalid number of parameters!", "-1"},
       {"", "A.setLinkPoint(1, 2)", "z2dSceneObject::setLinkPoint() - Invalid number of parameters!", ""},
@@ -92,11 +94,13 @@ TEST(Z2DMount, ChainMountedChildFirstTicksParentsFirst)
    // The ring starts A, B, C. A on B gives B, A, C; then B on C moves B's whole subtree (B, A)
    // to just after C.
    runScript("A.mount(B); B.mount(C);");
+   // By id: a name keeps the spelling it was first written with anywhere in the process.
    std::vector<std::string> order;
    for (z2dSceneObject* object = graph->firstObject(); object; object = graph->nextObject(object))
       if (object->getName())
-         order.push_back(object->getName());
-   EXPECT_EQ(order, (std::vector<std::string>{"C", "B", "A"}));
+         order.push_back(std::to_string(object->getId()));
+   EXPECT_EQ(order, (std::vector<std::string>{runScript("return C.getId();"), runScript("return B.getId();"),
+                                              runScript("return A.getId();")}));
 }
 
 TEST(Z2DMount, TheOverlaysReadTheLinkPointsAndTheMountLine)

@@ -10,6 +10,7 @@
 #include "support/drawRecorder.h"
 #include "support/fakeGuiHost.h"
 #include "support/simTestSupport.h"
+#include "support/textureTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,7 @@ protected:
 
    void SetUp() override
    {
-      if (!TextureManager::isCreated())
-         TextureManager::create();
+      textures.reset(new TestTextureManager);
       host.reset(new FakeGuiHost);
       runScript("new GuiControlProfile(GuiDefaultProfile);"
                 "new GuiControlProfile(FrameTipProfile) { modal = true; fontType = \"DejaVu Sans\"; fontSize = 12; };");
@@ -76,8 +76,7 @@ protected:
       runScript("for (%i = GuiGroup.getCount() - 1; %i >= 0; %i--) GuiGroup.getObject(%i).delete();"
                 "GuiDefaultProfile.delete(); FrameTipProfile.delete();");
       host.reset();
-      TextureManager::preDestroy();
-      TextureManager::destroy();
+      textures.reset();
    }
 
    static GuiControl* named(const char* name) { return dynamic_cast<GuiControl*>(scriptObject(name)); }
@@ -90,6 +89,7 @@ protected:
       canvas->processMouseMoveEvent(&move);
    }
 
+   std::unique_ptr<TestTextureManager> textures;
    std::unique_ptr<FakeGuiHost> host;
    GuiCanvas* canvas = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "support/drawRecorder.h"
 #include "support/fakeGuiHost.h"
 #include "support/simTestSupport.h"
+#include "support/textureTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +94,7 @@ protected:
 
    void SetUp() override
    {
-      if (!TextureManager::isCreated())
-         TextureManager::create();
+      textures.reset(new TestTextureManager);
       host.reset(new FakeGuiHost);
       runScript("new GuiControlProfile(GuiDefaultProfile);"
                 "new GuiControlProfile(ModalProfile) { modal = true; };"
@@ -112,8 +112,7 @@ protected:
       runScript("for (%i = GuiGroup.getCount() - 1; %i >= 0; %i--) GuiGroup.getObject(%i).delete();"
                 "GuiDefaultProfile.delete(); ModalProfile.delete(); TabProfile.delete();");
       host.reset();
-      TextureManager::preDestroy();
-      TextureManager::destroy();
+      textures.reset();
    }
 
    /// A control made by script text ("new TestEventCtrl(Name) { ... };"), not yet in the canvas.
@@ -169,6 +168,7 @@ protected:
       return out;
    }
 
+   std::unique_ptr<TestTextureManager> textures;
    std::unique_ptr<FakeGuiHost> host;
    GuiCanvas* canvas = nullptr;
 };

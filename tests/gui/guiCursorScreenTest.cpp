@@ -100,6 +100,8 @@ std::string rgbAt(const GBitmap& bitmap, S32 x, S32 y)
 TEST(GuiCursorScreenTest, TheRedSquareFollowsAPointerMovedByAnotherProgram)
 {
    ZEMORA_REQUIRE_DISPLAY();
+   // The clicks leave the pointer over the game window's place.
+   XTools::PointerPutBack pointerPutBack;
    if (XTools::output("command -v xdotool").empty())
       ZEMORA_MISSING_TOOL("xdotool is not installed");
    TempDirectory game;

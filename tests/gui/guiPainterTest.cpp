@@ -12,6 +12,7 @@
 #include "core/frameAllocator.h"
 #include "support/drawRecorder.h"
 #include "support/simTestSupport.h"
+#include "support/textureTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,7 @@ protected:
 
    void SetUp() override
    {
-      if (!TextureManager::isCreated())
-         TextureManager::create();
+      textures.reset(new TestTextureManager);
       Platform::setWindowSize(640, 480);
       runScript("new GuiControlProfile(PainterProfile) { fillColor = \"1 2 3 255\"; borderColor = \"10 11 12 255\";"
                 " borderColorNA = \"20 21 22 255\"; bevelColorHL = \"30 31 32 255\";"
@@ -57,8 +57,7 @@ protected:
       gl.reset();
       runScript("if (isObject(PainterProfile)) PainterProfile.delete();"
                 "if (isObject(PainterRoot)) PainterRoot.delete();");
-      TextureManager::preDestroy();
-      TextureManager::destroy();
+      textures.reset();
    }
 
    /// Gives the profile a bitmap cut from bands of pieces: each band has a height and the widths
@@ -112,6 +111,7 @@ protected:
    }
 
    GuiControlProfile* profile = nullptr;
+   std::unique_ptr<TestTextureManager> textures;
    std::unique_ptr<GLRecorder> gl;
 };
 

@@ -25,8 +25,7 @@ void GuiPixelTest::SetUp()
    mGL.reset(new GLTestContext(kWidth, kHeight));
    ASSERT_TRUE(mGL->ok()) << mGL->error();
    Platform::setWindowSize(kWidth, kHeight);
-   if (!TextureManager::isCreated())
-      TextureManager::create();
+   mTextures.reset(new TestTextureManager);
    host.reset(new FakeGuiHost);
    host->windowSize.set(kWidth, kHeight);
    runScript("new GuiControlProfile(PixelProfile) { fillColor = \"200 40 40 255\"; borderColor = \"40 200 40 255\";"
@@ -46,11 +45,7 @@ void GuiPixelTest::TearDown()
    }
    runScript("if (isObject(PixelProfile)) PixelProfile.delete();");
    host.reset();
-   if (TextureManager::isCreated())
-   {
-      TextureManager::preDestroy();
-      TextureManager::destroy();
-   }
+   mTextures.reset();
    mGL.reset();
    Platform::setWindowSize(0, 0);
 }

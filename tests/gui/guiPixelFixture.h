@@ -11,6 +11,7 @@
 #include "support/fakeGuiHost.h"
 #include "support/glTestContext.h"
 #include "support/tempDirectory.h"
+#include "support/textureTestSupport.h"
 #include "support/xvfbDisplay.h"
 
 #include <functional>
@@ -49,6 +50,7 @@ protected:
    TempDirectory tree;
 
    std::unique_ptr<GLTestContext> mGL;
+   std::unique_ptr<TestTextureManager> mTextures;
    std::unique_ptr<FakeGuiHost> host;
    GuiControlProfile* profile = nullptr;
 

@@ -13,6 +13,7 @@
 #include "support/imageTools.h"
 #include "support/requiredTool.h"
 #include "support/tempDirectory.h"
+#include "support/xWindowTools.h"
 #include "support/xvfbDisplay.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,8 @@ std::string describe(const ColorI& c)
 TEST(GuiScreenTest, ControlsReachTheWindowAndARealClickRunsTheButtonsCommand)
 {
    ZEMORA_REQUIRE_DISPLAY();
+   // The clicks leave the pointer over the game window's place.
+   XTools::PointerPutBack pointerPutBack;
    if (runCommand("xdotool version") != 0)
       ZEMORA_MISSING_TOOL("xdotool is not installed");
    TempDirectory game;

@@ -77,7 +77,7 @@ void GuiControlsTest::SetUp()
    registerBitmapResourceLoaders();
    OpenGL::gExtensionState = OpenGL::ExtensionState{};
    OpenGL::gExtensionState.edgeClamp = true;
-   TextureManager::create();
+   textures.reset(new TestTextureManager);
    gl.reset(new GLRecorder);
    host.reset(new FakeGuiHost);
    runScript("$GUI::fontCacheDirectory = \"" + dir.path().string() + "/fonts\";"
@@ -86,12 +86,13 @@ void GuiControlsTest::SetUp()
 
 void GuiControlsTest::TearDown()
 {
+   // The tests' own globals ($T::...) go too: a control bound to a variable shows what it holds
+   // when it wakes, so one test's value would be the next one's starting text.
    runScript("for (%i = 0; %i < 10; %i++) if (isObject(\"T\" @ %i)) (\"T\" @ %i).delete();"
              "for (%i = 0; %i < 10; %i++) if (isObject(\"P\" @ %i)) (\"P\" @ %i).delete();"
              "if (isObject(GuiDefaultProfile)) GuiDefaultProfile.delete();"
-             "$GUI::fontCacheDirectory = \"\";");
-   TextureManager::preDestroy();
-   TextureManager::destroy();
+             "$GUI::fontCacheDirectory = \"\"; deleteVariables(\"$T::*\");");
+   textures.reset();
    gl.reset();
    host.reset();
    GameTreeTest::TearDown();

@@ -10,6 +10,7 @@
 #include "support/fakeGuiHost.h"
 #include "support/glRecorder.h"
 #include "support/glTestContext.h"
+#include "support/textureTestSupport.h"
 
 #include <memory>
 #include <string>
@@ -49,6 +50,7 @@ protected:
    /// The OpenAL Soft configuration that writes what plays into a wave file (mono, 16 bits).
    std::string waveOutputConfig(const std::string& waveFile, U32 frequency);
 
+   std::unique_ptr<TestTextureManager> textures;
    std::unique_ptr<GLRecorder> gl;
    std::unique_ptr<FakeGuiHost> host;
 };

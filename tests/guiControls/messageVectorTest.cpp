@@ -135,7 +135,7 @@ TEST_F(MessageVectorTest, ViewsFollowOneVectorAndForgetItWhenItGoes)
    runScript("Late.detach(); Late.detach();");
    EXPECT_EQ(late->getNumLines(), 0u);
    EXPECT_TRUE(console.contains("GuiMessageVectorCtrl: double detach"));
-   EXPECT_EQ(runScript("return Late.attach(Plain);"), "0");
+   EXPECT_EQ(runScript("return Late.attach(\"Plain\");"), "0");
    EXPECT_TRUE(console.contains("Could not find MessageVector: Plain"));
    EXPECT_EQ(runScript("return Late.attach(NoSuchThing);"), "0");
 

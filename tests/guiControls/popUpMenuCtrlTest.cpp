@@ -138,7 +138,7 @@ TEST_F(PopUpMenuTest, EntriesKeepTheirTextColourBoxAndHotKey)
    EXPECT_EQ(menu->rowColor(6, true, false), ColorI(100, 110, 120, 255));
 
    // Sorting leaves the selected index where it was.
-   runScript("M.clear(); M.add(b, 3); M.add(C, 1); M.add(a, 2); M.setSelected(1, false);");
+   runScript("M.clear(); M.add(\"b\", 3); M.add(\"C\", 1); M.add(\"a\", 2); M.setSelected(1, false);");
    EXPECT_EQ(menu->getSelectedIndex(), 1);
    runScript("M.sort();");
    EXPECT_EQ(runScript("return M.getTextById(2) @ M.getTextById(3) @ M.getTextById(1);"), "abC");
@@ -153,7 +153,7 @@ TEST_F(PopUpMenuTest, EntriesKeepTheirTextColourBoxAndHotKey)
 TEST_F(PopUpMenuTest, SelectionMethodsAndTheirCallbacks)
 {
    GuiPopUpMenuCtrl* menu = makeMenu({640, 480}, 10, "command = \"log(cmd);\";");
-   runScript("M.add(One, 1); M.add(Two, 2);");
+   runScript("M.add(\"One\", 1); M.add(\"Two\", 2);");
    runScript("M.setSelected(2);");
    EXPECT_EQ(log(), "select:2:Two");
    EXPECT_EQ(runScript("return M.getText() SPC M.getSelected();"), "Two 2");
@@ -174,7 +174,7 @@ TEST_F(PopUpMenuTest, SelectionMethodsAndTheirCallbacks)
    EXPECT_EQ(log(), "select:1:One");
    runScript("M.setNoneSelected();");
    EXPECT_EQ(menu->getSelectedIndex(), -1);
-   EXPECT_EQ(runScript("return M.findText(Two) SPC M.findText(\"t\" @ \"wo\") SPC M.size() SPC M.getTextById(9) @ \"|\";"), "2 -1 2 |");
+   EXPECT_EQ(runScript("return M.findText(\"Two\") SPC M.findText(\"t\" @ \"wo\") SPC M.size() SPC M.getTextById(9) @ \"|\";"), "2 -1 2 |");
    // Without replace text the shown text stays.
    runScript("M.setText(Kept); M.replaceText(0); M.setSelected(1, false);");
    EXPECT_EQ(runScript("return M.getText();"), "Kept");

@@ -87,7 +87,7 @@ TEST_F(SliderTest, APressSnapsToTheNearestTickUnlessShiftIsHeld)
 TEST_F(SliderTest, ADragClampsAndTheCallbackSeesThePreviousValue)
 {
    GuiSliderCtrl* s = slider("200 30", "value = 0.5;");
-   runScript("function T0::onMouseDragged(%this) { log(drag @ %this.getValue()); }");
+   runScript("function T0::onMouseDragged(%this) { log(\"drag\" @ %this.getValue()); }");
    s->onMouseDown(mouse(trackX(0.5f), 30, 1, Shift));
    clearLog();
    s->onMouseDragged(mouse(900, 30));

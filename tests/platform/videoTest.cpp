@@ -274,6 +274,31 @@ TEST_F(VideoTest, ChangingDevicesReleasesTexturesUntilAnActivationSucceeds)
    EXPECT_EQ(Video::getCurrentDevice(), openGL);
 }
 
+TEST_F(VideoTest, AWindowMadeAgainReleasesTheTexturesUntilTheNextDeviceIsActive)
+{
+   // A second createCanvas opens the window anew: the devices are replaced, and the old device's
+   // context goes with its shutdown.
+   install("OpenGL");
+   start("OpenGL", 800, 600, 32, false);
+   Video::init();
+   EXPECT_EQ(gCalls, (std::vector<std::string>{"textureRelease", "OpenGL.shutdown"}));
+   EXPECT_EQ(Video::getCurrentDevice(), nullptr);
+   EXPECT_TRUE(Video::needsResurrect());
+
+   gCalls.clear();
+   install("OpenGL");
+   EXPECT_TRUE(Video::setDevice("OpenGL", 800, 600, 32, false));
+   EXPECT_EQ(gCalls, (std::vector<std::string>{"OpenGL.activate 800 600 32 0", "textureResurrect", "OpenGL.setGamma 1"}));
+   EXPECT_FALSE(Video::needsResurrect());
+
+   // The first window has no device before it: nothing to release.
+   Video::resetForTests();
+   gCalls.clear();
+   Video::init();
+   EXPECT_TRUE(gCalls.empty());
+   EXPECT_FALSE(Video::needsResurrect());
+}
+
 TEST_F(VideoTest, ResolutionListsAreTrimmedForGoodButNeverEmptied)
 {
    install("OpenGL", {{640, 480, 16}, {1280, 1024, 32}, {1024, 768, 32}, {1152, 864, 16}, {1600, 1200, 16}});

@@ -104,6 +104,7 @@ void MainWindowTest::TearDown()
       GuiCanvas::getCanvas()->deleteObject();
    Platform::shutdown();
    winState = WindowsPlatformState();
+   XTools::putPointerBack();
 }
 
 bool MainWindowTest::pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline)

@@ -3,6 +3,8 @@
 #include "support/imageTools.h"
 #include "support/waitUntil.h"
 
+#include <cstdio>
+
 std::string XTools::output(const std::string& command)
 {
    return commandOutput("{ " + command + "; } 2>/dev/null");
@@ -32,6 +34,13 @@ std::string XTools::waitForViewableWindow(const std::string& title, const std::f
    const std::string look = "xdotool search --onlyvisible --name " + shellQuoted("^" + title + "$") + " | head -n 1";
    waitFor([&] { return !(id = output(look)).empty(); }, step, milliseconds);
    return id;
+}
+
+void XTools::putPointerBack()
+{
+   int width = 0, height = 0;
+   if (std::sscanf(output("xdotool getdisplaygeometry").c_str(), "%d %d", &width, &height) == 2)
+      output("xdotool mousemove " + std::to_string(width / 2) + " " + std::to_string(height / 2));
 }
 
 bool XTools::setKeyboardLayout(const std::string& layout)

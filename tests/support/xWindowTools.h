@@ -27,4 +27,20 @@ namespace XTools
 
    /// Switches the server's keyboard layout ("us", "de"); false when setxkbmap failed.
    bool setKeyboardLayout(const std::string& layout);
+
+   /// Puts the pointer back in the middle of the screen, where a fresh server has it. The server
+   /// is the whole test program's: a pointer left over a window's place would be over the next
+   /// window opened there, a later test's or a game's it starts, which then hears a mouse that no
+   /// run of that test alone would.
+   void putPointerBack();
+
+   /// Puts the pointer back when it goes, however the test that moved it ends.
+   class PointerPutBack
+   {
+   public:
+      PointerPutBack() = default;
+      ~PointerPutBack() { putPointerBack(); }
+      PointerPutBack(const PointerPutBack&) = delete;
+      PointerPutBack& operator=(const PointerPutBack&) = delete;
+   };
 }
