@@ -39,7 +39,7 @@ private:
    bool mEndReported = true;
    bool mFrameChangeCallback = false;
    /// Where the animationName field's generic read looks; its getter answers the controller's name.
-   const char* mAnimationNameFieldText = "";
+   [[maybe_unused]] const char* mAnimationNameFieldText = "";
    z2dStreamKey mAnimatedSpriteStreamKey;
    friend struct z2dAnimatedSpriteStreamAccess;
 };

@@ -78,14 +78,6 @@ namespace
       return "Undefined ImageMap Error; please report this problem!";
    }
 
-   U32 nextPow2(U32 value)
-   {
-      U32 result = 1;
-      while (result < value && result < 0x80000000u)
-         result <<= 1;
-      return result;
-   }
-
    bool isPow2(S32 value) { return value > 0 && (value & (value - 1)) == 0; }
 
    z2dImageMapDatablock* findImageMap(SimObjectId id)
@@ -694,7 +686,7 @@ void z2dImageMapDatablock::printPackingReport() const
               S32(mPages.size()), mPackingIterations, mTotalTexels, mUnusedTexels);
    const F64 total = mTotalTexels ? F64(mTotalTexels) : 1.0;
    Con::print("Fit Percentage is therefore %0.2f%%", 100.0 - 100.0 * F64(mUnusedTexels) / total);
-   const F64 original = F64(nextPow2(U32(std::max(mSrcWidth, 1)))) * F64(nextPow2(U32(std::max(mSrcHeight, 1))));
+   const F64 original = F64(z2dNextPow2(U32(std::max(mSrcWidth, 1)))) * F64(z2dNextPow2(U32(std::max(mSrcHeight, 1))));
    Con::print("Percentage change from original is %0.2f%%", 100.0 * F64(mTotalTexels) / original);
    Con::print("Total Time Taken: %0.3f sec(s)\n", mPackingTime);
 }

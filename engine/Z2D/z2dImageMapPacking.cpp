@@ -4,14 +4,6 @@
 
 namespace
 {
-   U32 nextPow2(U32 value)
-   {
-      U32 result = 1;
-      while (result < value && result < 0x80000000u)
-         result <<= 1;
-      return result;
-   }
-
    /// One rectangle of a page's free-area tree. A leaf without children is free or holds exactly
    /// one frame; a split node holds nothing itself.
    struct cFreeAreaNode
@@ -102,7 +94,7 @@ namespace
          std::stable_sort(mFrames.begin(), mFrames.end(),
                           [](const cFrameIn& a, const cFrameIn& b) { return a.paddedHeight > b.paddedHeight; });
 
-         U32 height = nextPow2(U32(mFrames.back().paddedHeight));
+         U32 height = z2dNextPow2(U32(mFrames.back().paddedHeight));
          U32 width = mMax;
          U64 neededArea = 0;
          U32 widest = 0;
@@ -188,8 +180,8 @@ namespace
          U32 unused = page.width * page.height;
          // Measured against the texture the page becomes: the texture manager pads a side that is
          // not a power of two, and a frame must sample its own texels there.
-         const F32 reciprocalWidth = 1.0f / F32(nextPow2(page.width));
-         const F32 reciprocalHeight = 1.0f / F32(nextPow2(page.height));
+         const F32 reciprocalWidth = 1.0f / F32(z2dNextPow2(page.width));
+         const F32 reciprocalHeight = 1.0f / F32(z2dNextPow2(page.height));
          std::vector<cFrameIn> keptAside;
          for (auto frame = mFrames.rbegin(); frame != mFrames.rend(); ++frame)
          {

@@ -8,6 +8,16 @@
 
 #include <vector>
 
+/// The smallest power of two not below value (1 for 0), at most 2^31: the texture side hardware
+/// that wants power-of-two textures gives an image or page of that many texels.
+inline U32 z2dNextPow2(U32 value)
+{
+   U32 result = 1;
+   while (result < value && result < 0x80000000u)
+      result <<= 1;
+   return result;
+}
+
 /// A frame acquired from the source bitmap: the input of the packing.
 struct cFrameIn
 {

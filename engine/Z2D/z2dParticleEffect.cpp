@@ -20,11 +20,6 @@ namespace
       {z2dParticleEffect::STOP, "STOP"},
    };
    const FieldEnumTable kLifeModeTable = {4, kLifeModeEntries};
-
-   z2dParticleEmitter* emitterById(SimObjectId id)
-   {
-      return dynamic_cast<z2dParticleEmitter*>(Sim::findObjectById(id));
-   }
 }
 
 const char* z2dParticleEffect::lifeModeName(S32 mode) { return isLifeMode(mode) ? kLifeModeEntries[mode].label : ""; }
@@ -120,7 +115,7 @@ void z2dParticleEffect::haltForEdit()
 void z2dParticleEffect::clearPlayState()
 {
    for (SimObjectId id : mEmitters)
-      if (z2dParticleEmitter* emitter = emitterById(id))
+      if (z2dParticleEmitter* emitter = findParticleEmitterById(id))
          emitter->clearParticles();
    mEffectAge = 0.0f;
    mKillOnStop = false;
@@ -138,7 +133,7 @@ bool z2dParticleEffect::containsEmitter(SimObjectId id) const
 
 z2dParticleEmitter* z2dParticleEffect::getEmitter(U32 index) const
 {
-   return index < mEmitters.size() ? emitterById(mEmitters[index]) : nullptr;
+   return index < mEmitters.size() ? findParticleEmitterById(mEmitters[index]) : nullptr;
 }
 
 z2dParticleEmitter* z2dParticleEffect::addEmitter(z2dParticleEmitter* emitter)
@@ -196,7 +191,7 @@ void z2dParticleEffect::removeEmitter(SimObjectId id, bool deleteEmitter)
    haltForEdit();
    mEmitters.erase(found);
    if (deleteEmitter)
-      if (z2dParticleEmitter* emitter = emitterById(id))
+      if (z2dParticleEmitter* emitter = findParticleEmitterById(id))
          emitter->deleteObject();
 }
 
@@ -207,7 +202,7 @@ void z2dParticleEffect::clearEmitters()
    const std::vector<SimObjectId> emitters = std::move(mEmitters);
    mEmitters.clear();
    for (SimObjectId id : emitters)
-      if (z2dParticleEmitter* emitter = emitterById(id))
+      if (z2dParticleEmitter* emitter = findParticleEmitterById(id))
          emitter->deleteObject();
 }
 
@@ -236,7 +231,7 @@ S32 z2dParticleEffect::findEmitterObject(const char* name) const
       return -1;
    const InternedString interned = StringTable->insert(name ? name : "");
    for (SimObjectId id : mEmitters)
-      if (z2dParticleEmitter* emitter = emitterById(id))
+      if (z2dParticleEmitter* emitter = findParticleEmitterById(id))
          if (emitter->getEmitterName() == interned)
             return S32(id);
    return -1;
@@ -301,7 +296,7 @@ void z2dParticleEffect::copyTo(SimObject* target)
    const std::vector<SimObjectId> emitters = mEmitters;
    for (SimObjectId id : emitters)
    {
-      z2dParticleEmitter* source = emitterById(id);
+      z2dParticleEmitter* source = findParticleEmitterById(id);
       if (!source)
          continue;
       if (z2dParticleEmitter* copy = other->addEmitter(nullptr))

@@ -16,14 +16,6 @@
 
 #include <cmath>
 
-namespace
-{
-   z2dParticleEmitter* emitterById(SimObjectId id)
-   {
-      return dynamic_cast<z2dParticleEmitter*>(Sim::findObjectById(id));
-   }
-}
-
 bool z2dParticleEffect::playEffect(bool resetParticles)
 {
    if (mEmitters.empty())
@@ -38,7 +30,7 @@ bool z2dParticleEffect::playEffect(bool resetParticles)
    }
    mEffectAge = 0.0f;
    for (SimObjectId id : mEmitters)
-      if (z2dParticleEmitter* emitter = emitterById(id))
+      if (z2dParticleEmitter* emitter = findParticleEmitterById(id))
          emitter->playEmitter(resetParticles);
    mWaitingForParticles = false;
    mKillOnStop = false;
@@ -54,7 +46,7 @@ void z2dParticleEffect::stopEffect(bool waitForParticles, bool killEffect)
    if (waitForParticles)
    {
       for (SimObjectId id : mEmitters)
-         if (z2dParticleEmitter* emitter = emitterById(id))
+         if (z2dParticleEmitter* emitter = findParticleEmitterById(id))
             emitter->stopEmitter();
       mWaitingForParticles = true;
       if (killEffect)
@@ -91,7 +83,7 @@ void z2dParticleEffect::integrateObject(F32 sceneTime, F32 elapsed, z2dDebugStat
       PROFILE_SCOPE(Z2D_z2dParticleEffect_integrateObject);
       mEffectAge += elapsed;
       for (SimObjectId id : mEmitters)
-         if (z2dParticleEmitter* emitter = emitterById(id); emitter && emitter->getVisible())
+         if (z2dParticleEmitter* emitter = findParticleEmitterById(id); emitter && emitter->getVisible())
          {
             emitter->integrateParticles(sceneTime, elapsed, stats);
             live += emitter->getActiveCount();
@@ -131,7 +123,7 @@ void z2dParticleEffect::interpolateObject(F32 fraction)
    if (!mEffectPlaying || Con::getBoolVariable("$pref::Z2D::disableParticleInterpolation", false))
       return;
    for (SimObjectId id : mEmitters)
-      if (z2dParticleEmitter* emitter = emitterById(id); emitter && emitter->getVisible())
+      if (z2dParticleEmitter* emitter = findParticleEmitterById(id); emitter && emitter->getVisible())
          emitter->interpolateParticles(fraction);
 }
 
@@ -141,7 +133,7 @@ void z2dParticleEffect::renderObject(const RectF& view, const RectF& clip)
       return;
    // The first emitter of the list is drawn last, on top.
    for (size_t i = mEmitters.size(); i-- > 0;)
-      if (z2dParticleEmitter* emitter = emitterById(mEmitters[i]); emitter && emitter->getVisible())
+      if (z2dParticleEmitter* emitter = findParticleEmitterById(mEmitters[i]); emitter && emitter->getVisible())
          emitter->renderParticles();
    Parent::renderObject(view, clip);
 }
@@ -154,7 +146,7 @@ bool z2dParticleEffect::checkCollisionSend(F32 elapsed, z2dCollisionStatus& stat
    {
       PROFILE_SCOPE(Z2D_z2dParticleEffect_checkCollisionSend);
       for (SimObjectId id : mEmitters)
-         if (z2dParticleEmitter* emitter = emitterById(id);
+         if (z2dParticleEmitter* emitter = findParticleEmitterById(id);
              emitter && emitter->getVisible() && emitter->getEmitterCollisionStatus())
             collided |= emitter->collideParticles(*this, elapsed);
    }
@@ -208,7 +200,7 @@ bool z2dParticleEffect::stepEffect(const char* method, const char* timeWarning, 
       t += elapsed;
       stats.particlesUsed = 0;
       for (SimObjectId id : mEmitters)
-         if (z2dParticleEmitter* emitter = emitterById(id))
+         if (z2dParticleEmitter* emitter = findParticleEmitterById(id))
             emitter->integrateParticles(t, elapsed, stats);
       return stats.particlesUsed;
    };

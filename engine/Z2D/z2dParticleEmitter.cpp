@@ -248,3 +248,8 @@ void z2dParticleEmitter::copyTo(SimObject* target)
       if (z2dGraphField* target = other->mGraphs.find(entry.name))
          entry.graph->copyTo(target);
 }
+
+z2dParticleEmitter* findParticleEmitterById(SimObjectId id)
+{
+   return dynamic_cast<z2dParticleEmitter*>(Sim::findObjectById(id));
+}

@@ -256,3 +256,6 @@ protected:
    bool mEmitterCollisionStatus = true;
    z2dStreamKey mStreamKey;
 };
+
+/// The emitter of that id; null when no object has it or the object is no emitter.
+z2dParticleEmitter* findParticleEmitterById(SimObjectId id);

@@ -14,7 +14,7 @@
 
 namespace
 {
-   constexpr F32 kTiny = 0.0001f;
+   constexpr F32 kNegligibleNormalSpeed = 0.0001f;
 
    /// The effect's frame for attached particles: a translation, and a rotation with the rotation
    /// switch (the effect's drawn rotation, as the drawing uses).
@@ -71,11 +71,11 @@ bool z2dParticleEmitter::collideParticles(z2dParticleEffect& effect, F32 elapsed
          switch (response)
          {
          case z2dPhysics::BOUNCE:
-            if (std::fabs(d) >= kTiny)
+            if (std::fabs(d) >= kNegligibleNormalSpeed)
                node->velocity -= Point2F(n.x * (2.0f * d * restitution), n.y * (2.0f * d * restitution));
             break;
          case z2dPhysics::CLAMP:
-            if (std::fabs(d) >= kTiny)
+            if (std::fabs(d) >= kNegligibleNormalSpeed)
                node->velocity -= Point2F(n.x * d, n.y * d);
             break;
          case z2dPhysics::STICKY:

@@ -187,3 +187,7 @@ CONSOLE_METHOD(z2dParticleEmitter, getBlending, const char*, 2, 2, "() - \"statu
                  z2dBlendFactors::destinationName(object->getDstBlendFactor()));
    return buffer;
 }
+
+// Local to this file: a unity build compiles the next file right after it.
+#undef Z2D_EMITTER_FLAG
+#undef Z2D_EMITTER_NUMBER

@@ -544,13 +544,6 @@ namespace
             take(argv[i]);
       return true;
    }
-
-   const char* pointText(const Point2F& point)
-   {
-      char* buffer = Con::allocReturnBuffer(96);
-      std::snprintf(buffer, 96, "%f %f", point.x, point.y);
-      return buffer;
-   }
 }
 
 CONSOLE_METHOD(z2dSceneGraph, getGlobalTileMap, S32, 2, 2, "() - Returns the id of the global tile map, 0 when none.")
@@ -628,7 +621,7 @@ CONSOLE_METHOD(z2dSceneGraph, setConstantForcePolar, void, 4, 5, "(angle, magnit
 
 CONSOLE_METHOD(z2dSceneGraph, getConstantForce, const char*, 2, 2, "() - Returns the constant force.")
 {
-   return pointText(object->getConstantForce());
+   return vectorReturnText(object->getConstantForce());
 }
 
 CONSOLE_METHOD(z2dSceneGraph, stopConstantForce, void, 2, 2, "() - Removes the constant force.")

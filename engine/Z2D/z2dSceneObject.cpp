@@ -282,13 +282,6 @@ void z2dSceneObject::setAutoMountRotation(F32 degreesPerSecond)
 
 namespace
 {
-   const char* pointText(const Point2F& point)
-   {
-      char* buffer = Con::allocReturnBuffer(96);
-      std::snprintf(buffer, 96, "%f %f", point.x, point.y);
-      return buffer;
-   }
-
    /// A vector passed as "x y" (first = the minimum argument count) or as x, y (the maximum);
    /// false for any other form.
    bool readVector(S32 argc, const char** argv, S32 first, S32 minCount, S32 maxCount, Point2F& out)
@@ -415,13 +408,13 @@ CONSOLE_METHOD(z2dSceneObject, getArea, const char*, 2, 2, "() - Returns the wor
 
 CONSOLE_METHOD(z2dSceneObject, getAreaMin, const char*, 2, 2, "() - Returns the top-left corner of the world clip.")
 {
-   return pointText(object->getWorldClip().point);
+   return vectorReturnText(object->getWorldClip().point);
 }
 
 CONSOLE_METHOD(z2dSceneObject, getAreaMax, const char*, 2, 2, "() - Returns the bottom-right corner of the world clip.")
 {
    const RectF& clip = object->getWorldClip();
-   return pointText(clip.point + clip.extent);
+   return vectorReturnText(clip.point + clip.extent);
 }
 
 CONSOLE_METHOD(z2dSceneObject, setPosition, void, 3, 4, "(\"x y\") or (x, y) - Places the object.")
@@ -438,12 +431,12 @@ CONSOLE_METHOD(z2dSceneObject, setPosition, void, 3, 4, "(\"x y\") or (x, y) - P
 
 CONSOLE_METHOD(z2dSceneObject, getPosition, const char*, 2, 2, "() - Returns the position.")
 {
-   return pointText(object->getPhysics().getPosition());
+   return vectorReturnText(object->getPhysics().getPosition());
 }
 
 CONSOLE_METHOD(z2dSceneObject, getRenderPosition, const char*, 2, 2, "() - Returns the interpolated render position.")
 {
-   return pointText(object->getPhysics().getRenderPosition());
+   return vectorReturnText(object->getPhysics().getRenderPosition());
 }
 
 CONSOLE_METHOD(z2dSceneObject, setPositionX, void, 3, 3, "(x) - Sets the x coordinate.")
@@ -573,7 +566,7 @@ CONSOLE_METHOD(z2dSceneObject, setSortPointY, void, 3, 3, "(y) - Sets the sort p
 
 CONSOLE_METHOD(z2dSceneObject, getSortPoint, const char*, 2, 2, "() - Returns the sort point.")
 {
-   return pointText(object->getSortPoint());
+   return vectorReturnText(object->getSortPoint());
 }
 
 CONSOLE_METHOD(z2dSceneObject, getSortPointX, F32, 2, 2, "() - Returns the sort point's x.")
@@ -607,7 +600,7 @@ CONSOLE_METHOD(z2dSceneObject, setSize, void, 3, 4, "(\"w h\") or (w) or (w, h) 
 
 CONSOLE_METHOD(z2dSceneObject, getSize, const char*, 2, 2, "() - Returns the size.")
 {
-   return pointText(object->getPhysics().getSize());
+   return vectorReturnText(object->getPhysics().getSize());
 }
 
 // The single-axis size setters: the Size forms wait for the next tick to show in the spatial
@@ -682,7 +675,7 @@ CONSOLE_METHOD(z2dSceneObject, getLocalPoint, const char*, 3, 4, "(\"x y\") or (
       Con::warn("z2dSceneObject::getLocalPoint() - Invalid number of parameters!");
       return "";
    }
-   return pointText(object->getLocalPoint(point));
+   return vectorReturnText(object->getLocalPoint(point));
 }
 
 CONSOLE_METHOD(z2dSceneObject, getWorldPoint, const char*, 3, 4, "(\"x y\") or (x, y) - Returns the object-space point in the world.")
@@ -693,7 +686,7 @@ CONSOLE_METHOD(z2dSceneObject, getWorldPoint, const char*, 3, 4, "(\"x y\") or (
       Con::warn("z2dSceneObject::getWorldPoint() - Invalid number of parameters!");
       return "";
    }
-   return pointText(object->getWorldPoint(point));
+   return vectorReturnText(object->getWorldPoint(point));
 }
 
 CONSOLE_METHOD(z2dSceneObject, getIsPointInObject, bool, 3, 4, "(\"x y\") or (x, y) - True when the world point is inside the object.")

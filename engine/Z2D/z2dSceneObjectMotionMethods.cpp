@@ -4,23 +4,15 @@
 
 #include "Z2D/z2dSceneObject.h"
 #include "Z2D/z2dSceneObjectScriptArguments.h"
+#include "Z2D/z2dWords.h"
 #include "console/console.h"
 #include "math/mMathFn.h"
 
 #include <cmath>
 #include <cstdio>
 
-using namespace z2dScriptArguments;
-
 namespace
 {
-   const char* vectorText(const Point2F& point)
-   {
-      char* buffer = Con::allocReturnBuffer(96);
-      std::snprintf(buffer, 96, "%f %f", point.x, point.y);
-      return buffer;
-   }
-
    /// The target options after the vector or rotation: autoStop, callback, snap, margin.
    struct TargetOptions
    {
@@ -30,8 +22,10 @@ namespace
 
    TargetOptions targetOptionsAt(S32 argc, const char** argv, S32 first)
    {
-      return {boolAt(argc, argv, first, true), boolAt(argc, argv, first + 1, false),
-              boolAt(argc, argv, first + 2, true), floatAt(argc, argv, first + 3, 0.1f)};
+      return {z2dScriptArguments::boolAt(argc, argv, first, true),
+              z2dScriptArguments::boolAt(argc, argv, first + 1, false),
+              z2dScriptArguments::boolAt(argc, argv, first + 2, true),
+              z2dScriptArguments::floatAt(argc, argv, first + 3, 0.1f)};
    }
 
    /// The force, times the mass when gravitic, as one impulse.
@@ -71,7 +65,7 @@ CONSOLE_METHOD(z2dSceneObject, setPositionTarget, void, 3, 8, "(\"x y\" | x, y, 
 {
    Point2F target;
    S32 next = 0;
-   if (!readVector(argc, argv, 2, 7, target, next))
+   if (!z2dScriptArguments::readVector(argc, argv, 2, 7, target, next))
    {
       Con::warn("z2dSceneObject::setPositionTarget() - Invalid number of parameters!");
       return;
@@ -101,7 +95,7 @@ CONSOLE_METHOD(z2dSceneObject, moveTo, void, 4, 9, "(\"x y\" | x, y, linearSpeed
 {
    Point2F target;
    S32 next = 0;
-   if (!readVector(argc, argv, 2, 8, target, next) || next >= argc)
+   if (!z2dScriptArguments::readVector(argc, argv, 2, 8, target, next) || next >= argc)
    {
       Con::warn("z2dSceneObject::moveTo() - Invalid number of parameters!");
       return;
@@ -137,35 +131,37 @@ CONSOLE_METHOD(z2dSceneObject, setImpulseForce, void, 3, 5, "(\"x y\" | x, y, [g
 {
    Point2F force;
    S32 next = 0;
-   if (!readVector(argc, argv, 2, 4, force, next))
+   if (!z2dScriptArguments::readVector(argc, argv, 2, 4, force, next))
    {
       Con::warn("z2dSceneObject::setImpulseForce() - Invalid number of parameters!");
       return;
    }
-   addImpulse(object, force, boolAt(argc, argv, next, false));
+   addImpulse(object, force, z2dScriptArguments::boolAt(argc, argv, next, false));
 }
 
 CONSOLE_METHOD(z2dSceneObject, setImpulseForcePolar, void, 4, 5, "(angle, force, [gravitic]) - A one-time push in polar form.")
 {
-   addImpulse(object, polarVector(Str::toFloat(argv[2]), Str::toFloat(argv[3])), boolAt(argc, argv, 4, false));
+   addImpulse(object, z2dScriptArguments::polarVector(Str::toFloat(argv[2]), Str::toFloat(argv[3])),
+              z2dScriptArguments::boolAt(argc, argv, 4, false));
 }
 
 CONSOLE_METHOD(z2dSceneObject, setConstantForce, void, 3, 5, "(\"x y\" | x, y, [gravitic]) - Sets the constant force.")
 {
    Point2F force;
    S32 next = 0;
-   if (!readVector(argc, argv, 2, 4, force, next))
+   if (!z2dScriptArguments::readVector(argc, argv, 2, 4, force, next))
    {
       Con::warn("z2dSceneObject::setConstantForce() - Invalid number of parameters!");
       return;
    }
-   object->getPhysics().setConstantForce(force, boolAt(argc, argv, next, false));
+   object->getPhysics().setConstantForce(force, z2dScriptArguments::boolAt(argc, argv, next, false));
 }
 
 CONSOLE_METHOD(z2dSceneObject, setConstantForcePolar, void, 4, 5, "(angle, force, [gravitic]) - Sets the constant force in polar form.")
 {
-   object->getPhysics().setConstantForce(polarVector(Str::toFloat(argv[2]), Str::toFloat(argv[3])),
-                                         boolAt(argc, argv, 4, false));
+   object->getPhysics().setConstantForce(
+      z2dScriptArguments::polarVector(Str::toFloat(argv[2]), Str::toFloat(argv[3])),
+      z2dScriptArguments::boolAt(argc, argv, 4, false));
 }
 
 CONSOLE_METHOD(z2dSceneObject, setConstantForceX, void, 3, 3, "(x) - Sets one component of the constant force.")
@@ -193,7 +189,7 @@ CONSOLE_METHOD(z2dSceneObject, stopConstantForce, void, 2, 2, "() - Removes the 
 
 CONSOLE_METHOD(z2dSceneObject, getConstantForce, const char*, 2, 2, "() - Returns the constant force.")
 {
-   return vectorText(object->getPhysics().getConstantForce());
+   return vectorReturnText(object->getPhysics().getConstantForce());
 }
 
 CONSOLE_METHOD(z2dSceneObject, getConstantForceX, F32, 2, 2, "() - Returns the constant force's x.")
@@ -241,7 +237,8 @@ CONSOLE_METHOD(z2dSceneObject, setLinearVelocity, void, 3, 4, "(\"x y\" | x, y) 
 
 CONSOLE_METHOD(z2dSceneObject, setLinearVelocityPolar, void, 4, 4, "(angle, speed) - Sets the linear velocity in polar form.")
 {
-   object->getPhysics().setGrossLinearVelocity(polarVector(Str::toFloat(argv[2]), Str::toFloat(argv[3])));
+   object->getPhysics().setGrossLinearVelocity(
+      z2dScriptArguments::polarVector(Str::toFloat(argv[2]), Str::toFloat(argv[3])));
 }
 
 CONSOLE_METHOD(z2dSceneObject, getLinearVelocityPolar, const char*, 2, 2, "() - Returns the angle and speed of the linear velocity.")
@@ -256,7 +253,7 @@ CONSOLE_METHOD(z2dSceneObject, getLinearVelocityPolar, const char*, 2, 2, "() - 
 
 CONSOLE_METHOD(z2dSceneObject, getLinearVelocity, const char*, 2, 2, "() - Returns the linear velocity.")
 {
-   return vectorText(object->getPhysics().getGrossLinearVelocity());
+   return vectorReturnText(object->getPhysics().getGrossLinearVelocity());
 }
 
 CONSOLE_METHOD(z2dSceneObject, getLinearVelocityX, F32, 2, 2, "() - Returns the linear velocity's x.")

@@ -1,6 +1,7 @@
 // The script methods of link points and mounting, with their argument forms.
 #include "Z2D/z2dSceneObject.h"
 #include "Z2D/z2dSceneObjectScriptArguments.h"
+#include "Z2D/z2dWords.h"
 #include "console/console.h"
 #include "core/stringFunctions.h"
 #include "sim/simManager.h"
@@ -10,13 +11,6 @@
 
 namespace
 {
-   const char* pointText(const Point2F& point)
-   {
-      char* buffer = Con::allocReturnBuffer(96);
-      std::snprintf(buffer, 96, "%f %f", point.x, point.y);
-      return buffer;
-   }
-
    /// "%d " per id while the text stays below limit characters; false when some did not fit.
    template <class Ids>
    const char* idListText(const Ids& ids, U32 limit, bool& complete)
@@ -230,7 +224,7 @@ CONSOLE_METHOD(z2dSceneObject, removeAllLinkPoints, void, 2, 2, "() - Removes ev
 CONSOLE_METHOD(z2dSceneObject, getLinkPoint, const char*, 3, 3, "(id) - A link point's world position.")
 {
    const z2dLinkPoint* point = object->findLinkPoint(Str::toInt(argv[2]));
-   return pointText(point ? point->worldPosition : Point2F(0.0f, 0.0f));
+   return vectorReturnText(point ? point->worldPosition : Point2F(0.0f, 0.0f));
 }
 
 CONSOLE_METHOD(z2dSceneObject, getLinkCount, S32, 2, 2, "() - The number of link points.")

@@ -13,7 +13,7 @@ IMPLEMENT_CONOBJECT(z2dSceneObjectSet);
 
 namespace
 {
-   constexpr F32 kEpsilon = 0.0001f;
+   constexpr F32 kQuarterTurnTolerance = 0.0001f;
 
    void collectInto(SimSet& set, std::vector<z2dSceneObject*>& out, std::vector<SimSet*>& walked)
    {
@@ -107,7 +107,8 @@ void z2dSceneObjectSet::resize(F32 width, F32 height)
    {
       const Point2F size = object->getPhysics().getSize();
       const F32 rotation = object->getPhysics().getRotation();
-      const bool quarterTurned = std::fabs(rotation - 90.0f) < kEpsilon || std::fabs(rotation - 270.0f) < kEpsilon;
+      const bool quarterTurned =
+         std::fabs(rotation - 90.0f) < kQuarterTurnTolerance || std::fabs(rotation - 270.0f) < kQuarterTurnTolerance;
       const Point2F newSize = quarterTurned
                                  ? Point2F(size.x / area.extent.y * height, size.y / area.extent.x * width)
                                  : Point2F(size.x / area.extent.x * width, size.y / area.extent.y * height);

@@ -197,7 +197,7 @@ namespace
    /// The two corners of pickLine and pickRect: one four-word argument (at most 8 arguments),
    /// two two-word arguments (4 to 9), or four numbers (at least 6). Answers the index of the
    /// first optional argument, or 0 for a form that fits none.
-   S32 readCorners(S32 argc, const char** argv, Point2F& corner1, Point2F& corner2)
+   S32 readPickAreaCorners(S32 argc, const char** argv, Point2F& corner1, Point2F& corner2)
    {
       const U32 firstWords = getWordElementCount(argv[2]);
       if (firstWords == 4 && argc <= 8)
@@ -256,7 +256,7 @@ CONSOLE_METHOD(z2dSceneGraph, pickLine, const char*, 3, 10,
                "[showInvisible], [excludeObject]) - Returns the ids of the objects along the line, nearest first.")
 {
    Point2F start, end;
-   const S32 first = readCorners(argc, argv, start, end);
+   const S32 first = readPickAreaCorners(argc, argv, start, end);
    if (first == 0)
    {
       Con::warn("z2dSceneGraph::pickLine() - Invalid number of parameters!");
@@ -274,7 +274,7 @@ CONSOLE_METHOD(z2dSceneGraph, pickRect, const char*, 3, 10,
                "[showInvisible], [excludeObject]) - Returns the ids of the objects in the rectangle, front to back.")
 {
    Point2F corner1, corner2;
-   const S32 first = readCorners(argc, argv, corner1, corner2);
+   const S32 first = readPickAreaCorners(argc, argv, corner1, corner2);
    if (first == 0)
    {
       Con::warn("z2dSceneGraph::pickRect() - Invalid number of parameters!");

@@ -13,27 +13,25 @@
 
 namespace
 {
-   F32 word(const char* text, U32 index) { return F32(std::atof(getWordElement(text, index).c_str())); }
-
    /// Two corners: one argument of four words, two of two words, or four numbers.
    bool readCorners(S32 argc, const char** argv, Point2F& a, Point2F& b)
    {
       if (argc == 3 && getWordElementCount(argv[2]) == 4)
       {
-         a.set(word(argv[2], 0), word(argv[2], 1));
-         b.set(word(argv[2], 2), word(argv[2], 3));
+         a.set(getWordElementF32(argv[2], 0), getWordElementF32(argv[2], 1));
+         b.set(getWordElementF32(argv[2], 2), getWordElementF32(argv[2], 3));
          return true;
       }
       if (argc == 4 && getWordElementCount(argv[2]) == 2 && getWordElementCount(argv[3]) == 2)
       {
-         a.set(word(argv[2], 0), word(argv[2], 1));
-         b.set(word(argv[3], 0), word(argv[3], 1));
+         a.set(getWordElementF32(argv[2], 0), getWordElementF32(argv[2], 1));
+         b.set(getWordElementF32(argv[3], 0), getWordElementF32(argv[3], 1));
          return true;
       }
       if (argc == 6)
       {
-         a.set(word(argv[2], 0), word(argv[3], 0));
-         b.set(word(argv[4], 0), word(argv[5], 0));
+         a.set(getWordElementF32(argv[2], 0), getWordElementF32(argv[3], 0));
+         b.set(getWordElementF32(argv[4], 0), getWordElementF32(argv[5], 0));
          return true;
       }
       return false;
@@ -48,9 +46,9 @@ namespace
          const U32 words = getWordElementCount(argv[2]);
          if (words != 2 && words != 4)
             return false;
-         centre.set(word(argv[2], 0), word(argv[2], 1));
+         centre.set(getWordElementF32(argv[2], 0), getWordElementF32(argv[2], 1));
          if (words == 4)
-            size.set(word(argv[2], 2), word(argv[2], 3));
+            size.set(getWordElementF32(argv[2], 2), getWordElementF32(argv[2], 3));
          return true;
       }
       if (argc == 4)
@@ -58,21 +56,21 @@ namespace
          const U32 first = getWordElementCount(argv[2]), second = getWordElementCount(argv[3]);
          if (first == 2 && second == 2)
          {
-            centre.set(word(argv[2], 0), word(argv[2], 1));
-            size.set(word(argv[3], 0), word(argv[3], 1));
+            centre.set(getWordElementF32(argv[2], 0), getWordElementF32(argv[2], 1));
+            size.set(getWordElementF32(argv[3], 0), getWordElementF32(argv[3], 1));
             return true;
          }
          if (first == 1 && second == 1)
          {
-            centre.set(word(argv[2], 0), word(argv[3], 0));
+            centre.set(getWordElementF32(argv[2], 0), getWordElementF32(argv[3], 0));
             return true;
          }
          return false;
       }
       if (argc == 6)
       {
-         centre.set(word(argv[2], 0), word(argv[3], 0));
-         size.set(word(argv[4], 0), word(argv[5], 0));
+         centre.set(getWordElementF32(argv[2], 0), getWordElementF32(argv[3], 0));
+         size.set(getWordElementF32(argv[4], 0), getWordElementF32(argv[5], 0));
          return true;
       }
       return false;
@@ -243,7 +241,7 @@ CONSOLE_METHOD(z2dSceneWindow, mount, void, 3, 7, "(sceneObject, [offsetX / offs
    {
       if (getWordElementCount(argv[3]) == 2 && argc < 7)
       {
-         offset.set(word(argv[3], 0), word(argv[3], 1));
+         offset.set(getWordElementF32(argv[3], 0), getWordElementF32(argv[3], 1));
          next = 4;
       }
       else
@@ -253,7 +251,7 @@ CONSOLE_METHOD(z2dSceneWindow, mount, void, 3, 7, "(sceneObject, [offsetX / offs
             Con::warn("z2dSceneWindow::mount() - Invalid number of parameters!");
             return;
          }
-         offset.set(word(argv[3], 0), word(argv[4], 0));
+         offset.set(getWordElementF32(argv[3], 0), getWordElementF32(argv[4], 0));
          next = 5;
       }
    }

@@ -11,8 +11,6 @@
 
 namespace
 {
-   F32 word(const char* text, U32 index) { return F32(std::atof(getWordElement(text, index).c_str())); }
-
    /// A mask from a list of numbers 0 to 31, in one argument or one per argument; false (after the
    /// method's invalid-count message) when the first argument is empty.
    bool readMask(S32 argc, const char** argv, const char* method, const char* kind, U32& mask)
@@ -51,12 +49,12 @@ namespace
    {
       if (argc == 3 && getWordElementCount(argv[2]) == 2)
       {
-         point.set(word(argv[2], 0), word(argv[2], 1));
+         point.set(getWordElementF32(argv[2], 0), getWordElementF32(argv[2], 1));
          return true;
       }
       if (argc == 4)
       {
-         point.set(word(argv[2], 0), word(argv[3], 0));
+         point.set(getWordElementF32(argv[2], 0), getWordElementF32(argv[3], 0));
          return true;
       }
       return false;
@@ -75,7 +73,8 @@ namespace
       const U32 count = getWordElementCount(text);
       if (count < 3)
          return false;
-      colour = ColorF(word(text, 0), word(text, 1), word(text, 2), count > 3 ? word(text, 3) : 1.0f);
+      colour = ColorF(getWordElementF32(text, 0), getWordElementF32(text, 1), getWordElementF32(text, 2),
+                      count > 3 ? getWordElementF32(text, 3) : 1.0f);
       return true;
    }
 }
@@ -249,16 +248,18 @@ CONSOLE_METHOD(z2dSceneWindow, setDebugBanner, void, 4, 12, "(fontName, fontSize
          return;
       }
       const bool textAlpha = argc == 8 || argc == 12;
-      text = ColorF(word(argv[4], 0), word(argv[5], 0), word(argv[6], 0), textAlpha ? word(argv[7], 0) : 1.0f);
+      text = ColorF(getWordElementF32(argv[4], 0), getWordElementF32(argv[5], 0), getWordElementF32(argv[6], 0),
+                    textAlpha ? getWordElementF32(argv[7], 0) : 1.0f);
       const S32 start = textAlpha ? 8 : 7;
       if (argc >= 10)
       {
          F32 alpha = 1.0f;
          if (argc == 11)
-            alpha = word(argv[10], 0);
+            alpha = getWordElementF32(argv[10], 0);
          else if (argc == 12)
-            alpha = word(argv[11], 0);
-         background = ColorF(word(argv[start], 0), word(argv[start + 1], 0), word(argv[start + 2], 0), alpha);
+            alpha = getWordElementF32(argv[11], 0);
+         background = ColorF(getWordElementF32(argv[start], 0), getWordElementF32(argv[start + 1], 0),
+                             getWordElementF32(argv[start + 2], 0), alpha);
       }
    }
    object->setDebugFont(argv[2], S32(std::strtol(argv[3], nullptr, 10)), text, background);

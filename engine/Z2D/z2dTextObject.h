@@ -122,8 +122,8 @@ private:
 
    // Storage the console-typed fields point at; the values live in the members above and the
    // fields read and write through their own functions.
-   const char* mTextField = nullptr;
-   const char* mFontField = nullptr;
+   [[maybe_unused]] const char* mTextField = nullptr;
+   [[maybe_unused]] const char* mFontField = nullptr;
    Vector<F32> mFontSizesField;
    ColorF mTextColorField;
 

@@ -1,5 +1,8 @@
 #include "Z2D/z2dWords.h"
 
+#include "console/console.h"
+
+#include <cstdio>
 #include <cstdlib>
 
 namespace
@@ -70,6 +73,8 @@ std::string getWordElement(const char* text, U32 index)
    return std::string(start, length);
 }
 
+F32 getWordElementF32(const char* text, U32 index) { return F32(std::atof(getWordElement(text, index).c_str())); }
+
 Point2F getWordElementPoint2F(const char* text, U32 index)
 {
    if (getWordElementCount(text) <= index + 1)
@@ -82,4 +87,11 @@ Point3F getWordElementPoint3F(const char* text, U32 index)
    if (getWordElementCount(text) <= index + 2)
       return Point3F(0.0f, 0.0f, 0.0f);
    return Point3F(wordNumber(text, index), wordNumber(text, index + 1), wordNumber(text, index + 2));
+}
+
+const char* vectorReturnText(const Point2F& point)
+{
+   char* buffer = Con::allocReturnBuffer(96);
+   std::snprintf(buffer, 96, "%f %f", point.x, point.y);
+   return buffer;
 }

@@ -16,8 +16,14 @@ U32 getWordElementCount(const char* text);
 /// reads as 0.
 std::string getWordElement(const char* text, U32 index);
 
+/// Word `index` read as a double and narrowed; 0 when there is no such word.
+F32 getWordElementF32(const char* text, U32 index);
+
 /// Words index and index + 1 as numbers when the text has more than index + 1 words, else (0, 0).
 Point2F getWordElementPoint2F(const char* text, U32 index);
 
 /// Words index to index + 2 as numbers when the text has more than index + 2 words, else (0, 0, 0).
 Point3F getWordElementPoint3F(const char* text, U32 index);
+
+/// "x y" in a console return buffer: the text a script method hands a vector back as.
+const char* vectorReturnText(const Point2F& point);

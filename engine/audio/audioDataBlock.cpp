@@ -405,3 +405,6 @@ void AudioProfile::unpackData(BitStream* stream)
    // A client always loads its sounds ahead: the server's choice only spares the server.
    mPreload = true;
 }
+
+// Local to this file: a unity build compiles the next file right after it.
+#undef IMPLEMENT_AUDIO_POINTER_TYPE

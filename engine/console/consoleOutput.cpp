@@ -28,7 +28,7 @@ namespace
    constexpr U32 MaxTraceIndentation = Con::PrintBufferSize / 2;
 
    std::atomic<bool> gActive{ false };
-   bool* gLogBufferEnabled = nullptr;
+   bool* gLogBufferEnabledFlag = nullptr;
 
    /// Everything below is guarded by this lock.
    Mutex gOutputLock;
@@ -52,7 +52,7 @@ namespace
 
    bool logBufferEnabled()
    {
-      return !gLogBufferEnabled || *gLogBufferEnabled;
+      return !gLogBufferEnabledFlag || *gLogBufferEnabledFlag;
    }
 
    void writeText(FileStream& file, const char* text)
@@ -124,7 +124,7 @@ namespace ConsoleOutput
    void startUp(bool* logBufferEnabledFlag)
    {
       MutexHandle lock(gOutputLock);
-      gLogBufferEnabled = logBufferEnabledFlag;
+      gLogBufferEnabledFlag = logBufferEnabledFlag;
       gHeaderPending = true;
    }
 

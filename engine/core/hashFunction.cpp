@@ -2,7 +2,7 @@
 
 namespace
 {
-   inline void mix(U32& a, U32& b, U32& c)
+   inline void mixHashState(U32& a, U32& b, U32& c)
    {
       a -= b; a -= c; a ^= (c >> 13);
       b -= c; b -= a; b ^= (a << 8);
@@ -34,7 +34,7 @@ U32 hashBytes(const void* data, U32 length, U32 initialValue)
       a += little32(k);
       b += little32(k + 4);
       c += little32(k + 8);
-      mix(a, b, c);
+      mixHashState(a, b, c);
       k += 12;
       remaining -= 12;
    }
@@ -56,6 +56,6 @@ U32 hashBytes(const void* data, U32 length, U32 initialValue)
    case 1: a += k[0]; break;
    default: break;
    }
-   mix(a, b, c);
+   mixHashState(a, b, c);
    return c;
 }

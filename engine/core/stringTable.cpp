@@ -57,7 +57,7 @@ namespace
       return (U64(b[0]) << 16) | (U64(b[length >> 1]) << 8) | b[length - 1];
    }
 
-   inline U64 mix(U64 hash, U64 word)
+   inline U64 mixStringHashWord(U64 hash, U64 word)
    {
       hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
       return hash ^ (hash >> 29);
@@ -76,11 +76,11 @@ namespace
       {
          const char* p = string;
          for (U32 left = length; left > 8; left -= 8, p += 8)
-            hash = mix(hash, loadWord(p) | fold);
-         hash = mix(hash, loadWord(string + length - 8) | fold);
+            hash = mixStringHashWord(hash, loadWord(p) | fold);
+         hash = mixStringHashWord(hash, loadWord(string + length - 8) | fold);
       }
       else if (length)
-         hash = mix(hash, loadShort(string, length) | fold);
+         hash = mixStringHashWord(hash, loadShort(string, length) | fold);
       hash *= 0xFF51AFD7ED558CCDull;
       return U32(hash ^ (hash >> 32));
    }

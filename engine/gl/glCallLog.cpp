@@ -535,3 +535,6 @@ CONSOLE_FUNCTION(GLEnableMetrics, void, 2, 2,
 {
    OpenGL::enableMetrics(Str::toBool(argv[1]));
 }
+
+// Local to this file: a unity build compiles the next file right after it.
+#undef ZEMORA_LOG_END

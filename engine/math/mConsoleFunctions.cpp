@@ -18,11 +18,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 
 namespace
 {
-   constexpr F64 kPi = 3.141592653589793;
-
    /// Up to three numbers; missing ones are 0.
    Point3F vectorOf(const char* text)
    {
@@ -171,7 +170,7 @@ CONSOLE_FUNCTION(MatrixCreate, const char*, 3, 3,
    AxisAngleF rotation(Point3F(0, 0, 0), 0);
    std::sscanf(argv[1], "%g %g %g", &position.x, &position.y, &position.z);
    std::sscanf(argv[2], "%g %g %g %g", &rotation.axis.x, &rotation.axis.y, &rotation.axis.z, &rotation.angle);
-   rotation.angle = F32(rotation.angle * kPi / 180.0);
+   rotation.angle = F32(rotation.angle * std::numbers::pi / 180.0);
    return MathText::format("%g %g %g %g %g %g %g", position.x, position.y, position.z, rotation.axis.x,
                     rotation.axis.y, rotation.axis.z, rotation.angle);
 }
@@ -368,12 +367,12 @@ CONSOLE_FUNCTION(mAtan, F32, 3, 3, "( val ) ( rise , run ) Returns the angle of 
 
 CONSOLE_FUNCTION(mRadToDeg, F32, 2, 2, "( val ) Returns radians converted to degrees.")
 {
-   return F32(F64(MathText::toFloat(argv[1])) * 180.0 / kPi);
+   return F32(F64(MathText::toFloat(argv[1])) * 180.0 / std::numbers::pi);
 }
 
 CONSOLE_FUNCTION(mDegToRad, F32, 2, 2, "( val ) Returns degrees converted to radians.")
 {
-   return F32(F64(MathText::toFloat(argv[1])) * kPi / 180.0);
+   return F32(F64(MathText::toFloat(argv[1])) * std::numbers::pi / 180.0);
 }
 
 CONSOLE_FUNCTION(mClamp, F32, 4, 4, "(float number, float min, float max) Returns number kept between min and max.")

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace
 {
@@ -9,7 +10,6 @@ namespace
    // double, which keeps their results what callers have always seen.
    const F64 kThird = F64(F32(1.0 / 3.0));
    const F64 kTwoTwentySevenths = F64(F32(2.0 / 27.0));
-   const F64 kPi = 3.14159265358979323846;
 
    void sortAscending(F32* x, U32 count)
    {
@@ -92,8 +92,8 @@ namespace Math
          const F32 phi = F32(std::acos(cosine) * kThird);
          const F32 t = 2.0f * std::sqrt(-p);
          x[0] = t * std::cos(phi);
-         x[1] = -t * F32(std::cos(phi + kPi / 3.0));
-         x[2] = -t * F32(std::cos(phi - kPi / 3.0));
+         x[1] = -t * F32(std::cos(phi + std::numbers::pi / 3.0));
+         x[2] = -t * F32(std::cos(phi - std::numbers::pi / 3.0));
          count = 3;
       }
       else if (D > 0.0f)

@@ -16,12 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 #include <string>
-
-namespace
-{
-   constexpr F64 kPi = 3.141592653589793;
-}
 
 // Registered in this order, so the type ids come out the same in every run.
 
@@ -161,7 +157,7 @@ CONSOLE_TYPE_GET(TypeMatrixRotation)
    AxisAngleF aa;
    aa.setFromMatrix(*m);
    Math::normalizePoint3F(&aa.axis);
-   return MathText::format("%g %g %g %g", aa.axis.x, aa.axis.y, aa.axis.z, F32(aa.angle * 180.0 / kPi));
+   return MathText::format("%g %g %g %g", aa.axis.x, aa.axis.y, aa.axis.z, F32(aa.angle * 180.0 / std::numbers::pi));
 }
 CONSOLE_TYPE_SET(TypeMatrixRotation)
 {
@@ -174,7 +170,7 @@ CONSOLE_TYPE_SET(TypeMatrixRotation)
          std::sscanf(argv[0], "%g %g %g %g", &aa.axis.x, &aa.axis.y, &aa.axis.z, &aa.angle);
       else
          aa.set(Point3F(MathText::toFloat(argv[0]), MathText::toFloat(argv[1]), MathText::toFloat(argv[2])), MathText::toFloat(argv[3]));
-      aa.angle = F32(aa.angle * kPi / 180.0);
+      aa.angle = F32(aa.angle * std::numbers::pi / 180.0);
       aa.toMatrix(&rotation);
    }
    else

@@ -11,6 +11,9 @@ namespace KeyCode
    constexpr U8 KeyTab = 2;
    constexpr U8 KeyReturn = 3;
    constexpr U8 KeyEscape = 9;
+   constexpr U8 KeySpace = 10;
+   constexpr U8 KeyPageDown = 11;
+   constexpr U8 KeyPageUp = 12;
    constexpr U8 KeyEnd = 13;
    constexpr U8 KeyHome = 14;
    constexpr U8 KeyLeft = 15;

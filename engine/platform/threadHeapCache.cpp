@@ -158,7 +158,7 @@ namespace
       return batch[0];
    }
 
-   [[gnu::noinline]] void release(Cache& cache, U32 cls)
+   [[gnu::noinline]] void releaseOverflowBatch(Cache& cache, U32 cls)
    {
       void* batch[MaxBatch];
       const U32 n = releaseOf(cls);
@@ -239,7 +239,7 @@ void ThreadHeapCache::free(void* ptr)
    *link(ptr) = cache->heads[cls];
    cache->heads[cls] = ptr;
    if (++cache->counts[cls] > capacityOf(cls)) [[unlikely]]
-      release(*cache, cls);
+      releaseOverflowBatch(*cache, cls);
    if (profile) [[unlikely]]
       ProfilerSites::end();
 }

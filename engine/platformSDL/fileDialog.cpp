@@ -19,7 +19,7 @@ IMPLEMENT_CONOBJECT(OpenFolderDialog);
 namespace
 {
    /// Paths keep their case: Linux file names differ by it.
-   InternedString internPath(const std::string& path)
+   InternedString internDialogPath(const std::string& path)
    {
       return StringTable->insert(path.c_str(), true);
    }
@@ -66,7 +66,7 @@ FileDialog::FileDialog() : mStyle(OpenDialog | MustExist)
 {
    mFilters = mFileName = mDefaultFile = mTitle = StringTable->insert("");
    const char* last = Con::getVariable("Tools::FileDialogs::LastFilePath");
-   mDefaultPath = internPath(last && *last && Platform::isDirectory(last) ? last : Platform::getCurrentDirectory());
+   mDefaultPath = internDialogPath(last && *last && Platform::isDirectory(last) ? last : Platform::getCurrentDirectory());
 }
 
 void FileDialog::registerPersistentFields()
@@ -111,14 +111,14 @@ bool FileDialog::setDefaultPath(void* object, const char* data)
    ResourceManager::addPath(path.c_str(), true, true);
    // A path that is no folder leaves the field as it was.
    if (Platform::isDirectory(path.c_str()))
-      dialog->mDefaultPath = internPath(path);
+      dialog->mDefaultPath = internDialogPath(path);
    return false;
 }
 
 bool FileDialog::setDefaultFile(void* object, const char* data)
 {
    FileDialog* dialog = static_cast<FileDialog*>(object);
-   dialog->mDefaultFile = internPath(data && *data ? absolutePath(data) : std::string());
+   dialog->mDefaultFile = internDialogPath(data && *data ? absolutePath(data) : std::string());
    return false;
 }
 
@@ -173,7 +173,7 @@ bool FileDialog::execute()
       setFieldValue(StringTable->insert("fileCount"), std::to_string(paths.size()).c_str());
    }
    else
-      mFileName = internPath(paths.front());
+      mFileName = internDialogPath(paths.front());
    if (mStyle & ChangePath)
    {
       const std::string& first = paths.front();

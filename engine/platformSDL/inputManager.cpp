@@ -149,7 +149,7 @@ bool DInputManager::isJoystickDetected() const
 
 namespace
 {
-   DInputManager* enabledManager()
+   DInputManager* enabledDirectInputManager()
    {
       DInputManager* manager = dynamic_cast<DInputManager*>(Input::getManager());
       return manager && manager->isEnabled() ? manager : nullptr;
@@ -161,7 +161,7 @@ CONSOLE_FUNCTION(activateKeyboard, bool, 1, 1,
                  "@return Returns a true if polling was successfully enabled.\n"
                  "@sa deactivateKeyboard")
 {
-   DInputManager* manager = enabledManager();
+   DInputManager* manager = enabledDirectInputManager();
    return manager && manager->activateKeyboard();
 }
 
@@ -170,7 +170,7 @@ CONSOLE_FUNCTION(deactivateKeyboard, void, 1, 1,
                  "@return No return value.\n"
                  "@sa activateKeyboard")
 {
-   if (DInputManager* manager = enabledManager())
+   if (DInputManager* manager = enabledDirectInputManager())
       manager->deactivateKeyboard();
 }
 
@@ -179,7 +179,7 @@ CONSOLE_FUNCTION(enableMouse, bool, 1, 1,
                  "@return Returns true if a mouse is present and it was enabled, false otherwise.\n"
                  "@sa disableMouse")
 {
-   DInputManager* manager = enabledManager();
+   DInputManager* manager = enabledDirectInputManager();
    if (!manager)
       return false;
    if (DInputManager::smMouseEnabled && manager->isMouseActive())
@@ -199,7 +199,7 @@ CONSOLE_FUNCTION(disableMouse, void, 1, 1,
                  "@return No return value.\n"
                  "@sa enableMouse")
 {
-   DInputManager* manager = enabledManager();
+   DInputManager* manager = enabledDirectInputManager();
    if (!manager || !DInputManager::smMouseEnabled)
       return;
    manager->deactivateMouse();
@@ -212,7 +212,7 @@ CONSOLE_FUNCTION(enableJoystick, bool, 1, 1,
                  "@return Will return true if the joystick is present and was successfully enabled, false otherwise.\n"
                  "@sa disableJoystick, getJoystickAxes, isJoystickDetected")
 {
-   DInputManager* manager = enabledManager();
+   DInputManager* manager = enabledDirectInputManager();
    if (!manager)
       return false;
    if (DInputManager::smJoystickEnabled && manager->isJoystickActive())
@@ -232,7 +232,7 @@ CONSOLE_FUNCTION(disableJoystick, void, 1, 1,
                  "@return No return value.\n"
                  "@sa enableJoystick, getJoystickAxes, isJoystickEnabled")
 {
-   DInputManager* manager = enabledManager();
+   DInputManager* manager = enabledDirectInputManager();
    if (!manager || !DInputManager::smJoystickEnabled)
       return;
    manager->deactivateJoystick();
@@ -245,7 +245,7 @@ CONSOLE_FUNCTION(echoInputState, void, 1, 1,
                  "@return No return value.\n"
                  "@sa activateDirectInput, deactivateDirectInput, activateKeyboard, deactivateKeyboard, disableJoystick, enableJoystick, enableMouse, disableMouse")
 {
-   DInputManager* manager = enabledManager();
+   DInputManager* manager = enabledDirectInputManager();
    if (!manager)
    {
       Con::print("DirectInput is not enabled.");
@@ -266,7 +266,7 @@ CONSOLE_FUNCTION(isJoystickDetected, bool, 1, 1,
                  "@return Returns true if one or more joysticks are attached and detected, false otherwise.\n"
                  "@sa disableJoystick, enableJoystick, getJoystickAxes")
 {
-   DInputManager* manager = enabledManager();
+   DInputManager* manager = enabledDirectInputManager();
    return manager && manager->isJoystickDetected();
 }
 
@@ -276,7 +276,7 @@ CONSOLE_FUNCTION(getJoystickAxes, const char*, 2, 2,
                  "@return Returns a string containing the \"x y\" position of the joystick.\n"
                  "@sa disableJoystick, enableJoystick, isJoystickDetected")
 {
-   DInputManager* manager = enabledManager();
+   DInputManager* manager = enabledDirectInputManager();
    const S32 instance = Str::toInt(argv[1]);
    if (!manager || instance < 0)
       return "";

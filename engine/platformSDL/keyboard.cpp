@@ -253,7 +253,7 @@ namespace
       return count;
    }
 
-   void post(const InputEvent& event)
+   void postInputEvent(const InputEvent& event)
    {
       if (Game)
          Game->postEvent(event);
@@ -265,7 +265,7 @@ void flushKeyboardEvents()
    if (!gHeld)
       return;
    gHeld = false;
-   post(gHeldEvent);
+   postInputEvent(gHeldEvent);
 }
 
 void postImeCharEvent(U16 character)
@@ -278,10 +278,10 @@ void postImeCharEvent(U16 character)
    event.modifier = U8(winState.modifierState);
    event.action = SI_MAKE;
    event.fValue = 1.0f;
-   post(event);
+   postInputEvent(event);
    event.action = SI_BREAK;
    event.fValue = 0.0f;
-   post(event);
+   postInputEvent(event);
 }
 
 void postKeyboardEvent(const Host::Event& event)
@@ -357,7 +357,7 @@ void postKeyboardEvent(const Host::Event& event)
    input.ascii = (winState.modifierState & SI_SHIFT) ? entry.shifted.character
                  : altGrHeld                          ? entry.altGr.character
                                                       : entry.plain.character;
-   post(input);
+   postInputEvent(input);
 }
 
 // ---- the layout tables --------------------------------------------------------------------------

@@ -81,7 +81,7 @@ namespace
       return gLastError;
    }
 
-   void post(const PlatformEvent& event)
+   void postNetEvent(const PlatformEvent& event)
    {
       if (Game)
          Game->postEvent(event);
@@ -92,7 +92,7 @@ namespace
       ConnectedNotifyEvent event;
       event.state = state;
       event.tag = U32(socket);
-      post(event);
+      postNetEvent(event);
    }
 
    void watch(NetSocket socket, WatchState state, S32 immediateOutcome = -1)
@@ -201,7 +201,7 @@ namespace
          fillAddress(from, &address);
          std::memcpy(event.sourceAddress, &address, sizeof(address));
          event.size = U16(PacketReceiveEvent::PacketReceiveEventHeaderSize + U32(count));
-         post(event);
+         postNetEvent(event);
       }
    }
 
@@ -244,7 +244,7 @@ namespace
             return false;
          }
          event.size = U16(ConnectedReceiveEvent::ConnectedReceiveEventHeaderSize + U32(count));
-         post(event);
+         postNetEvent(event);
       }
       return true;
    }
@@ -265,7 +265,7 @@ namespace
          NetAddress address;
          fillAddress(peer, &address);
          std::memcpy(event.address, &address, sizeof(address));
-         post(event);
+         postNetEvent(event);
       }
    }
 

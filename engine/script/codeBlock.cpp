@@ -439,10 +439,7 @@ S32 CodeBlock::instructionAt(U32 ip, U32& opcode) const
    if (opcode == Compiler::DeclareFunction)
       operands = ip + 6 < codeSize ? Compiler::operandCount(code, ip) : -1;
    else if (opcode < Compiler::Breakpoint)
-   {
-      const CodeWord word = opcode;
-      operands = Compiler::operandCount(&word, 0);
-   }
+      operands = Compiler::fixedOperandCount(opcode);
    if (operands < 0 || ip + 1 + U32(operands) > codeSize)
       return -1;
    return operands;

@@ -86,6 +86,11 @@ namespace Compiler
       return kOpcodes[opcode].operands;
    }
 
+   S32 fixedOperandCount(U32 opcode)
+   {
+      return opcode > Breakpoint || opcode == DeclareFunction ? -1 : kOpcodes[opcode].operands;
+   }
+
    OperandKind operandKind(U32 opcode, U32 index)
    {
       switch (opcode)

@@ -155,6 +155,10 @@ namespace Compiler
    /// reads its argument count), or -1 for an unknown opcode.
    S32 operandCount(const CodeWord* code, U32 ip);
 
+   /// The number of operand words of an instruction whose opcode alone fixes it; -1 for an unknown
+   /// opcode and for `DeclareFunction`, whose count only its code tells (see operandCount).
+   S32 fixedOperandCount(U32 opcode);
+
    /// What an operand word means (used by the loader's verification and the disassembly).
    enum class OperandKind : U8
    {

@@ -11,7 +11,7 @@ namespace
 ConsoleParser* gParserList = nullptr;
 ConsoleParser* gDefaultParser = nullptr;
 
-S32 parseScript()
+S32 parseScriptLanguage()
 {
    return S32(Script::parse());
 }
@@ -21,7 +21,7 @@ S32 parseScript()
 void registerScriptParser()
 {
    static const bool registered = ConsoleParser::add("cs", &Script::getCurrentFile, &Script::getCurrentLine,
-                                                     &parseScript, &Script::restartScanner, &Script::setScanBuffer,
+                                                     &parseScriptLanguage, &Script::restartScanner, &Script::setScanBuffer,
                                                      true);
    (void)registered;
 }

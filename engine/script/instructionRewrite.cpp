@@ -144,8 +144,7 @@ public:
       {
          if (count == MostWords || word >= size || !leavesTextAlone(at(word)))
             return false;
-         const CodeWord opcode = at(word);
-         word += 1 + U32(operandCount(&opcode, 0));
+         word += 1 + U32(fixedOperandCount(at(word)));
       }
       if (at(word + 1) != RewindText || (at(word + 2) != SelectArrayVariable && at(word + 2) != SelectArrayVariableCreate))
          return false;
@@ -225,8 +224,7 @@ private:
             }
             if (!leavesTextAlone(opcode))
                return false;
-            const CodeWord word = opcode;
-            ip += 1 + U32(operandCount(&word, 0));
+            ip += 1 + U32(fixedOperandCount(opcode));
          }
       }
       return true;

@@ -9,18 +9,6 @@
 
 IMPLEMENT_CONOBJECT(GuiAutoScrollCtrl);
 
-namespace
-{
-/// The child's place as a whole pixel; a speed or time of no finite value (a script may set
-/// "inf") leaves it at the border's far end rather than at an undefined conversion.
-S32 toCoordinate(F64 value)
-{
-   if (std::isnan(value))
-      return 0;
-   return S32(std::clamp<F64>(value, -GuiMaxCoordinate, GuiMaxCoordinate));
-}
-} // namespace
-
 GuiAutoScrollCtrl::GuiAutoScrollCtrl()
 {
    mIsContainer = true;
@@ -105,6 +93,6 @@ void GuiAutoScrollCtrl::advanceTime(F32 timeDelta)
       return;
    }
    mChildY -= timeDelta * mScrollSpeed;
-   child->storePosition(Point2I(child->getPosition().x, toCoordinate(mChildY)));
+   child->storePosition(Point2I(child->getPosition().x, clampRealToGuiCoordinate(mChildY)));
    child->setDirty();
 }

@@ -7,16 +7,6 @@
 
 IMPLEMENT_CONOBJECT(GuiControlArrayControl);
 
-namespace
-{
-/// Sizes and spacings come from scripts unchecked: sums of them are made in 64 bits and brought
-/// back into the coordinate range.
-S32 toCoordinate(S64 value)
-{
-   return S32(std::clamp<S64>(value, -GuiMaxCoordinate, GuiMaxCoordinate));
-}
-} // namespace
-
 GuiControlArrayControl::GuiControlArrayControl()
 {
    mIsContainer = true;
@@ -50,8 +40,8 @@ void GuiControlArrayControl::columnSpan(S32 column, S32 width, S32& start, S32& 
       const S64 size = mColumnSizes[i] == -1 ? S64(width) - offset : S64(mColumnSizes[i]);
       if (i == column)
       {
-         start = toCoordinate(offset);
-         columnWidth = toCoordinate(size);
+         start = clampToGuiCoordinate(offset);
+         columnWidth = clampToGuiCoordinate(size);
          return;
       }
       lastRightEdge = offset + size;
@@ -59,7 +49,7 @@ void GuiControlArrayControl::columnSpan(S32 column, S32 width, S32& start, S32& 
          break;
       offset += size + mColSpacing;
    }
-   start = toCoordinate(lastRightEdge);
+   start = clampToGuiCoordinate(lastRightEdge);
    columnWidth = 0;
 }
 
@@ -79,6 +69,6 @@ void GuiControlArrayControl::resize(const Point2I& newPosition, const Point2I& n
       S32 start, width;
       columnSpan(S32(i % size_t(mColCount)), mExtent.x, start, width);
       const S64 y = S64(i / size_t(mColCount)) * rowPitch;
-      child->resize(Point2I(start, toCoordinate(y)), Point2I(width, mRowSize));
+      child->resize(Point2I(start, clampToGuiCoordinate(y)), Point2I(width, mRowSize));
    }
 }

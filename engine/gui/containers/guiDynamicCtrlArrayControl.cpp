@@ -8,14 +8,6 @@
 
 IMPLEMENT_CONOBJECT(GuiDynamicCtrlArrayControl);
 
-namespace
-{
-S32 toCoordinate(S64 value)
-{
-   return S32(std::clamp<S64>(value, -GuiMaxCoordinate, GuiMaxCoordinate));
-}
-} // namespace
-
 GuiDynamicCtrlArrayControl::GuiDynamicCtrlArrayControl()
 {
    mIsContainer = true;
@@ -88,12 +80,12 @@ void GuiDynamicCtrlArrayControl::refresh()
          continue;
       const S64 row = cell / mColCount;
       lastRow = std::max(lastRow, row);
-      child->resize(Point2I(toCoordinate((cell % mColCount) * colPitch), toCoordinate(row * rowPitch)),
+      child->resize(Point2I(clampToGuiCoordinate((cell % mColCount) * colPitch), clampToGuiCoordinate(row * rowPitch)),
                     Point2I(mColSize, mRowSize));
       cell += 1;
    }
 
-   mExtent.y = toCoordinate(rowPitch * (lastRow + 1));
+   mExtent.y = clampToGuiCoordinate(rowPitch * (lastRow + 1));
    mBusy = false;
 }
 

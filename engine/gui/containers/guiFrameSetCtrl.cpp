@@ -22,18 +22,6 @@ const FieldEnumTable::Entry gFrameStateEntries[] = {
 };
 const FieldEnumTable gFrameStateTable = {3, gFrameStateEntries};
 
-/// Offsets come from scripts and files unchecked: sums of them are made in 64 bits and brought
-/// back into the coordinate range.
-S32 toCoordinate(S64 value)
-{
-   return S32(std::clamp<S64>(value, -GuiMaxCoordinate, GuiMaxCoordinate));
-}
-
-S32 toCoordinate(F64 value)
-{
-   return S32(std::clamp<F64>(value, -GuiMaxCoordinate, GuiMaxCoordinate));
-}
-
 /// The state whose label is exactly the text (case matters); false for any other text.
 bool frameStateFromLabel(const char* label, S32& state)
 {
@@ -165,7 +153,7 @@ void GuiFrameSetCtrl::layoutFrames(bool balance)
          S64 overflow = S64(frameMinExtent(n - 1).x) + mColumnOffsets[n - 1] - width;
          for (S32 i = n - 1; overflow > 0 && i >= 0;)
          {
-            mColumnOffsets[i] = toCoordinate(S64(mColumnOffsets[i]) - overflow);
+            mColumnOffsets[i] = clampToGuiCoordinate(S64(mColumnOffsets[i]) - overflow);
             if (--i < 0)
                break;
             overflow = S64(frameMinExtent(i).x) - (S64(mColumnOffsets[i + 1]) - mColumnOffsets[i]);
@@ -173,7 +161,7 @@ void GuiFrameSetCtrl::layoutFrames(bool balance)
          overflow = S64(frameMinExtent((m - 1) * n).y) + mRowOffsets[m - 1] - height;
          for (S32 j = m - 1; overflow > 0 && j >= 0;)
          {
-            mRowOffsets[j] = toCoordinate(S64(mRowOffsets[j]) - overflow);
+            mRowOffsets[j] = clampToGuiCoordinate(S64(mRowOffsets[j]) - overflow);
             if (--j < 0)
                break;
             overflow = S64(frameMinExtent(j * n).y) - (S64(mRowOffsets[j + 1]) - mRowOffsets[j]);
@@ -187,9 +175,9 @@ void GuiFrameSetCtrl::layoutFrames(bool balance)
       const F64 columnWidth = std::max(0.0, F64(width - bw * (n - 1)) / n);
       const F64 rowHeight = std::max(0.0, F64(height - bw * (m - 1)) / m);
       for (S32 i = 0; i < n; ++i)
-         mColumnOffsets[i] = toCoordinate(i * (columnWidth + F64(bw)));
+         mColumnOffsets[i] = clampRealToGuiCoordinate(i * (columnWidth + F64(bw)));
       for (S32 j = 0; j < m; ++j)
-         mRowOffsets[j] = toCoordinate(j * (rowHeight + F64(bw)));
+         mRowOffsets[j] = clampRealToGuiCoordinate(j * (rowHeight + F64(bw)));
    }
 
    // Without a column or a row there is no cell: every child is parked outside, as the children
@@ -216,8 +204,8 @@ void GuiFrameSetCtrl::layoutFrames(bool balance)
       const S64 top = mRowOffsets[row];
       const S64 right = column == n - 1 ? width : S64(mColumnOffsets[column + 1]) - bw;
       const S64 bottom = row == m - 1 ? height : S64(mRowOffsets[row + 1]) - bw;
-      child->resize(Point2I(toCoordinate(left), toCoordinate(top)),
-                    Point2I(toCoordinate(right - left), toCoordinate(bottom - top)));
+      child->resize(Point2I(clampToGuiCoordinate(left), clampToGuiCoordinate(top)),
+                    Point2I(clampToGuiCoordinate(right - left), clampToGuiCoordinate(bottom - top)));
       column += 1;
    }
 }
@@ -233,13 +221,13 @@ void GuiFrameSetCtrl::resize(const Point2I& newPosition, const Point2I& newExten
       {
          const F64 ratio = F64(extent.x) / F64(mExtent.x);
          for (U32 i = 1; i < mColumnOffsets.size(); ++i)
-            mColumnOffsets[i] = toCoordinate(mColumnOffsets[i] * ratio);
+            mColumnOffsets[i] = clampRealToGuiCoordinate(mColumnOffsets[i] * ratio);
       }
       if (mExtent.y != 0)
       {
          const F64 ratio = F64(extent.y) / F64(mExtent.y);
          for (U32 j = 1; j < mRowOffsets.size(); ++j)
-            mRowOffsets[j] = toCoordinate(mRowOffsets[j] * ratio);
+            mRowOffsets[j] = clampRealToGuiCoordinate(mRowOffsets[j] * ratio);
       }
    }
    Parent::resize(newPosition, newExtent);
@@ -381,7 +369,7 @@ GuiFrameSetCtrl::DividerHit GuiFrameSetCtrl::findDivider(const Point2I& point) c
          if (point.x >= S64(mColumnOffsets[c]) - bw && point.x < mColumnOffsets[c])
          {
             hit.column = c;
-            hit.grabOffset.x = toCoordinate(S64(point.x) - mColumnOffsets[c]);
+            hit.grabOffset.x = clampToGuiCoordinate(S64(point.x) - mColumnOffsets[c]);
             break;
          }
    if (point.x >= 0 && point.x < mExtent.x)
@@ -389,7 +377,7 @@ GuiFrameSetCtrl::DividerHit GuiFrameSetCtrl::findDivider(const Point2I& point) c
          if (point.y >= S64(mRowOffsets[r]) - bw && point.y < mRowOffsets[r])
          {
             hit.row = r;
-            hit.grabOffset.y = toCoordinate(S64(point.y) - mRowOffsets[r]);
+            hit.grabOffset.y = clampToGuiCoordinate(S64(point.y) - mRowOffsets[r]);
             break;
          }
    if (hit.column >= 0 && hit.row >= 0)
@@ -556,8 +544,8 @@ void GuiFrameSetCtrl::dividerRange(bool vertical, S32 index, S32& low, S32& high
          highest = std::min(highest, firstHigh - size);
       column += 1;
    }
-   low = toCoordinate(lowest);
-   high = toCoordinate(highest);
+   low = clampToGuiCoordinate(lowest);
+   high = clampToGuiCoordinate(highest);
 }
 
 void GuiFrameSetCtrl::onMouseDragged(const GuiEvent& event)
@@ -572,14 +560,14 @@ void GuiFrameSetCtrl::onMouseDragged(const GuiEvent& event)
       S32 low, high;
       dividerRange(true, mHit.column, low, high);
       const S64 wanted = S64(p.x) - mHit.grabOffset.x;
-      mColumnOffsets[mHit.column] = toCoordinate(std::max<S64>(low, std::min<S64>(wanted, high)));
+      mColumnOffsets[mHit.column] = clampToGuiCoordinate(std::max<S64>(low, std::min<S64>(wanted, high)));
    }
    if (mHit.region == HorizontalDivider || mHit.region == BothDividers)
    {
       S32 low, high;
       dividerRange(false, mHit.row, low, high);
       const S64 wanted = S64(p.y) - mHit.grabOffset.y;
-      mRowOffsets[mHit.row] = toCoordinate(std::max<S64>(low, std::min<S64>(wanted, high)));
+      mRowOffsets[mHit.row] = clampToGuiCoordinate(std::max<S64>(low, std::min<S64>(wanted, high)));
    }
    layoutFrames(false);
 }
@@ -596,12 +584,12 @@ void GuiFrameSetCtrl::onRender(Point2I offset, const RectI& updateRect)
       const S32 bw = mBorderWidth;
       const S32 fudge = mFudgeFactor;
       for (S32 c = 1; c < getColumnCount(); ++c)
-         dglFillRect(RectI(toCoordinate(S64(offset.x) + mColumnOffsets[c] - bw), toCoordinate(S64(offset.y) + fudge), bw,
-                           toCoordinate(S64(mExtent.y) - 2 * S64(fudge))),
+         dglFillRect(RectI(clampToGuiCoordinate(S64(offset.x) + mColumnOffsets[c] - bw), clampToGuiCoordinate(S64(offset.y) + fudge), bw,
+                           clampToGuiCoordinate(S64(mExtent.y) - 2 * S64(fudge))),
                      mBorderColor);
       for (S32 r = 1; r < getRowCount(); ++r)
-         dglFillRect(RectI(toCoordinate(S64(offset.x) + fudge), toCoordinate(S64(offset.y) + mRowOffsets[r] - bw),
-                           toCoordinate(S64(mExtent.x) - 2 * S64(fudge)), bw),
+         dglFillRect(RectI(clampToGuiCoordinate(S64(offset.x) + fudge), clampToGuiCoordinate(S64(offset.y) + mRowOffsets[r] - bw),
+                           clampToGuiCoordinate(S64(mExtent.x) - 2 * S64(fudge)), bw),
                      mBorderColor);
    }
 

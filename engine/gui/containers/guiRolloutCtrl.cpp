@@ -16,19 +16,6 @@ IMPLEMENT_CONOBJECT(GuiRolloutCtrl);
 
 namespace
 {
-bool contains(const RectI& rect, const Point2I& point)
-{
-   return point.x >= rect.point.x && point.y >= rect.point.y && point.x < rect.point.x + rect.extent.x &&
-          point.y < rect.point.y + rect.extent.y;
-}
-
-/// Sums of script-set sizes (Margin, DefaultHeight) are made in 64 bits and brought back into the
-/// coordinate range.
-S32 toCoordinate(S64 value)
-{
-   return S32(std::clamp<S64>(value, -GuiMaxCoordinate, GuiMaxCoordinate));
-}
-
 // Without pictures the header and the frame around the content take these heights.
 constexpr S32 PlainHeaderHeight = 20;
 constexpr S32 PlainFrameHeight = 20;
@@ -136,7 +123,7 @@ void GuiRolloutCtrl::computeHeights()
 
    GuiControl* content = size() ? dynamic_cast<GuiControl*>(at(0)) : nullptr;
    const S64 contentHeight = content ? S64(content->getExtent().y) + 2 * S64(mMargin.y) : S64(mDefaultHeight);
-   mExpanded.set(0, 0, mExtent.x, toCoordinate(frame + contentHeight));
+   mExpanded.set(0, 0, mExtent.x, clampToGuiCoordinate(frame + contentHeight));
 }
 
 void GuiRolloutCtrl::resize(const Point2I& newPosition, const Point2I& newExtent)
@@ -147,8 +134,8 @@ void GuiRolloutCtrl::resize(const Point2I& newPosition, const Point2I& newExtent
    if (!content)
       return;
    // The content keeps its own height: the rollout's height is made from it, not the other way.
-   mChildRect.set(toCoordinate(mMargin.x), toCoordinate(S64(mHeader.extent.y) + mMargin.y),
-                  toCoordinate(S64(mExtent.x) - 2 * S64(mMargin.x)), content->getExtent().y);
+   mChildRect.set(clampToGuiCoordinate(mMargin.x), clampToGuiCoordinate(S64(mHeader.extent.y) + mMargin.y),
+                  clampToGuiCoordinate(S64(mExtent.x) - 2 * S64(mMargin.x)), content->getExtent().y);
    content->resize(mChildRect.point, mChildRect.extent);
 }
 
@@ -257,7 +244,7 @@ void GuiRolloutCtrl::onMouseUp(const GuiEvent& event)
 {
    const Point2I p = globalToLocalCoord(event.mousePoint);
    const bool locked = isMouseLocked();
-   if (mCanCollapse && contains(mHeader, p) && !mIsAnimating && locked)
+   if (mCanCollapse && rectContainsPoint(mHeader, p) && !mIsAnimating && locked)
       animateTo(mIsExpanded ? mHeader.extent.y : mExpanded.extent.y);
    if (locked)
       mouseUnlock();

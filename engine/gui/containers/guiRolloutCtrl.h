@@ -70,7 +70,7 @@ private:
    const char* mCaption = nullptr;
    Point2I mMargin{2, 2};
    S32 mDefaultHeight = 40;
-   bool mCollapsedField = false; ///< only a place for the protected field; the state is mIsExpanded
+   [[maybe_unused]] bool mCollapsedField = false; ///< only a place for the protected field; the state is mIsExpanded
    bool mCanCollapse = true;
 
    RectI mHeader{0, 0, 200, 20};

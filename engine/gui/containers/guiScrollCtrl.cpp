@@ -7,6 +7,7 @@
 #include "gui/core/guiPainters.h"
 #include "math/mathTypes.h"
 #include "platform/event.h"
+#include "platform/keyCodes.h"
 
 #include <algorithm>
 #include <climits>
@@ -22,25 +23,10 @@ const FieldEnumTable::Entry gScrollBarEntries[] = {
 };
 const FieldEnumTable gScrollBarTable = {3, gScrollBarEntries};
 
-// Engine key codes of the keys the control scrolls by.
-constexpr U8 KeyPageDown = 11;
-constexpr U8 KeyPageUp = 12;
-constexpr U8 KeyLeft = 15;
-constexpr U8 KeyUp = 16;
-constexpr U8 KeyRight = 17;
-constexpr U8 KeyDown = 18;
-
 // Held buttons step again after these many milliseconds (the first step waits half a second more).
 constexpr U32 ArrowRepeatInterval = 20;
 constexpr U32 PageRepeatInterval = 200;
 constexpr U32 FirstRepeatDelay = 500;
-
-/// Left and top edges inside, right and bottom outside.
-bool contains(const RectI& rect, const Point2I& point)
-{
-   return point.x >= rect.point.x && point.y >= rect.point.y && point.x < rect.point.x + rect.extent.x &&
-          point.y < rect.point.y + rect.extent.y;
-}
 
 /// a * b / c in 64 bits (c > 0): a child of millions of pixels overflows 32-bit products.
 S32 mulDiv(S64 a, S64 b, S64 c)
@@ -263,11 +249,11 @@ GuiScrollCtrl::ScrollHitRegion GuiScrollCtrl::hitRegionAt(const Point2I& point) 
 {
    if (mVBarEnabled && mHasVScrollBar)
    {
-      if (contains(mUpArrowRect, point))
+      if (rectContainsPoint(mUpArrowRect, point))
          return UpArrow;
-      if (contains(mDownArrowRect, point))
+      if (rectContainsPoint(mDownArrowRect, point))
          return DownArrow;
-      if (contains(mVTrackRect, point))
+      if (rectContainsPoint(mVTrackRect, point))
       {
          if (point.y < mVThumbPos)
             return UpPage;
@@ -278,11 +264,11 @@ GuiScrollCtrl::ScrollHitRegion GuiScrollCtrl::hitRegionAt(const Point2I& point) 
    }
    if (mHBarEnabled && mHasHScrollBar)
    {
-      if (contains(mLeftArrowRect, point))
+      if (rectContainsPoint(mLeftArrowRect, point))
          return LeftArrow;
-      if (contains(mRightArrowRect, point))
+      if (rectContainsPoint(mRightArrowRect, point))
          return RightArrow;
-      if (contains(mHTrackRect, point))
+      if (rectContainsPoint(mHTrackRect, point))
       {
          if (point.x < mHThumbPos)
             return LeftPage;
@@ -422,7 +408,7 @@ void GuiScrollCtrl::onMouseDragged(const GuiEvent& event)
    const RectI& track = vertical ? mVTrackRect : mHTrackRect;
    const RectI reach(track.point.x - mScrollBarDragTolerance, track.point.y - mScrollBarDragTolerance,
                      track.extent.x + 2 * mScrollBarDragTolerance, track.extent.y + 2 * mScrollBarDragTolerance);
-   if (!contains(reach, point))
+   if (!rectContainsPoint(reach, point))
    {
       // Strayed too far: the content goes back to where the drag began until the pointer returns.
       scrollTo(mDragAnchor.x, mDragAnchor.y);
@@ -507,12 +493,12 @@ bool GuiScrollCtrl::onKeyDown(const GuiEvent& event)
    {
       switch (event.keyCode)
       {
-      case KeyPageDown: scrollByRegion(DownPage); return true;
-      case KeyPageUp: scrollByRegion(UpPage); return true;
-      case KeyLeft: scrollByRegion(LeftArrow); return true;
-      case KeyUp: scrollByRegion(UpArrow); return true;
-      case KeyRight: scrollByRegion(RightArrow); return true;
-      case KeyDown: scrollByRegion(DownArrow); return true;
+      case KeyCode::KeyPageDown: scrollByRegion(DownPage); return true;
+      case KeyCode::KeyPageUp: scrollByRegion(UpPage); return true;
+      case KeyCode::KeyLeft: scrollByRegion(LeftArrow); return true;
+      case KeyCode::KeyUp: scrollByRegion(UpArrow); return true;
+      case KeyCode::KeyRight: scrollByRegion(RightArrow); return true;
+      case KeyCode::KeyDown: scrollByRegion(DownArrow); return true;
       default: break;
       }
    }

@@ -26,13 +26,6 @@ const FieldEnumTable::Entry gVertStackingEntries[] = {
    {GuiStackControl::vertStackBottom, "Bottom to Top"},
 };
 const FieldEnumTable gVertStackingTable = {2, gVertStackingEntries};
-
-/// Sums of script-set sizes are made in 64 bits and brought back into the coordinate range, so a
-/// huge Padding cannot overflow them.
-S32 toCoordinate(S64 value)
-{
-   return S32(std::clamp<S64>(value, -GuiMaxCoordinate, GuiMaxCoordinate));
-}
 } // namespace
 
 GuiStackControl::GuiStackControl()
@@ -154,11 +147,11 @@ void GuiStackControl::stackVertically(bool bottomToTop)
    for (GuiControl* child : children)
    {
       const S32 height = child->getExtent().y;
-      child->resize(Point2I(0, toCoordinate(y)), Point2I(mExtent.x, height));
+      child->resize(Point2I(0, clampToGuiCoordinate(y)), Point2I(mExtent.x, height));
       // The child's own minimum may have given it more room than asked.
       y += S64(child->getExtent().y) + mPadding;
    }
-   const S32 total = toCoordinate(y);
+   const S32 total = clampToGuiCoordinate(y);
    if (total != mExtent.y)
       resize(mPosition, Point2I(mExtent.x, std::max(total, mMinExtent.y)));
 }
@@ -173,10 +166,10 @@ void GuiStackControl::stackHorizontally(bool rightToLeft)
    for (GuiControl* child : children)
    {
       const S32 width = child->getExtent().x;
-      child->resize(Point2I(toCoordinate(x), 0), Point2I(width, mExtent.y));
+      child->resize(Point2I(clampToGuiCoordinate(x), 0), Point2I(width, mExtent.y));
       x += S64(child->getExtent().x) + mPadding;
    }
-   const S32 total = toCoordinate(x);
+   const S32 total = clampToGuiCoordinate(x);
    // A horizontal stack only ever widens: it keeps room a removed child left.
    if (total > mExtent.x)
       resize(mPosition, Point2I(total, mExtent.y));

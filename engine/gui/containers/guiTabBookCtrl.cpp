@@ -26,12 +26,6 @@ const FieldEnumTable::Entry gTabPositionEntries[] = {
 };
 const FieldEnumTable gTabPositionTable = {4, gTabPositionEntries};
 
-bool contains(const RectI& rect, const Point2I& point)
-{
-   return point.x >= rect.point.x && point.y >= rect.point.y && point.x < rect.point.x + rect.extent.x &&
-          point.y < rect.point.y + rect.extent.y;
-}
-
 bool isSideways(S32 position)
 {
    return position == GuiTabBookCtrl::AlignLeft || position == GuiTabBookCtrl::AlignRight;
@@ -47,13 +41,6 @@ S32 justified(S32 alignment, S32 length, S32 textWidth)
    if (alignment == GuiControlProfile::CenterJustify)
       return (length - textWidth) / 2;
    return 0;
-}
-
-/// Sums of script-set sizes (TabHeight, TabMargin, MinTabWidth) are made in 64 bits and brought
-/// back into the coordinate range, so no value a script writes overflows the layout.
-S32 toCoordinate(S64 value)
-{
-   return S32(std::clamp<S64>(value, -GuiMaxCoordinate, GuiMaxCoordinate));
 }
 
 /// The callbacks receive the text through a buffer of this size.
@@ -236,7 +223,7 @@ S32 GuiTabBookCtrl::tabLength(GuiTabPageCtrl* page)
    const char* text = page->getText();
    if (text && text[0] && mProfile && !mProfile->mFont.isNull())
       textWidth = S32(mProfile->mFont->getStrWidth(reinterpret_cast<const UTF8*>(text)));
-   return toCoordinate(std::max(S64(textWidth) + 2 * S64(mTabMargin), S64(mMinTabWidth)));
+   return clampToGuiCoordinate(std::max(S64(textWidth) + 2 * S64(mTabMargin), S64(mMinTabWidth)));
 }
 
 void GuiTabBookCtrl::spreadRow(S32 row, S32 used)
@@ -249,7 +236,7 @@ void GuiTabBookCtrl::spreadRow(S32 row, S32 used)
          members.push_back(&entry);
    if (members.empty())
       return;
-   const S32 extra = toCoordinate((S64(side) - used) / S64(members.size()));
+   const S32 extra = clampToGuiCoordinate((S64(side) - used) / S64(members.size()));
    S32 handedOut = 0;
    for (TabEntry* entry : members)
    {
@@ -263,7 +250,7 @@ void GuiTabBookCtrl::spreadRow(S32 row, S32 used)
          entry->rect.point.x += handedOut;
          entry->rect.extent.x += extra;
       }
-      handedOut = toCoordinate(S64(handedOut) + extra);
+      handedOut = clampToGuiCoordinate(S64(handedOut) + extra);
    }
 }
 
@@ -286,12 +273,12 @@ void GuiTabBookCtrl::layoutTabs()
       {
          if (run + length > W && run > 0)
          {
-            spreadRow(row, toCoordinate(run));
+            spreadRow(row, clampToGuiCoordinate(run));
             ++row;
             run = 0;
          }
          const S64 y = mTabPosition == AlignBottom ? H - (row + 1) * TH : TH * row;
-         entry.rect.set(toCoordinate(run), toCoordinate(y), length, S32(TH));
+         entry.rect.set(clampToGuiCoordinate(run), clampToGuiCoordinate(y), length, S32(TH));
          entry.row = row;
          entry.column = -1;
       }
@@ -299,20 +286,20 @@ void GuiTabBookCtrl::layoutTabs()
       {
          if (run + length > H && run > 0)
          {
-            spreadRow(column, toCoordinate(run));
+            spreadRow(column, clampToGuiCoordinate(run));
             ++column;
             run = 0;
          }
          const S64 x = mTabPosition == AlignRight ? W - (column + 1) * TH : TH * column;
-         entry.rect.set(toCoordinate(x), toCoordinate(run), S32(TH), length);
+         entry.rect.set(clampToGuiCoordinate(x), clampToGuiCoordinate(run), S32(TH), length);
          entry.column = column;
          entry.row = -1;
       }
       run += length;
    }
 
-   const S32 rows = toCoordinate(TH * (row + 1));
-   const S32 columns = toCoordinate(TH * (column + 1));
+   const S32 rows = clampToGuiCoordinate(TH * (row + 1));
+   const S32 columns = clampToGuiCoordinate(TH * (column + 1));
    switch (mTabPosition)
    {
    case AlignBottom:
@@ -339,7 +326,7 @@ GuiTabPageCtrl* GuiTabBookCtrl::tabAt(const Point2I& point)
    if (mPages.empty() || mTabHeight <= 0)
       return nullptr;
    for (const TabEntry& entry : mPages)
-      if (contains(entry.rect, point))
+      if (rectContainsPoint(entry.rect, point))
          return entry.page;
    return nullptr;
 }
@@ -383,7 +370,7 @@ void GuiTabBookCtrl::onPreRender()
 void GuiTabBookCtrl::onMouseDown(const GuiEvent& event)
 {
    const Point2I p = globalToLocalCoord(event.mousePoint);
-   if (!contains(mTabRect, p))
+   if (!rectContainsPoint(mTabRect, p))
       return;
    if (GuiTabPageCtrl* page = tabAt(p))
       selectPage(page);
@@ -392,7 +379,7 @@ void GuiTabBookCtrl::onMouseDown(const GuiEvent& event)
 void GuiTabBookCtrl::onMouseMove(const GuiEvent& event)
 {
    const Point2I p = globalToLocalCoord(event.mousePoint);
-   GuiTabPageCtrl* hover = contains(mTabRect, p) ? tabAt(p) : nullptr;
+   GuiTabPageCtrl* hover = rectContainsPoint(mTabRect, p) ? tabAt(p) : nullptr;
    if (hover != mHoverPage)
    {
       mHoverPage = hover;

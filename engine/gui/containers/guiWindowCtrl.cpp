@@ -7,6 +7,7 @@
 #include "gui/core/guiHost.h"
 #include "math/mathTypes.h"
 #include "platform/event.h"
+#include "platform/keyCodes.h"
 
 #include <algorithm>
 #include <set>
@@ -15,18 +16,10 @@ IMPLEMENT_CONOBJECT(GuiWindowCtrl);
 
 namespace
 {
-constexpr U8 KeyTab = 2;
-
 // Minimized windows sit in slots of this pitch along the parent's bottom edge, each slot 2 pixels
 // narrower than the pitch.
 constexpr S32 MinimizedSlotPitch = 100;
 constexpr S32 MinimizedWidth = 98;
-
-bool contains(const RectI& rect, const Point2I& point)
-{
-   return point.x >= rect.point.x && point.y >= rect.point.y && point.x < rect.point.x + rect.extent.x &&
-          point.y < rect.point.y + rect.extent.y;
-}
 
 /// A source rectangle with `horizontal` pixels taken off the left and right and `vertical` off the
 /// top and bottom: stretched pieces sample away from their edges, which filtering would smear.
@@ -239,11 +232,11 @@ void GuiWindowCtrl::onMouseDown(const GuiEvent& event)
    mMouseMovingWin = mMouseResizeWidth = mMouseResizeHeight = false;
    if (p.y < mTitleHeight)
    {
-      if (mCanClose && contains(mCloseButton, p))
+      if (mCanClose && rectContainsPoint(mCloseButton, p))
          mPressClose = true;
-      else if (mCanMaximize && contains(mMaximizeButton, p))
+      else if (mCanMaximize && rectContainsPoint(mMaximizeButton, p))
          mPressMaximize = true;
-      else if (mCanMinimize && contains(mMinimizeButton, p))
+      else if (mCanMinimize && rectContainsPoint(mMinimizeButton, p))
          mPressMinimize = true;
       else
          mMouseMovingWin = mCanMove;
@@ -316,13 +309,13 @@ void GuiWindowCtrl::onMouseUp(const GuiEvent& event)
       return;
    const Point2I p = globalToLocalCoord(event.mousePoint);
 
-   if (closing && contains(mCloseButton, p))
+   if (closing && rectContainsPoint(mCloseButton, p))
    {
       // The command may delete this window: nothing of it is touched afterwards.
       Con::evaluate(mCloseCommand);
       return;
    }
-   if (maximizing && contains(mMaximizeButton, p))
+   if (maximizing && rectContainsPoint(mMaximizeButton, p))
    {
       if (mMaximized)
       {
@@ -343,7 +336,7 @@ void GuiWindowCtrl::onMouseUp(const GuiEvent& event)
       }
       return;
    }
-   if (minimizing && contains(mMinimizeButton, p))
+   if (minimizing && rectContainsPoint(mMinimizeButton, p))
    {
       if (mMinimized)
       {
@@ -393,7 +386,7 @@ bool GuiWindowCtrl::onKeyDown(const GuiEvent& event)
    if (!mVisible || !mActive || !mAwake)
       return true;
 
-   if (event.keyCode == KeyTab && (event.modifier & SI_CTRL))
+   if (event.keyCode == KeyCode::KeyTab && (event.modifier & SI_CTRL))
    {
       GuiControl* parent = getParent();
       if (parent)
@@ -532,19 +525,19 @@ void GuiWindowCtrl::onRender(Point2I offset, const RectI& updateRect)
       pointer = globalToLocalCoord(canvas->getCursorPos());
    if (mCanClose)
    {
-      const S32 entry = BmpClose + (mPressClose && contains(mCloseButton, pointer) ? 1 : 0);
+      const S32 entry = BmpClose + (mPressClose && rectContainsPoint(mCloseButton, pointer) ? 1 : 0);
       dglClearBitmapTint();
       dglDrawBitmapRegion(mTextureHandle, offset + mCloseButton.point, b[entry]);
    }
    if (mCanMaximize)
    {
-      const S32 entry = (mMaximized ? BmpRestore : BmpMaximize) + (mPressMaximize && contains(mMaximizeButton, pointer) ? 1 : 0);
+      const S32 entry = (mMaximized ? BmpRestore : BmpMaximize) + (mPressMaximize && rectContainsPoint(mMaximizeButton, pointer) ? 1 : 0);
       dglClearBitmapTint();
       dglDrawBitmapRegion(mTextureHandle, offset + mMaximizeButton.point, b[entry]);
    }
    if (mCanMinimize)
    {
-      const S32 entry = (mMinimized ? BmpRestore : BmpMinimize) + (mPressMinimize && contains(mMinimizeButton, pointer) ? 1 : 0);
+      const S32 entry = (mMinimized ? BmpRestore : BmpMinimize) + (mPressMinimize && rectContainsPoint(mMinimizeButton, pointer) ? 1 : 0);
       dglClearBitmapTint();
       dglDrawBitmapRegion(mTextureHandle, offset + mMinimizeButton.point, b[entry]);
    }

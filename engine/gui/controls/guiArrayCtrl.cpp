@@ -5,6 +5,7 @@
 #include "gui/containers/guiScrollCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiPainters.h"
+#include "platform/keyCodes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,16 +14,6 @@ IMPLEMENT_CONOBJECT(GuiArrayCtrl);
 
 namespace
 {
-// Engine key codes of the keys that move the selection.
-constexpr U8 KeyPageDown = 11;
-constexpr U8 KeyPageUp = 12;
-constexpr U8 KeyEnd = 13;
-constexpr U8 KeyHome = 14;
-constexpr U8 KeyLeft = 15;
-constexpr U8 KeyUp = 16;
-constexpr U8 KeyRight = 17;
-constexpr U8 KeyDown = 18;
-
 /// The first of count equal spans of size `size` starting at `origin` that reaches `edge` (a span
 /// ending before it is skipped); 0 when the size is not positive.
 S32 firstSpanReaching(S64 origin, S64 size, S64 edge, S32 count)
@@ -206,14 +197,14 @@ bool GuiArrayCtrl::onKeyDown(const GuiEvent& event)
    Point2I move(0, 0);
    switch (event.keyCode)
    {
-   case KeyPageDown: move.y = page; break;
-   case KeyPageUp: move.y = -page; break;
-   case KeyEnd: setSelectedCell(Point2I(0, mSize.y - 1)); return true;
-   case KeyHome: setSelectedCell(Point2I(0, 0)); return true;
-   case KeyLeft: move.x = -1; break;
-   case KeyUp: move.y = -1; break;
-   case KeyRight: move.x = 1; break;
-   case KeyDown: move.y = 1; break;
+   case KeyCode::KeyPageDown: move.y = page; break;
+   case KeyCode::KeyPageUp: move.y = -page; break;
+   case KeyCode::KeyEnd: setSelectedCell(Point2I(0, mSize.y - 1)); return true;
+   case KeyCode::KeyHome: setSelectedCell(Point2I(0, 0)); return true;
+   case KeyCode::KeyLeft: move.x = -1; break;
+   case KeyCode::KeyUp: move.y = -1; break;
+   case KeyCode::KeyRight: move.x = 1; break;
+   case KeyCode::KeyDown: move.y = 1; break;
    default: return Parent::onKeyDown(event);
    }
 

@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
+#include "platform/keyCodes.h"
 
 IMPLEMENT_CONOBJECT(GuiButtonBaseCtrl);
 
@@ -16,13 +17,9 @@ const FieldEnumTable::Entry gButtonTypeEntries[] = {
 };
 const FieldEnumTable gButtonTypeTable = {3, gButtonTypeEntries};
 
-// Engine key codes of the keys that press a focused button.
-constexpr U8 KeyReturn = 3;
-constexpr U8 KeySpace = 10;
-
 bool isPressKey(const GuiEvent& event)
 {
-   return event.modifier == 0 && (event.keyCode == KeyReturn || event.keyCode == KeySpace);
+   return event.modifier == 0 && (event.keyCode == KeyCode::KeyReturn || event.keyCode == KeyCode::KeySpace);
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "console/consoleTypes.h"
 #include "gui/containers/guiScrollCtrl.h"
 #include "platform/event.h"
+#include "platform/keyCodes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,10 +14,6 @@ IMPLEMENT_CONOBJECT(GuiConsoleEditCtrl);
 
 namespace
 {
-constexpr U8 KeyTab = 2;
-constexpr U8 KeyPageDown = 11;
-constexpr U8 KeyPageUp = 12;
-
 /// Bytes of the UTF-8 form of the first units of a UTF-16 text.
 S32 utf8Length(const UTF16* text, S32 units)
 {
@@ -84,12 +81,12 @@ GuiScrollCtrl* GuiConsoleEditCtrl::siblingScroller()
 bool GuiConsoleEditCtrl::onKeyDown(const GuiEvent& event)
 {
    setDirty();
-   if (event.keyCode == KeyTab)
+   if (event.keyCode == KeyCode::KeyTab)
    {
       completeName((event.modifier & SI_SHIFT) == 0);
       return true;
    }
-   if ((event.keyCode == KeyPageDown || event.keyCode == KeyPageUp) && mUseSiblingScroller)
+   if ((event.keyCode == KeyCode::KeyPageDown || event.keyCode == KeyCode::KeyPageUp) && mUseSiblingScroller)
       if (GuiScrollCtrl* scroll = siblingScroller())
          return scroll->onKeyDown(event);
    return Parent::onKeyDown(event);

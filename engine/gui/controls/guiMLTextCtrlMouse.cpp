@@ -4,13 +4,13 @@
 #include "dgl/gFont.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "platform/event.h"
+#include "platform/keyCodes.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr U8 KeyC = 35;
 /// A release closer than this to its press is a click, not a drag: it clears the selection.
 constexpr F32 ClickSlop = 3.0f;
 } // namespace
@@ -150,7 +150,7 @@ void GuiMLTextCtrl::onMouseUp(const GuiEvent& event)
 
 bool GuiMLTextCtrl::onKeyDown(const GuiEvent& event)
 {
-   if ((event.modifier & SI_CTRL) && event.keyCode == KeyC)
+   if ((event.modifier & SI_CTRL) && event.keyCode == KeyCode::KeyC)
    {
       if (mSelectionActive)
       {

@@ -12,7 +12,7 @@
 
 namespace
 {
-const ColorF kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+const ColorF kUntintedBitmap(1.0f, 1.0f, 1.0f, 1.0f);
 
 /// The colour with its alpha scaled by the control's: the product is made an integer and keeps
 /// its low eight bits, so alphas from 0 to 1 fade in proportion and any other float stays
@@ -50,7 +50,7 @@ void GuiMLTextCtrl::onRender(Point2I offset, const RectI& updateRect)
       const RectI rect(offset.x + place.x, offset.y + place.y, place.width, place.height);
       if (!meets(rect, updateRect))
          continue;
-      dglSetBitmapTint(kWhite);
+      dglSetBitmapTint(kUntintedBitmap);
       dglDrawBitmap(placed->bitmap->texture, rect.point);
    }
 
@@ -81,7 +81,7 @@ void GuiMLTextCtrl::onRender(Point2I offset, const RectI& updateRect)
             drawAtomPiece(atom, line, offset, selectedTo, end, false);
       }
    }
-   dglSetBitmapTint(kWhite);
+   dglSetBitmapTint(kUntintedBitmap);
 }
 
 void GuiMLTextCtrl::drawAtomPiece(const LayoutAtom* atom, const LayoutLine* line, Point2I offset, S32 start, S32 end,

@@ -15,8 +15,6 @@
 #include <cstring>
 #include <string>
 
-using namespace KeyCode;
-
 namespace
 {
 bool isSurrogateUnit(UTF16 unit)
@@ -80,21 +78,21 @@ bool GuiMLTextEditCtrl::onKeyDown(const GuiEvent& event)
    {
       switch (event.keyCode)
       {
-      case KeyC:
+      case KeyCode::KeyC:
          if (mSelectionActive)
          {
             copyToClipboard(mSelectionStart, mSelectionEnd);
             mCursorPosition = mSelectionEnd + 1;
          }
          return true;
-      case KeyX:
+      case KeyCode::KeyX:
          if (mSelectionActive)
          {
             copyToClipboard(mSelectionStart, mSelectionEnd);
             replaceSelection();
          }
          return true;
-      case KeyV:
+      case KeyCode::KeyV:
       {
          // The clipboard's text is the host's until its next call: the copy is ours.
          const char* clipboard = GuiHost::get().getClipboard();
@@ -111,36 +109,36 @@ bool GuiMLTextEditCtrl::onKeyDown(const GuiEvent& event)
       }
    }
    if (event.modifier & SI_SHIFT)
-      return event.keyCode == KeyTab ? Parent::onKeyDown(event) : typeCharacter(event);
+      return event.keyCode == KeyCode::KeyTab ? Parent::onKeyDown(event) : typeCharacter(event);
    if (event.modifier)
       return typeCharacter(event);
 
    switch (event.keyCode)
    {
-   case KeyBackspace:
-   case KeyDelete:
+   case KeyCode::KeyBackspace:
+   case KeyCode::KeyDelete:
       return handleDeleteKeys(event);
-   case KeyTab:
+   case KeyCode::KeyTab:
       replaceSelection();
       insertChars("\t", 1, mCursorPosition);
       return true;
-   case KeyReturn:
+   case KeyCode::KeyReturn:
       replaceSelection();
       insertChars("\n", 1, mCursorPosition);
       return true;
-   case KeyEscape:
+   case KeyCode::KeyEscape:
       if (mEscapeCommand && mEscapeCommand[0])
       {
          Con::evaluate(mEscapeCommand, false, nullptr);
          return true;
       }
       return Parent::onKeyDown(event);
-   case KeyEnd:
-   case KeyHome:
-   case KeyLeft:
-   case KeyUp:
-   case KeyRight:
-   case KeyDown:
+   case KeyCode::KeyEnd:
+   case KeyCode::KeyHome:
+   case KeyCode::KeyLeft:
+   case KeyCode::KeyUp:
+   case KeyCode::KeyRight:
+   case KeyCode::KeyDown:
       return handleMoveKeys(event);
    default:
       return typeCharacter(event);
@@ -222,7 +220,7 @@ bool GuiMLTextEditCtrl::handleDeleteKeys(const GuiEvent& event)
 {
    if (mSelectionActive)
       replaceSelection();
-   else if (event.keyCode == KeyBackspace)
+   else if (event.keyCode == KeyCode::KeyBackspace)
    {
       if (mCursorPosition > 0)
          deleteChars(mCursorPosition - 1, mCursorPosition);
@@ -252,12 +250,12 @@ bool GuiMLTextEditCtrl::handleMoveKeys(const GuiEvent& event)
    mSelectionActive = false;
    switch (event.keyCode)
    {
-   case KeyHome:
-   case KeyEnd:
+   case KeyCode::KeyHome:
+   case KeyCode::KeyEnd:
    {
       if (const LayoutLine* line = findCursorLine())
       {
-         if (event.keyCode == KeyHome)
+         if (event.keyCode == KeyCode::KeyHome)
             mCursorPosition = line->atoms ? line->atoms->textStart : line->textStart;
          else
             mCursorPosition = line->textStart + line->length;
@@ -267,24 +265,24 @@ bool GuiMLTextEditCtrl::handleMoveKeys(const GuiEvent& event)
       setDirty();
       break;
    }
-   case KeyLeft:
-   case KeyRight:
+   case KeyCode::KeyLeft:
+   case KeyCode::KeyRight:
    {
       const S32 before = mCursorPosition;
-      if (event.keyCode == KeyLeft && mCursorPosition > 0)
+      if (event.keyCode == KeyCode::KeyLeft && mCursorPosition > 0)
          --mCursorPosition;
-      else if (event.keyCode == KeyRight && mCursorPosition < S32(mTextBuffer.length()))
+      else if (event.keyCode == KeyCode::KeyRight && mCursorPosition < S32(mTextBuffer.length()))
          ++mCursorPosition;
       mVertMoveAnchorValid = false;
       if (mCursorPosition != before)
          setDirty();
       break;
    }
-   case KeyUp:
-   case KeyDown:
+   case KeyCode::KeyUp:
+   case KeyCode::KeyDown:
    {
       const LayoutLine* line = findCursorLine();
-      if (!line || (event.keyCode == KeyUp && line == mLayout.getLines()) || (event.keyCode == KeyDown && !line->next))
+      if (!line || (event.keyCode == KeyCode::KeyUp && line == mLayout.getLines()) || (event.keyCode == KeyCode::KeyDown && !line->next))
          return true;
       if (!mVertMoveAnchorValid)
       {
@@ -293,7 +291,7 @@ bool GuiMLTextEditCtrl::handleMoveKeys(const GuiEvent& event)
          mVertMoveAnchor = top.x;
          mVertMoveAnchorValid = true;
       }
-      const Point2I target(mVertMoveAnchor, event.keyCode == KeyUp ? line->y - 1 : line->y + line->height + 1);
+      const Point2I target(mVertMoveAnchor, event.keyCode == KeyCode::KeyUp ? line->y - 1 : line->y + line->height + 1);
       if (setCursorPosition(getTextPosition(target)))
          mVertMoveAnchorValid = false;
       setDirty();

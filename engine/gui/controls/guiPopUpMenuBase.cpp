@@ -9,6 +9,7 @@
 #include "gui/core/guiPainters.h"
 #include "math/mathTypes.h"
 #include "sim/simDeleteEvent.h"
+#include "platform/keyCodes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,9 +18,6 @@
 
 namespace
 {
-constexpr U8 KeyReturn = 3;
-constexpr U8 KeyEscape = 9;
-
 /// The first tab-separated column and the second; false when the text has fewer than two.
 bool splitColumns(const char* text, std::string& first, std::string& second)
 {
@@ -111,12 +109,12 @@ bool GuiPopupTextListCtrl::onKeyDown(const GuiEvent& event)
       return false;
    if (event.modifier == 0 && mPopUp)
    {
-      if (event.keyCode == KeyReturn)
+      if (event.keyCode == KeyCode::KeyReturn)
       {
          mPopUp->closePopUp();
          return true;
       }
-      if (event.keyCode == KeyEscape)
+      if (event.keyCode == KeyCode::KeyEscape)
       {
          selectCell(Point2I(-1, -1));
          mPopUp->closePopUp();
@@ -511,7 +509,7 @@ bool GuiPopUpMenuBase::onKeyDown(const GuiEvent& event)
 {
    if (!mVisible || !mActive || !mAwake)
       return false;
-   if (event.keyCode == KeyReturn && event.modifier == 0)
+   if (event.keyCode == KeyCode::KeyReturn && event.modifier == 0)
    {
       onAction();
       return true;

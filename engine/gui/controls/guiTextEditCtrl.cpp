@@ -17,8 +17,6 @@
 #include <algorithm>
 #include <cstring>
 
-using namespace KeyCode;
-
 IMPLEMENT_CONOBJECT(GuiTextEditCtrl);
 
 S32 GuiTextEditCtrl::smNumAwake = 0;
@@ -358,7 +356,7 @@ bool GuiTextEditCtrl::onKeyDown(const GuiEvent& event)
    mSelectionStart = std::clamp(mSelectionStart, 0, length);
    mSelectionEnd = std::clamp(mSelectionEnd, mSelectionStart, length);
 
-   if (event.keyCode == KeyBackspace)
+   if (event.keyCode == KeyCode::KeyBackspace)
       return handleBackspace();
    if (event.modifier & SI_SHIFT)
       return handleShiftKey(event);
@@ -386,19 +384,19 @@ bool GuiTextEditCtrl::handleShiftKey(const GuiEvent& event)
    const S32 length = S32(mTextBuffer.length());
    switch (event.keyCode)
    {
-   case KeyTab:
+   case KeyCode::KeyTab:
       return mTabComplete ? tabComplete(true) : GuiControl::onKeyDown(event);
-   case KeyEnd:
+   case KeyCode::KeyEnd:
       mSelectionStart = mCursorPos;
       mSelectionEnd = length;
       mCursorPos = length;
       return true;
-   case KeyHome:
+   case KeyCode::KeyHome:
       mSelectionStart = 0;
       mSelectionEnd = mCursorPos;
       mCursorPos = 0;
       return true;
-   case KeyLeft:
+   case KeyCode::KeyLeft:
       if (mCursorPos > 0 && length > 0)
       {
          if (mCursorPos == mSelectionEnd)
@@ -418,7 +416,7 @@ bool GuiTextEditCtrl::handleShiftKey(const GuiEvent& event)
          }
       }
       return true;
-   case KeyRight:
+   case KeyCode::KeyRight:
       if (mCursorPos < length)
       {
          if (mCursorPos == mSelectionStart && hasSelection())
@@ -446,38 +444,38 @@ bool GuiTextEditCtrl::handleControlKey(const GuiEvent& event)
 {
    switch (event.keyCode)
    {
-   case KeyA:
-      return actAs(KeyHome);
-   case KeyB:
-      return actAs(KeyLeft);
-   case KeyC:
+   case KeyCode::KeyA:
+      return actAs(KeyCode::KeyHome);
+   case KeyCode::KeyB:
+      return actAs(KeyCode::KeyLeft);
+   case KeyCode::KeyC:
       copyToClipboard(false);
       return true;
-   case KeyD:
-      return actAs(KeyDelete);
-   case KeyE:
-      return actAs(KeyEnd);
-   case KeyF:
-      return actAs(KeyRight);
-   case KeyN:
-      return actAs(KeyDown);
-   case KeyP:
-      return actAs(KeyUp);
-   case KeyU:
-      return actAs(KeyDelete, SI_LCTRL);
-   case KeyV:
+   case KeyCode::KeyD:
+      return actAs(KeyCode::KeyDelete);
+   case KeyCode::KeyE:
+      return actAs(KeyCode::KeyEnd);
+   case KeyCode::KeyF:
+      return actAs(KeyCode::KeyRight);
+   case KeyCode::KeyN:
+      return actAs(KeyCode::KeyDown);
+   case KeyCode::KeyP:
+      return actAs(KeyCode::KeyUp);
+   case KeyCode::KeyU:
+      return actAs(KeyCode::KeyDelete, SI_LCTRL);
+   case KeyCode::KeyV:
       pasteFromClipboard();
       onTextChanged();
       return true;
-   case KeyX:
+   case KeyCode::KeyX:
       copyToClipboard(true);
       return true;
-   case KeyZ:
+   case KeyCode::KeyZ:
       // While a press in the field is held the selection belongs to the mouse: no undo then.
       if (!mMouseDown)
          undo();
       return true;
-   case KeyDelete:
+   case KeyCode::KeyDelete:
       saveUndoState();
       mTextBuffer.set(reinterpret_cast<const UTF8*>(""));
       mCursorPos = mSelectionStart = mSelectionEnd = 0;
@@ -493,46 +491,46 @@ bool GuiTextEditCtrl::handlePlainKey(const GuiEvent& event)
    const S32 length = S32(mTextBuffer.length());
    switch (event.keyCode)
    {
-   case KeyReturn:
-   case KeyNumpadEnter:
+   case KeyCode::KeyReturn:
+   case KeyCode::KeyNumpadEnter:
       return handleReturn();
-   case KeyEscape:
+   case KeyCode::KeyEscape:
       if (mEscapeCommand && mEscapeCommand[0])
       {
          Con::evaluate(mEscapeCommand, false);
          return true;
       }
       return GuiControl::onKeyDown(event);
-   case KeyEnd:
+   case KeyCode::KeyEnd:
       mSelectionStart = mSelectionEnd = 0;
       mCursorPos = length;
       return true;
-   case KeyHome:
+   case KeyCode::KeyHome:
       mSelectionStart = mSelectionEnd = 0;
       mCursorPos = 0;
       return true;
-   case KeyLeft:
+   case KeyCode::KeyLeft:
       mSelectionStart = mSelectionEnd = 0;
       if (mCursorPos > 0)
          --mCursorPos;
       return true;
-   case KeyRight:
+   case KeyCode::KeyRight:
       mSelectionStart = mSelectionEnd = 0;
       if (mCursorPos < length)
          ++mCursorPos;
       return true;
-   case KeyUp:
+   case KeyCode::KeyUp:
       historyUp();
       return true;
-   case KeyDown:
+   case KeyCode::KeyDown:
       historyDown();
       return true;
-   case KeyInsert:
+   case KeyCode::KeyInsert:
       mInsertOn = !mInsertOn;
       return true;
-   case KeyDelete:
+   case KeyCode::KeyDelete:
       return handleDelete();
-   case KeyTab:
+   case KeyCode::KeyTab:
       return mTabComplete ? tabComplete(false) : GuiControl::onKeyDown(event);
    default:
       return typeCharacter(event);
@@ -598,11 +596,11 @@ bool GuiTextEditCtrl::typeCharacter(const GuiEvent& event)
 {
    switch (event.keyCode)
    {
-   case KeyTab:
+   case KeyCode::KeyTab:
       return mTabComplete ? tabComplete((event.modifier & SI_SHIFT) != 0) : GuiControl::onKeyDown(event);
-   case KeyEscape:
-   case KeyUp:
-   case KeyDown:
+   case KeyCode::KeyEscape:
+   case KeyCode::KeyUp:
+   case KeyCode::KeyDown:
       return GuiControl::onKeyDown(event);
    default:
       break;

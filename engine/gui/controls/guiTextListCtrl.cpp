@@ -5,6 +5,7 @@
 #include "dgl/dgl.h"
 #include "gui/containers/guiScrollCtrl.h"
 #include "gui/core/guiPainters.h"
+#include "platform/keyCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,16 +16,6 @@ IMPLEMENT_CONOBJECT(GuiTextListCtrl);
 
 namespace
 {
-// Engine key codes of the keys the list answers itself.
-constexpr U8 KeyReturn = 3;
-constexpr U8 KeyEnd = 13;
-constexpr U8 KeyHome = 14;
-constexpr U8 KeyLeft = 15;
-constexpr U8 KeyUp = 16;
-constexpr U8 KeyRight = 17;
-constexpr U8 KeyDown = 18;
-constexpr U8 KeyDelete = 21;
-
 /// The pixels left of a column's text.
 constexpr S32 ColumnTextInset = 4;
 
@@ -348,41 +339,41 @@ bool GuiTextListCtrl::onKeyDown(const GuiEvent& event)
    S32 step = 0;
    switch (event.keyCode)
    {
-   case KeyReturn:
+   case KeyCode::KeyReturn:
       if (mAltConsoleCommand && mAltConsoleCommand[0])
          Con::evaluate(mAltConsoleCommand, false);
       break;
-   case KeyEnd:
+   case KeyCode::KeyEnd:
       if (rows)
       {
          mSelectedCell.y = rows - 1;
          step = clampStep(listHeight);
       }
       break;
-   case KeyHome:
+   case KeyCode::KeyHome:
       if (rows)
       {
          mSelectedCell.y = 0;
          step = clampStep(-listHeight);
       }
       break;
-   case KeyLeft:
-   case KeyUp:
+   case KeyCode::KeyLeft:
+   case KeyCode::KeyUp:
       if (mSelectedCell.y > 0)
       {
          --mSelectedCell.y;
          step = -mCellSize.y;
       }
       break;
-   case KeyRight:
-   case KeyDown:
+   case KeyCode::KeyRight:
+   case KeyCode::KeyDown:
       if (mSelectedCell.y < rows - 1)
       {
          ++mSelectedCell.y;
          step = mCellSize.y;
       }
       break;
-   case KeyDelete:
+   case KeyCode::KeyDelete:
       if (isRowInList(mSelectedCell.y))
       {
          char id[16];

@@ -9,6 +9,7 @@
 #include "gui/containers/guiScrollCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "platform/event.h"
+#include "platform/keyCodes.h"
 #include "sim/simSet.h"
 
 #include <algorithm>
@@ -18,14 +19,6 @@
 
 namespace
 {
-// Engine key codes the tree answers.
-constexpr U8 KeyReturn = 3;
-constexpr U8 KeyLeft = 15;
-constexpr U8 KeyUp = 16;
-constexpr U8 KeyRight = 17;
-constexpr U8 KeyDown = 18;
-constexpr U8 KeyDelete = 21;
-
 // Bitmap-array entries of the profile: line art 0 to 10, then these two.
 constexpr size_t ArtAncestorLine = 11;
 constexpr size_t ArtHotExpand = 12;
@@ -659,15 +652,15 @@ bool GuiTreeViewCtrl::editHierarchy(Item* item, const GuiEvent& event)
 {
    switch (event.keyCode)
    {
-   case KeyUp:
+   case KeyCode::KeyUp:
       if (item->previous)
          moveItemUp(item->id);
       break;
-   case KeyDown:
+   case KeyCode::KeyDown:
       if (item->next)
          moveItemUp(item->next->id);
       break;
-   case KeyRight:
+   case KeyCode::KeyRight:
    {
       Item* newParent = item->previous;
       if (!newParent)
@@ -690,7 +683,7 @@ bool GuiTreeViewCtrl::editHierarchy(Item* item, const GuiEvent& event)
          moveSubtreeObjects(item->child, item, oldSet, newSet);
       break;
    }
-   case KeyLeft:
+   case KeyCode::KeyLeft:
    {
       Item* oldParent = item->parent;
       if (!oldParent || !oldParent->parent)
@@ -733,13 +726,13 @@ bool GuiTreeViewCtrl::onKeyDown(const GuiEvent& event)
       return true;
    if (event.modifier == 0)
    {
-      if (event.keyCode == KeyReturn)
+      if (event.keyCode == KeyCode::KeyReturn)
       {
          if (mAltConsoleCommand && mAltConsoleCommand[0])
             Con::evaluate(mAltConsoleCommand, false);
          return true;
       }
-      if (event.keyCode == KeyDelete && mDeleteObjectAllowed)
+      if (event.keyCode == KeyCode::KeyDelete && mDeleteObjectAllowed)
       {
          if (!mSelectedItems.empty())
             deleteSelection();
@@ -759,7 +752,7 @@ bool GuiTreeViewCtrl::onKeyDown(const GuiEvent& event)
 
    switch (event.keyCode)
    {
-   case KeyLeft:
+   case KeyCode::KeyLeft:
       if (isExpanded(item))
       {
          setItemExpanded(item->id, false);
@@ -770,7 +763,7 @@ bool GuiTreeViewCtrl::onKeyDown(const GuiEvent& event)
       if (!item->parent)
          return false;
       return moveSelection(item, item->parent);
-   case KeyUp:
+   case KeyCode::KeyUp:
    {
       Item* target = item->previous;
       if (!target)
@@ -787,7 +780,7 @@ bool GuiTreeViewCtrl::onKeyDown(const GuiEvent& event)
       }
       return moveSelection(item, target);
    }
-   case KeyRight:
+   case KeyCode::KeyRight:
       if (!isParentItem(item))
          return false;
       if (isExpanded(item))
@@ -800,7 +793,7 @@ bool GuiTreeViewCtrl::onKeyDown(const GuiEvent& event)
       scrollVisible(item);
       buildVisibleTree(false);
       return true;
-   case KeyDown:
+   case KeyCode::KeyDown:
    {
       if (isParentItem(item) && isExpanded(item) && item->child)
          return moveSelection(item, item->child);

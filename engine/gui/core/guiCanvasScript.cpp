@@ -210,3 +210,6 @@ CONSOLE_METHOD(GuiCanvas, getMouseControl, S32, 2, 2, "() The id of the control 
    GuiControl* control = object->getMouseControl();
    return control ? S32(control->getId()) : 0;
 }
+
+// Local to this file: a unity build compiles the next file right after it.
+#undef CANVAS_OR_RETURN

@@ -3,9 +3,11 @@
 // operations, and the range of the coordinates controls are placed with.
 
 #include "math/mPoint2.h"
+#include "math/mRect.h"
 #include "platform/types.h"
 
 #include <algorithm>
+#include <cmath>
 
 /// The largest magnitude of a control's position, extent or minimum extent, and of a point a
 /// script hands a control: far beyond any screen and room for the content of a scroll control
@@ -18,6 +20,29 @@ inline Point2I clampGuiPoint(const Point2I& point)
 {
    return Point2I(std::clamp(point.x, -GuiMaxCoordinate, GuiMaxCoordinate),
                   std::clamp(point.y, -GuiMaxCoordinate, GuiMaxCoordinate));
+}
+
+/// A sum of coordinates and script-set sizes, made in 64 bits so it cannot overflow, brought back
+/// into the coordinate range.
+inline S32 clampToGuiCoordinate(S64 value)
+{
+   return S32(std::clamp<S64>(value, -GuiMaxCoordinate, GuiMaxCoordinate));
+}
+
+/// A coordinate computed in floating point, as a whole pixel within the coordinate range; a value
+/// that is no number (a script may set "nan") is 0 rather than an undefined conversion.
+inline S32 clampRealToGuiCoordinate(F64 value)
+{
+   if (std::isnan(value))
+      return 0;
+   return S32(std::clamp<F64>(value, -GuiMaxCoordinate, GuiMaxCoordinate));
+}
+
+/// Whether the point lies within the rectangle (its right and bottom edges excluded).
+inline bool rectContainsPoint(const RectI& rect, const Point2I& point)
+{
+   return point.x >= rect.point.x && point.y >= rect.point.y && point.x < rect.point.x + rect.extent.x &&
+          point.y < rect.point.y + rect.extent.y;
 }
 
 /// One input event as a control sees it. The canvas keeps one record and refills it for every
