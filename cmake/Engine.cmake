@@ -24,23 +24,15 @@ list(FILTER ZEMORA_ENGINE_SOURCES EXCLUDE REGEX "/engine/host/")
 list(FILTER ZEMORA_ENGINE_SOURCES EXCLUDE REGEX "/engine/game/entryPoint\\.cpp$")
 
 # The heap's files and the thread primitives under them: the optimised tree compiles them a second
-# time with ThreadSanitizer for the heap's thread test (tests/CMakeLists.txt), linked with the rest
-# of the engine's objects, so each must stay an object of its own.
+# time with ThreadSanitizer for the heap's thread test (tests/CMakeLists.txt), linked with the
+# engine's other objects.
 set(ZEMORA_HEAP_THREAD_ENGINE_SOURCES
   ${PROJECT_SOURCE_DIR}/engine/platform/memoryManager.cpp ${PROJECT_SOURCE_DIR}/engine/platform/threadHeapCache.cpp
   ${PROJECT_SOURCE_DIR}/engine/platform/platformMemory.cpp ${PROJECT_SOURCE_DIR}/engine/platform/platformThread.cpp
   ${PROJECT_SOURCE_DIR}/engine/platform/platformMutex.cpp ${PROJECT_SOURCE_DIR}/engine/platform/platformSemaphore.cpp)
 set(ZEMORA_HEAP_THREAD_OBJECTS_PATTERN "/engine/platform/(memoryManager|threadHeapCache|platformMemory|platformThread|platformMutex|platformSemaphore)\\.cpp\\.o$")
-set_source_files_properties(${ZEMORA_HEAP_THREAD_ENGINE_SOURCES} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 add_library(zemora_engine OBJECT ${ZEMORA_ENGINE_SOURCES})
-# Most of an engine file's compile time goes into parsing the headers it shares with its
-# neighbours, so the engine is compiled in batches of neighbouring files, each batch one
-# translation unit. -DZEMORA_UNITY_BUILD=OFF compiles every file on its own again.
-set(ZEMORA_UNITY_BATCH_SIZE 16 CACHE STRING "Engine files per unity batch")
-if(ZEMORA_UNITY_BUILD)
-  set_target_properties(zemora_engine PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZEMORA_UNITY_BATCH_SIZE})
-endif()
 target_include_directories(zemora_engine PUBLIC ${PROJECT_SOURCE_DIR}/engine)
 target_link_libraries(zemora_engine PUBLIC zemora_host ${ZEMORA_SYSTEM_LIBS})
 target_compile_definitions(zemora_engine PUBLIC _GNU_SOURCE)
@@ -120,13 +112,3 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set_source_files_properties(${PROJECT_SOURCE_DIR}/engine/script/compiledEval.cpp
     PROPERTIES COMPILE_OPTIONS "--param=max-goto-duplication-insns=32;-fno-gcse")
 endif()
-# Those options are meant for the dispatch loop alone, so the file is compiled on its own (with
-# clang too, which then builds the same loop the benchmarks measure).
-set_source_files_properties(${PROJECT_SOURCE_DIR}/engine/script/compiledEval.cpp
-  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-# The binding, the call log and the draw hook spell every OpenGL name as a plain token to build
-# their tables, and gl/platformGL.h, which the drawing files include, turns those names into
-# macros: they can follow no such file in one translation unit.
-set_source_files_properties(${PROJECT_SOURCE_DIR}/engine/gl/glBinding.cpp
-  ${PROJECT_SOURCE_DIR}/engine/gl/glCallLog.cpp ${PROJECT_SOURCE_DIR}/engine/gl/glDrawHook.cpp
-  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
