@@ -174,11 +174,7 @@ TEST(DemoLevelJournal, ARouteScoresTheSameFromScriptsAndFromCompiledFilesAndTheS
       // Generous limits: under a loaded machine a software-rendered start can take long.
       const bool shotTaken = run.waitForOutput("SHOT TAKEN", 180);
       if (noDisplay(run.output()))
-      {
-         if (TestSupport::displayRequired())
-            FAIL() << "no display device: " << run.output();
-         GTEST_SKIP() << "the engine found no display device: " << run.output();
-      }
+         ZEMORA_NO_DISPLAY_DEVICE(run.output());
       ASSERT_TRUE(shotTaken) << run.output();
       const RouteEnd end = routeEnd(run.output());
       expectRouteEnd(end, run.output());

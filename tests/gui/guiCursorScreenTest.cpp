@@ -124,11 +124,7 @@ TEST(GuiCursorScreenTest, TheRedSquareFollowsAPointerMovedByAnotherProgram)
    ASSERT_TRUE(XTools::waitFor([&] { return printed().find("READY AT") != std::string::npos || ended(); }, {}, 90000))
       << printed();
    if (printed().find("NO CANVAS") != std::string::npos)
-   {
-      if (TestSupport::displayRequired())
-         FAIL() << "no display device: " << printed();
-      GTEST_SKIP() << "the engine found no display device: " << printed();
-   }
+      ZEMORA_NO_DISPLAY_DEVICE(printed());
    S32 startX = -1, startY = -1;
    std::istringstream(printed().substr(printed().find("READY AT") + 9)) >> startX >> startY;
    ASSERT_FALSE(startX == targetX && startY == targetY) << "the cursor must start elsewhere";

@@ -64,11 +64,7 @@ std::string playThroughScript(const std::string& script, const std::vector<Step>
 void expectPassed(const std::string& output)
 {
    if (output.find("NO CANVAS") != std::string::npos)
-   {
-      if (TestSupport::displayRequired())
-         FAIL() << "no display device: " << output;
-      GTEST_SKIP() << "the engine found no display device: " << output;
-   }
+      ZEMORA_NO_DISPLAY_DEVICE(output);
    EXPECT_EQ(output.find("FAILED:"), std::string::npos) << output;
    EXPECT_NE(output.find("PASSED:"), std::string::npos) << output;
 }

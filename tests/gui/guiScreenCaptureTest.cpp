@@ -104,11 +104,7 @@ TEST(GuiScreenCaptureTest, TheScreenshotEqualsWhatTheServerShows)
    // Generous limits: under a loaded machine a software-rendered start can take long.
    const bool shotTaken = run.waitForOutput("SHOT TAKEN", 120);
    if (run.output().find("NO CANVAS") != std::string::npos)
-   {
-      if (TestSupport::displayRequired())
-         FAIL() << "no display device: " << run.output();
-      GTEST_SKIP() << "the engine found no display device: " << run.output();
-   }
+      ZEMORA_NO_DISPLAY_DEVICE(run.output());
    ASSERT_TRUE(shotTaken) << run.output();
    const std::string window = findWindowByTitle(kTitle, 60);
    ASSERT_FALSE(window.empty()) << run.output();

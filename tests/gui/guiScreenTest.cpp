@@ -146,11 +146,7 @@ TEST(GuiScreenTest, ControlsReachTheWindowAndARealClickRunsTheButtonsCommand)
    runCommand("sh -c " + shellQuoted(script), &output);
    const std::string printed = TempDirectory::readFile(log);
    if (printed.find("NO CANVAS") != std::string::npos)
-   {
-      if (TestSupport::displayRequired())
-         FAIL() << "no display device: " << printed;
-      GTEST_SKIP() << "the engine found no display device: " << printed;
-   }
+      ZEMORA_NO_DISPLAY_DEVICE(printed);
    ASSERT_NE(printed.find("SCREEN READY"), std::string::npos) << output << printed;
 
    GBitmap bitmap;

@@ -201,11 +201,7 @@ TEST(GuiTextAfterDisplayChangesTest, ACachedFontDrawsTheSameGlyphsAfterEveryDisp
    // Generous: a software-rendered start on a loaded machine can take long.
    const bool done = run.waitForOutput("SHOTS DONE", 120);
    if (run.output().find("NO CANVAS\n") != std::string::npos)
-   {
-      if (TestSupport::displayRequired())
-         FAIL() << "no display device: " << run.output();
-      GTEST_SKIP() << "the engine found no display device: " << run.output();
-   }
+      ZEMORA_NO_DISPLAY_DEVICE(run.output());
    ASSERT_TRUE(done) << run.output();
    EXPECT_EQ(run.waitForExit(60), 0) << run.output();
    EXPECT_NE(run.output().find("MODE 1"), std::string::npos) << run.output();

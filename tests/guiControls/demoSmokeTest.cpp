@@ -64,12 +64,7 @@ TEST(DemoSmokeTest, ClickingQuitEndsTheDemo)
    runCommand("sh -c " + shellQuoted(script), &output);
    const std::string printed = TempDirectory::readFile(log);
    if (printed.find("The demo's window is open") == std::string::npos)
-   {
-      // Where a display is required (CI) a demo that never opened its window is a failure.
-      if (TestSupport::displayRequired())
-         FAIL() << "the demo found no display device and ran headless: " << output;
-      GTEST_SKIP() << "the demo found no display device and ran headless: " << output;
-   }
+      ZEMORA_NO_DISPLAY_DEVICE(output);
    EXPECT_EQ(output.find("window=none"), std::string::npos) << output;
    EXPECT_NE(output.find("exit=0"), std::string::npos) << output << printed;
    EXPECT_NE(printed.find("Goodbye from the demo"), std::string::npos) << printed;

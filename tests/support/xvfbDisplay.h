@@ -37,6 +37,16 @@ namespace TestSupport
       }                                                                                          \
    } while (0)
 
+/// Ends a test whose game found no display device (it printed `output`): skipped with it on a
+/// developer's machine, failed where a display is required.
+#define ZEMORA_NO_DISPLAY_DEVICE(output)                                                          \
+   do                                                                                            \
+   {                                                                                             \
+      if (TestSupport::displayRequired())                                                        \
+         FAIL() << "no display device: " << (output);                                            \
+      GTEST_SKIP() << "the engine found no display device: " << (output);                        \
+   } while (0)
+
 /// Fixture for tests that all need the display.
 class DisplayTest : public ::testing::Test
 {
