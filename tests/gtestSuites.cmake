@@ -11,8 +11,8 @@
 # "|") and the directory the cases' result files go to. ZEMORA_GTEST_ALONE holds "prefix.Suite"
 # names that run one process per case; ZEMORA_GTEST_RULES holds pairs of a "prefix.Suite" regular
 # expression and the ctest properties its file declares. The list of cases is read from the
-# program only when the program is newer than the list kept beside it, so a ctest run after an
-# unchanged build starts at once.
+# program only when the program or ZEMORA_GTEST_CONFIGURATION (rewritten when a declaration
+# changes) is newer than the list kept, so a ctest run after an unchanged build starts at once.
 function(zemora_escape_argument text out)
   string(REPLACE "\\" "\\\\" text "${text}")
   string(REPLACE "\"" "\\\"" text "${text}")
@@ -30,7 +30,8 @@ while(zemoraPrograms)
     add_test("${zemoraPrefix}.NOT_BUILT" "${zemoraProgram}")
     continue()
   endif()
-  if(NOT EXISTS "${zemoraCases}" OR "${zemoraProgram}" IS_NEWER_THAN "${zemoraCases}")
+  if(NOT EXISTS "${zemoraCases}" OR "${zemoraProgram}" IS_NEWER_THAN "${zemoraCases}"
+     OR "${ZEMORA_GTEST_CONFIGURATION}" IS_NEWER_THAN "${zemoraCases}")
     execute_process(COMMAND "${ZEMORA_CMAKE_COMMAND}" -E env ${zemoraEnvironment} "${zemoraProgram}" --gtest_list_tests
       OUTPUT_VARIABLE zemoraListing RESULT_VARIABLE zemoraResult TIMEOUT 300)
     if(NOT zemoraResult EQUAL 0)
