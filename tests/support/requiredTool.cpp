@@ -4,11 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 
-bool TestSupport::toolsRequired()
+bool TestSupport::prerequisitesRequired(const char* switchName)
 {
    const char* ci = std::getenv("CI");
-   const char* required = std::getenv("ZEMORA_REQUIRE_TOOLS");
+   const char* required = std::getenv(switchName);
    return (ci && std::strcmp(ci, "true") == 0) || (required && std::strcmp(required, "1") == 0);
+}
+
+bool TestSupport::toolsRequired()
+{
+   return prerequisitesRequired("ZEMORA_REQUIRE_TOOLS");
 }
 
 bool TestSupport::optionalTool(bool present, const std::string& reason, const char* file, int line)

@@ -17,6 +17,10 @@
 
 namespace TestSupport
 {
+   /// True under CI (CI=true) or when the environment variable `switchName` is 1: there a test
+   /// whose prerequisite (a tool, a display) is missing fails instead of skipping.
+   bool prerequisitesRequired(const char* switchName);
+
    /// True when a test must fail rather than skip without a tool it needs.
    bool toolsRequired();
 

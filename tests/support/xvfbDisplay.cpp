@@ -1,5 +1,7 @@
 #include "support/xvfbDisplay.h"
 
+#include "support/requiredTool.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -142,7 +144,5 @@ std::string TestSupport::xvfbDisplayName()
 
 bool TestSupport::displayRequired()
 {
-   const char* ci = std::getenv("CI");
-   const char* required = std::getenv("ZEMORA_REQUIRE_DISPLAY");
-   return (ci && std::strcmp(ci, "true") == 0) || (required && std::strcmp(required, "1") == 0);
+   return prerequisitesRequired("ZEMORA_REQUIRE_DISPLAY");
 }
