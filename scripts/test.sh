@@ -51,6 +51,10 @@ heapThreads() {
 }
 
 names=() verdicts=() times=() counts=()
+# The lines of a failed phase's log that say what failed: sanitizer and fuzzer reports with the
+# engine's and the tests' frames, the input a fuzzer saved, failed assertions and failed tests.
+reportLines='ERROR: (AddressSanitizer|UndefinedBehaviorSanitizer|LeakSanitizer|ThreadSanitizer|libFuzzer)|SUMMARY: |runtime error:|^ *#[0-9]+ 0x[0-9a-f]+ in .*/(engine|tests)/|Test unit written to|^Base64: |: Failure$|\*\*\*(Failed|Timeout|Exception)'
+reports=$(mktemp)
 passedTests=0 failedTests=0 failedPhases=0
 # phase NAME FUNCTION DIR TITLE: runs one phase and records how it went.
 phase() {
@@ -68,7 +72,10 @@ phase() {
   elif [[ $verdict == passed ]]; then
     verdict=FAILED # no test ran
   fi
-  [[ $verdict == passed ]] || failedPhases=$((failedPhases + 1))
+  if [[ $verdict != passed ]]; then
+    failedPhases=$((failedPhases + 1))
+    grep -E "$reportLines" "$dir/ctest.log" 2>/dev/null | head -n 40 | sed "s|^|$name: |" >> "$reports"
+  fi
   names+=("$name") verdicts+=("$verdict") times+=("$((SECONDS - began))") counts+=("$count")
 }
 
@@ -77,6 +84,15 @@ phase sanitizers sanitizers "$root/build-san" \
   "sanitizer build (clang: AddressSanitizer + UndefinedBehaviorSanitizer, system allocator)"
 phase fuzz fuzz "$root/build-san" "fuzz targets (from the sanitizer build)"
 phase heapThreads heapThreads "$root/build" "the heap's tests under ThreadSanitizer (engine allocator)"
+
+# The reports of what failed, once more just above the summary: a long log is often seen only by
+# its end, and a sanitizer's or fuzzer's report sits deep inside a test's output.
+if [[ -s $reports ]]; then
+  echo
+  echo "== failure reports"
+  cat "$reports"
+fi
+rm -f "$reports"
 
 echo
 echo "== summary"
