@@ -143,12 +143,6 @@ namespace
       }
    }
 
-   /// Hands one connection's datagrams straight to the other.
-   void wireDirectly(TestConnection* from, TestConnection* to)
-   {
-      from->divert = [to](const U8* bytes, U32 length) { to->receiveDatagram(std::vector<U8>(bytes, bytes + length)); };
-   }
-
    struct ProtocolState
    {
       U32 lastReceived, highestAcked, lastSend, receiveMask, ackBase;

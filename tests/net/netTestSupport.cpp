@@ -154,11 +154,13 @@ void TestConnection::writePacketContents(BitStream* stream, PacketRecord* record
    static_cast<NumberedRecord*>(record)->payload = payload;
    stream->writeInt(S32(payload), 32);
    sentPayloads.push_back(payload);
+   sentTimes.push_back(Platform::getVirtualMilliseconds());
 }
 
 void TestConnection::readPacketContents(BitStream* stream)
 {
    receivedPayloads.push_back(U32(stream->readInt(32)));
+   receivedTimes.push_back(Platform::getVirtualMilliseconds());
 }
 
 void TestConnection::onPacketDelivered(PacketRecord* record)
@@ -173,6 +175,15 @@ void TestConnection::onPacketLost(PacketRecord* record)
    reports.push_back({static_cast<NumberedRecord*>(record)->payload, false});
    if (alsoReportTo)
       alsoReportTo->push_back(reports.back());
+}
+
+void wireDirectly(TestConnection* from, TestConnection* to)
+{
+   WatchedObjectPtr<TestConnection> peer(to);
+   from->divert = [peer](const U8* bytes, U32 length) {
+      if (TestConnection* alive = peer.get())
+         alive->receiveDatagram(std::vector<U8>(bytes, bytes + length));
+   };
 }
 
 TestConnection* makeConnection()

@@ -60,6 +60,9 @@ public:
 
    std::vector<U32> sentPayloads;
    std::vector<U32> receivedPayloads;
+   /// Virtual times at which each payload was written and read.
+   std::vector<U32> sentTimes;
+   std::vector<U32> receivedTimes;
    std::vector<Report> reports;
    /// Every datagram handed to the transport, with the virtual time it left.
    struct Sent
@@ -69,6 +72,8 @@ public:
    };
    std::vector<Sent> transmitted;
    int timedOut = 0;
+   /// Also counts time-outs (for connections deleted by them).
+   int* timedOutSink = nullptr;
    /// When set, datagrams go here instead of the real transport (the in-memory link).
    std::function<void(const U8*, U32)> divert;
 
@@ -81,7 +86,12 @@ public:
    std::vector<Report>* alsoReportTo = nullptr;
 
    void sendPacketBytes(BitStream* stream) override;
-   void onTimedOut() override { timedOut++; }
+   void onTimedOut() override
+   {
+      timedOut++;
+      if (timedOutSink)
+         ++*timedOutSink;
+   }
 
 protected:
    struct NumberedRecord : PacketRecord
@@ -100,6 +110,9 @@ private:
 
 /// Registers a connection with the simulation (the tests' objects are deleted by deleteObject).
 TestConnection* makeConnection();
+
+/// Sends from's datagrams straight into to's reader (nothing once to is gone).
+void wireDirectly(TestConnection* from, TestConnection* to);
 
 /// Opens two objects of one process as a local pair, as the handshake's local connect does.
 void joinLocalPair(NetConnection* client, NetConnection* server);
