@@ -313,12 +313,15 @@ TEST_F(ConnectionProtocolTest, EveryPacketIsReportedOnceInOrderWhateverTheLinkDo
       const U32 lostA = U32(std::count_if(a->reports.begin(), a->reports.end(), [](auto& r) { return !r.delivered; }));
       EXPECT_EQ(lostA > 0, c.loses) << lostA << " lost";
       if (c.duplicates)
+      {
          EXPECT_GT(link.direction(0).duplicated, 0u);
+      }
       if (c.reorders)
+      {
          EXPECT_GT(link.direction(0).reordered + link.direction(1).reordered, 0u);
-      // Packets overtaken by later ones are stale when they come: dropped, and counted.
-      if (c.reorders)
+         // Packets overtaken by later ones are stale when they come: dropped, and counted.
          EXPECT_GT(NetPacketDrops::get(NetPacketDrops::SequenceTooFarAhead), 0u);
+      }
       a->deleteObject();
       b->deleteObject();
    }

@@ -444,7 +444,9 @@ TEST(UdpConnection, APythonRelayDecodesEveryDatagramAndSeesBothSendPeriods)
       options.deadlineMs = 120000;
       UdpProxy proxy(options);
       if (throughProxy)
+      {
          ASSERT_TRUE(proxy.start());
+      }
       // child -> relay -> (proxy ->) server; the server sees the client at the relay's (or the
       // proxy's) port.
       const U16 relayPort = freeLoopbackDatagramPort();
@@ -475,6 +477,8 @@ TEST(UdpConnection, APythonRelayDecodesEveryDatagramAndSeesBothSendPeriods)
       EXPECT_EQ(jsonNumber(json, "up", "rateBlocks"), 0);
       EXPECT_EQ(jsonNumber(json, "down", "rateBlocks"), 0);
       if (throughProxy)
+      {
          EXPECT_GT(proxy.counts(UdpProxy::ToServer).dropped, 0u);
+      }
    }
 }

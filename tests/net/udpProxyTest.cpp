@@ -134,7 +134,9 @@ TEST(UdpProxy, DropsDoublesAndHoldsBackAsSeededAndCountsEachWay)
       client.sendTo(port, bytes);
       // In batches the sockets' buffers hold whatever the threads have not read yet.
       if (i % 20 == 19)
+      {
          ASSERT_TRUE(waitUntil([&] { return proxy.counts(UdpProxy::ToServer).received == i + 1; }));
+      }
    }
    const auto settled = [&] {
       const UdpProxy::Counts up = proxy.counts(UdpProxy::ToServer);
