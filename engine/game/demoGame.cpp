@@ -18,6 +18,7 @@
 #include "dgl/gFont.h"
 #include "dgl/gTexManager.h"
 #include "game/gameSubsystems.h"
+#include "game/networkSubsystems.h"
 #include "gui/core/guiCanvas.h"
 #include "game/timeStep.h"
 #include "host/process.h"
@@ -114,6 +115,7 @@ bool initGame(S32 argc, const char** argv)
    Con::setFloatVariable("$Video::texResidentPercentage", -1.0f);
    Con::setIntVariable("$Video::textureCacheMisses", -1);
    getGameTimeStep().bindVariables();
+   subsystems.bindVariables();
    Con::setIntVariable("$MROk", 1);
    Con::setIntVariable("$MRCancel", 2);
    Con::setIntVariable("$MRRetry", 3);
@@ -230,6 +232,7 @@ bool DemoGame::init(S32 argc, const char** argv)
       Con::setVariable(name, argv[i]);
    }
 
+   GameSubsystems::install(&NetworkSubsystems::get());
    if (initGame(argc, argv))
       return true;
 

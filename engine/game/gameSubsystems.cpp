@@ -11,7 +11,9 @@ GameSubsystems& GameSubsystems::get()
    return *gInstalled;
 }
 
-void GameSubsystems::install(GameSubsystems* subsystems)
+GameSubsystems* GameSubsystems::install(GameSubsystems* subsystems)
 {
+   GameSubsystems* previous = gInstalled;
    gInstalled = subsystems ? subsystems : &gNothingThere;
+   return previous;
 }

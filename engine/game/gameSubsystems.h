@@ -14,6 +14,8 @@ public:
    virtual ~GameSubsystems() = default;
 
    // ---- networking objects -------------------------------------------------------------------
+   /// Binds the subsystems' script variables (game start-up, before the entry script runs).
+   virtual void bindVariables() {}
    virtual void registerServerQueryVariables() {}
    virtual void sendServerPackets() {}
    virtual void sendClientPackets() {}
@@ -25,6 +27,7 @@ public:
 
    /// The subsystems in use (the "nothing there" set until something is installed).
    static GameSubsystems& get();
-   /// Installs subsystems (null restores the "nothing there" set). The caller keeps ownership.
-   static void install(GameSubsystems* subsystems);
+   /// Installs subsystems (null restores the "nothing there" set) and answers the set it replaces,
+   /// so that whoever installs for a while can put it back. The caller keeps ownership.
+   static GameSubsystems* install(GameSubsystems* subsystems);
 };

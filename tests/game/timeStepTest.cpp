@@ -50,13 +50,16 @@ namespace
       void SetUp() override
       {
          startSimForTests();
-         GameSubsystems::install(&subsystems);
+         previousSubsystems = GameSubsystems::install(&subsystems);
          step.setRealClock(&fakeClock);
          gSoundUpdates = 0;
          step.setSoundUpdate([] { ++gSoundUpdates; });
          gFakeNow = 1000;
       }
-      void TearDown() override { GameSubsystems::install(nullptr); }
+      // Whatever was installed before (the networking objects, in a program that runs the game)
+      // comes back.
+      void TearDown() override { GameSubsystems::install(previousSubsystems); }
+      GameSubsystems* previousSubsystems = nullptr;
 
       /// Runs one step and answers how far the simulation and the virtual clock moved.
       std::pair<U32, U32> advance(U32 elapsed)

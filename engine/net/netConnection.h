@@ -1,0 +1,206 @@
+#pragma once
+// NetConnection: one end of a connection between two processes over UDP, or between two objects of
+// one process (a local pair, which hands packets across directly). On top of ConnectionProtocol's
+// header it decides when to send and how large a packet may be, negotiates both with the peer,
+// keeps a record of each data packet until the peer reports on it, pings a silent peer and gives
+// up on a dead one, and can pretend to lose and delay packets for tests. It is also a SimGroup:
+// the objects it owns (ghosts on a client) die with it.
+//
+// Rates: a client sends every 1024 / $pref::Net::PacketRateToServer ms; a server sends at the
+// period negotiated with its client, never more often nor larger than its own
+// $pref::Net::PacketRateToClient and $pref::Net::PacketSize allow. Each rate travels in a small
+// block of the data packet when it changed, and again when the packet carrying it was lost.
+
+#include "net/connectionProtocol.h"
+#include "platform/platformNet.h"
+#include "sim/simObject.h"
+#include "sim/simSet.h"
+
+class BitStream;
+
+class NetConnection : public ConnectionProtocol, public SimGroup
+{
+   typedef SimGroup Parent;
+
+public:
+   enum TypeFlags : U32
+   {
+      ConnectionToServer = 1,
+      LocalConnection = 4,
+      NetworkConnection = 8,
+   };
+   enum : U32
+   {
+      DefaultPacketPeriod = 102,
+      DefaultPacketSize = 200,
+      /// Lateness carried into the next send decision at most, so a stall is followed by a burst
+      /// of at most about this many milliseconds' worth of packets.
+      MaxSendDelayCredit = 1000,
+      /// A silent peer is pinged after this long, and again after each such wait.
+      PingTimeoutMs = 4500,
+      DefaultPingRetryCount = 15,
+      /// Buckets of the process-wide table that finds a network connection by its peer's address.
+      AddressTableSize = 127,
+      RateFieldBits = 10,
+   };
+
+   struct RateRecord
+   {
+      U32 period;  ///< ms between packets
+      U32 size;    ///< bytes per packet
+      bool changed;
+   };
+
+   /// One data packet sent and not yet reported on. Later layers hang what the packet carried
+   /// (events, ghost updates) on it to requeue or confirm.
+   struct PacketRecord
+   {
+      virtual ~PacketRecord() = default;
+      bool currentRateChanged = false;
+      bool maxRateChanged = false;
+      U32 sendTime = 0;
+      PacketRecord* nextPacket = nullptr;
+   };
+
+   NetConnection();
+   ~NetConnection() override;
+   DECLARE_CONOBJECT(NetConnection);
+
+   bool onAdd() override;
+   void onRemove() override;
+
+   // ---- identity ------------------------------------------------------------------------------
+   bool isConnectionToServer() const { return (mTypeFlags & ConnectionToServer) != 0; }
+   bool isLocalConnection() const { return (mTypeFlags & LocalConnection) != 0; }
+   bool isNetworkConnection() const { return (mTypeFlags & NetworkConnection) != 0; }
+   U32 getTypeFlags() const { return mTypeFlags; }
+   /// The class group whose class ids the packets use (the game's, 0).
+   U32 getNetClassGroup() const { return mNetClassGroup; }
+   void setTypeFlag(U32 flag) { mTypeFlags |= flag; }
+   void clearTypeFlag(U32 flag) { mTypeFlags &= ~flag; }
+
+   const NetAddress& getNetAddress() const { return mNetAddress; }
+   void setNetAddress(const NetAddress& address) { mNetAddress = address; }
+   /// The other end of a local pair (null otherwise, and once that object is gone).
+   NetConnection* getRemoteConnection() const { return mRemoteConnection.get(); }
+   void setRemoteConnectionObject(NetConnection* connection) { mRemoteConnection = connection; }
+   /// "local" for a local pair, else the peer's address text; written into text.
+   void getAddressText(char text[Net::AddressStringSize]) const;
+
+   /// Opens the connection: it joins the connection list (the send loops and time-outs walk it)
+   /// and, when it is a network connection, the table that finds it by its peer's address.
+   void joinConnectionList();
+   bool isOnConnectionList() const { return mOnConnectionList; }
+   /// The open network connection with that peer address, or null.
+   static NetConnection* findByAddress(const NetAddress& address);
+   /// The most recently opened connection; walk on with getNextConnection.
+   static NetConnection* getConnectionList();
+   NetConnection* getNextConnection() const { return mNextConnection; }
+
+   // ---- rates and sending ---------------------------------------------------------------------
+   /// Clamps the three rate preferences in place (as unsigned numbers, so a negative value
+   /// becomes the maximum), sets the client's send period from the first and this connection's
+   /// maximum rate from the other two.
+   void checkMaxRate();
+   /// Sends one data packet when its time has come (or at once when forced), unless 30 packets
+   /// are waiting for the peer's report.
+   void sendPacketIfDue(bool force);
+   const RateRecord& getCurrentRate() const { return mCurrentRate; }
+   const RateRecord& getMaxRate() const { return mMaxRate; }
+   U32 getLastUpdateTime() const { return mLastUpdateTime; }
+   U32 getSendDelayCredit() const { return mSendDelayCredit; }
+   /// Data packets sent and not yet reported on.
+   U32 getPacketRecordCount() const;
+
+   /// Every connection to a server (client loop) or every other connection (server loop) that can
+   /// send (a local pair, or a network connection) gets one chance to send.
+   static void sendClientPackets();
+   static void sendServerPackets();
+
+   // ---- liveness --------------------------------------------------------------------------------
+   /// Pings a network connection's peer once it has been silent 4.5 s since the last packet heard
+   /// or the last ping; true once the 15th ping went unanswered as long.
+   bool checkPingTimeout(U32 now);
+   U32 getPingSendCount() const { return mPingSendCount; }
+   F32 getRoundTripTime() const { return mRoundTripTime; }
+   F32 getPacketLoss() const { return mPacketLoss; }
+
+   // ---- testing aids ----------------------------------------------------------------------------
+   /// packetLoss: the fraction of data packets silently not sent; latency: ms each packet is held.
+   void setSimulatedNetParams(F32 packetLoss, U32 latency);
+   F32 getSimulatedPacketLoss() const { return mSimulatedPacketLoss; }
+   U32 getSimulatedLatency() const { return mSimulatedLatency; }
+
+   // ---- the transport -------------------------------------------------------------------------
+   /// Sends a packet: through the simulated loss and latency (when set), then sendPacketBytes.
+   void transmitPacket(BitStream* stream) override;
+   /// Hands the written bytes to the peer: across to the other end of a local pair, else to the
+   /// peer's address through the UDP port.
+   virtual void sendPacketBytes(BitStream* stream);
+
+   // ---- callbacks of the layers above (all do nothing here) -----------------------------------
+   virtual bool allowsRemoteCreate() const { return false; }
+   virtual void onTimedOut() {}
+   virtual void onConnectTimedOut() {}
+   virtual void onDisconnected(const char* reason) { (void)reason; }
+   virtual void onRejected(const char* reason) { (void)reason; }
+   virtual void onEstablished(bool isInitiator) { (void)isInitiator; }
+   virtual void onStartupError(const char* text) { (void)text; }
+
+   /// The process-wide text a packet body's reader sets when the packet is malformed.
+   static void setLastError(const char* text);
+   static const char* getLastError();
+
+   /// Binds the rate preferences and the connection statistics to script (game start-up).
+   static void bindVariables();
+   /// The client's send period (1024 / $pref::Net::PacketRateToServer).
+   static U32 getServerSendPeriod();
+
+protected:
+   // ---- ConnectionProtocol --------------------------------------------------------------------
+   void onPacketHeard() override;
+   void onFirstAck() override {}
+   void onPacketNotify(bool delivered) override;
+   void readPacketBody(BitStream* stream) override;
+
+   // ---- what data packets carry -------------------------------------------------------------
+   virtual PacketRecord* newPacketRecord();
+   virtual void freePacketRecord(PacketRecord* record);
+   virtual void readPacketContents(BitStream* stream) { (void)stream; }
+   virtual void writePacketContents(BitStream* stream, PacketRecord* record) { (void)stream; (void)record; }
+   virtual void onPacketDelivered(PacketRecord* record) { (void)record; }
+   virtual void onPacketLost(PacketRecord* record) { (void)record; }
+   virtual void onProtocolError(const char* text) { (void)text; }
+
+private:
+   void leaveConnectionList();
+   void leaveAddressTable();
+
+   NetConnection* mNextConnection = nullptr;
+   NetConnection* mPrevConnection = nullptr;
+   bool mOnConnectionList = false;
+   NetConnection* mNextInAddressTable = nullptr;
+   bool mInAddressTable = false;
+
+   U32 mTypeFlags = 0;
+   U32 mNetClassGroup = 0;
+   NetAddress mNetAddress = {};
+   WatchedObjectPtr<NetConnection> mRemoteConnection;
+
+   RateRecord mCurrentRate = {DefaultPacketPeriod, DefaultPacketSize, false};
+   RateRecord mMaxRate = {DefaultPacketPeriod, DefaultPacketSize, false};
+   U32 mLastUpdateTime = 0;
+   U32 mSendDelayCredit = 0;
+
+   U32 mPingSendCount = 0;
+   U32 mPingRetryCount = DefaultPingRetryCount;
+   U32 mLastPingSendTime = 0;
+   F32 mRoundTripTime = 0.0f;
+   F32 mPacketLoss = 0.0f;
+
+   U32 mSimulatedLatency = 0;
+   F32 mSimulatedPacketLoss = 0.0f;
+
+   PacketRecord* mPacketRecordHead = nullptr;
+   PacketRecord* mPacketRecordTail = nullptr;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// The process-wide tally of connection packets thrown away unread. Malformed, stale and stray
+// datagrams are dropped without a console line (a peer, or anyone who can reach the port, could
+// flood the console otherwise); this tally is where they show. Its total is the script variable
+// $Stats::netPacketsDropped.
+
+#include "platform/types.h"
+
+namespace NetPacketDrops
+{
+   enum Reason : U32
+   {
+      TooShort,              ///< the header or its ack mask runs past the end of the datagram
+      WrongConnectSequence,  ///< from an earlier connection attempt on the same address and port
+      ReservedPacketType,    ///< packet type 3, which no sender writes
+      TooManyAckBytes,       ///< an ack mask of more than 4 bytes
+      SequenceTooFarAhead,   ///< more than 31 beyond the last sequence received (or stale)
+      AckBeyondSent,         ///< acknowledges a packet this side never sent
+      NoConnection,          ///< a connection packet from an address without an open connection
+      ReasonCount
+   };
+
+   /// Counts one dropped packet.
+   void count(Reason reason);
+   U32 get(Reason reason);
+   U32 total();
+   /// A short name of the reason, for test messages and logs.
+   const char* name(Reason reason);
+   /// Zeroes every count (tests).
+   void reset();
+   /// The total as the bound script variable reads it.
+   S32* totalVariable();
+}

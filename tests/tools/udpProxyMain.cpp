@@ -1,0 +1,74 @@
+// zemora_udp_proxy: the tests' loopback proxy as a program, for benchmarks that want a lossy link.
+//   zemora_udp_proxy --server PORT [--clients N] [--drop F] [--duplicate F] [--reorder F]
+//                    [--hold MS] [--seed S] [--seconds S]
+// Prints "ports P1 P2 ..." (the port each client sends to) once it runs, and the counts each way
+// when its time is up.
+
+#include "support/udpProxy.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+   UdpProxyOptions options;
+   for (int i = 1; i + 1 < argc; i += 2)
+   {
+      const char* name = argv[i];
+      const char* value = argv[i + 1];
+      if (!std::strcmp(name, "--server"))
+         options.serverPort = uint16_t(std::atoi(value));
+      else if (!std::strcmp(name, "--clients"))
+         options.clients = uint32_t(std::atoi(value));
+      else if (!std::strcmp(name, "--drop"))
+         options.dropRate = std::atof(value);
+      else if (!std::strcmp(name, "--duplicate"))
+         options.duplicateRate = std::atof(value);
+      else if (!std::strcmp(name, "--reorder"))
+         options.reorderRate = std::atof(value);
+      else if (!std::strcmp(name, "--hold"))
+         options.maxHoldMs = uint32_t(std::atoi(value));
+      else if (!std::strcmp(name, "--seed"))
+         options.seed = uint32_t(std::atoi(value));
+      else if (!std::strcmp(name, "--seconds"))
+         options.deadlineMs = uint32_t(std::atof(value) * 1000.0);
+      else
+      {
+         std::fprintf(stderr, "zemora_udp_proxy: unknown option %s\n", name);
+         return 2;
+      }
+   }
+   if (!options.serverPort || !options.clients)
+   {
+      std::fprintf(stderr, "usage: zemora_udp_proxy --server PORT [--clients N] [--drop F] [--duplicate F] "
+                           "[--reorder F] [--hold MS] [--seed S] [--seconds S]\n");
+      return 2;
+   }
+   UdpProxy proxy(options);
+   if (!proxy.start())
+   {
+      std::fprintf(stderr, "zemora_udp_proxy: could not open the client ports\n");
+      return 1;
+   }
+   std::printf("ports");
+   for (uint32_t i = 0; i < options.clients; i++)
+      std::printf(" %u", unsigned(proxy.clientPort(i)));
+   std::printf("\n");
+   std::fflush(stdout);
+   while (proxy.isRunning())
+   {
+      struct timespec pause = {0, 50 * 1000 * 1000};
+      nanosleep(&pause, nullptr);
+   }
+   const char* names[] = {"to server", "to client"};
+   for (int d = 0; d < 2; d++)
+   {
+      const UdpProxy::Counts c = proxy.counts(UdpProxy::Direction(d));
+      std::printf("%s: %llu datagrams, %llu bytes in; %llu out, %llu dropped, %llu doubled, %llu held, %llu late\n",
+                  names[d], (unsigned long long)c.received, (unsigned long long)c.bytes, (unsigned long long)c.forwarded,
+                  (unsigned long long)c.dropped, (unsigned long long)c.duplicated, (unsigned long long)c.held,
+                  (unsigned long long)c.late);
+   }
+   return 0;
+}
