@@ -156,7 +156,7 @@ bool AudioBuffer::decodeOgg(Stream& stream, const char* fileName, Pcm& pcm)
 {
    pcm.data.clear();
    OggVorbis_File file;
-   if (VorbisStream::open(stream, file) < 0)
+   if (VorbisStream::open(stream, file, "AudioBuffer::readOgg", fileName) < 0)
       return false;
 
    bool ok = false;

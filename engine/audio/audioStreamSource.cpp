@@ -277,7 +277,7 @@ bool VorbisStreamSource::openFile()
    mStream = ResourceManager::openStream(mFileName);
    if (!mStream)
       return false;
-   if (VorbisStream::open(*mStream, mReader) < 0)
+   if (VorbisStream::open(*mStream, mReader, "VorbisStreamSource", mFileName) < 0)
       return false;
    mReaderOpen = true;
    const vorbis_info* info = ov_info(&mReader, -1);

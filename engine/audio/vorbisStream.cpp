@@ -1,8 +1,10 @@
 #include "audio/vorbisStream.h"
 
+#include "console/console.h"
 #include "core/stream.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -52,8 +54,59 @@ namespace
    }
 }
 
-int VorbisStream::open(Stream& stream, OggVorbis_File& file)
+namespace
+{
+   /// What the first packet of an Ogg file's first page says it carries, for the message that
+   /// refuses a file the Vorbis reader could not open.
+   void reportUnreadable(const char* who, const char* fileName, Stream& stream, U32 start, int result)
+   {
+      U8 head[27 + 255 + 16] = {};
+      U32 got = 0;
+      if (stream.setPosition(start))
+      {
+         const U32 streamSize = stream.getStreamSize();
+         const U32 available = streamSize > start ? streamSize - start : 0;
+         got = available < sizeof(head) ? available : U32(sizeof(head));
+         if (got)
+            stream.readBytes(got, head);
+         got = stream.getPosition() > start ? stream.getPosition() - start : 0;
+      }
+      if (got < 27 || std::memcmp(head, "OggS", 4) != 0)
+      {
+         Con::error("%s: '%s' is not an Ogg file; only Ogg Vorbis sound plays from .ogg files.", who, fileName);
+         return;
+      }
+      // The page header is 27 bytes and a table of segment sizes; the first packet follows.
+      const U32 packet = 27 + head[26];
+      const U8* body = head + packet;
+      const U32 bodyBytes = got > packet ? got - packet : 0;
+      auto startsWith = [&](const char* magic, U32 length)
+      { return bodyBytes >= length && std::memcmp(body, magic, length) == 0; };
+
+      const char* carried = nullptr;
+      if (startsWith("OpusHead", 8))
+         carried = "Opus audio";
+      else if (startsWith("Speex   ", 8))
+         carried = "Speex audio";
+      else if (startsWith("\x7F" "FLAC", 5))
+         carried = "FLAC audio";
+      else if (startsWith("\x80theora", 7))
+         carried = "Theora video without a Vorbis sound track";
+      if (carried)
+         Con::error("%s: '%s' holds %s; only Ogg Vorbis sound plays.", who, fileName, carried);
+      else if (startsWith("\x01vorbis", 7))
+         Con::error("%s: '%s' has damaged Vorbis headers (vorbisfile error %d).", who, fileName, result);
+      else
+         Con::error("%s: '%s' holds no Vorbis stream; only Ogg Vorbis sound plays.", who, fileName);
+   }
+}
+
+int VorbisStream::open(Stream& stream, OggVorbis_File& file, const char* who, const char* fileName)
 {
    const ov_callbacks callbacks = {readCallback, seekCallback, closeCallback, tellCallback};
-   return ov_open_callbacks(&stream, &file, nullptr, 0, callbacks);
+   const U32 start = stream.getPosition();
+   const int result = ov_open_callbacks(&stream, &file, nullptr, 0, callbacks);
+   if (result < 0 && who)
+      reportUnreadable(who, fileName ? fileName : "", stream, start, result);
+   return result;
 }

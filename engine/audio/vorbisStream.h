@@ -11,6 +11,7 @@ namespace VorbisStream
 {
    /// Opens a reader on the stream from its position. The caller keeps the stream (the close
    /// callback leaves it open) and clears the reader with ov_clear. Negative on failure, as
-   /// ov_open_callbacks answers.
-   int open(Stream& stream, OggVorbis_File& file);
+   /// ov_open_callbacks answers. Given who is asking and the file's name, a failure prints what
+   /// is wrong with the file ("<who>: '<file>' holds Opus audio; ...").
+   int open(Stream& stream, OggVorbis_File& file, const char* who = nullptr, const char* fileName = nullptr);
 }

@@ -4,7 +4,9 @@
 #include "core/stream.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -23,6 +25,23 @@ namespace
    }
 
    U32 evenSize(U32 size) { return (size + 1) & ~1u; }
+
+   /// "1 channel", "2 channels": the count with its noun, for messages.
+   std::string channelCount(U32 count)
+   {
+      return std::to_string(count) + (count == 1 ? " channel" : " channels");
+   }
+
+   constexpr U16 PcmTag = 1;
+   constexpr U16 FloatTag = 3;
+   constexpr U16 ExtensibleTag = 0xFFFE;
+   /// The bytes of an extensible "fmt " chunk past the basic 16: the size of the extension (22),
+   /// the valid bits per sample, the speaker mask and the 16-byte sub-format identifier.
+   constexpr U32 ExtensionBytes = 24;
+   /// Every sub-format identifier of the extensible layout is a classic format tag followed by
+   /// these 14 bytes.
+   constexpr U8 SubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                     0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 }
 
 bool WavFile::reportUnplayable(const char* who, const char* fileName, const WavFormat& format)
@@ -31,18 +50,27 @@ bool WavFile::reportUnplayable(const char* who, const char* fileName, const WavF
    {
       if (format.isPlayable())
          return false;
-      Con::error("%s: '%s' has %u channels of %u bits; only 8- and 16-bit mono or stereo plays.", who, fileName,
-                 format.channels, format.bitsPerSample);
+      Con::error("%s: '%s' has %s of %u bits; only 8- and 16-bit mono or stereo plays.", who, fileName,
+                 channelCount(format.channels).c_str(), format.bitsPerSample);
       return true;
    }
    if (!format.formatSeen)
       return false;
-   const char* kind = format.storedTag == 3        ? "floating-point samples"
-                      : format.storedTag == 0xFFFE ? "the extensible format"
-                                                   : "a compressed or unknown encoding";
-   Con::error("%s: '%s' holds %s (format tag 0x%04X, %u channels of %u bits); only 8- and 16-bit PCM in mono or "
-              "stereo plays.",
-              who, fileName, kind, format.storedTag, format.storedChannels, format.storedBits);
+   const U16 encoding = format.storedTag == ExtensibleTag ? format.storedSubFormat : format.storedTag;
+   const char* kind = encoding == FloatTag                                          ? "floating-point samples"
+                      : format.storedTag == ExtensibleTag && !format.subFormatKnown ? "the extensible format"
+                                                                                    : "a compressed or unknown encoding";
+   std::string tag;
+   char number[64];
+   std::snprintf(number, sizeof(number), "format tag 0x%04X", format.storedTag);
+   tag = number;
+   if (format.storedTag == ExtensibleTag && format.subFormatKnown)
+   {
+      std::snprintf(number, sizeof(number), ", sub-format 0x%04X", format.storedSubFormat);
+      tag += number;
+   }
+   Con::error("%s: '%s' holds %s (%s, %s of %u bits); only 8- and 16-bit PCM in mono or stereo plays.", who, fileName,
+              kind, tag.c_str(), channelCount(format.storedChannels).c_str(), format.storedBits);
    return true;
 }
 
@@ -78,7 +106,28 @@ bool WavFile::walk(Stream& stream, WavFormat& format, DataHandler& handler)
          format.storedTag = formatTag;
          format.storedChannels = channels;
          format.storedBits = bitsPerSample;
-         if (formatTag == 1)
+         format.subFormatKnown = false;
+         format.storedSubFormat = 0;
+         // The extensible layout names its encoding in a sub-format identifier; integer PCM there
+         // is the same samples as the classic PCM tag (the container size is what is stored).
+         U16 encoding = formatTag;
+         if (formatTag == ExtensibleTag && size >= consumed + ExtensionBytes)
+         {
+            U16 extensionSize = 0, validBits = 0;
+            U32 speakerMask = 0;
+            U8 subFormat[16];
+            if (!stream.read(&extensionSize) || !stream.read(&validBits) || !stream.read(&speakerMask) ||
+                !stream.readFully(sizeof(subFormat), subFormat))
+               break;
+            consumed += ExtensionBytes;
+            if (extensionSize >= 22 && std::memcmp(subFormat + 2, SubFormatTail, sizeof(SubFormatTail)) == 0)
+            {
+               format.subFormatKnown = true;
+               format.storedSubFormat = U16(subFormat[0] | (subFormat[1] << 8));
+               encoding = format.storedSubFormat;
+            }
+         }
+         if (encoding == PcmTag)
          {
             const bool eightBit = bitsPerSample == 8;
             format.alFormat = channels == 1 ? (eightBit ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16)

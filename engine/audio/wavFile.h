@@ -1,7 +1,8 @@
 #pragma once
 // The RIFF WAV layout shared by the whole-file loader and the WAV stream: chunks are walked in
 // file order ("fmt ", "LIST", "fact", "smpl", "data" in any order, odd sizes padded to even), and a
-// "data" chunk counts only after a PCM "fmt " chunk. Data sizes are capped by the bytes the file
+// "data" chunk counts only after a PCM "fmt " chunk (the classic PCM tag, or the extensible layout
+// with the PCM sub-format). Data sizes are capped by the bytes the file
 // really has, so a header claiming gigabytes allocates nothing large.
 
 #include "audio/alTypes.h"
@@ -22,6 +23,9 @@ struct WavFormat
    U16 storedTag = 0;
    U16 storedChannels = 0;
    U16 storedBits = 0;
+   /// The extensible layout's sub-format, when its identifier is one of the standard ones.
+   bool subFormatKnown = false;
+   U16 storedSubFormat = 0;
 
    /// OpenAL plays 8- and 16-bit PCM in one or two channels and nothing else.
    bool isPlayable() const { return (bitsPerSample == 8 || bitsPerSample == 16) && (channels == 1 || channels == 2); }
@@ -46,7 +50,7 @@ public:
 
    /// Prints why a file whose format cannot play is refused ("<who>: '<file>' ..."), and answers
    /// true, when the walk found no playable format: a PCM layout OpenAL has no format for, or a
-   /// sample encoding other than integer PCM (floating point, extensible, compressed). Silent
+   /// sample encoding other than integer PCM (floating point, compressed). Silent
    /// and false otherwise, also when there was no "fmt " chunk at all (nothing to name).
    static bool reportUnplayable(const char* who, const char* fileName, const WavFormat& format);
 

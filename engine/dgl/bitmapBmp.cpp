@@ -5,6 +5,8 @@
 // most tools write today); the palette follows the header, whatever its size, and the rows start
 // where the file header's data offset says. An offset of 0 is taken to mean "right after the
 // palette", which is where the rows of files whose writers left the field empty always were.
+// A refused file is named with what is wrong with it: where it ends early, which header field
+// cannot be right.
 
 #include "console/console.h"
 #include "core/stream.h"
@@ -17,6 +19,15 @@ namespace
    /// The 14-byte file header and the 40 bytes every info header version starts with.
    constexpr U32 FileHeaderSize = 14;
    constexpr U32 SmallestInfoHeader = 40;
+   /// The old core header (16-bit sides, 3-byte palette entries), which this reader does not take.
+   constexpr U32 CoreInfoHeader = 12;
+
+   /// The info header sizes writers use: the 40-byte one, its 52-, 56-, 108- and 124-byte
+   /// successors, and the 64-byte second OS/2 version.
+   bool isKnownInfoHeaderSize(U32 size)
+   {
+      return size == 40 || size == 52 || size == 56 || size == 64 || size == 108 || size == 124;
+   }
 
    /// Reads count bytes away; false when the stream ends first.
    bool skipBytes(Stream& stream, U64 count)
@@ -60,12 +71,36 @@ bool GBitmap::readMSBmp(Stream& stream)
    stream.read(&resolutionY);
    stream.read(&colorsUsed);
    stream.read(&colorsImportant);
-   if (stream.getStatus() != Stream::Ok)
-      return false;
-
-   if (headerSize < SmallestInfoHeader || (bytesAvailable && FileHeaderSize + U64(headerSize) > bytesAvailable))
+   if (headerSize == CoreInfoHeader)
    {
-      Con::error("Error, %s: a BMP info header of %u bytes does not fit the file", sourceName(), headerSize);
+      Con::error("Error, %s: a BMP info header of 12 bytes is the old OS/2 core layout, which cannot be read; only "
+                 "the 40-byte header and its longer versions can",
+                 sourceName());
+      return false;
+   }
+   if (stream.getStatus() != Stream::Ok)
+   {
+      Con::error("Error, %s: the file ends inside its BMP headers (they take %u bytes)", sourceName(),
+                 FileHeaderSize + SmallestInfoHeader);
+      return false;
+   }
+
+   const bool knownHeader = isKnownInfoHeaderSize(headerSize);
+   if (headerSize < SmallestInfoHeader)
+   {
+      Con::error("Error, %s: the BMP info header size field says %u bytes; a BMP info header has at least 40",
+                 sourceName(), headerSize);
+      return false;
+   }
+   if (bytesAvailable && FileHeaderSize + U64(headerSize) > bytesAvailable)
+   {
+      if (knownHeader)
+         Con::error("Error, %s: a BMP info header of %u bytes does not fit the file: it ends after %llu bytes",
+                    sourceName(), headerSize, (unsigned long long)bytesAvailable);
+      else
+         Con::error("Error, %s: the BMP info header size field says %u bytes, more than the file holds and the size "
+                    "of no BMP info header",
+                    sourceName(), headerSize);
       return false;
    }
    if ((bitsPerPixel != 8 && bitsPerPixel != 24) || compression != 0)
@@ -90,6 +125,20 @@ bool GBitmap::readMSBmp(Stream& stream)
    }
    const U64 paletteEnd = FileHeaderSize + U64(headerSize) + 4 * U64(entries);
    const U64 rowsStart = dataOffset ? dataOffset : paletteEnd;
+   if (bytesAvailable && paletteEnd > bytesAvailable)
+   {
+      Con::error("Error, %s: the file ends inside its BMP palette of %u colours", sourceName(), entries);
+      return false;
+   }
+   if (rowsStart < paletteEnd && !knownHeader)
+   {
+      // The offset puts the rows where a header of a size no writer uses would still run: the
+      // size field is the one that is wrong.
+      Con::error("Error, %s: the BMP info header size field says %u bytes, which is the size of no BMP info header "
+                 "and runs past the pixel data offset %u",
+                 sourceName(), headerSize, dataOffset);
+      return false;
+   }
    if (rowsStart < paletteEnd || (bytesAvailable && rowsStart > bytesAvailable))
    {
       Con::error("Error, %s: the BMP pixel data offset %u does not fit the file", sourceName(), dataOffset);
@@ -97,7 +146,10 @@ bool GBitmap::readMSBmp(Stream& stream)
    }
    // The rest of a longer info header (colour masks, colour space) describes nothing read here.
    if (!skipBytes(stream, headerSize - SmallestInfoHeader))
+   {
+      Con::error("Error, %s: the file ends inside its BMP info header of %u bytes", sourceName(), headerSize);
       return false;
+   }
 
    GPalette* palette = nullptr;
    if (format == Palettized)
@@ -106,6 +158,7 @@ bool GBitmap::readMSBmp(Stream& stream)
       U8 fileColors[GPalette::NumColors * 4];
       if (!stream.read(entries * 4, fileColors))
       {
+         Con::error("Error, %s: the file ends inside its BMP palette of %u colours", sourceName(), entries);
          delete palette;
          return false;
       }
@@ -114,6 +167,7 @@ bool GBitmap::readMSBmp(Stream& stream)
    }
    if (!skipBytes(stream, rowsStart - paletteEnd))
    {
+      Con::error("Error, %s: the file ends before its BMP pixel data at offset %u", sourceName(), dataOffset);
       delete palette;
       return false;
    }
@@ -128,6 +182,8 @@ bool GBitmap::readMSBmp(Stream& stream)
       U8 pad[4];
       if (!stream.read(rowBytes, bits) || (padding && !stream.read(padding, pad) && row + 1 < U32(height)))
       {
+         Con::error("Error, %s: the file ends in its BMP pixel rows: %u of the %u rows of %u bytes are there",
+                    sourceName(), row, U32(height), rowBytes + padding);
          deleteImage();
          return false;
       }

@@ -1,5 +1,7 @@
 // GIF reading through giflib: the first image of the file, placed on its logical screen. Pixels
-// of the background colour index are transparent when that index is not 0. The image rectangle
+// of the background colour index are transparent when that index is not 0. Screen pixels the
+// image does not cover show the background colour: transparent black when the background index
+// is not 0, else the screen's colour 0 (opaque). The image rectangle
 // is clipped to the screen, and an index the colour table does not have reads as transparent
 // black (opaque black in an RGB bitmap). An interlaced image's rows arrive in four passes (every
 // eighth row from row 0, every eighth from row 4, every fourth from row 2, every second from row 1)
@@ -81,6 +83,19 @@ bool GBitmap::readGIF(Stream& stream)
       return false;
 
    allocateBitmap(screenWidth, screenHeight, false, format);
+   // An image smaller than its screen leaves the rest to the background, which is what a viewer
+   // shows there before the image is drawn over it.
+   if (format == RGBA)
+      std::memset(mBits, 0, mByteSize);
+   else
+   {
+      const ColorMapObject* screenColors = file->SColorMap ? file->SColorMap : colors;
+      GifColorType backdrop = {0, 0, 0};
+      if (screenColors->Colors && screenColors->ColorCount > 0)
+         backdrop = screenColors->Colors[0];
+      for (U8* pixel = mBits; pixel + 3 <= mBits + mByteSize; pixel += 3)
+         pixel[0] = backdrop.Red, pixel[1] = backdrop.Green, pixel[2] = backdrop.Blue;
+   }
    const S64 left = std::max(0, file->Image.Left);
    const S64 top = std::max(0, file->Image.Top);
    const U32 imageWidth = file->Image.Width > 0 ? U32(file->Image.Width) : screenWidth;

@@ -49,6 +49,9 @@ namespace
 {
    constexpr U32 FrameAllocatorSize = 3 * 1024 * 1024;
 
+   /// The sockets the idle wait of the current pass watches; kept to reuse its storage.
+   std::vector<Net::WakeSocket> gWakeSockets;
+
    /// Console output goes to the terminal the game was started from (and to whatever reads it,
    /// such as the script tests).
    void printToTerminal(U32 level, const char* text)
@@ -274,9 +277,22 @@ void DemoGame::loop()
       PROFILE_SCOPE(TimeManagerProcessMain);
       // A game without a canvas (a dedicated server) draws nothing, so stepping before its next
       // tick or scheduled event gains nothing: the loop sleeps until then instead of spinning a
-      // processor. A played journal is the only source of events and runs at its own pace.
+      // processor. Input on its sockets ends the sleep, so that a remote console, a debugger or
+      // a peer is answered at once; events this pass already queued (a line typed remotely) are
+      // handled without sleeping. A played journal is the only source of events and runs at its
+      // own pace.
       const bool idle = !GuiCanvas::getCanvas() && !GameInterface::isJournalReading();
-      TimeManager::setIdleWait(idle ? getGameTimeStep().idleWaitMs() : 0);
+      gWakeSockets.clear();
+      if (idle)
+      {
+         Net::appendWakeSockets(gWakeSockets);
+         if (TelConsole)
+            TelConsole->appendWakeSockets(gWakeSockets);
+         if (TelDebugger)
+            TelDebugger->appendWakeSockets(gWakeSockets);
+      }
+      TimeManager::setIdleWait(idle && !hasPendingEvents() ? getGameTimeStep().idleWaitMs() : 0);
+      TimeManager::setWakeSockets(gWakeSockets.data(), U32(gWakeSockets.size()));
       TimeManager::process();
    }
    {

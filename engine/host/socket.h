@@ -50,6 +50,9 @@ namespace Host
    bool setSocketBlocking(S32 handle, bool blocking);
    bool setSocketBufferSizes(S32 handle, S32 bytes);
    bool setSocketBroadcast(S32 handle, bool allow);
+   /// Sends small writes of a stream socket at once instead of holding them back until the
+   /// peer has acknowledged what went before.
+   bool setSocketNoDelay(S32 handle, bool noDelay);
    /// Starts or makes a connection; errorCode receives the system's error for Refused and Failed.
    ConnectResult connectSocket(S32 handle, const Ipv4Endpoint& peer, S32& errorCode);
    /// The local port a socket is bound to (0 when it is not bound).
@@ -77,6 +80,9 @@ namespace Host
    };
    /// Fills the readiness of each entry without waiting.
    void pollSockets(SocketReadiness* entries, U32 count);
+   /// Waits up to timeoutMs until any entry is ready (readable, writable when asked, failed),
+   /// fills the readiness of each and answers whether one is. A signal ends the wait early.
+   bool waitForSockets(SocketReadiness* entries, U32 count, U32 timeoutMs);
 
    /// Resolves a host name to its first IPv4 address; blocks until the system answers.
    bool resolveHostIPv4(const char* name, U8 octets[4]);

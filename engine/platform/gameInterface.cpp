@@ -109,6 +109,12 @@ void GameInterface::postEvent(const PlatformEvent& event)
    mPostingQueue->push_back(copy);
 }
 
+bool GameInterface::hasPendingEvents() const
+{
+   MutexHandle lock(*gEventMutex);
+   return !mPostingQueue->empty();
+}
+
 void GameInterface::processEvents()
 {
    Vector<PlatformEvent*>* taken;

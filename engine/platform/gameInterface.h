@@ -37,6 +37,8 @@ public:
    virtual void postEvent(const PlatformEvent& event);
    /// Dispatches every event queued before this call. Main thread.
    virtual void processEvents();
+   /// Whether events wait in the posting queue for the next processEvents. Any thread.
+   bool hasPendingEvents() const;
 
    /// init, then loop while running, then shutdown. Always 0.
    virtual S32 main(S32 argc, const char** argv);

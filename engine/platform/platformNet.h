@@ -11,6 +11,8 @@
 
 #include "platform/types.h"
 
+#include <vector>
+
 /// A network address: 16 bytes, the layout events and journals store.
 struct NetAddress
 {
@@ -67,6 +69,20 @@ namespace Net
    void process();
    Error sendto(const NetAddress* address, const U8* data, S32 count);
 
+   // ---- waiting for input ---------------------------------------------------------------------
+   /// A socket whose readiness should end the main loop's idle wait: readable or failed, or
+   /// writable as well when onWritable is set (a connect under way).
+   struct WakeSocket
+   {
+      NetSocket socket;
+      bool onWritable;
+   };
+   /// Adds the sockets process serves: the UDP port and the sockets of openListenPort and
+   /// openConnectTo. Other owners of sockets add those they read on their next pass.
+   void appendWakeSockets(std::vector<WakeSocket>& sockets);
+   /// Waits up to timeoutMs until one of the sockets is ready; true when one is.
+   bool waitForSockets(const WakeSocket* sockets, U32 count, U32 timeoutMs);
+
    // ---- TCP, plain ----------------------------------------------------------------------------
    NetSocket openSocket();
    Error closeSocket(NetSocket socket);
@@ -82,6 +98,9 @@ namespace Net
    Error setBlocking(NetSocket socket, bool blocking);
    Error setBufferSize(NetSocket socket, S32 bytes);
    Error setBroadcast(NetSocket socket, bool allow);
+   /// Small writes of a TCP socket leave at once (an interactive console's prompt and lines),
+   /// instead of waiting for the peer to acknowledge the last one.
+   Error setNoDelay(NetSocket socket, bool noDelay);
    Error send(NetSocket socket, const U8* data, S32 count);
    /// bytesRead: the count (0: the peer closed), -1 when nothing was read.
    Error recv(NetSocket socket, U8* buffer, S32 size, S32& bytesRead);

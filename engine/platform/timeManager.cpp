@@ -2,11 +2,13 @@
 
 #include "host/clock.h"
 #include "host/events.h"
+#include "host/video.h"
 #include "platform/event.h"
 #include "platform/gameInterface.h"
 #include "platform/platformTime.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -15,11 +17,18 @@ namespace
       return Host::monotonicNanoseconds();
    }
 
+   std::vector<Net::WakeSocket> gWakeSockets;
+
    /// Waits out the rest of the interval, but wakes at once when input arrives; the waking event
-   /// stays queued for the next pump.
+   /// (or the bytes on a socket) stays queued for the next pass to read.
    void waitForInput(U32 milliseconds)
    {
-      Host::waitForEvent(milliseconds);
+      if (gWakeSockets.empty())
+         Host::waitForEvent(milliseconds);
+      else if (!Host::hasOpenWindows())
+         Net::waitForSockets(gWakeSockets.data(), U32(gWakeSockets.size()), milliseconds);
+      else if (!Net::waitForSockets(gWakeSockets.data(), U32(gWakeSockets.size()), 0))
+         Host::waitForEvent(milliseconds);
    }
 
    TimeManager::NanosecondClock gClock = &hostClock;
@@ -84,6 +93,11 @@ void TimeManager::setClock(NanosecondClock clock, Sleeper sleeper)
 void TimeManager::setIdleWait(U32 milliseconds)
 {
    gIdleWait = milliseconds;
+}
+
+void TimeManager::setWakeSockets(const Net::WakeSocket* sockets, U32 count)
+{
+   gWakeSockets.assign(sockets, sockets + count);
 }
 
 void TimeManager::setBackground(bool background)

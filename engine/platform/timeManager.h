@@ -3,6 +3,7 @@
 // one TimeEvent carrying the milliseconds since the previous one. Sub-millisecond remainders are
 // carried into the next reading, so no time is ever lost between events.
 
+#include "platform/platformNet.h"
 #include "platform/types.h"
 
 class TimeManager
@@ -28,4 +29,9 @@ public:
    /// sets it while nothing is drawn, to the time until something is due, so that a game without
    /// a window sleeps instead of spinning. 0 leaves the pacing to the preferences.
    static void setIdleWait(U32 milliseconds);
+   /// Sockets whose input ends the wait early, as the display's input does: set before each pass
+   /// (the list is copied) by a game that waits with nothing to draw, so that what arrives on
+   /// them is read at once instead of after the wait. Without a window open the wait watches
+   /// only them; with one, the display's events (and the sockets, once, before the wait).
+   static void setWakeSockets(const Net::WakeSocket* sockets, U32 count);
 };

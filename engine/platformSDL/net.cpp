@@ -412,6 +412,23 @@ void Net::process()
    pumpWatchedSockets();
 }
 
+void Net::appendWakeSockets(std::vector<WakeSocket>& sockets)
+{
+   if (gUdpSocket != InvalidSocket)
+      sockets.push_back(WakeSocket{gUdpSocket, false});
+   for (const WatchedSocket& entry : gWatched)
+      if (!entry.finished)
+         sockets.push_back(WakeSocket{entry.socket, entry.state == WatchState::Connecting});
+}
+
+bool Net::waitForSockets(const WakeSocket* sockets, U32 count, U32 timeoutMs)
+{
+   std::vector<Host::SocketReadiness> readiness(count);
+   for (U32 i = 0; i < count; i++)
+      readiness[i] = Host::SocketReadiness{sockets[i].socket, sockets[i].onWritable, false, false, false};
+   return Host::waitForSockets(readiness.data(), count, timeoutMs);
+}
+
 Net::Error Net::sendto(const NetAddress* address, const U8* data, S32 count)
 {
    if (GameInterface::isJournalReading())
@@ -482,6 +499,11 @@ Net::Error Net::setBlocking(NetSocket socket, bool blocking)
 Net::Error Net::setBufferSize(NetSocket socket, S32 bytes)
 {
    return Host::setSocketBufferSizes(socket, bytes) ? NoError : noteFailure();
+}
+
+Net::Error Net::setNoDelay(NetSocket socket, bool noDelay)
+{
+   return Host::setSocketNoDelay(socket, noDelay) ? NoError : noteFailure();
 }
 
 Net::Error Net::setBroadcast(NetSocket socket, bool allow)

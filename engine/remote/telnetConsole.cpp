@@ -140,6 +140,9 @@ void TelnetConsole::acceptClient()
    client->address = address;
    client->connectedMs = Platform::getRealMilliseconds();
    Net::setBlocking(socket, false);
+   // A console answers in many small writes (the echo, each printed line, the prompt); held back
+   // for the client's acknowledgements they would reach it tens of milliseconds late.
+   Net::setNoDelay(socket, true);
    sendText(socket, Banner, sizeof(Banner));  // with its zero byte
    client->nextClient = mClientList;
    mClientList = client;
@@ -232,6 +235,23 @@ bool TelnetConsole::handleInput(TelnetClient* client, const U8* bytes, size_t co
    if (mRemoteEchoEnabled && !reply.empty())
       sendText(client->socket, reply);
    return true;
+}
+
+void TelnetConsole::appendWakeSockets(std::vector<Net::WakeSocket>& sockets) const
+{
+   if (mAcceptSocket != InvalidSocket)
+      sockets.push_back(Net::WakeSocket{mAcceptSocket, false});
+   const U32 now = Platform::getRealMilliseconds();
+   for (const TelnetClient* client = mClientList; client; client = client->nextClient)
+   {
+      if (client->socket == InvalidSocket)
+         continue;
+      // A held-back client's bytes stay unread until its address may try again; waking for them
+      // would only spin the loop until then.
+      if (client->state < DisconnectThisDude && mThrottle.waitFor(client->address, now) > 0)
+         continue;
+      sockets.push_back(Net::WakeSocket{client->socket, false});
+   }
 }
 
 void TelnetConsole::process()

@@ -10,6 +10,7 @@
 #include "platform/types.h"
 
 #include <string>
+#include <vector>
 
 class TelnetConsole
 {
@@ -36,6 +37,9 @@ public:
    /// takes the new passwords. An empty password turns its access level off.
    void setTelnetParameters(S32 port, const char* consolePassword, const char* listenPassword, bool remoteEcho);
    void process();
+   /// Adds the sockets whose input the next process reads: the listener and the clients, except
+   /// those whose address must wait before it may try a password again.
+   void appendWakeSockets(std::vector<Net::WakeSocket>& sockets) const;
 
    bool isListening() const { return mAcceptSocket != InvalidSocket; }
    S32 getPort() const { return mAcceptPort; }

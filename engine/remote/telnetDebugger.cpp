@@ -167,6 +167,8 @@ void TelnetDebugger::acceptClient()
    mLines.clear();
    setState(PasswordTry);
    Net::setBlocking(socket, false);
+   // Its replies are many short lines, each wanted at once.
+   Net::setNoDelay(socket, true);
 }
 
 void TelnetDebugger::process()
@@ -187,6 +189,17 @@ void TelnetDebugger::process()
       if (mDebugSocket == InvalidSocket)
          removeAllBreakpoints();
    }
+}
+
+void TelnetDebugger::appendWakeSockets(std::vector<Net::WakeSocket>& sockets) const
+{
+   if (mAcceptSocket != InvalidSocket)
+      sockets.push_back(Net::WakeSocket{mAcceptSocket, false});
+   if (mDebugSocket == InvalidSocket)
+      return;
+   if (mState == PasswordTry && mThrottle.waitFor(mClientAddress, Platform::getRealMilliseconds()) > 0)
+      return;
+   sockets.push_back(Net::WakeSocket{mDebugSocket, false});
 }
 
 void TelnetDebugger::checkDebugRecv()

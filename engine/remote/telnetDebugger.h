@@ -14,6 +14,7 @@
 #include "script/scriptDebugger.h"
 
 #include <string>
+#include <vector>
 
 class CodeBlock;
 
@@ -35,6 +36,9 @@ public:
    /// client has logged in and sent CONTINUE or STEPIN.
    void setParameters(S32 port, const char* password, bool waitForClient);
    void process();
+   /// Adds the sockets whose input the next process reads: the listener and the client, unless
+   /// the client's address must wait before it may try a password again.
+   void appendWakeSockets(std::vector<Net::WakeSocket>& sockets) const;
    void disconnect();
    bool isConnected() const { return mState == Connected; }
    /// How long a connection may take to log in (RemoteLogin::DefaultLoginTimeoutMs unless set).

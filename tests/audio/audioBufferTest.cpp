@@ -65,6 +65,15 @@ namespace
           AL_FORMAT_STEREO16, 40, 22050},
          {"8-bit stereo", riff(fmt(1, 2, 44100, 8) + chunk("data", data)), true, AL_FORMAT_STEREO8, 40, 44100},
          {"8-bit mono, odd data", riff(fmt(1, 1, 8000, 8) + chunk("data", pattern(7))), true, AL_FORMAT_MONO8, 7, 8000},
+         {"16-bit stereo in the extensible layout with the PCM sub-format",
+          riff(fmtExtensible(2, 44100, 16, 1) + chunk("data", data)), true, AL_FORMAT_STEREO16, 40, 44100},
+         {"8-bit mono in the extensible layout", riff(fmtExtensible(1, 8000, 8, 1) + chunk("data", data)), true,
+          AL_FORMAT_MONO8, 40, 8000},
+         {"the extensible layout with floating-point samples loads nothing",
+          riff(fmtExtensible(2, 44100, 32, 3) + chunk("data", data)), false, 0, 0, 0},
+         {"an extensible chunk cut before its sub-format loads nothing",
+          riff(chunk("fmt ", fmt(0xFFFE, 2, 8000, 16).substr(8) + std::string(4, '\0')) + chunk("data", data)), false, 0,
+          0, 0},
          {"data before fmt is skipped", riff(chunk("data", data) + fmt(1, 1, 8000, 16)), false, 0, 0, 0},
          {"a compressed format loads nothing", riff(fmt(2, 1, 8000, 4) + chunk("data", data)), false, 0, 0, 0},
          {"truncated data plays what is there (whole frames)",
@@ -103,9 +112,18 @@ namespace
          std::string file;
          const char* message;
       } cases[] = {
-         {"deep.wav", riff(fmt(1, 1, 8000, 24) + chunk("data", pattern(30))), "1 channels of 24 bits"},
-         {"wide.wav", riff(fmt(1, 3, 8000, 16) + chunk("data", pattern(30))), "3 channels of 16 bits"},
+         {"deep.wav", riff(fmt(1, 1, 8000, 24) + chunk("data", pattern(30))), "has 1 channel of 24 bits;"},
+         {"wide.wav", riff(fmt(1, 3, 8000, 16) + chunk("data", pattern(30))), "has 3 channels of 16 bits;"},
+         {"deepExtensible.wav", riff(fmtExtensible(2, 8000, 24, 1) + chunk("data", pattern(30))),
+          "has 2 channels of 24 bits;"},
+         {"floatExtensible.wav", riff(fmtExtensible(1, 8000, 32, 3) + chunk("data", pattern(32))),
+          "holds floating-point samples (format tag 0xFFFE, sub-format 0x0003, 1 channel of 32 bits)"},
+         {"adpcm.wav", riff(fmt(2, 1, 8000, 4) + chunk("data", pattern(32))),
+          "holds a compressed or unknown encoding (format tag 0x0002, 1 channel of 4 bits)"},
          {"surround.ogg", vorbis(6, 22050, 2000), "6 channels"},
+         {"voice.ogg", opusHeaders(2, 48000), "holds Opus audio; only Ogg Vorbis sound plays"},
+         {"riff.ogg", wav16(1, 8000, {1, 2, 3, 4}), "is not an Ogg file"},
+         {"cutVorbis.ogg", vorbis(1, 8000, 1000).substr(0, 40), "damaged Vorbis headers"},
       };
       for (const auto& c : cases)
       {

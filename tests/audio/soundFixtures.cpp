@@ -42,6 +42,23 @@ std::string SoundFixtures::fmt(uint16_t formatTag, uint16_t channels, uint32_t r
    return chunk("fmt ", body);
 }
 
+std::string SoundFixtures::fmtExtensible(uint16_t channels, uint32_t rate, uint16_t bits, uint16_t subFormatTag)
+{
+   std::string body;
+   put16(body, 0xFFFE);
+   put16(body, channels);
+   put32(body, rate);
+   put32(body, rate * channels * (bits / 8));
+   put16(body, uint16_t(channels * (bits / 8)));
+   put16(body, bits);
+   put16(body, 22);                     // bytes of the extension that follows
+   put16(body, bits);                   // valid bits per sample
+   put32(body, channels == 1 ? 4 : 3);  // speakers: front centre, or front left and right
+   put16(body, subFormatTag);
+   body += std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+   return chunk("fmt ", body);
+}
+
 std::string SoundFixtures::riff(const std::string& chunks)
 {
    std::string out("RIFF");
@@ -63,6 +80,43 @@ std::string SoundFixtures::wav16(uint16_t channels, uint32_t rate, const std::ve
    for (int16_t sample : samples)
       put16(data, uint16_t(sample));
    return riff(fmt(1, channels, rate, 16) + chunk("data", data));
+}
+
+std::string SoundFixtures::opusHeaders(int channels, uint32_t rate)
+{
+   std::string head("OpusHead");
+   head.push_back(1);  // version
+   head.push_back(char(channels));
+   put16(head, 312);   // pre-skip
+   put32(head, rate);
+   put16(head, 0);     // output gain
+   head.push_back(0);  // channel mapping family
+   std::string tags("OpusTags");
+   put32(tags, 4);
+   tags += "test";
+   put32(tags, 0);
+
+   std::string out;
+   ogg_stream_state stream;
+   ogg_stream_init(&stream, 4321);
+   ogg_packet packet{};
+   packet.packet = reinterpret_cast<unsigned char*>(head.data());
+   packet.bytes = long(head.size());
+   packet.b_o_s = 1;
+   ogg_stream_packetin(&stream, &packet);
+   packet = ogg_packet{};
+   packet.packet = reinterpret_cast<unsigned char*>(tags.data());
+   packet.bytes = long(tags.size());
+   packet.packetno = 1;
+   ogg_stream_packetin(&stream, &packet);
+   ogg_page page;
+   while (ogg_stream_flush(&stream, &page))
+   {
+      out.append(reinterpret_cast<const char*>(page.header), size_t(page.header_len));
+      out.append(reinterpret_cast<const char*>(page.body), size_t(page.body_len));
+   }
+   ogg_stream_clear(&stream);
+   return out;
 }
 
 std::string SoundFixtures::vorbis(int channels, long rate, long frames)

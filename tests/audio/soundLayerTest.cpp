@@ -142,6 +142,27 @@ namespace
       EXPECT_EQ(alxCreateSourceCore(&stream, "sounds/song.mp3"), 0u) << "no stream for that name";
    }
 
+   TEST_F(SoundLayerTest, StreamsReadTheExtensibleLayoutAndSayWhyAnOggFileCannotPlay)
+   {
+      dir.writeFile("sounds/wide.wav", riff(fmtExtensible(2, 22050, 16, 1) + chunk("data", pattern(4000))));
+      dir.writeFile("sounds/voice.ogg", opusHeaders(2, 48000));
+      ResourceManager::addPath("sounds");
+      start();
+      const Description stream = sound(1.0f, false, true);
+      ConsoleCapture capture;
+      const U32 wide = alxCreateSourceCore(&stream, "sounds/wide.wav");
+      ASSERT_NE(wide, 0u) << ::testing::PrintToString(capture.texts());
+      const FakeOpenAL::Upload* upload = al.uploadOf(sourceOf(wide).queue.at(0));
+      ASSERT_NE(upload, nullptr);
+      EXPECT_EQ(upload->format, AL_FORMAT_STEREO16);
+      EXPECT_EQ(upload->frequency, 22050);
+      EXPECT_TRUE(capture.lines().empty()) << ::testing::PrintToString(capture.texts());
+
+      EXPECT_EQ(alxCreateSourceCore(&stream, "sounds/voice.ogg"), 0u);
+      EXPECT_TRUE(capture.contains("VorbisStreamSource: 'sounds/voice.ogg' holds Opus audio; only Ogg Vorbis sound plays."))
+         << ::testing::PrintToString(capture.texts());
+   }
+
    TEST_F(SoundLayerTest, HandleBits)
    {
       start();

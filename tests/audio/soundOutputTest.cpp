@@ -115,8 +115,9 @@ namespace
    }
 
    // Files as sox writes them: floating-point samples get format tag 3, and more than 16 bits or
-   // two channels the extensible tag 0xFFFE. Neither plays, whole or streamed, and neither may hand
-   // out a handle that never sounds; the PCM layouts OpenAL has formats for play either way.
+   // two channels the extensible tag 0xFFFE (with the PCM sub-format). Neither plays, whole or
+   // streamed, and neither may hand out a handle that never sounds; the PCM layouts OpenAL has
+   // formats for play either way.
    TEST_F(SoundOutputTest, FormatsThatCannotPlayGiveNoHandleAndSayWhich)
    {
       if (runCommand("sox --version") != 0)
@@ -128,9 +129,9 @@ namespace
          const char* soxFormat;
          const char* refusal; ///< nullptr: plays
       } cases[] = {
-         {"float.wav", "-c 1 -b 32 -e floating-point", "floating-point samples (format tag 0x0003, 1 channels of 32 bits)"},
-         {"deep.wav", "-c 2 -b 24", "the extensible format (format tag 0xFFFE, 2 channels of 24 bits)"},
-         {"surround.wav", "-c 6 -b 16", "the extensible format (format tag 0xFFFE, 6 channels of 16 bits)"},
+         {"float.wav", "-c 1 -b 32 -e floating-point", "floating-point samples (format tag 0x0003, 1 channel of 32 bits)"},
+         {"deep.wav", "-c 2 -b 24", "has 2 channels of 24 bits;"},
+         {"surround.wav", "-c 6 -b 16", "has 6 channels of 16 bits;"},
          {"mono16.wav", "-c 1 -b 16", nullptr},
          {"stereo16.wav", "-c 2 -b 16", nullptr},
          {"mono8.wav", "-c 1 -b 8", nullptr},

@@ -1,5 +1,6 @@
 // Damaged and oversized image files: each is refused with a console error, never read or written
-// outside a buffer (the sanitizer build runs these too).
+// outside a buffer (the sanitizer build runs these too). And the layouts at the edges of what the
+// readers take, made byte by byte: where rows start, what a small GIF image leaves to its screen.
 
 #include "core/frameAllocator.h"
 #include "core/memStream.h"
@@ -107,6 +108,42 @@ namespace
       return gif + std::string(6, '\x40');
    }
 
+   /// A GIF89a file with a 4-colour global table, the background index given and one image of
+   /// indices placed at (left, top) on its screen. The image data is LZW with 3-bit codes: a
+   /// clear code before every two indices keeps the decoder's table from growing a bit.
+   std::string makeGif(U16 screenWidth, U16 screenHeight, U8 background, const std::string& colors, U16 left, U16 top,
+                       U16 width, U16 height, const std::vector<U8>& indices)
+   {
+      std::string gif = "GIF89a" + le16(screenWidth) + le16(screenHeight) + std::string{char(0x81), char(background), 0};
+      gif += colors;
+      gif += "," + le16(left) + le16(top) + le16(width) + le16(height) + std::string(1, '\0');
+      std::vector<U8> codes;
+      for (size_t i = 0; i < indices.size(); ++i)
+      {
+         if (i % 2 == 0)
+            codes.push_back(4);  // clear
+         codes.push_back(indices[i]);
+      }
+      codes.push_back(5);  // end of information
+      std::string packed;
+      U32 bits = 0, count = 0;
+      for (U8 code : codes)
+      {
+         bits |= U32(code) << count;
+         count += 3;
+         while (count >= 8)
+         {
+            packed.push_back(char(bits & 0xFF));
+            bits >>= 8;
+            count -= 8;
+         }
+      }
+      if (count)
+         packed.push_back(char(bits & 0xFF));
+      gif += std::string(1, '\x02') + std::string(1, char(packed.size())) + packed + std::string(1, '\0');
+      return gif + ";";
+   }
+
    bool readAs(GBitmap& bitmap, const std::string& extension, std::string bytes)
    {
       MemStream stream(U32(bytes.size()), bytes.data(), true, false);
@@ -184,12 +221,22 @@ TEST(BitmapDamage, BmpHeadersAndOffsetsThatDoNotFitAreRefusedWithAMessage)
       const char* message;
    };
    const std::vector<Case> cases = {
-      {"the 12-byte header of the oldest files", makeBmp(2, 2, 24, 0, 0, 16, 12, 26, 40), "info header of 12 bytes"},
-      {"a 124-byte header in a 90-byte file", makeBmp(2, 2, 24, 0, 0, 0, 124, 138, 76), "info header of 124 bytes"},
-      {"a header of 4 GB", makeBmp(2, 2, 24, 0, 0, 16, 0xFFFFFFFFu, 54, 40), "info header of 4294967295 bytes"},
+      {"the 12-byte header of the oldest files", makeBmp(2, 2, 24, 0, 0, 16, 12, 26, 40),
+       "info header of 12 bytes is the old OS/2 core layout, which cannot be read"},
+      {"a 124-byte header in a 90-byte file", makeBmp(2, 2, 24, 0, 0, 0, 124, 138, 76),
+       "info header of 124 bytes does not fit the file: it ends after 90 bytes"},
+      {"a header of 4 GB", makeBmp(2, 2, 24, 0, 0, 16, 0xFFFFFFFFu, 54, 40),
+       "info header size field says 4294967295 bytes, more than the file holds"},
+      {"a header size no BMP has, with the rows right after 40 bytes", makeBmp(2, 2, 24, 0, 0, 16, 44, 54, 40),
+       "info header size field says 44 bytes, which is the size of no BMP info header"},
+      {"a header size field below 40", makeBmp(2, 2, 24, 0, 0, 16, 20, 54, 40), "size field says 20 bytes"},
       {"rows past the end of the file", makeBmp(2, 2, 24, 0, 0, 16, 40, 5000), "data offset 5000"},
       {"rows inside the header", makeBmp(2, 2, 24, 0, 0, 16, 124, 54), "data offset 54"},
       {"rows inside the palette", makeBmp(2, 2, 8, 0, 16, 64 + 8, 40, 54), "data offset 54"},
+      {"a file cut inside its headers", makeBmp(2, 2, 24, 0, 0, 16).substr(0, 30), "ends inside its BMP headers"},
+      {"a file cut inside its palette", makeBmp(2, 2, 8, 0, 16, 20, 40, 0), "ends inside its BMP palette of 16 colours"},
+      {"the headers alone", makeBmp(4, 4, 24, 0, 0, 0), "ends in its BMP pixel rows: 0 of the 4 rows of 12 bytes"},
+      {"rows cut short", makeBmp(3, 4, 24, 0, 0, 30), "ends in its BMP pixel rows: 2 of the 4 rows of 12 bytes"},
    };
    for (const Case& c : cases)
    {
@@ -266,4 +313,45 @@ TEST(BitmapDamage, GoodChainsInNativeFilesStillRead)
    ASSERT_TRUE(readAs(paletted, ".dbm", makeDbm(Palettized, 2, 2, 1, {0}, 4)));
    ASSERT_NE(paletted.getPalette(), nullptr);
    EXPECT_EQ(paletted.getPalette()->getPaletteKind(), 1u);
+}
+
+TEST(BitmapEdges, GifScreenPixelsTheImageDoesNotCoverShowTheBackground)
+{
+   startImageTests();
+   // Red, green, blue, white; a 2x1 image of blue and white at (1, 1) on a 4x3 screen.
+   const std::string colors("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
+   struct Case
+   {
+      const char* what;
+      U8 background;
+      BitmapFormat format;
+      std::vector<U8> uncovered;  ///< every pixel outside the image
+      std::vector<U8> image;      ///< the image's two pixels, left to right
+   };
+   const Case cases[] = {
+      {"background index 0: opaque, in colour 0", 0, RGB, {0xFF, 0, 0}, {0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {"background index 2: transparent, as its index is in the image", 2, RGBA, {0, 0, 0, 0},
+       {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {"background index 1: transparent", 1, RGBA, {0, 0, 0, 0}, {0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.what);
+      GBitmap bitmap;
+      ASSERT_TRUE(readAs(bitmap, ".gif", makeGif(4, 3, c.background, colors, 1, 1, 2, 1, {2, 3})));
+      ASSERT_EQ(bitmap.getFormat(), c.format);
+      ASSERT_EQ(bitmap.getWidth(), 4u);
+      ASSERT_EQ(bitmap.getHeight(), 3u);
+      const U32 size = bitmap.getBytesPerPixel();
+      for (U32 y = 0; y < 3; ++y)
+         for (U32 x = 0; x < 4; ++x)
+         {
+            SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+            const U8* pixel = bitmap.getAddress(S32(x), S32(y));
+            const bool inImage = y == 1 && (x == 1 || x == 2);
+            const std::vector<U8> expected =
+               inImage ? std::vector<U8>(c.image.begin() + (x - 1) * size, c.image.begin() + x * size) : c.uncovered;
+            EXPECT_EQ(std::vector<U8>(pixel, pixel + size), expected);
+         }
+   }
 }

@@ -1,17 +1,20 @@
 // Games as a player (or a server's operator) starts them, without a window: an entry script that
 // does not compile ends the engine with a message and a failing exit code instead of leaving it
 // running with nothing to do, and a game that runs without a canvas on purpose (a dedicated
-// server) sleeps between its time steps instead of spinning a processor.
+// server) sleeps between its time steps instead of spinning a processor, yet answers what
+// arrives on its sockets at once.
 //
 // What it costs besides its own process (child engines): ctest counts it as two processors.
 // ctest: PROCESSORS 2
 
 #include "support/gameProcess.h"
+#include "support/loopbackClient.h"
 #include "support/tempDirectory.h"
 #include "support/waitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 TEST(HeadlessGame, AnEntryScriptThatDoesNotCompileEndsTheEngineWithAFailingCode)
 {
@@ -76,6 +80,31 @@ namespace
       }
       return -1;
    }
+
+   /// Waits until the game's share of a processor, over at least four seconds, has fallen below
+   /// a fifth: all of it for a loop that spins, next to nothing for one that sleeps. A loaded
+   /// machine that delays the game's first sleeps only lengthens the wait; a spinning loop never
+   /// gets there. Reports the share and the span it was measured over.
+   bool settlesIdle(pid_t pid, double& share, double& wall)
+   {
+      const double before = processorSeconds(pid);
+      if (before < 0.0)
+         return false;
+      const auto start = std::chrono::steady_clock::now();
+      share = 1.0;
+      wall = 0.0;
+      return waitUntil(
+         [&]
+         {
+            const double now = processorSeconds(pid);
+            wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (now < 0.0 || wall < 4.0)
+               return false;
+            share = (now - before) / wall;
+            return share < 0.2;
+         },
+         std::chrono::seconds(4) + TestSupport::kWaitDeadline, std::chrono::milliseconds(100));
+   }
 }
 
 TEST(HeadlessGame, AGameWithoutACanvasSleepsBetweenItsSteps)
@@ -91,25 +120,8 @@ TEST(HeadlessGame, AGameWithoutACanvasSleepsBetweenItsSteps)
    ASSERT_TRUE(game.started());
    ASSERT_TRUE(game.waitForOutput("server is up", 60)) << game.output();
 
-   // A rate needs a span of time: the share of at least four seconds spent on a processor is all
-   // of it for a loop that spins and next to nothing for one that sleeps. The wait ends as soon as
-   // the share since the start has fallen below a fifth over such a span, so a loaded machine that
-   // delays the game's first sleeps only lengthens the wait; a spinning loop never gets there.
-   const double before = processorSeconds(game.pid());
-   ASSERT_GE(before, 0.0);
-   const auto start = std::chrono::steady_clock::now();
    double share = 1.0, wall = 0.0;
-   const bool idle = waitUntil(
-      [&]
-      {
-         const double now = processorSeconds(game.pid());
-         wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-         if (now < 0.0 || wall < 4.0)
-            return false;
-         share = (now - before) / wall;
-         return share < 0.2;
-      },
-      std::chrono::seconds(4) + TestSupport::kWaitDeadline, std::chrono::milliseconds(100));
+   const bool idle = settlesIdle(game.pid(), share, wall);
    std::printf("idle processor share of a game without a canvas: %.2f%% over %.1f s\n", share * 100.0, wall);
    RecordProperty("idleProcessorPercent", std::to_string(share * 100.0));
    EXPECT_TRUE(idle) << "share " << share << " over " << wall << " s";
@@ -121,4 +133,51 @@ TEST(HeadlessGame, AGameWithoutACanvasSleepsBetweenItsSteps)
    const size_t beats = output.find("beats: ");
    ASSERT_NE(beats, std::string::npos) << output;
    EXPECT_GE(std::stoi(output.substr(beats + 7)), 20) << output;
+}
+
+TEST(HeadlessGame, AGameWithoutACanvasAnswersItsRemoteConsoleAtOnce)
+{
+   const U16 port = freeLoopbackPort();
+   TempDirectory dir;
+   // Nothing scheduled and nothing ticking: only what arrives on the console's socket wakes it.
+   dir.writeFile("main.cs", "telnetSetParameters(" + std::to_string(port) +
+                               ", \"pw\", \"\");\n"
+                               "echo(\"console is up\");\n");
+   GameProcess game(dir.path().string());
+   ASSERT_TRUE(game.started());
+   ASSERT_TRUE(game.waitForOutput("console is up", 60)) << game.output();
+
+   LoopbackClient client(port);
+   ASSERT_TRUE(client.isOpen());
+   ASSERT_TRUE(client.waitFor("Enter Password:")) << game.output();
+   client.send("pw\r\n");
+   ASSERT_TRUE(client.waitFor("% ")) << game.output();
+
+   // Each command's answer is its own output, which the console sends to the client once the
+   // line has run. A loop that slept until its next scheduled event would answer in seconds, or
+   // never; one that sleeps a tick at a time within 64 ms; one woken by the socket within a few.
+   // The median of several round trips keeps one stall of a loaded machine from deciding.
+   std::vector<double> roundTrips;
+   for (int i = 0; i < 9; ++i)
+   {
+      const std::string answer = "answer" + std::to_string(i);
+      const auto sent = std::chrono::steady_clock::now();
+      // The typed line comes back as it is typed, so it must not hold the answer itself.
+      client.send("echo(\"answer\" @ \"" + std::to_string(i) + "\");\r\n");
+      ASSERT_TRUE(client.waitFor(answer)) << game.output();
+      roundTrips.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
+   }
+   std::sort(roundTrips.begin(), roundTrips.end());
+   const double median = roundTrips[roundTrips.size() / 2];
+   std::printf("remote console round trips of a game without a canvas: median %.1f ms, slowest %.1f ms\n", median,
+               roundTrips.back());
+   RecordProperty("medianRoundTripMs", std::to_string(median));
+   EXPECT_LT(median, 100.0);
+
+   // Watching the listener and a logged-in client does not keep it awake.
+   double share = 1.0, wall = 0.0;
+   EXPECT_TRUE(settlesIdle(game.pid(), share, wall)) << "share " << share << " over " << wall << " s";
+
+   ASSERT_TRUE(game.sendSignal(SIGTERM));
+   EXPECT_EQ(game.waitForExit(60), 0) << game.output();
 }

@@ -309,6 +309,58 @@ TEST_F(NetSocketTest, StreamConnectAcceptSendReceiveClose)
    Net::closeSocket(listener);
 }
 
+TEST_F(NetSocketTest, TheSocketsItServesAreTheOnesAnIdleLoopWaitsOn)
+{
+   auto wakeList = []
+   {
+      std::vector<Net::WakeSocket> sockets;
+      Net::appendWakeSockets(sockets);
+      return sockets;
+   };
+   auto find = [](const std::vector<Net::WakeSocket>& sockets, NetSocket socket) -> const Net::WakeSocket*
+   {
+      for (const Net::WakeSocket& entry : sockets)
+         if (entry.socket == socket)
+            return &entry;
+      return nullptr;
+   };
+   EXPECT_TRUE(wakeList().empty());
+   ASSERT_TRUE(Net::openPort(freeLoopbackDatagramPort()));
+   EXPECT_EQ(wakeList().size(), 1u) << "the UDP port";
+
+   const U16 port = freeLoopbackPort();
+   const NetSocket listener = Net::openListenPort(port);
+   ASSERT_NE(listener, InvalidSocket);
+   const NetSocket client = Net::openConnectTo(("127.0.0.1:" + std::to_string(port)).c_str());
+   ASSERT_NE(client, InvalidSocket);
+   std::vector<Net::WakeSocket> sockets = wakeList();
+   ASSERT_NE(find(sockets, listener), nullptr);
+   EXPECT_FALSE(find(sockets, listener)->onWritable);
+   ASSERT_NE(find(sockets, client), nullptr);
+   EXPECT_TRUE(find(sockets, client)->onWritable) << "a connect under way ends by becoming writable";
+
+   ASSERT_TRUE(processUntilEvents(2));
+   auto accepts = game.eventsOf<ConnectedAcceptEvent>(ConnectedAcceptEventType);
+   ASSERT_EQ(accepts.size(), 1u);
+   const NetSocket served = NetSocket(accepts[0].connectionTag);
+   sockets = wakeList();
+   ASSERT_EQ(sockets.size(), 4u);
+   EXPECT_FALSE(find(sockets, client)->onWritable);
+   ASSERT_NE(find(sockets, served), nullptr);
+
+   // Quiet sockets do not end a wait; bytes on one do, long before its time-out.
+   EXPECT_FALSE(Net::waitForSockets(sockets.data(), U32(sockets.size()), 0));
+   EXPECT_EQ(Net::send(served, reinterpret_cast<const U8*>("ping"), 4), Net::NoError);
+   EXPECT_TRUE(Net::waitForSockets(sockets.data(), U32(sockets.size()), 60000));
+
+   // A connection that ended is no longer watched.
+   Net::closeSocket(served);
+   ASSERT_TRUE(pumpUntil([&] { return statesOf(client).size() == 2; }, [] { Net::process(); }));
+   EXPECT_EQ(find(wakeList(), client), nullptr);
+   Net::closeConnectTo(client);
+   Net::closeSocket(listener);
+}
+
 TEST_F(NetSocketTest, ConnectToClosedPortFails)
 {
    const NetSocket client = Net::openConnectTo(("127.0.0.1:" + std::to_string(freeLoopbackPort())).c_str());

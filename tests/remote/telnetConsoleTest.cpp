@@ -8,6 +8,7 @@
 #include "platform/platformTime.h"
 #include "support/consoleTestSupport.h"
 #include "support/loopbackClient.h"
+#include "support/waitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,37 @@ TEST_F(TelnetConsoleTest, WrongPasswordsAreRetriedThrottledThenRefused)
           line.text.rfind("TelnetConsole::process - wrong password from 127.0.0.1", 0) == 0)
          warnings++;
    EXPECT_EQ(warnings, 3u);
+}
+
+TEST_F(TelnetConsoleTest, AnIdleLoopWakesForTheListenerAndClientsButNotForAThrottledOne)
+{
+   auto wakeCount = []
+   {
+      std::vector<Net::WakeSocket> sockets;
+      TelConsole->appendWakeSockets(sockets);
+      for (const Net::WakeSocket& socket : sockets)
+         EXPECT_FALSE(socket.onWritable);
+      return sockets.size();
+   };
+   EXPECT_EQ(wakeCount(), 1u) << "the listener";
+   auto member = connect();
+   member->send("full\n");
+   ASSERT_TRUE(member->waitFor(Prompt, pump));
+   auto stranger = connect();
+   EXPECT_EQ(wakeCount(), 3u);
+
+   // A wrong try makes the stranger's address wait: what it sends meanwhile stays unread, and
+   // watching its socket would only spin the loop until then.
+   const U32 sent = Platform::getRealMilliseconds();
+   stranger->send("guess\nagain\n");
+   ASSERT_TRUE(stranger->waitFor(Retry, pump));
+   const size_t whileWaiting = wakeCount();
+   // Only a look within the first wait proves anything; a machine that stalled longer has let
+   // the address try again already.
+   if (Platform::getRealMilliseconds() - sent < LoginThrottle::FirstDelayMs)
+      EXPECT_EQ(whileWaiting, 2u);
+   // Once it may try again it is watched again (its waiting line is read on the next pass).
+   EXPECT_TRUE(waitUntil([&] { return wakeCount() == 3u; }));
 }
 
 TEST_F(TelnetConsoleTest, PasswordsAreWholeReplaceableAndEmptyMeansOff)

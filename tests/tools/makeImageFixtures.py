@@ -4,8 +4,9 @@
 Every fixture comes with the pixels the reader must produce: "<name>.raw" holds them row by row,
 and "manifest.txt" has one line per fixture: file name, format name, width, height.
 PNG, JPEG and BMP expectations are what Pillow decodes; the GIF ones follow the engine's own rules
-(the background index is transparent, the image is clipped to the screen), which differ from what
-viewers show. Some files are written by ImageMagick's convert, as other programs write them (BMPs
+(the background index is transparent, the image is clipped to the screen, and the screen outside
+the image shows the background: transparent, or the global table's colour 0 when the background
+index is 0), which differ from what viewers show. Some files are written by ImageMagick's convert, as other programs write them (BMPs
 with the 124-byte header, an interlaced GIF), and checked against Pillow's decode.
 
 usage: makeImageFixtures.py OUTPUT_DIRECTORY
@@ -254,11 +255,11 @@ colors8 = [(10 * i, 20 * i, 30 * i) for i in range(8)]
 others = [(255 - 10 * i, 5 * i, 100) for i in range(8)]
 
 
-def gif_expected(screen, background, table, rect, indices):
+def gif_expected(screen, background, table, rect, indices, screen_table):
     sw, sh = screen
     fmt = "RGBA" if background else "RGB"
     bpp = 4 if background else 3
-    pixels = [255] * (sw * sh * bpp)
+    pixels = [0, 0, 0, 0] * (sw * sh) if fmt == "RGBA" else list(screen_table[0]) * (sw * sh)
     x0, y0, w, h = rect
     for y in range(h):
         for x in range(w):
@@ -291,7 +292,7 @@ for name, screen, background, table, rect, indices, local, interlace in cases:
     write_gif(name, screen, background, table + [(0, 0, 0)] * (8 - len(table)) if len(table) < 8 else table, rect,
               indices, local, interlace)
     used = local if local else table
-    fmt, pixels = gif_expected(screen, background, used, rect, indices)
+    fmt, pixels = gif_expected(screen, background, used, rect, indices, table)
     record(name + ".gif", fmt, screen[0], screen[1], pixels)
 # The four-entry table case needs a real four-entry table: rewrite it with a two-bit table.
 def write_small_table_gif(name, screen, background, table, rect, indices):

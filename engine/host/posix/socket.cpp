@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -142,6 +143,12 @@ bool Host::setSocketBroadcast(S32 handle, bool allow)
    return ::setsockopt(handle, SOL_SOCKET, SO_BROADCAST, &value, sizeof(value)) == 0;
 }
 
+bool Host::setSocketNoDelay(S32 handle, bool noDelay)
+{
+   int value = noDelay ? 1 : 0;
+   return ::setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &value, sizeof(value)) == 0;
+}
+
 Host::ConnectResult Host::connectSocket(S32 handle, const Ipv4Endpoint& peer, S32& errorCode)
 {
    errorCode = 0;
@@ -215,6 +222,11 @@ S32 Host::receiveDatagram(S32 handle, void* buffer, U32 size, Ipv4Endpoint& from
 
 void Host::pollSockets(SocketReadiness* entries, U32 count)
 {
+   waitForSockets(entries, count, 0);
+}
+
+bool Host::waitForSockets(SocketReadiness* entries, U32 count, U32 timeoutMs)
+{
    std::vector<pollfd> descriptors(count);
    for (U32 i = 0; i < count; i++)
    {
@@ -222,7 +234,9 @@ void Host::pollSockets(SocketReadiness* entries, U32 count)
       descriptors[i].events = short(POLLIN | (entries[i].wantWrite ? POLLOUT : 0));
       descriptors[i].revents = 0;
    }
-   int ready = count ? ::poll(descriptors.data(), count, 0) : 0;
+   const int timeout = timeoutMs > 0x7fffffffu ? 0x7fffffff : int(timeoutMs);
+   // With nothing to watch poll is a plain sleep; a signal (a request to quit) ends it early.
+   const int ready = ::poll(count ? descriptors.data() : nullptr, nfds_t(count), timeout);
    for (U32 i = 0; i < count; i++)
    {
       short events = ready > 0 ? descriptors[i].revents : short(0);
@@ -230,6 +244,7 @@ void Host::pollSockets(SocketReadiness* entries, U32 count)
       entries[i].writable = (events & POLLOUT) != 0;
       entries[i].failed = (events & (POLLERR | POLLHUP | POLLNVAL)) != 0;
    }
+   return ready > 0;
 }
 
 bool Host::resolveHostIPv4(const char* name, U8 octets[4])
