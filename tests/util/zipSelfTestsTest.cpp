@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace
 {
    const std::string gFixtures = std::string(ZEMORA_TEST_SOURCE_DIR) + "/util/data/unitTests";
@@ -100,11 +102,32 @@ namespace
       EXPECT_EQ(TempDirectory::readFile(zipPath("OpenAL32.dll")), entryText(zipPath("zipUnitTestBaseline.zip"), "folder/OpenAL32.dll"));
    }
 
+   /// A lower limit of open files for the life of the object (the usual desktop default is 1,024).
+   class OpenFileLimit
+   {
+   public:
+      explicit OpenFileLimit(rlim_t limit)
+      {
+         getrlimit(RLIMIT_NOFILE, &mPrevious);
+         rlimit lowered = mPrevious;
+         lowered.rlim_cur = std::min(limit, mPrevious.rlim_cur);
+         setrlimit(RLIMIT_NOFILE, &lowered);
+      }
+      ~OpenFileLimit() { setrlimit(RLIMIT_NOFILE, &mPrevious); }
+
+   private:
+      rlimit mPrevious;
+   };
+
    TEST_F(ZipSelfTestsTest, WriteAloneLeavesSoundArchivesWithTheNewestTexts)
    {
       copyBaseline();
       UnitTesting::TestRun tally;
-      EXPECT_EQ(run("Zip/Write", tally), std::vector<std::string>{});
+      {
+         // Five thousand new entries wait for the archive's rebuild without a file open each.
+         OpenFileLimit limit(512);
+         EXPECT_EQ(run("Zip/Write", tally), std::vector<std::string>{});
+      }
       EXPECT_EQ(tally.testsRun, 1);
 
       const auto verdicts = ZipTest::checkArchives(zipFolder());
@@ -117,7 +140,11 @@ namespace
          std::snprintf(name, sizeof(name), "file%04x.txt\n", i);
          names += name;
       }
-      EXPECT_EQ(verdicts.at("WriteTons.zip").names, names);
+      // Compared whole, reported short: five thousand names would drown the report.
+      const std::string& listed = verdicts.at("WriteTons.zip").names;
+      EXPECT_TRUE(listed == names) << std::count(listed.begin(), listed.end(), '\n') << " names listed, from \""
+                                   << listed.substr(0, 13) << "\" to \"" << listed.substr(listed.size() > 13 ? listed.size() - 13 : 0)
+                                   << "\"";
       EXPECT_NE(names.find("file1387.txt\n"), std::string::npos);
 
       // Every overwritten entry once, with the text written last.
