@@ -33,7 +33,10 @@ namespace
          for (int i = 0; i < 4096; i++)
             binary += char((i * 7919) & 0xFF);
          dir.writeFile("scripts/binary.dso", binary);
-         dir.writeFile("scripts/long.cs", "x" + std::string(100000, 'y') + "\nshort\n");
+         std::string longLine(100001, 'y');
+         longLine[0] = 'x';
+         longLine.append("\nshort\n");
+         dir.writeFile("scripts/long.cs", longLine);
          ResourceManager::addPath(dir.path().c_str());
          runScript("new GuiControl(Holder) { extent = \"500 100\"; new DbgFileView(View) { extent = \"500 100\"; }; };"
                    "function View::onSetBreakPoint(%this, %line) { $heard = trim($heard SPC \"set\" @ %line); }"

@@ -58,7 +58,9 @@ namespace
       std::string hundred, expected;
       for (int i = 0; i < 100; i++)
       {
-         hundred += (i ? " " : "") + std::to_string(i % 2);
+         if (i)
+            hundred += ' ';
+         hundred += char('0' + i % 2);
          expected += i % 2 ? "1.00000 " : "0.00000 ";
       }
       runScript("Filter.setValue(\"" + hundred + "\");");

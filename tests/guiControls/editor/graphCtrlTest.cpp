@@ -63,7 +63,9 @@ namespace
          ConsoleCapture capture;
          EXPECT_EQ(runScript(step.script), step.result) << step.script;
          if (step.printed)
+         {
             EXPECT_TRUE(capture.contains(step.printed)) << step.script;
+         }
       }
       EXPECT_EQ(graph->getPlot(0).samples.size(), 200u);
       EXPECT_EQ(graph->getPlot(0).maxScale, 199.0f);
