@@ -31,6 +31,22 @@ class SimpleComponentInterface : public ComponentInterface
 {
 };
 
+/// One value of a component that others read and write through the cache, found by name.
+template <typename T>
+class ComponentProperty : public ComponentInterface
+{
+public:
+   explicit ComponentProperty(const T& value = T()) : mValue(value) {}
+
+   const T& get() const { return mValue; }
+   void set(const T& value) { mValue = value; }
+
+private:
+   T mValue;
+};
+
+typedef ComponentProperty<U32> U32ComponentProperty;
+
 class ComponentInterfaceCache
 {
 public:

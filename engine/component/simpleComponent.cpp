@@ -4,6 +4,7 @@
 
 IMPLEMENT_CONOBJECT(SimpleComponent);
 IMPLEMENT_CONOBJECT(MoreAdvancedComponent);
+IMPLEMENT_CONOBJECT(CachedInterfaceExampleComponent);
 
 void SimpleComponent::registerInterfaces(SimComponent* owner)
 {
@@ -25,6 +26,37 @@ bool MoreAdvancedComponent::setOwner(SimComponent* owner)
 bool MoreAdvancedComponent::testDependentInterface()
 {
    return mSimpleInterface && mSimpleInterface->isValid();
+}
+
+// Each instance's value tells it apart: the bit 0x1000000 with the count of instances before it.
+S32 CachedInterfaceExampleComponent::smInstanceCount = 0;
+
+CachedInterfaceExampleComponent::CachedInterfaceExampleComponent()
+   : mProperty(U32(smInstanceCount) | 0x1000000)
+{
+   smInstanceCount++;
+}
+
+CachedInterfaceExampleComponent::~CachedInterfaceExampleComponent()
+{
+   smInstanceCount--;
+}
+
+void CachedInterfaceExampleComponent::registerInterfaces(SimComponent* owner)
+{
+   owner->registerCachedInterface(nullptr, "aU32", this, &mProperty);
+}
+
+bool CachedInterfaceExampleComponent::setOwner(SimComponent* owner)
+{
+   Parent::setOwner(owner);
+   mCachedProperty = nullptr;
+   ComponentInterfaceCache::InterfaceList interfaces;
+   if (owner && owner->getInterfaces(&interfaces, nullptr, "aU32"))
+      for (ComponentInterface* interface : interfaces)
+         if ((mCachedProperty = dynamic_cast<U32ComponentProperty*>(interface)) != nullptr)
+            break;
+   return mCachedProperty != nullptr;
 }
 
 // ---- self-tests ----------------------------------------------------------------------------------

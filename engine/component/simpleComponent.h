@@ -1,8 +1,9 @@
 #pragma once
-// Two small components that show how interfaces are published and found: SimpleComponent
-// publishes one interface ("example", "isfortytwo"); MoreAdvancedComponent depends on such an
-// interface somewhere in the tree it joins and finds it when it receives its owner. Each comes
-// with a self-test of the component system.
+// Small components that show how interfaces are published and found: SimpleComponent publishes
+// one interface ("example", "isfortytwo"); MoreAdvancedComponent depends on such an interface
+// somewhere in the tree it joins and finds it when it receives its owner. The first two come with
+// self-tests of the component system. CachedInterfaceExampleComponent publishes an unsigned
+// 32-bit property named "aU32" and keeps the first such property its owner knows of.
 
 #include "component/simComponent.h"
 
@@ -35,4 +36,29 @@ public:
 
 private:
    SimpleComponentInterface* mSimpleInterface = nullptr;
+};
+
+class CachedInterfaceExampleComponent : public SimComponent
+{
+   typedef SimComponent Parent;
+
+public:
+   CachedInterfaceExampleComponent();
+   ~CachedInterfaceExampleComponent() override;
+   DECLARE_CONOBJECT(CachedInterfaceExampleComponent);
+
+   void registerInterfaces(SimComponent* owner) override;
+   /// Caches the first "aU32" property the owner knows of; false when there is none.
+   bool setOwner(SimComponent* owner) override;
+
+   U32ComponentProperty* getProperty() { return &mProperty; }
+   /// The property found through the owner, or null.
+   U32ComponentProperty* getCachedProperty() const { return mCachedProperty; }
+   /// How many of these components exist.
+   static S32 getInstanceCount() { return smInstanceCount; }
+
+private:
+   static S32 smInstanceCount;
+   U32ComponentProperty mProperty;
+   U32ComponentProperty* mCachedProperty = nullptr;
 };

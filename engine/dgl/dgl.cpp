@@ -296,6 +296,27 @@ void dglFillRect(const RectI& rect, const ColorI& color)
    dglFillRect(rect.point, Point2I(rect.point.x + rect.extent.x, rect.point.y + rect.extent.y), color);
 }
 
+void dglFillQuad(const Point2F corners[4], const ColorI& color)
+{
+   const F32 xs[4] = {corners[0].x, corners[1].x, corners[2].x, corners[3].x};
+   const F32 ys[4] = {corners[0].y, corners[1].y, corners[2].y, corners[3].y};
+   if (DglBatch::isOn())
+   {
+      DglBatch::noteExit(DglBatch::Exit::Untextured, color);
+      DglBatch::Look look;
+      look.primitive = DglBatch::Primitive::Quads;
+      if (DglBatch::Vertex* out = DglBatch::append(look, DglBatch::boundsOf(xs, ys, 4), 4))
+         for (U32 i = 0; i < 4; ++i)
+            DglBatch::setVertex(out[i], xs[i], ys[i], 0.0f, 0.0f, color);
+      return;
+   }
+   beginUntextured(color);
+   glBegin(GL_TRIANGLE_FAN);
+   for (U32 i = 0; i < 4; ++i)
+      glVertex2f(xs[i], ys[i]);
+   glEnd();
+}
+
 // ---- bitmaps ------------------------------------------------------------------------------------
 
 namespace

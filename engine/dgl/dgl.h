@@ -63,6 +63,8 @@ void dglDrawRect(const RectI& rect, const ColorI& color);
 void dglFillRect(const Point2I& upperLeft, const Point2I& lowerRight, const ColorI& color);
 /// Fills the rectangle's pixels (lower-right = position + extent).
 void dglFillRect(const RectI& rect, const ColorI& color);
+/// Fills the quadrilateral of the four corners, given in order around it.
+void dglFillQuad(const Point2F corners[4], const ColorI& color);
 
 // ---- bitmaps --------------------------------------------------------------------------------
 enum BitmapFlip : U32

@@ -2,7 +2,8 @@
 // The engine's built-in self-tests: each test class registers itself under a slash-separated name
 // through a static TestRegistration record, so a runner can list the records, create each test,
 // run it and read its counts. A test counts its checks with `test`, which reports a failed check
-// on the console ("** Failed: <message>").
+// on the console ("** Failed: <message>"). The runner (`runMatching`, the script function
+// `unitTest_runTests`) runs the tests whose names begin with a prefix and prints a summary.
 
 #include "platform/types.h"
 
@@ -64,4 +65,19 @@ namespace UnitTesting
       explicit TestRegistration(const char* name) : TestRegistry(name) {}
       UnitTest* createTest() override { return new T; }
    };
+
+   /// The counts of one run, summed over its tests.
+   struct TestRun
+   {
+      S32 testsRun = 0;
+      S32 subTests = 0;
+      S32 failures = 0;
+      S32 warnings = 0;
+   };
+
+   /// Runs, in list order, every registered test whose name begins with the prefix (letter case
+   /// ignored; every test when the prefix is empty or null), each with the main script directory
+   /// as the current directory, and prints a summary; the current directory is restored after the
+   /// run. True when no failure was counted. The tally receives the run's counts when given.
+   bool runMatching(const char* prefix, TestRun* tally = nullptr);
 }

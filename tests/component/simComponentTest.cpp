@@ -1,11 +1,12 @@
 // Components: the child list, routing a method through the children (in Con::execute and in the
 // interpreter), interfaces and their look-up, deletion, saving, scripts that change the tree
-// during a routed call, and the two registered self-tests of the component system.
+// during a routed call, and the sample component that caches its owner's property.
 
 #include "component/dynamicConsoleMethodComponent.h"
 #include "component/simpleComponent.h"
 #include "console/console.h"
 #include "core/frameAllocator.h"
+#include "sim/simManager.h"
 #include "support/gameTreeSupport.h"
 #include "util/unitTest.h"
 
@@ -280,21 +281,46 @@ namespace
       runScript("SaveTop.delete();");
    }
 
-   TEST_F(SimComponentTest, RegisteredSelfTestsPass)
+   // The registered self-tests of the component system run with the others through the runner
+   // (tests/util/selfTestGameTest.cpp).
+
+   TEST_F(SimComponentTest, CachedInterfaceExampleKeepsTheFirstU32PropertyItsOwnerKnows)
    {
-      for (const char* name : {"Component/MoreAdvancedComponent", "Components/SimpleComponent"})
-      {
-         UnitTesting::TestRegistry* registry = UnitTesting::TestRegistry::find(name);
-         ASSERT_NE(registry, nullptr) << name;
-         UnitTesting::UnitTest* test = registry->createTest();
-         ConsoleCapture capture;
-         test->run();
-         EXPECT_GT(test->getSubTestCount(), 0) << name;
-         EXPECT_EQ(test->getFailureCount(), 0) << name;
-         for (const std::string& line : capture.texts())
-            EXPECT_EQ(line.find("** Failed"), std::string::npos) << line;
-         delete test;
-      }
+      const S32 before = CachedInterfaceExampleComponent::getInstanceCount();
+      make("CachedInterfaceExampleComponent", {"CachedA", "CachedB"});
+      EXPECT_EQ(CachedInterfaceExampleComponent::getInstanceCount(), before + 2);
+      runScript("new SimComponent(CachedTop, CachedA, CachedB);");
+      mMade.push_back("CachedTop");
+
+      auto* a = dynamic_cast<CachedInterfaceExampleComponent*>(Sim::findObject("CachedA"));
+      auto* b = dynamic_cast<CachedInterfaceExampleComponent*>(Sim::findObject("CachedB"));
+      auto* top = dynamic_cast<SimComponent*>(Sim::findObject("CachedTop"));
+      ASSERT_TRUE(a && b && top);
+      // Each value carries the marker bit and the count of instances made before it.
+      EXPECT_EQ(a->getProperty()->get(), U32(before) | 0x1000000u);
+      EXPECT_EQ(b->getProperty()->get(), U32(before + 1) | 0x1000000u);
+
+      // Both published into the top's cache under "aU32", and both found the first of them.
+      ComponentInterfaceCache::InterfaceList found;
+      EXPECT_TRUE(top->getInterfaces(&found, nullptr, "aU32"));
+      ASSERT_EQ(found.size(), 2u);
+      EXPECT_EQ(found[0], a->getProperty());
+      EXPECT_EQ(found[1], b->getProperty());
+      EXPECT_EQ(a->getCachedProperty(), a->getProperty());
+      EXPECT_EQ(b->getCachedProperty(), a->getProperty());
+      // Read and written through the cached interface.
+      b->getCachedProperty()->set(42);
+      EXPECT_EQ(a->getProperty()->get(), 42u);
+
+      // Alone, a component's owner knows no property: nothing to cache.
+      CachedInterfaceExampleComponent lone;
+      SimComponent emptyOwner;
+      EXPECT_FALSE(lone.setOwner(&emptyOwner));
+      EXPECT_EQ(lone.getCachedProperty(), nullptr);
+
+      runScript("CachedTop.delete();");
+      EXPECT_EQ(runScript("return isObject(CachedA) || isObject(CachedB);"), "0");
+      EXPECT_EQ(CachedInterfaceExampleComponent::getInstanceCount(), before + 1) << "only the one on the stack is left";
    }
 
    TEST(UnitTestBase, FailedChecksAreCountedAndReported)

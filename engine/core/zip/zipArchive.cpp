@@ -581,6 +581,7 @@ namespace Zip
       const U32 stamp = currentDOSDateTime();
       record->mModTime = U16(stamp & 0xFFFF);
       record->mModDate = U16(stamp >> 16);
+      stream->park();
       mTempFiles.push_back(stream);
    }
 
@@ -695,7 +696,11 @@ namespace Zip
       const U32 newOffset = destination->getPosition();
       if (!header.write(destination))
          return false;
-      if (!stream->rewind() || !copyBytes(stream, destination, record->mCompressedSize))
+      const bool copied = stream->rewind() && copyBytes(stream, destination, record->mCompressedSize);
+      // Written out: the file waits closed again until the archive frees it.
+      if (!stream->hasReaders())
+         stream->park();
+      if (!copied)
          return false;
       record->mLocalHeadOffset = newOffset;
       return true;

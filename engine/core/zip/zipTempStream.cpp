@@ -33,6 +33,7 @@ namespace Zip
 
    void ZipTempStream::close()
    {
+      mParked = false;
       mAllowPositioning = true;
       FileStream::close();
       if (mGeneratedName)
@@ -42,10 +43,25 @@ namespace Zip
 
    bool ZipTempStream::rewind()
    {
+      if (mParked)
+      {
+         // Written whole before it was parked: from now on it is only read.
+         if (!FileStream::open(mFilename.c_str(), Read))
+            return false;
+         mParked = false;
+      }
       mAllowPositioning = true;
       const bool ok = FileStream::setPosition(0);
       mAllowPositioning = false;
       return ok;
+   }
+
+   void ZipTempStream::park()
+   {
+      if (mParked || mFilename.empty())
+         return;
+      FileStream::close();
+      mParked = true;
    }
 
    bool ZipTempStream::setPosition(U32 position)

@@ -24,8 +24,12 @@ namespace Zip
       void close();
       bool openTemp() { return open(nullptr, ReadWrite); }
 
-      /// Back to position 0; false when the seek failed.
+      /// Back to position 0 (opening a parked file again for reading); false when that failed.
       bool rewind();
+      /// Closes the file but keeps it until the stream closes. An entry that waits for the
+      /// archive's rebuild then holds no file descriptor, so one session can write thousands of
+      /// entries under the usual limit of open files.
+      void park();
 
       bool setPosition(U32 position) override;
       bool hasCapability(Capability capability) const override;
@@ -48,6 +52,7 @@ namespace Zip
       bool mGeneratedName = false;
       std::string mFilename;
       bool mAllowPositioning = false;
+      bool mParked = false;
       U32 mReaders = 0;
    };
 }

@@ -1,0 +1,5 @@
+function sample(%count)
+{
+	$total = %count + 1;
+	echo("foo x foo");
+}
