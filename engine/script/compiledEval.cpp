@@ -470,26 +470,6 @@ char* copyText(const char* text)
    return copy;
 }
 
-/// A variable's text loaded to be compared at once: `LoadVariableText; CompareText` (the other
-/// text is kept on the stack) or `LoadVariableText; AdvanceTextNul; LoadImmediateText; CompareText`
-/// (a constant), where ip is the word after the load. Runs the comparison without copying either
-/// text and leaves the string stack as CompareText would; answers the number of words it ran
-/// times two, plus 1 when the texts are equal. Answers 0, running nothing, when the next words are
-/// anything else (a breakpoint word among them too). It stays out of line and takes the code
-/// position by value, so that the dispatch loop keeps its registers.
-[[gnu::noinline]] U32 compareLoadedText(const char* text, const CodeWord* code, U32 ip, const char* curStrings)
-{
-   const U32 next = U32(code[ip]);
-   if (next == CompareText)
-      return 2 | (gStringStack.compareKeptWith(text) ? 1 : 0);
-   if (next == AdvanceTextNul && U32(code[ip + 1]) == LoadImmediateText && U32(code[ip + 3]) == CompareText)
-   {
-      gStringStack.clearText();
-      return 8 | (Str::equalNoCase(text, curStrings + U32(code[ip + 2])) ? 1 : 0);
-   }
-   return 0;
-}
-
 /// Whether a variable's value may travel as a number: an integer, or a float whose text reads
 /// back as the same integer (see isPlainInteger); and which.
 inline bool wholeNumberOf(const Variable* variable, S32& whole)
@@ -605,6 +585,33 @@ void CodeBlock::buildVariableSlots()
    }
    if (inFunction)
       variableSlots[functionNameIp] = U32(locals.size());
+   decodeCallResults();
+}
+
+void CodeBlock::decodeCallResults()
+{
+   U32 ip = 0;
+   while (ip < codeSize)
+   {
+      U32 opcode = 0;
+      const S32 operands = instructionAt(ip, opcode);
+      if (operands < 0)
+         break;
+      const U32 after = ip + 1 + U32(operands);
+      if ((opcode == Call || opcode == CallResolve) && after < codeSize)
+      {
+         // Read from the words as they stand: a breakpoint word there is a text used as it is.
+         const U32 next = U32(code[after]);
+         U32 use = 0;
+         if (next == TextToInt || next == TextToFloat || next == TextToNone)
+            use = next;
+         else if ((next == SelectVariable || next == SelectVariableCreate) && after + 3 < codeSize &&
+                  U32(code[after + 2]) == StoreVariableText && U32(code[after + 3]) == TextToNone)
+            use = next | ResultStoredIntoVariable;
+         variableSlots[ip] = use;
+      }
+      ip = after;
+   }
 }
 
 //------------------------------------------------------------------------------------------------
@@ -808,7 +815,7 @@ struct ColdRegisters
       U32 instrIp = 0; ///< the call word
       U32 ip = 0;      ///< its first operand
       bool storedIntoVariable = false;
-      /// The word after the call (`code[ip + 3]`): how the site reads the result. Kept here so
+      /// The word after the call when it reads the result (see resultWordOf). Kept here so
       /// that the return does not reach into the code for it again.
       U32 resultWord = 0;
       /// A method call made its receiver the current object; the caller's one comes back after.
@@ -1471,14 +1478,19 @@ U32 skipCall(U32 ip)
    return finishScriptCallInline(in, r, result);
 }
 
-/// Whether the call whose first operand is at ip hands its result to the next words as a number:
-/// converted at once (`TextToInt`, `TextToFloat`), or stored straight into a variable
-/// (`%x = f();`), which then holds the integer its text would have read as.
-inline bool resultStoredIntoVariable(const CodeBlock* block, const CodeWord* code, U32 ip)
+/// Whether the call whose first operand is at ip stores its result straight into a variable
+/// (`%x = f();`), which then holds the integer its text would have read as; decoded at load
+/// (`CodeBlock::decodeCallResults`).
+inline bool resultStoredIntoVariable(const CodeBlock* block, U32 ip)
 {
-   const U32 next = U32(code[ip + 3]);
-   return (next == SelectVariable || next == SelectVariableCreate) && ip + 6 < block->codeSize &&
-          U32(code[ip + 5]) == StoreVariableText && U32(code[ip + 6]) == TextToNone;
+   return (block->variableSlots[ip - 1] & CodeBlock::ResultStoredIntoVariable) != 0;
+}
+
+/// The word after the call whose first operand is at ip, when it reads the result: a conversion
+/// or the select of the variable it is stored into; 0 for a text used as it is.
+inline U32 resultWordOf(const CodeBlock* block, U32 ip)
+{
+   return block->variableSlots[ip - 1] & ~CodeBlock::ResultStoredIntoVariable;
 }
 
 /// Starts the activation of a script function with a body that this activation calls, its
@@ -1489,10 +1501,9 @@ inline bool resultStoredIntoVariable(const CodeBlock* block, const CodeWord* cod
                                                      const char* fnName, U32 callArgc, const char** callArgv,
                                                      U32 instrIp, U32 ip, bool switchedObject, bool storedIntoVariable)
 {
-   const CodeWord* const code = r.block->code;
    ColdRegisters::WaitingCall& call = r.call;
    call.storedIntoVariable = storedIntoVariable;
-   const U32 next = U32(code[ip + 3]);
+   const U32 next = resultWordOf(r.block, ip);
    call.resultWord = next;
    const bool callerTakesNumber = next == TextToFloat || next == TextToInt || call.storedIntoVariable;
    in.returnedNumber = false;
@@ -1560,7 +1571,7 @@ SimObject* findReceiverOfText(const char* text)
    }
    // The callee counts the arguments where they lie (see enterActivation).
    return callScriptFunction(in, r, entry, nameOperand(r.block->code[ip]), 0, nullptr, instrIp, ip, false,
-                             resultStoredIntoVariable(r.block, r.block->code, ip));
+                             resultStoredIntoVariable(r.block, ip));
 }
 
 /// Whether the call word at instrIp is a method call whose site has called a script function
@@ -1649,7 +1660,7 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
       site = U32(block->methodSites.size());
       code[ip + 2] = CodeWord(MethodCall) | (CodeWord(site) << 32);
    }
-   block->methodSites[site - 1] = { ns, entry, Namespace::getCacheSequence(), resultStoredIntoVariable(block, code, ip) };
+   block->methodSites[site - 1] = { ns, entry, Namespace::getCacheSequence(), resultStoredIntoVariable(block, ip) };
 }
 
 [[gnu::noinline]] U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
@@ -1829,8 +1840,8 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
       if (!entry->functionOffset)
       {
          ColdRegisters::WaitingCall& call = r.call;
-         call.storedIntoVariable = resultStoredIntoVariable(r.block, code, ip);
-         call.resultWord = U32(code[ip + 3]);
+         call.storedIntoVariable = resultStoredIntoVariable(r.block, ip);
+         call.resultWord = resultWordOf(r.block, ip);
          in.returnedNumber = false;
          call.instrIp = instrIp;
          call.ip = ip;
@@ -1838,7 +1849,7 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
          return finishScriptCall(in, r, "");
       }
       return callScriptFunction(in, r, entry, fnName, U32(callArgc), callArgv, instrIp, ip, switchedObject,
-                                resultStoredIntoVariable(r.block, code, ip));
+                                resultStoredIntoVariable(r.block, ip));
    }
    else
    {
@@ -1863,7 +1874,7 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
       else
       {
          SimObject* object = gEvalState.currentObject;
-         const U32 next = U32(code[ip + 3]);
+         const U32 next = resultWordOf(r.block, ip);
          switch (entry->type)
          {
          case Namespace::Entry::StringCallbackType:
@@ -2096,7 +2107,13 @@ using ArrayElementOps::selectElementAfterIndex;
    X(NumberIntoElement) \
    X(FloatOperationArgument) \
    X(FloatOperationReturn) \
-   X(IntegerIndexElement)
+   X(IntegerIndexElement) \
+   X(CompareVariableWithKeptText) \
+   X(CompareVariableWithConstantText) \
+   X(SelectObjectOfVariable) \
+   X(IntElementIndex) \
+   X(FloatElementIndex) \
+   X(VariableIndexElement)
 
 namespace
 {
@@ -2489,10 +2506,7 @@ resume:
 
       INSTRUCTION(LoadVariableInt): INT_PUSH(S64(gEvalState.getIntVariable())); break;
       INSTRUCTION(LoadVariableFloat): FLOAT_PUSH(F64(gEvalState.getFloatVariable())); break;
-      INSTRUCTION(LoadVariableText):
-         if (const S32 equal = loadVariableText(*cold, code, ip, curStrings); equal >= 0)
-            INT_PUSH(equal);
-         break;
+      INSTRUCTION(LoadVariableText): setTextOf(gEvalState.currentVariable); break;
       INSTRUCTION(StoreVariableInt): gEvalState.setIntVariable(S32(INT_AT(iTop))); break;
       INSTRUCTION(StoreVariableFloat): gEvalState.setFloatVariable(F32(FLOAT_AT(fTop))); break;
       INSTRUCTION(StoreVariableText): storeVariableText(*cold, INSTRUCTION_IP); break;
@@ -2521,13 +2535,10 @@ resume:
       INSTRUCTION(TextToFloat): FLOAT_PUSH(textToF64(gStringStack.getText())); break;
       INSTRUCTION(TextToNone): break;
       INSTRUCTION(FloatToInt): INT_PUSH(truncateToS64(FLOAT_AT(fTop--))); break;
-      INSTRUCTION(FloatToText):
-         if (floatToText(in, *cold, code, ip, FLOAT_AT(fTop--), *variables)) // `%o.f = %o.f + 1;`
-            RUN_COLD(execStoreField(in, *cold, StoreFieldText, ip + 8, ip + 9));
-         break;
+      INSTRUCTION(FloatToText): gStringStack.setFloat(FLOAT_AT(fTop--)); break;
       INSTRUCTION(FloatToNone): fTop--; break;
       INSTRUCTION(IntToFloat): FLOAT_PUSH(F64(INT_AT(iTop--))); break;
-      INSTRUCTION(IntToText): ip = intToText(in, *cold, code, ip, S32(INT_AT(iTop--))); break;
+      INSTRUCTION(IntToText): gStringStack.setInt(S32(INT_AT(iTop--))); break;
       INSTRUCTION(IntToNone): iTop--; break;
 
       INSTRUCTION(LoadImmediateInt): INT_PUSH(S64(U32(code[ip++]))); break;
@@ -2539,7 +2550,7 @@ resume:
          cold->holdRegisters();
          break;
       INSTRUCTION(LoadIdentifier):
-         ip = ArrayElementOps::loadIdentifier(in, *cold, block, code, INSTRUCTION_IP, ip, *variables);
+         ip = ArrayElementOps::loadIdentifier(*cold, code, INSTRUCTION_IP, ip, *variables);
          break;
 
       INSTRUCTION(CallResolve):
@@ -2668,7 +2679,11 @@ resume:
       {
          const ElementStep& step = block->rewritten.elementOf(code[INSTRUCTION_IP]);
          if (!ArrayElementOps::selectArrayElement(in, step, *variables))
-            goto label_LoadIdentifier;
+         {
+            // The plain words, from the array's name on.
+            ip = ArrayElementOps::loadIdentifier(*cold, code, INSTRUCTION_IP, ip, *variables);
+            break;
+         }
          // The array name register is left as it was: it is only a hint, checked against the
          // kept text by the words that use it, and those that follow an element of this shape
          // belong to an array named before it (`$a[$b[%i] + 1]`), whose name it still holds.
@@ -2728,10 +2743,17 @@ resume:
       SUPER(StoreNumberIntoObjectField):
       {
          const FusedStep& step = STEP_RECORD();
-         if (!storeNumberIntoObjectField(in, *cold, step, FLOAT_AT(fTop), *variables))
-            goto label_FloatToText; // the plain words, from the number's text on
-         fTop--;
-         ip = step.next;
+         const F64 value = FLOAT_AT(fTop--);
+         if (storeNumberIntoObjectField(in, *cold, step, value, *variables))
+         {
+            ip = step.next;
+            break;
+         }
+         // The number's text, then the plain words of the store, or the store word alone when
+         // the object and the field are the ones selected already.
+         gStringStack.setFloat(value);
+         if (prepareIntegerFieldStore(in, *cold, step, value, *variables))
+            RUN_COLD(execStoreField(in, *cold, StoreFieldText, step.next - 1, step.next));
          break;
       }
       SUPER(CopyVariable):
@@ -2795,6 +2817,28 @@ resume:
       SUPER(ReturnVariable):
          CallOps::returnVariable(in, act->callerTakesNumber, gEvalState.currentVariable);
          goto execFinished;
+      SUPER(CompareVariableWithKeptText):
+      SUPER(CompareVariableWithConstantText):
+      {
+         const FusedStep& step = STEP_RECORD();
+         const S32 equal = compareVariableText(gEvalState.currentVariable, step,
+                                               U32(code[INSTRUCTION_IP]) == CompareVariableWithConstantText);
+         if (equal >= 0)
+         {
+            INT_PUSH(equal);
+            ip = step.next;
+         }
+         break;
+      }
+      SUPER(SelectObjectOfVariable):
+         if (selectObjectOfVariableId(*cold, gEvalState.currentVariable))
+            ip = STEP_RECORD().next;
+         break;
+      SUPER(IntElementIndex): ip = intElementIndex(in, *cold, STEP_RECORD(), ip, S32(INT_AT(iTop--))); break;
+      SUPER(FloatElementIndex): ip = floatElementIndex(in, *cold, STEP_RECORD(), ip, FLOAT_AT(fTop--)); break;
+      SUPER(VariableIndexElement):
+         ip = ArrayElementOps::selectElementOfVariableIndex(in, *cold, STEP_RECORD(), code, *variables);
+         break;
 
       INSTRUCTION(Breakpoint):
          SYNC_OUT();

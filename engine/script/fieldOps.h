@@ -113,28 +113,25 @@ namespace
    return true;
 }
 
-/// `%o.f = <integer expression>;` in plain words, with ip at the word after the value's
-/// FloatToText: the value text is kept, the object and the field selected, and the text stored.
-/// When only those words follow, the store is told which integer the text is, so it need not read
-/// the text back. `%o.f = %o.f + 1;`: when the local names the object whose field was just read,
-/// and the field is that one, the object is not looked up again: the registers are left as the
-/// skipped words would leave them, and the answer is true; the loop then runs the store word at
-/// ip + 8 itself.
-[[gnu::always_inline]] inline bool prepareIntegerFieldStore(Interpreter& in, ColdRegisters& cold, const CodeWord* code,
-                                                            U32 ip, F64 value, const VariableRegisters& variables)
+/// StoreNumberIntoObjectField where the whole store does not fit in one step: the value text is
+/// the top text, and the words after the number run (the object and the field selected, the
+/// text stored). The store is told which integer the text is, so it need not read the text
+/// back. `%o.f = %o.f + 1;`: when the local names the object whose field was just read, and the
+/// field is that one, the object is not looked up again: the registers are left as the skipped
+/// words would leave them, and the answer is true; the loop then runs the store word itself.
+[[gnu::always_inline]] inline bool prepareIntegerFieldStore(Interpreter& in, ColdRegisters& cold, const FusedStep& step,
+                                                            F64 value, const VariableRegisters& variables)
 {
    S32 whole;
-   if (!(U32(code[ip]) == AdvanceText && ip + 8 < cold.block->codeSize && U32(code[ip + 1]) == SelectVariable &&
-         U32(code[ip + 3]) == LoadVariableText && U32(code[ip + 4]) == SelectObject &&
-         U32(code[ip + 5]) == SelectField && U32(code[ip + 7]) == TerminateRewindText &&
-         U32(code[ip + 8]) == StoreFieldText && isPlainInteger(value, whole)))
+   if (!isPlainInteger(value, whole))
       return false;
-   cold.integerStoreIp = ip + 8;
+   // The store word is the shape's last.
+   cold.integerStoreIp = step.next - 1;
    cold.integerStoreValue = whole;
-   Variable* const holder = definedLocalAt(ip + 1, variables);
+   Variable* const holder = definedLocalAt(step.selectIp, variables);
    const SimObjectId id = cold.curObject.id;
    if (!holder || !id || holder->type != Variable::TypeInternalInt || holder->intValue <= 0 ||
-       SimObjectId(holder->intValue) != id || cold.curField != nameOperand(code[ip + 6]) || in.curFieldIndex[0])
+       SimObjectId(holder->intValue) != id || cold.curField != step.textConstant || in.curFieldIndex[0])
       return false;
    SimObject* const object = cold.curObject.live(cold.pending);
    if (!object)
@@ -144,7 +141,8 @@ namespace
    cold.curObject.select(object, id);
    cold.prevField = cold.curField;
    cold.holdRegisters();
-   cold.curFieldSite = ip + 6;
+   // The SelectField word's position + 1.
+   cold.curFieldSite = step.target + 1;
    in.prevFieldIndex[0] = 0;
    return true;
 }
