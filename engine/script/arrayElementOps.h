@@ -2,21 +2,21 @@
 // The interpreter's array element instructions, out of its dispatch loop: the element named by
 // numbers (the SelectArrayElement superinstruction, see script/arrayElementStep.h) with the load
 // or store it takes on, a number copied into an element (NumberIntoElement) or out of one, the array name
-// a LoadIdentifier keeps and the `$a[%i]` words it runs in one go, the element named by an
-// integer expression's text, and SelectArrayVariable(Create).
+// a LoadIdentifier keeps, the `a[%i]` words VariableIndexElement runs in one go, the element named
+// by an integer expression's text, and SelectArrayVariable(Create).
 //
-// A part of the interpreter: only script/compiledEval.cpp includes this, after its registers
-// (`Interpreter`, `ColdRegisters`, `VariableRegisters`, `definedLocalAt`, `isPlainInteger`,
-// `wholeNumberOf`) and its variable instructions (script/variableOps.h).
+// Part of the interpreter: the dispatch loop (script/compiledEval.cpp) includes it.
 
 #include "console/consoleInternal.h"
 #include "script/arrayElementStep.h"
+#include "script/interpreterRegisters.h"
 #include "script/stringStack.h"
+#include "script/variableOps.h"
 
 #include <array>
 #include <cstring>
 
-namespace ArrayElementOps
+namespace Interp::ArrayElementOps
 {
 /// The "%d" text of 0 to 999 as an index word (first byte lowest) and its length: the indexes
 /// of most arrays, whose words are then made without a division.
@@ -546,4 +546,10 @@ private:
    // On at the index's text load.
    return step.selectIp + 2;
 }
-}
+} // namespace Interp::ArrayElementOps
+
+namespace Interp
+{
+using ArrayElementOps::selectArrayVariable;
+using ArrayElementOps::selectElementAfterIndex;
+} // namespace Interp

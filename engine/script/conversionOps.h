@@ -2,14 +2,14 @@
 // The dispatch loop's conversions of a number into its text whose bodies are longer than a line:
 // a number that names an array element selects the element without a text.
 //
-// Part of the interpreter in script/compiledEval.cpp, which includes it after its registers
-// (`Interpreter`, `ColdRegisters`, `VariableRegisters`) and the field handlers (script/fieldOps.h)
-// are declared; nothing else includes it. The handlers are inlined into the loop so that the code
-// position and the stack tops stay in registers.
+// Part of the interpreter: the dispatch loop (script/compiledEval.cpp) includes it. The handlers
+// are inlined into the loop so that the code position and the stack tops stay in registers.
 
+#include "script/arrayElementOps.h"
 #include "script/instructionRewrite.h"
+#include "script/interpreterRegisters.h"
 
-namespace
+namespace Interp
 {
 /// IntElementIndex and FloatElementIndex: selects the element of the array named before (kept
 /// by its LoadIdentifier) that index names, as the rewind and select words would; answers the

@@ -1,19 +1,41 @@
 #pragma once
 // The dispatch loop's object and field selection: the registers that the out-of-line field loads
 // and stores (execLoadField, execStoreField) then read; and the field reads and writes that the
-// superinstructions (and an integer's text about to be stored into a field) make in place when
-// the field site knows the field.
+// superinstructions make in place when the field site knows the field.
 //
-// Part of the interpreter in script/compiledEval.cpp, which includes it after its registers
-// (`Interpreter`, `ColdRegisters`) are declared; nothing else includes it. The handlers are
-// inlined into the loop so that the code position and the stack tops stay in registers.
+// Part of the interpreter: the dispatch loop (script/compiledEval.cpp) and the out-of-line field
+// instructions (script/fieldInstructions.cpp) include it. The handlers are inlined into the loop
+// so that the code position and the stack tops stay in registers.
 
 #include "script/instructionRewrite.h"
+#include "script/interpreterRegisters.h"
 
 #include <cstring>
 
-namespace
+namespace Interp
 {
+/// The cache of the current field's site when the field is named in the code without an index
+/// (the only fields whose dynamic entry it keeps); null otherwise.
+[[gnu::always_inline]] inline CodeBlock::FieldSiteCache* plainFieldSite(Interpreter& in, ColdRegisters& r)
+{
+   if (!r.curFieldSite || in.curFieldIndex[0])
+      return nullptr;
+   const U32 siteIndex = r.block->variableSlots[r.curFieldSite - 1];
+   return siteIndex ? &r.block->fieldSites[siteIndex - 1] : nullptr;
+}
+
+/// The dynamic field entry that the site found on this object before, while it still exists. An
+/// entry is only remembered for a field that is not a class field, and the dictionary is the
+/// object's own, so the answer stands without asking the class again.
+[[gnu::always_inline]] inline DynamicFieldDictionary::Entry* rememberedEntry(const CodeBlock::FieldSiteCache* site,
+                                                                           const SimObject* object)
+{
+   return site && site->entry && site->dictionary == object->getFieldDictionary() &&
+                site->entryRemovals == DynamicFieldDictionary::getEntryRemovals() && object->canModDynamicFields()
+             ? site->entry
+             : nullptr;
+}
+
 /// The live object with this id: the one found by it last while no object has left since
 /// (`ColdRegisters::foundById`), else the one the id dictionary holds, remembered.
 [[gnu::always_inline]] inline SimObject* objectOfId(ColdRegisters& cold, SimObjectId id)

@@ -3,13 +3,14 @@
 // of a number loaded for it, and the superinstructions that compare a variable's text or select
 // its object in place, step a float variable, copy a variable or store a constant text.
 //
-// Part of the interpreter in script/compiledEval.cpp, which includes it after its registers
-// (`ColdRegisters`, `VariableRegisters`) are declared; nothing else includes it. The handlers are
-// inlined into the loop so that the code position and the stack tops stay in registers.
+// Part of the interpreter: the dispatch loop (script/compiledEval.cpp) includes it. The handlers
+// are inlined into the loop so that the code position and the stack tops stay in registers.
 
+#include "script/fieldOps.h"
 #include "script/instructionRewrite.h"
+#include "script/interpreterRegisters.h"
 
-namespace
+namespace Interp
 {
 /// CompareVariableWithKeptText and CompareVariableWithConstantText: a variable's text compared at
 /// once, where it lies, with the kept text or with the record's constant; the string stack is
