@@ -20,7 +20,7 @@ function heat()
    for (%r = 0; %r < 180; %r++)
       for (%c = 0; %c < 180; %c++)
          %sum = %sum + $Plate[%r, %c];
-   return %sum;
+   return %sum % 1000003;
 }
 
 function benchRun()

@@ -26,7 +26,7 @@ function heat()
          sum = sum + Plate[r][c]
       end
    end
-   return sum
+   return sum % 1000003
 end
 
 function benchRun()

@@ -8,7 +8,8 @@ function loop()
       %count = %count + %i % 11;
       %level = %level * 0.9999999 + 0.5;
    }
-   return %count SPC (%level > 1000000);
+   // Reduced below a million, where every number prints alike in both languages.
+   return %count % 1000003 SPC (%level > 1000000);
 }
 
 function benchRun()

@@ -6,7 +6,8 @@ local function loop()
       count = count + i % 11
       level = level * 0.9999999 + 0.5
    end
-   return count .. " " .. (level > 1000000 and 1 or 0)
+   -- Reduced below a million, where every number prints alike in both languages.
+   return count % 1000003 .. " " .. (level > 1000000 and 1 or 0)
 end
 
 function benchRun()

@@ -13,8 +13,8 @@ function growBranch(%depth, %value)
    %node = new ScriptObject() { class = Branch; value = %value; };
    if (%depth > 0)
    {
-      %node.left = growBranch(%depth - 1, %value * 2 % 1000);
-      %node.right = growBranch(%depth - 1, (%value * 2 + 1) % 1000);
+      %node.left = growBranch(%depth - 1, %value * 2 % 100);
+      %node.right = growBranch(%depth - 1, (%value * 2 + 1) % 100);
    }
    return %node;
 }
@@ -38,5 +38,5 @@ function benchRun()
       %total = %total + %root.weigh();
       cutBranch(%root);
    }
-   return %total;
+   return %total % 1000003;
 }

@@ -14,8 +14,8 @@ end
 local function growBranch(depth, value)
    local node = setmetatable({ value = value }, Branch)
    if depth > 0 then
-      node.left = growBranch(depth - 1, value * 2 % 1000)
-      node.right = growBranch(depth - 1, (value * 2 + 1) % 1000)
+      node.left = growBranch(depth - 1, value * 2 % 100)
+      node.right = growBranch(depth - 1, (value * 2 + 1) % 100)
    end
    return node
 end
@@ -26,5 +26,5 @@ function benchRun()
       local root = growBranch(12, round + 1)
       total = total + root:weigh()
    end
-   return total
+   return total % 1000003
 end
