@@ -1,4 +1,4 @@
-// Texts joined piece by piece, then read back a piece at a time.
+// Texts joined a few characters at a time, then read back one character at a time.
 function text()
 {
    %found = 0;
