@@ -1,4 +1,4 @@
-// Leaving an activation, its argument definitions that take the slower way, and the trace and
+// An activation's argument definitions that take the slower way, its records, and the trace and
 // backtrace lines the interpreter prints (see script/activation.h).
 
 #include "script/activation.h"
@@ -26,50 +26,6 @@ namespace Interp
 /// The activation records, one per depth, made at the first activation at that depth and kept
 /// for the next ones, so that a call allocates nothing.
 std::unique_ptr<Activation> gActivations[MaxCallDepth];
-
-/// Ends an activation: the stacks as it found them (the result text stays at the top), its
-/// variable frame gone, the running block and its trace line as before it. Answers the result.
-const char* leaveActivation(Interpreter& in, Activation& a)
-{
-   // Compiled code leaves the numeric stacks balanced; restoring them also keeps a faulty code
-   // stream from leaking entries into the caller.
-   in.intTop = a.intTopAtEntry;
-   in.floatTop = a.floatTopAtEntry;
-   if (gStringStack.getFrameCount() != a.stringMarkAtEntry.frameCount)
-   {
-      // Unbalanced text frames (only after a fault): keep the result, drop the rest.
-      gStringStack.restore(a.stringMarkAtEntry);
-   }
-
-   if (a.debuggerFollowsFrame && ScriptDebugger::registered())
-      ScriptDebugger::registered()->popStackFrame();
-   if (a.pushedFrame)
-      gEvalState.popFrame();
-   if (a.isFunctionCall && gEvalState.tracing)
-      printTraceLine(false, a.packageName, a.cold.thisNamespace, a.cold.functionName, 0, nullptr,
-                     gStringStack.getText());
-
-   CodeBlock* const block = a.cold.block;
-   CodeBlock::smCurrentCodeBlock = a.previousBlock;
-   if (a.previousBlock && a.previousBlock != block && a.previousBlock->name)
-   {
-      Con::setVariable("$Con::File", a.previousBlock->name);
-      Con::setVariable("$Con::Root", a.previousBlock->root ? a.previousBlock->root : "");
-   }
-   // Objects still being built are no longer watched by this record.
-   a.cold.pending.clear();
-
-   in.execDepth--;
-   if (in.execDepth == 0)
-   {
-      in.unwinding = false;
-      // No call is running any more, so no argument vector can point into an outgrown buffer;
-      // the result lies in the current one.
-      gStringStack.releaseRetiredBuffers();
-   }
-   block->release();
-   return gStringStack.getText();
-}
 
 /// "Entering [package]ns::fn(a, b)" or "Leaving [package]ns::fn() - return text".
 void printTraceLine(bool entering, const char* packageName, Namespace* ns, const char* functionName, U32 argc,

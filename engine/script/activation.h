@@ -2,7 +2,7 @@
 // One activation of the interpreter (the top-level code of a file or evaluated text, or one
 // script function call) and how it is entered: its record, kept per call depth, its frame and
 // arguments, its registers. Entering is inline in its few callers (the dispatch loop's call
-// sites and `CodeBlock::exec`); leaving runs out of line (script/activation.cpp).
+// sites and `CodeBlock::exec`), and so is leaving (in the loop).
 
 #include "script/interpreterRegisters.h"
 #include "script/scriptDebugger.h"
@@ -192,6 +192,48 @@ extern std::unique_ptr<Activation> gActivations[MaxCallDepth];
    return &a;
 }
 
-/// Ends an activation (script/activation.cpp). Answers the result.
-const char* leaveActivation(Interpreter& in, Activation& a);
+/// Ends an activation: the stacks as it found them (the result text stays at the top), its
+/// variable frame gone, the running block and its trace line as before it. Answers the result.
+/// In line in the dispatch loop, its one caller, where every script call returns through it.
+[[gnu::always_inline]] inline const char* leaveActivation(Interpreter& in, Activation& a)
+{
+   // Compiled code leaves the numeric stacks balanced; restoring them also keeps a faulty code
+   // stream from leaking entries into the caller.
+   in.intTop = a.intTopAtEntry;
+   in.floatTop = a.floatTopAtEntry;
+   if (gStringStack.getFrameCount() != a.stringMarkAtEntry.frameCount)
+   {
+      // Unbalanced text frames (only after a fault): keep the result, drop the rest.
+      gStringStack.restore(a.stringMarkAtEntry);
+   }
+
+   if (a.debuggerFollowsFrame && ScriptDebugger::registered())
+      ScriptDebugger::registered()->popStackFrame();
+   if (a.pushedFrame)
+      gEvalState.popFrame();
+   if (a.isFunctionCall && gEvalState.tracing)
+      printTraceLine(false, a.packageName, a.cold.thisNamespace, a.cold.functionName, 0, nullptr,
+                     gStringStack.getText());
+
+   CodeBlock* const block = a.cold.block;
+   CodeBlock::smCurrentCodeBlock = a.previousBlock;
+   if (a.previousBlock && a.previousBlock != block && a.previousBlock->name)
+   {
+      Con::setVariable("$Con::File", a.previousBlock->name);
+      Con::setVariable("$Con::Root", a.previousBlock->root ? a.previousBlock->root : "");
+   }
+   // Objects still being built are no longer watched by this record.
+   a.cold.pending.clear();
+
+   in.execDepth--;
+   if (in.execDepth == 0)
+   {
+      in.unwinding = false;
+      // No call is running any more, so no argument vector can point into an outgrown buffer;
+      // the result lies in the current one.
+      gStringStack.releaseRetiredBuffers();
+   }
+   block->release();
+   return gStringStack.getText();
+}
 } // namespace Interp
