@@ -4,7 +4,7 @@
 # counts do not. Each side runs under callgrind (Zemora once, Lua three times); the count of the
 # empty program (start-up, compiling and shutdown) is subtracted, so the figures are the work of
 # benchRun() alone.
-# Without PROGRAM names every program of bench/scripts and bench/objects is measured.
+# Without PROGRAM names every program of bench/scripts, bench/objects and bench/shapes is measured.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -22,7 +22,7 @@ median_instructions() {
 cd "$root/bench"
 programs=("$@")
 if [ ${#programs[@]} -eq 0 ]; then
-  for folder in scripts objects; do
+  for folder in scripts objects shapes; do
     for cs in "$folder"/*.cs; do
       [ -f "${cs%.cs}.lua" ] && programs+=("${cs%.cs}")
     done

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # runScriptBench.sh [BUILD_DIR] : the script suite against Lua 5.4, run by hand (never by CI).
 #
-# Every program of bench/scripts and bench/objects is written once per language with the same
+# Every program of bench/scripts, bench/objects and bench/shapes is written once per language with the same
 # algorithm (name.cs and name.lua). build/bench/bench_scriptBench runs either side, the program's
 # benchRun() alone timed with the same clock (steady_clock, nanoseconds), in a fresh process per
 # run, RUNS runs (default 5) per side; the table shows the medians, their ratio Zemora/Lua and
-# whether both computed the same result, then the median and the largest ratio. objects/schedule
+# whether both computed the same result, then the median and the largest ratio, of all programs and
+# of each folder. bench/shapes holds programs written apart from the engine's own tuning, in the
+# shapes games use most (a numeric loop, a method bumping a field, a two-dimensional array,
+# recursion, object trees, texts): they show what the interpreter does with code it was not
+# shaped for. objects/schedule
 # is shown but left out of the median: its Lua side writes the event queue as a heap in
 # interpreted Lua, where the engine's queue is native, so its ratio says nothing about the
 # interpreter. Last comes the memory of 100,000 script objects with three dynamic fields next to
@@ -79,6 +83,11 @@ for side, program in medians:
         ratios.append(ratio)
     print("%-24s %10.3f %10.3f %7.2f  %s" % (program, z, l, ratio, check))
 print("median ratio: %.2f   largest ratio: %.2f" % (statistics.median(ratios), max(ratios)))
+for folder in sorted({program.split("/")[0] for _, program in medians}):
+    inside = [medians[("zemora", p)] / medians[("lua", p)] for s, p in medians
+              if s == "zemora" and p.startswith(folder + "/") and ("lua", p) in medians and p not in OUTSIDE_MEDIAN]
+    if inside:
+        print("  %-8s median ratio: %.2f   largest ratio: %.2f" % (folder, statistics.median(inside), max(inside)))
 PY
 
 # Peak resident memory in KiB of one run.

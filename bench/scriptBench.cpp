@@ -1,5 +1,5 @@
 // The script suite under Google Benchmark, beside Lua 5.4 in the same process: every
-// bench/scripts/*.cs and bench/objects/*.cs file is one benchmark "zemora/<suite>/<name>" and,
+// bench/scripts/*.cs, bench/objects/*.cs and bench/shapes/*.cs file is one benchmark "zemora/<suite>/<name>" and,
 // where the same program exists as <name>.lua, one "lua/<suite>/<name>". Each iteration loads the
 // program untimed (compiling it, and for the engine starting the simulation so the object
 // programs find the id and name dictionaries and the root group) and times its benchRun() alone;
@@ -12,7 +12,7 @@
 //
 // The programs are found in the source folder this program was built from (an absolute path, so
 // it runs from any folder), or in the folder named by ZEMORA_BENCH_DIR (the folder that holds
-// scripts/ and objects/); finding none is an error.
+// scripts/, objects/ and shapes/); finding none is an error.
 
 #include "console/console.h"
 #include "sim/simBase.h"
@@ -185,7 +185,7 @@ int registerSuite(const char* suite)
 /// Without programs the run would print "Failed to match any benchmarks" and succeed: it fails.
 int registerSuites()
 {
-   const int found = registerSuite("scripts") + registerSuite("objects");
+   const int found = registerSuite("scripts") + registerSuite("objects") + registerSuite("shapes");
    if (found == 0)
    {
       std::fprintf(stderr, "bench_scriptBench: no programs in %s/scripts or %s/objects (set ZEMORA_BENCH_DIR)\n",

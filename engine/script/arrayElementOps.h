@@ -2,21 +2,21 @@
 // The interpreter's array element instructions, out of its dispatch loop: the element named by
 // numbers (the SelectArrayElement superinstruction, see script/arrayElementStep.h) with the load
 // or store it takes on, a number copied into an element (NumberIntoElement) or out of one, the array name
-// a LoadIdentifier keeps and the `$a[%i]` words it runs in one go, the element named by an
-// integer expression's text, and SelectArrayVariable(Create).
+// a LoadIdentifier keeps, the `a[%i]` words VariableIndexElement runs in one go, the element named
+// by an integer expression's text, and SelectArrayVariable(Create).
 //
-// A part of the interpreter: only script/compiledEval.cpp includes this, after its registers
-// (`Interpreter`, `ColdRegisters`, `VariableRegisters`, `definedLocalAt`, `isPlainInteger`,
-// `wholeNumberOf`) and its variable instructions (script/variableOps.h).
+// Part of the interpreter: the dispatch loop (script/compiledEval.cpp) includes it.
 
 #include "console/consoleInternal.h"
 #include "script/arrayElementStep.h"
+#include "script/interpreterRegisters.h"
 #include "script/stringStack.h"
+#include "script/variableOps.h"
 
 #include <array>
 #include <cstring>
 
-namespace ArrayElementOps
+namespace Interp::ArrayElementOps
 {
 /// The "%d" text of 0 to 999 as an index word (first byte lowest) and its length: the indexes
 /// of most arrays, whose words are then made without a division.
@@ -484,60 +484,11 @@ private:
 }
 
 /// LoadIdentifier: the identifier's text at the top, kept as the name of the array whose element
-/// an index may select next (`ColdRegisters::arrayName`). `$a[%i]` (LoadIdentifier; AdvanceText;
-/// SelectVariable; LoadVariableText; RewindText; SelectArrayVariable(Create), exactly those plain
-/// words): the index variable is selected first (as its word would); if it holds an integer, the
-/// element's name is written at the top in one go, as the join would leave it, and the element
-/// selected, first among those found before (`ArrayElementCache`) without interning or looking
-/// up its name. Answers the next code position.
-[[gnu::always_inline]] inline U32 loadIdentifier(Interpreter& in, ColdRegisters& r, const CodeBlock* block,
-                                                 const CodeWord* code, U32 instrIp, U32 ip,
+/// an index may select next (`ColdRegisters::arrayName`). Answers the next code position.
+[[gnu::always_inline]] inline U32 loadIdentifier(ColdRegisters& r, const CodeWord* code, U32 instrIp, U32 ip,
                                                  const VariableRegisters& variables)
 {
-   using namespace Compiler;
    const char* identifier = nameOperand(code[ip++]);
-   if (identifier && U32(code[ip]) == AdvanceText && ip + 6 < block->codeSize && U32(code[ip + 1]) == SelectVariable &&
-       U32(code[ip + 3]) == LoadVariableText && U32(code[ip + 4]) == RewindText &&
-       (U32(code[ip + 5]) == SelectArrayVariable || U32(code[ip + 5]) == SelectArrayVariableCreate))
-   {
-      selectVariableAt(SelectVariable, ip + 1, code, variables);
-      r.forgetRegisters();
-      const Variable* const index = gEvalState.currentVariable;
-      S32 whole;
-      const bool integerIndex =
-         index && (index->type == Variable::TypeInternalInt ? (whole = index->intValue, true)
-                   : index->type == Variable::TypeInternalFloat && isPlainInteger(F64(index->floatValue), whole));
-      U64 activation;
-      const bool remembered = integerIndex && arrayActivation(identifier, activation);
-      if (remembered)
-         if (const ArrayElementCache::Entry* const element = in.arrayElements.find(identifier, activation, whole))
-         {
-            const U32 baseLength = element->arrayNameLength;
-            char* const name = gStringStack.getReturnBuffer(baseLength + 32);
-            std::memcpy(name, identifier, baseLength);
-            gStringStack.setTextLength(baseLength + formatS32(name + baseLength, whole));
-            gEvalState.currentVariable = element->variable;
-            return ip + 6;
-         }
-      const U32 baseLength = integerIndex ? U32(std::strlen(identifier)) : 0;
-      if (integerIndex && baseLength + 32 <= StringStack::ReturnBufferSpace)
-      {
-         char* const name = gStringStack.getReturnBuffer(baseLength + 32);
-         std::memcpy(name, identifier, baseLength);
-         const U32 length = baseLength + formatS32(name + baseLength, whole);
-         gStringStack.setTextLength(length);
-         gEvalState.selectElement(name, length, identifier, baseLength, U32(code[ip + 5]) == SelectArrayVariableCreate);
-         if (remembered && gEvalState.currentVariable)
-            in.arrayElements.remember(identifier, baseLength, activation, whole, gEvalState.currentVariable);
-         return ip + 6;
-      }
-      // Any other index: the words from its load on run one by one.
-      gStringStack.setText(identifier);
-      r.arrayName = identifier;
-      r.arrayNameLength = gStringStack.getTextLength();
-      gStringStack.advance();
-      return ip + 3;
-   }
    if (const U32 known = variables.slotOf[instrIp])
       gStringStack.setText(identifier, known - 1);
    else
@@ -546,4 +497,59 @@ private:
    r.arrayNameLength = gStringStack.getTextLength();
    return ip;
 }
+
+/// VariableIndexElement (`a[%i]`): the index variable is selected first (as its word would); if
+/// it holds an integer, the element's name is written at the top in one go, as the join would
+/// leave it, and the element selected, first among those found before (`ArrayElementCache`)
+/// without interning or looking up its name. Any other index leaves the array's name kept below
+/// the top, as LoadIdentifier and AdvanceText would, and the words from the index's load on run
+/// one by one. Answers the next code position.
+[[gnu::always_inline]] inline U32 selectElementOfVariableIndex(Interpreter& in, ColdRegisters& r, const FusedStep& step,
+                                                               const CodeWord* code, const VariableRegisters& variables)
+{
+   using namespace Compiler;
+   const char* const identifier = step.textConstant;
+   const Variable* const index = selectStepVariable(step, code, variables);
+   r.forgetRegisters();
+   S32 whole;
+   const bool integerIndex =
+      index && (index->type == Variable::TypeInternalInt ? (whole = index->intValue, true)
+                : index->type == Variable::TypeInternalFloat && isPlainInteger(F64(index->floatValue), whole));
+   U64 activation;
+   const bool remembered = integerIndex && arrayActivation(identifier, activation);
+   if (remembered)
+      if (const ArrayElementCache::Entry* const element = in.arrayElements.find(identifier, activation, whole))
+      {
+         const U32 baseLength = element->arrayNameLength;
+         char* const name = gStringStack.getReturnBuffer(baseLength + 32);
+         std::memcpy(name, identifier, baseLength);
+         gStringStack.setTextLength(baseLength + formatS32(name + baseLength, whole));
+         gEvalState.currentVariable = element->variable;
+         return step.next;
+      }
+   const U32 baseLength = U32(step.intConstant);
+   if (integerIndex && baseLength + 32 <= StringStack::ReturnBufferSpace)
+   {
+      char* const name = gStringStack.getReturnBuffer(baseLength + 32);
+      std::memcpy(name, identifier, baseLength);
+      const U32 length = baseLength + formatS32(name + baseLength, whole);
+      gStringStack.setTextLength(length);
+      gEvalState.selectElement(name, length, identifier, baseLength, step.operation == SelectArrayVariableCreate);
+      if (remembered && gEvalState.currentVariable)
+         in.arrayElements.remember(identifier, baseLength, activation, whole, gEvalState.currentVariable);
+      return step.next;
+   }
+   gStringStack.setText(identifier);
+   r.arrayName = identifier;
+   r.arrayNameLength = gStringStack.getTextLength();
+   gStringStack.advance();
+   // On at the index's text load.
+   return step.selectIp + 2;
 }
+} // namespace Interp::ArrayElementOps
+
+namespace Interp
+{
+using ArrayElementOps::selectArrayVariable;
+using ArrayElementOps::selectElementAfterIndex;
+} // namespace Interp

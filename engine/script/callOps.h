@@ -4,14 +4,146 @@
 // numbers where their text would read back as the same number (see isPlainInteger), so neither
 // side formats or reads a text for them.
 //
-// Part of the interpreter in script/compiledEval.cpp, which includes it after its registers
-// (`Interpreter`) are declared; nothing else includes it. The handlers are inlined into the loop
-// so that the code position and the stack tops stay in registers. The calls themselves (entering
-// and leaving activations) run out of line there.
+// Also the call site's own steps that the loop runs in line: a resolved call of a script function
+// entering its callee's activation, and the end of a call once the callee has left.
+//
+// Part of the interpreter: the dispatch loop (script/compiledEval.cpp) and the out-of-line call
+// instructions (script/callInstructions.cpp) include it. The handlers are inlined into the loop
+// so that the code position and the stack tops stay in registers.
 
+#include "script/activation.h"
 #include "script/instructionRewrite.h"
 
-namespace CallOps
+namespace Interp
+{
+/// The rest of a script call once its callee's activation has left with `result` (the empty text
+/// when none ran): the arguments go, the result is handed over as the call site reads it, and a
+/// method call's caller gets its current object back. Answers the next code position or an exit.
+/// Inline where the dispatch loop returns from a callee, out of line (finishScriptCall) elsewhere.
+[[gnu::always_inline]] inline U32 finishScriptCallInline(Interpreter& in, ColdRegisters& r, const char* result)
+{
+   ColdRegisters::WaitingCall& call = r.call;
+   CodeWord* const code = r.block->code;
+   U32 ip = call.ip;
+   const U32 next = call.resultWord;
+   bool overflow = false;
+   gStringStack.popFrame();
+   if (in.returnedNumber)
+   {
+      // The result is a number, read as the caller's conversion would read its text.
+      in.returnedNumber = false;
+      if (call.storedIntoVariable)
+      {
+         selectVariableAt(next, ip + 3, code, r.variables);
+         r.forgetRegisters();
+         gEvalState.setIntVariable(in.returnedInteger);
+         ip += 7;
+      }
+      else
+      {
+         overflow = next == TextToFloat ? !pushFloat(in, F64(in.returnedInteger))
+                                        : !pushInt(in, S64(in.returnedInteger));
+         ip += 4;
+      }
+   }
+   else
+   {
+      gStringStack.setText(result);
+      ip += 3;
+   }
+   if (call.switchedObject)
+   {
+      gEvalState.currentObject = call.savedObject;
+      call.savedObject.clear();
+      call.switchedObject = false;
+   }
+   call.callee = nullptr;
+   if (overflow)
+      return ExitOverflow;
+   return in.unwinding ? ExitUnwind : ip;
+}
+
+/// Whether the call whose first operand is at ip stores its result straight into a variable
+/// (`%x = f();`), which then holds the integer its text would have read as; decoded at load
+/// (`CodeBlock::decodeCallResults`).
+inline bool resultStoredIntoVariable(const CodeBlock* block, U32 ip)
+{
+   return (block->variableSlots[ip - 1] & CodeBlock::ResultStoredIntoVariable) != 0;
+}
+
+/// The word after the call whose first operand is at ip, when it reads the result: a conversion
+/// or the select of the variable it is stored into; 0 for a text used as it is.
+inline U32 resultWordOf(const CodeBlock* block, U32 ip)
+{
+   return block->variableSlots[ip - 1] & ~CodeBlock::ResultStoredIntoVariable;
+}
+
+/// Starts the activation of a script function with a body that this activation calls, its
+/// arguments read where the call site pushed them; the loop runs it next (`ExitScriptCall`).
+/// switchedObject: a method call made its receiver the current object, and keeps the caller's in
+/// `r.call.savedObject`. storedIntoVariable: resultStoredIntoVariable of the call site.
+[[gnu::always_inline]] inline U32 callScriptFunction(Interpreter& in, ColdRegisters& r, const Namespace::Entry* entry,
+                                                     const char* fnName, U32 callArgc, const char** callArgv,
+                                                     U32 instrIp, U32 ip, bool switchedObject, bool storedIntoVariable)
+{
+   ColdRegisters::WaitingCall& call = r.call;
+   call.storedIntoVariable = storedIntoVariable;
+   const U32 next = resultWordOf(r.block, ip);
+   call.resultWord = next;
+   const bool callerTakesNumber = next == TextToFloat || next == TextToInt || call.storedIntoVariable;
+   in.returnedNumber = false;
+   call.instrIp = instrIp;
+   call.ip = ip;
+   call.switchedObject = switchedObject;
+   call.callee = enterActivation(in, entry->code, entry->functionOffset, fnName, entry->nameSpace, callArgc, callArgv,
+                                 ArgumentSource::CallSite, callerTakesNumber, false, entry->packageName, -1);
+   // No activation may run (the script is stopped): the call answers the empty text.
+   return call.callee ? ExitScriptCall : finishScriptCall(in, r, "");
+}
+
+/// The callee of the call word at instrIp when it is a resolved call of a script function with a
+/// body, still current, and not traced (nearly every call a script makes of its own functions);
+/// null for any other call (resolving, methods, native commands, errors), which takes
+/// execCallGeneral. The plain word says whether the site is resolved (see execCallGeneral). The
+/// dispatch loop asks this itself, so that neither way pays for the other's registers.
+[[gnu::always_inline]] inline const Namespace::Entry* resolvedScriptCallee(const ColdRegisters& r, U32 instrIp, U32 ip)
+{
+   const CodeWord* const code = r.block->code;
+   if (U32(code[instrIp]) != Call || U32(code[ip + 2]) != FunctionCall || r.noCalls || gEvalState.tracing)
+      return nullptr;
+   const auto* const entry = reinterpret_cast<const Namespace::Entry*>(code[ip + 1]);
+   if (r.block->callSiteGenerations[U32(code[ip + 2] >> 32) - 1] != Namespace::getCacheSequence() ||
+       entry->type != Namespace::Entry::ScriptFunctionType || !entry->functionOffset) [[unlikely]]
+      return nullptr;
+   return entry;
+}
+
+/// A resolved call of a script function: straight to the callee's activation. Inline in the
+/// dispatch loop: the call of a function of its own would cost a fifth of the entry.
+[[gnu::always_inline]] inline U32 execScriptCall(Interpreter& in, ColdRegisters& r, const Namespace::Entry* entry, U32 instrIp,
+                                     U32 ip)
+{
+   // The innermost frame knows where it is calling from (backtrace, debugger).
+   if (VariableTable* frame = gEvalState.innermostFrame())
+   {
+      frame->code = r.block;
+      frame->ip = instrIp;
+   }
+   // The callee counts the arguments where they lie (see enterActivation).
+   return callScriptFunction(in, r, entry, nameOperand(r.block->code[ip]), 0, nullptr, instrIp, ip, false,
+                             resultStoredIntoVariable(r.block, ip));
+}
+
+/// Whether the call word at instrIp is a method call whose site has called a script function
+/// before (execCallGeneral keeps what it found in `methodSites`).
+[[gnu::always_inline]] inline bool isKeptMethodSite(const ColdRegisters& r, U32 ip)
+{
+   const CodeWord callType = r.block->code[ip + 2];
+   return U32(callType) == MethodCall && (callType >> 32);
+}
+} // namespace Interp
+
+namespace Interp::CallOps
 {
 /// FloatArgument: a plain integer goes as a number, any other float as its "%g" text.
 [[gnu::always_inline]] inline void pushFloatArgument(F64 value)

@@ -412,6 +412,8 @@ void CodeBlock::refreshRewrite()
 {
    // A shape with a breakpoint word in it goes back to plain steps, and one whose breakpoint
    // was cleared is fused again.
+   if (variableSlots.size() == codeSize)
+      decodeCallResults();
    if (!rewritten.empty())
       rewriteInstructions();
 }

@@ -64,8 +64,12 @@ public:
    /// of a global, `GlobalSlot` | its index in `globalVariables`; at a function's name operand the
    /// function's number of slots and at its namespace operand where its slot names begin in
    /// `localNames`; at a `SelectField`, its index in `fieldSites` + 1; at a `LoadIdentifier` of a
-   /// name, the name's length + 1; 0 elsewhere.
+   /// name, the name's length + 1; at a `Call` or `CallResolve`, how the words after it read the
+   /// result (see `decodeCallResults`); 0 elsewhere.
    std::vector<U32> variableSlots;
+   /// At a call word in `variableSlots`: the result is stored straight into the variable that the
+   /// select word after the call names (`%x = f();`), whose opcode is in the lower bits.
+   static constexpr U32 ResultStoredIntoVariable = 0x80000000u;
    /// The names of the slots of every function body, one body after the other.
    std::vector<const char*> localNames;
    static constexpr U32 GlobalSlot = 0x80000000u;
@@ -221,6 +225,11 @@ private:
    void refreshRewrite();
    /// Numbers the local variables of each function body and the global variables of the block.
    void buildVariableSlots();
+   /// Records at each call word how the words after it read its result: the conversion word
+   /// (TextToInt, TextToFloat, TextToNone) that follows, or the select of a variable the result is
+   /// stored into (with ResultStoredIntoVariable), or 0 for a text used as it is. Made again when
+   /// breakpoint words change, so that a call never steps over one.
+   void decodeCallResults();
    void setNames(const char* fileName);
    void freeTables();
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The shorthand of the dispatch loop (`runActivations` in script/compiledEval.cpp), which includes
-// this file right before the loop and undefines every name after it; nothing else includes it.
+// this file last among its headers and undefines every name after the loop; nothing else
+// includes it.
 //
 // These macros name the loop's own locals (the registers `ip`, `code`, `block`, `cold`,
 // `variables`, the stack tops `iTop` and `fTop` over the stacks `IS` and `FS`, `exitCode`, `act`,

@@ -1,19 +1,41 @@
 #pragma once
 // The dispatch loop's object and field selection: the registers that the out-of-line field loads
 // and stores (execLoadField, execStoreField) then read; and the field reads and writes that the
-// superinstructions (and an integer's text about to be stored into a field) make in place when
-// the field site knows the field.
+// superinstructions make in place when the field site knows the field.
 //
-// Part of the interpreter in script/compiledEval.cpp, which includes it after its registers
-// (`Interpreter`, `ColdRegisters`) are declared; nothing else includes it. The handlers are
-// inlined into the loop so that the code position and the stack tops stay in registers.
+// Part of the interpreter: the dispatch loop (script/compiledEval.cpp) and the out-of-line field
+// instructions (script/fieldInstructions.cpp) include it. The handlers are inlined into the loop
+// so that the code position and the stack tops stay in registers.
 
 #include "script/instructionRewrite.h"
+#include "script/interpreterRegisters.h"
 
 #include <cstring>
 
-namespace
+namespace Interp
 {
+/// The cache of the current field's site when the field is named in the code without an index
+/// (the only fields whose dynamic entry it keeps); null otherwise.
+[[gnu::always_inline]] inline CodeBlock::FieldSiteCache* plainFieldSite(Interpreter& in, ColdRegisters& r)
+{
+   if (!r.curFieldSite || in.curFieldIndex[0])
+      return nullptr;
+   const U32 siteIndex = r.block->variableSlots[r.curFieldSite - 1];
+   return siteIndex ? &r.block->fieldSites[siteIndex - 1] : nullptr;
+}
+
+/// The dynamic field entry that the site found on this object before, while it still exists. An
+/// entry is only remembered for a field that is not a class field, and the dictionary is the
+/// object's own, so the answer stands without asking the class again.
+[[gnu::always_inline]] inline DynamicFieldDictionary::Entry* rememberedEntry(const CodeBlock::FieldSiteCache* site,
+                                                                           const SimObject* object)
+{
+   return site && site->entry && site->dictionary == object->getFieldDictionary() &&
+                site->entryRemovals == DynamicFieldDictionary::getEntryRemovals() && object->canModDynamicFields()
+             ? site->entry
+             : nullptr;
+}
+
 /// The live object with this id: the one found by it last while no object has left since
 /// (`ColdRegisters::foundById`), else the one the id dictionary holds, remembered.
 [[gnu::always_inline]] inline SimObject* objectOfId(ColdRegisters& cold, SimObjectId id)
@@ -113,28 +135,25 @@ namespace
    return true;
 }
 
-/// `%o.f = <integer expression>;` in plain words, with ip at the word after the value's
-/// FloatToText: the value text is kept, the object and the field selected, and the text stored.
-/// When only those words follow, the store is told which integer the text is, so it need not read
-/// the text back. `%o.f = %o.f + 1;`: when the local names the object whose field was just read,
-/// and the field is that one, the object is not looked up again: the registers are left as the
-/// skipped words would leave them, and the answer is true; the loop then runs the store word at
-/// ip + 8 itself.
-[[gnu::always_inline]] inline bool prepareIntegerFieldStore(Interpreter& in, ColdRegisters& cold, const CodeWord* code,
-                                                            U32 ip, F64 value, const VariableRegisters& variables)
+/// StoreNumberIntoObjectField where the whole store does not fit in one step: the value text is
+/// the top text, and the words after the number run (the object and the field selected, the
+/// text stored). The store is told which integer the text is, so it need not read the text
+/// back. `%o.f = %o.f + 1;`: when the local names the object whose field was just read, and the
+/// field is that one, the object is not looked up again: the registers are left as the skipped
+/// words would leave them, and the answer is true; the loop then runs the store word itself.
+[[gnu::always_inline]] inline bool prepareIntegerFieldStore(Interpreter& in, ColdRegisters& cold, const FusedStep& step,
+                                                            F64 value, const VariableRegisters& variables)
 {
    S32 whole;
-   if (!(U32(code[ip]) == AdvanceText && ip + 8 < cold.block->codeSize && U32(code[ip + 1]) == SelectVariable &&
-         U32(code[ip + 3]) == LoadVariableText && U32(code[ip + 4]) == SelectObject &&
-         U32(code[ip + 5]) == SelectField && U32(code[ip + 7]) == TerminateRewindText &&
-         U32(code[ip + 8]) == StoreFieldText && isPlainInteger(value, whole)))
+   if (!isPlainInteger(value, whole))
       return false;
-   cold.integerStoreIp = ip + 8;
+   // The store word is the shape's last.
+   cold.integerStoreIp = step.next - 1;
    cold.integerStoreValue = whole;
-   Variable* const holder = definedLocalAt(ip + 1, variables);
+   Variable* const holder = definedLocalAt(step.selectIp, variables);
    const SimObjectId id = cold.curObject.id;
    if (!holder || !id || holder->type != Variable::TypeInternalInt || holder->intValue <= 0 ||
-       SimObjectId(holder->intValue) != id || cold.curField != nameOperand(code[ip + 6]) || in.curFieldIndex[0])
+       SimObjectId(holder->intValue) != id || cold.curField != step.textConstant || in.curFieldIndex[0])
       return false;
    SimObject* const object = cold.curObject.live(cold.pending);
    if (!object)
@@ -144,7 +163,8 @@ namespace
    cold.curObject.select(object, id);
    cold.prevField = cold.curField;
    cold.holdRegisters();
-   cold.curFieldSite = ip + 6;
+   // The SelectField word's position + 1.
+   cold.curFieldSite = step.target + 1;
    in.prevFieldIndex[0] = 0;
    return true;
 }

@@ -67,14 +67,25 @@ public:
          const U32 argument = readIntegerArgument(ip, step);
          return argument != SuperInstructionEnd ? argument : readTextConstantStore(ip, step);
       }
-      case IntToText: return readHandOver(ip, step, IntArgument, ReturnInt);
+      case IntToText:
+      {
+         const U32 handOver = readHandOver(ip, step, IntArgument, ReturnInt);
+         return handOver != SuperInstructionEnd ? handOver : readElementIndex(ip, step, IntElementIndex);
+      }
       case FloatToText:
       {
-         const U32 handOver = readHandOver(ip, step, FloatArgument, ReturnFloat);
-         return handOver != SuperInstructionEnd ? handOver : readObjectFieldStore(ip, step);
+         U32 shape = readHandOver(ip, step, FloatArgument, ReturnFloat);
+         if (shape == SuperInstructionEnd)
+            shape = readObjectFieldStore(ip, step);
+         return shape != SuperInstructionEnd ? shape : readElementIndex(ip, step, FloatElementIndex);
       }
       case FloatToInt: return readTruncatedOperation(ip, step);
-      case LoadVariableText: return readHandOver(ip, step, VariableArgument, ReturnVariable);
+      case LoadVariableText:
+      {
+         const U32 handOver = readHandOver(ip, step, VariableArgument, ReturnVariable);
+         return handOver != SuperInstructionEnd ? handOver : readLoadedTextUse(ip, step);
+      }
+      case LoadIdentifier: return readVariableIndexElement(ip, step);
       default: return SuperInstructionEnd;
       }
    }
@@ -605,6 +616,58 @@ private:
       }
    }
 
+   /// A variable's text, at ip, used at once by the words after its load: compared with the kept
+   /// text or with a constant, or naming the object to select.
+   U32 readLoadedTextUse(U32 ip, FusedStep& step) const
+   {
+      if (at(ip + 1) == CompareText)
+      {
+         step.next = ip + 2;
+         return CompareVariableWithKeptText;
+      }
+      if (at(ip + 1) == SelectObject)
+      {
+         step.next = ip + 2;
+         return SelectObjectOfVariable;
+      }
+      if (at(ip + 1) != AdvanceTextNul || at(ip + 2) != LoadImmediateText || at(ip + 4) != CompareText)
+         return SuperInstructionEnd;
+      const U32 offset = U32(code[ip + 3]);
+      if (!strings || offset >= stringsSize)
+         return SuperInstructionEnd;
+      step.textConstant = strings + offset;
+      step.next = ip + 5;
+      return CompareVariableWithConstantText;
+   }
+
+   /// A number made text, at ip, only to be the index of an element of the array named before.
+   U32 readElementIndex(U32 ip, FusedStep& step, U32 super) const
+   {
+      const U32 select = at(ip + 2);
+      if (at(ip + 1) != RewindText || (select != SelectArrayVariable && select != SelectArrayVariableCreate))
+         return SuperInstructionEnd;
+      step.operation = U16(select);
+      step.next = ip + 3;
+      return super;
+   }
+
+   /// `a[%i]` at ip (a LoadIdentifier): an element named by one variable, the words exactly those.
+   U32 readVariableIndexElement(U32 ip, FusedStep& step) const
+   {
+      const char* name = codeToName(code[ip + 1]);
+      const U32 select = at(ip + 7);
+      if (!name || at(ip + 2) != AdvanceText || at(ip + 3) != SelectVariable || at(ip + 5) != LoadVariableText ||
+          at(ip + 6) != RewindText || (select != SelectArrayVariable && select != SelectArrayVariableCreate))
+         return SuperInstructionEnd;
+      step.textConstant = name;
+      step.intConstant = S64(std::strlen(name));
+      step.selectIp = ip + 3;
+      step.selectOpcode = SelectVariable;
+      step.operation = U16(select);
+      step.next = ip + 8;
+      return VariableIndexElement;
+   }
+
    U32 readIntegerArgument(U32 ip, FusedStep& step) const
    {
       const U32 offset = U32(code[ip + 1]);
@@ -679,7 +742,8 @@ void CodeBlock::rewriteInstructions()
             rewritten.words[step.selectIp] = CodeWord(IntegerIndexElement) | (CodeWord(rewritten.steps.size()) << 32);
             rewritten.steps.push_back(step);
          }
-         const U32 super = reader.read(ip, step);
+         // A word an earlier shape's record already heads (see IntegerIndexElement) stays so.
+         const U32 super = rewritten.words[ip] == code[ip] ? reader.read(ip, step) : U32(SuperInstructionEnd);
          if (super != SuperInstructionEnd)
          {
             noteLocalSlot(step);

@@ -3,10 +3,11 @@
 //
 // The rewrite copies the block's code words and replaces the first word of each common shape
 // (a constant against a local, a variable's load or store, a value passed as a call argument or
-// returned) by a
+// returned, a text compared, an object or an array element selected by a number) by a
 // superinstruction. Its operands are read once into a typed record (`FusedStep`), which the
-// interpreter finds through the upper half of that first word, so no superinstruction reads the
-// words after it again at run time. Only first words change: a jump into the middle of a shape,
+// interpreter finds through the upper half of that first word, so no instruction reads the words
+// after it at run time: what a shape needs of them is in its record. The plain words are the
+// reference form: each does exactly its own step. Only first words change: a jump into the middle of a shape,
 // the line table, the operands that the out-of-line instructions read and the call sites they
 // patch all stay where they were. The compiled file, the instruction set and the listing never
 // see the second form; it lives in memory only.
@@ -102,6 +103,23 @@ enum SuperInstruction : U32
    /// FloatToText; then PushArgument (FloatOperationArgument) or Return (FloatOperationReturn).
    FloatOperationArgument,
    FloatOperationReturn,
+   /// LoadVariableText; CompareText: the selected variable's text against the kept text, compared
+   /// where both lie.
+   CompareVariableWithKeptText,
+   /// LoadVariableText; AdvanceTextNul; LoadImmediateText k; CompareText: the selected variable's
+   /// text against a constant, compared without copying either.
+   CompareVariableWithConstantText,
+   /// LoadVariableText; SelectObject: the object whose id the selected variable holds, found by
+   /// that number without its text.
+   SelectObjectOfVariable,
+   /// IntToText or FloatToText; RewindText; SelectArrayVariable(Create): a number that names an
+   /// element of the array named before it selects the element without its text.
+   IntElementIndex,
+   FloatElementIndex,
+   /// LoadIdentifier a; AdvanceText; SelectVariable i; LoadVariableText; RewindText;
+   /// SelectArrayVariable(Create): `a[%i]`, the element of a variable's integer found among those
+   /// found before, its name written in one go.
+   VariableIndexElement,
    SuperInstructionEnd
 };
 

@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "core/stringTable.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -227,9 +228,21 @@ namespace Script
          }
          else
          {
-            token.kind = TokIntegerLiteral;
-            // The low 32 bits of the (saturated) value, as a 32-bit atoi gives.
-            token.intValue = static_cast<S32>(std::strtoll(digits, nullptr, 10));
+            // A decimal number the 32-bit integer cannot hold is the float of its digits: kept as
+            // a wrapped integer, 4294967296 would silently read as 0. (Hex literals above stay
+            // 32-bit words: their digits name the bits, not a magnitude.)
+            errno = 0;
+            const long long value = std::strtoll(digits, nullptr, 10);
+            if (errno == ERANGE || value > 2147483647LL)
+            {
+               token.kind = TokFloatLiteral;
+               token.floatValue = std::strtod(digits, nullptr);
+            }
+            else
+            {
+               token.kind = TokIntegerLiteral;
+               token.intValue = static_cast<S32>(value);
+            }
          }
          return token;
       }

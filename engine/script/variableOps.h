@@ -1,52 +1,43 @@
 #pragma once
-// The dispatch loop's variable instructions whose bodies are longer than a line: the text load
-// that compares or selects in place, the text store of a number loaded for it, and the
-// superinstructions that step a float variable, copy a variable or store a constant text.
+// The dispatch loop's variable instructions whose bodies are longer than a line: the text store
+// of a number loaded for it, and the superinstructions that compare a variable's text or select
+// its object in place, step a float variable, copy a variable or store a constant text.
 //
-// Part of the interpreter in script/compiledEval.cpp, which includes it after its registers
-// (`ColdRegisters`, `VariableRegisters`) are declared; nothing else includes it. The handlers are
-// inlined into the loop so that the code position and the stack tops stay in registers.
+// Part of the interpreter: the dispatch loop (script/compiledEval.cpp) includes it. The handlers
+// are inlined into the loop so that the code position and the stack tops stay in registers.
 
+#include "script/fieldOps.h"
 #include "script/instructionRewrite.h"
+#include "script/interpreterRegisters.h"
 
-namespace
+namespace Interp
 {
-/// LoadVariableText, with ip at the word after it. Numbers held by a variable are formatted
-/// straight onto the stack ("%d" / "%g", as the variable's own text form would give them)
-/// instead of through a scratch buffer. A text compared right away (`$=`, switch$) is compared
-/// where it lies, and an object id about to be selected selects its object without its text; ip
-/// then moves past the words that did. Answers the comparison's result to push (0 or 1), or -1
-/// when nothing is to be pushed.
-[[gnu::always_inline]] inline S32 loadVariableText(ColdRegisters& cold, const CodeWord* code, U32& ip,
-                                                   const char* curStrings)
+/// CompareVariableWithKeptText and CompareVariableWithConstantText: a variable's text compared at
+/// once, where it lies, with the kept text or with the record's constant; the string stack is
+/// left as the compare word would leave it. Answers the result to push (0 or 1), or -1 when the
+/// variable holds no text: its value is then the top text, and the plain words after it run.
+[[gnu::always_inline]] inline S32 compareVariableText(const Variable* variable, const FusedStep& step, bool withConstant)
 {
-   const Variable* variable = gEvalState.currentVariable;
-   if (!variable)
-      gStringStack.setText("");
-   else if (variable->type == Variable::TypeInternalString)
+   if (!variable || variable->type != Variable::TypeInternalString)
    {
-      // Against the other text kept on the stack, or a constant in the block's own table.
-      if (const U32 compared = compareLoadedText(variable->text(), code, ip, curStrings))
-      {
-         ip += compared >> 1;
-         return S32(compared & 1);
-      }
-      gStringStack.setText(variable->text());
+      setTextOf(variable);
+      return -1;
    }
-   else if (variable->type == Variable::TypeInternalFloat)
-      gStringStack.setFloat(F64(variable->floatValue));
-   else if (variable->type == Variable::TypeInternalInt)
-   {
-      // The text is still made when there is no such object (a field of a text then reads its
-      // words).
-      if (U32(code[ip]) == SelectObject && selectObjectOfVariable(cold, variable))
-         ip++;
-      else
-         gStringStack.setInt(variable->intValue);
-   }
-   else
-      gStringStack.setText(variable->asText());
-   return -1;
+   if (!withConstant)
+      return gStringStack.compareKeptWith(variable->text()) ? 1 : 0;
+   gStringStack.clearText();
+   return Str::equalNoCase(variable->text(), step.textConstant) ? 1 : 0;
+}
+
+/// SelectObjectOfVariable: an object id a variable holds selects its object without its text.
+/// Answers whether it did; otherwise the value is the top text and the select word runs (a field
+/// of a text then reads its words).
+[[gnu::always_inline]] inline bool selectObjectOfVariableId(ColdRegisters& cold, const Variable* variable)
+{
+   if (variable && variable->type == Variable::TypeInternalInt && selectObjectOfVariable(cold, variable))
+      return true;
+   setTextOf(variable);
+   return false;
 }
 
 /// StoreVariableText: the number a load left for this very word (see

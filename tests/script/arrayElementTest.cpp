@@ -359,71 +359,32 @@ TEST_F(ArrayElementTest, TheRewriteLeavesANameUnwrittenOnlyWhereNothingReadsIt)
    }
 }
 
-TEST_F(ArrayElementTest, TheRewriteFusesGlobalElementsNamedByNumbersOnly)
+// Elements named every way an index can be written: by numbers, by expressions of integers, by
+// calls and joined texts, read as each kind of value and stored from each, in globals and locals.
+TEST_F(ArrayElementTest, ElementsOfEveryIndexShapeAnswerAlike)
 {
-   CodeBlock block;
-   ASSERT_TRUE(loadRewritten("function aeShapes(%x, %y) { $g[%x, %y] = $h[%x + 1] + $c[3] + $t[\"k\", 2];"
-                             " %l[%x] = $n[%x * 2] @ $s[%x @ %y]; }",
-                             block));
-   std::vector<std::string> fused;
-   for (U32 ip = 0; ip < block.codeSize; ip++)
-      if (U32(block.rewritten.words[ip]) == SelectArrayElement)
-      {
-         EXPECT_EQ(U32(block.code[ip]), U32(Compiler::LoadIdentifier));
-         fused.push_back(block.rewritten.elementOf(block.rewritten.words[ip]).arrayName);
-      }
-   // A local array, an index computed otherwise and a joined text stay plain words.
-   std::sort(fused.begin(), fused.end());
-   EXPECT_EQ(fused, (std::vector<std::string>{ "$c", "$g", "$h", "$t" }));
-}
-
-// An element named by an integer expression is selected in one step when only numeric words lie
-// between its array's name and its index's text.
-TEST_F(ArrayElementTest, TheRewriteSelectsElementsOfIntegerExpressionsInOneStep)
-{
-   CodeBlock block;
-   ASSERT_TRUE(loadRewritten("function aeIndexes(%i) { %v = %a[%i % 5]; %w = $b[(%i & 3) | 4] @ \"x\";"
-                             " %u = %d[aeCall() % 5]; %t = %e[%i % 5 @ \"\"]; %c[%i % 2] = 1; }",
-                             block));
-   std::vector<std::string> fused;
-   for (U32 ip = 0; ip < block.codeSize; ip++)
-      if (U32(block.rewritten.words[ip]) == IntegerIndexElement)
-      {
-         EXPECT_EQ(U32(block.code[ip]), U32(Compiler::IntToText));
-         const FusedStep& step = block.rewritten.stepOf(block.rewritten.words[ip]);
-         // Whether nothing reads the element's name after it.
-         fused.push_back(std::string(step.textConstant) + (step.drops ? " unread" : " read"));
-      }
-   // A call or a text between the name and the index leaves the plain words.
-   EXPECT_EQ(fused, (std::vector<std::string>{ "%a unread", "$b unread", "%c read" })) << block.disassemble();
-}
-
-// Which words an element's superinstruction takes on: a number's load, or a text load whose
-// value is only stored into another variable or element.
-TEST_F(ArrayElementTest, TheRewriteTakesOnTheLoadAfterAnElement)
-{
-   CodeBlock block;
-   ASSERT_TRUE(loadRewritten("function aeLoads(%i) { $a[%i] = $b[%i]; %v = $c[%i]; $g = $d[%i];"
-                             " %w = $e[%i] @ \"x\"; %n = $f[%i] + 1; %m = $h[%i] % 3; aeCall($k[%i]); }",
-                             block));
-   std::vector<std::string> loads;
-   for (U32 ip = 0; ip < block.codeSize; ip++)
-      if (U32(block.rewritten.words[ip]) == SelectArrayElement)
-      {
-         const ElementStep& step = block.rewritten.elementOf(block.rewritten.words[ip]);
-         std::string load = step.arrayName;
-         if (step.load == Compiler::LoadVariableText)
-         {
-            load += " text";
-            // The store that takes the value is the one after the target's words.
-            EXPECT_EQ(U32(block.code[step.storeIp]), U32(Compiler::StoreVariableText)) << load;
-         }
-         else if (step.load == Compiler::LoadVariableFloat)
-            load += " float";
-         else if (step.load == Compiler::LoadVariableInt)
-            load += " int";
-         loads.push_back(load);
-      }
-   EXPECT_EQ(loads, (std::vector<std::string>{ "$b text", "$a", "$c text", "$d text", "$e", "$f float", "$h int", "$k" }))
-      << block.disassemble();
+   run("function aeCall(%v) { return %v + 0; }");
+   const BodyCase cases[] = {
+      { "indexes of numbers, constants and texts",
+        "%x = 1; %y = 2; $aeH[2] = 10; $aeC[3] = 100; $aeT[\"k\", 2] = 1000;"
+        "$aeG[%x, %y] = $aeH[%x + 1] + $aeC[3] + $aeT[\"k\", 2]; return $aeG1_2;",
+        "1110" },
+      { "a local array, a product and a joined text",
+        "%x = 3; %y = 4; $aeN[6] = \"n\"; $aeS[34] = \"s\"; %l[%x] = $aeN[%x * 2] @ $aeS[%x @ %y]; return %l3;",
+        "ns" },
+      { "integer expressions, a call and a text between name and index",
+        "%i = 7; %a[2] = \"a\"; $aeB[7] = \"b\"; %d[3] = \"d\"; %e[2] = \"e\";"
+        "%v = %a[%i % 5]; %w = $aeB[(%i & 3) | 4] @ \"x\"; %u = %d[aeCall(8) % 5]; %t = %e[%i % 5 @ \"\"];"
+        "%c[%i % 2] = 1; return %v @ %w @ %u @ %t @ %c1;",
+        "abxde1" },
+      { "each kind of load after an element",
+        "%i = 2; $aeB[2] = 4; $aeC[2] = 5; $aeD[2] = \"t\"; $aeE[2] = 6; $aeF[2] = 1.5; $aeH[2] = 7; $aeK[2] = 8;"
+        "$aeA[%i] = $aeB[%i]; %v = $aeC[%i]; $aeG = $aeD[%i]; %w = $aeE[%i] @ \"x\"; %n = $aeF[%i] + 1;"
+        "%m = $aeH[%i] % 3; return $aeA2 SPC %v SPC $aeG SPC %w SPC %n SPC %m SPC aeCall($aeK[%i]);",
+        "4 5 t 6x 2.5 1 8" },
+      { "elements not there yet, read and written in a loop",
+        "for (%i = 0; %i < 4; %i++) { $aeL[%i] = $aeL[%i - 1] + %i; %s = %s @ $aeL[%i]; } return %s;",
+        "0136" },
+   };
+   expectAnswersInBothForms(cases, "aeShapes");
 }

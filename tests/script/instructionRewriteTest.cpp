@@ -1,7 +1,6 @@
-// The rewrite of a block's words into superinstructions: which shapes it fuses (so the rewritten
-// runs of the other tests do run them), that it changes only first words, that a breakpoint word
-// turns its shape back into plain steps and a cleared one fuses it again, and that a block loaded
-// with the rewrite switched off runs the plain words.
+// The rewrite of a block's words into superinstructions: the common shapes answer as the plain
+// words, a breakpoint word turns its shape back into plain steps and a cleared one fuses it
+// again, and a block loaded with the rewrite switched off runs the plain words.
 
 #include "script/codeBlock.h"
 #include "script/instructionRewrite.h"
@@ -90,25 +89,19 @@ const char* const LoopScript = "function rwLoop(%n) {\n"
                                "   %t = rwAdd(%s, 7);\n"
                                "   return %t; }\n";
 
-TEST_F(InstructionRewriteTest, FusesTheCommonShapesAndChangesOnlyFirstWords)
+// The loop, its counter, its arithmetic, a constant argument, a variable's result and a stored
+// call result answer in the rewritten form as in the plain words.
+TEST_F(InstructionRewriteTest, TheCommonShapesAnswerAsThePlainWords)
 {
-   setInstructionRewriteEnabled(true);
-   auto block = load(LoopScript);
-   ASSERT_TRUE(block);
-   ASSERT_EQ(block->rewritten.words.size(), block->codeSize);
-   const std::map<U32, U32> counts = superCounts(*block);
-   for (U32 super : { U32(StepFloat), U32(CompareFloatAndJump), U32(IntOperationWithConstant), U32(LoadFloatVariable),
-                      U32(PushIntegerArgument), U32(VariableArgument), U32(ReturnVariable) })
-      EXPECT_GE(counts.count(super) ? counts.at(super) : 0u, 1u) << "superinstruction " << super;
-   U32 changed = 0;
-   for (U32 ip = 0; ip < block->codeSize; ip++)
-      if (block->rewritten.words[ip] != block->code[ip])
-      {
-         changed++;
-         const FusedStep& step = block->rewritten.stepOf(block->rewritten.words[ip]);
-         EXPECT_GT(step.next, ip + 1) << "at " << ip;
-      }
-   EXPECT_EQ(changed, block->rewritten.steps.size());
+   const std::string script = std::string("function rwAdd(%a, %b) { return %a + %b; }\n") + LoopScript +
+                              "function rwShapes(%n) { %r = rwLoop(%n); %k = %r - 7; if (%k $= \"25\") %r++;\n"
+                              "   for (%j = %n; %j > 0; %j -= 2) %q = %q @ %j % 3; return %r SPC %q SPC rwAdd(%n, 0.5); }\n";
+   const Answer cases[] = {
+      { "return rwLoop(10);", "32" },
+      { "return rwShapes(10);", "33 12012 10.5" },
+      { "return rwShapes(3);", "33 01 3.5" },
+   };
+   expectPlainAnswersInBothForms(script.c_str(), cases);
 }
 
 TEST_F(InstructionRewriteTest, ABreakpointTurnsItsLineBackIntoPlainStepsUntilCleared)

@@ -260,4 +260,28 @@ TEST_F(InterpreterNumberTest, MethodCallsFollowPackagesActivatedAfterTheirFirstC
    run("$numThing.delete();");
 }
 
+// A decimal literal the 32-bit integer cannot hold keeps its magnitude as a float instead of
+// wrapping (4294967296 once read as 0, and a random generator built on it stood still); a hex
+// literal is a 32-bit word.
+TEST_F(InterpreterNumberTest, LiteralsAtAndBeyondTheIntegerLimits)
+{
+   const ScriptCase cases[] = {
+      {"return 2147483647;", "2147483647"},
+      {"return 2147483647 | 0;", "2147483647"},
+      {"return 4294967296 / 65536;", "65536"},
+      {"return 4294967296 - 4294967295;", "1"},
+      {"return 4294967296 > 4294967295;", "1"},
+      {"return 2147483648 == 2147483647 + 1;", "1"},
+      {"return 4294967296;", "4.29497e+09"},
+      {"return -2147483648 | 0;", "-2147483648"},
+      {"%x = 4294967296; return %x / 4096;", "1.04858e+06"},
+      {"return 99999999999999999999 > 1e19;", "1"},
+      {"return 0x7FFFFFFF;", "2147483647"},
+      {"return 0xFFFFFFFF;", "-1"},
+      {"return 0x100000000;", "0"},
+      {"return 0xFFFFFFFF + 1;", "0"},
+   };
+   expectEach(cases, run);
+}
+
 } // namespace

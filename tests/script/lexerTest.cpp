@@ -86,6 +86,13 @@ TEST_F(LexerTest, TokenTable)
       {"0x", "IntegerLiteral(0) Identifier<x>"},
       {"0xFF 0X10", "IntegerLiteral(255) IntegerLiteral(16)"},
       {"0xFF000000", "IntegerLiteral(-16777216)"},
+      // At and beyond the 32-bit limits: a decimal number the integer cannot hold is the float of
+      // its digits; a hex number stays a 32-bit word (its low bits).
+      {"2147483647 0002147483647", "IntegerLiteral(2147483647) IntegerLiteral(2147483647)"},
+      {"2147483648 4294967296", "FloatLiteral(2.14748e+09) FloatLiteral(4.29497e+09)"},
+      {"-2147483648", "'-' FloatLiteral(2.14748e+09)"},
+      {"99999999999999999999", "FloatLiteral(1e+20)"},
+      {"0x7FFFFFFF 0xFFFFFFFF 0x100000000", "IntegerLiteral(2147483647) IntegerLiteral(-1) IntegerLiteral(0)"},
       {"1e", "IntegerLiteral(1) Identifier<e>"},
       {"true false", "IntegerLiteral(1) IntegerLiteral(0)"},
       // keywords are lower case and whole words only
