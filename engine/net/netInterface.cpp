@@ -366,13 +366,9 @@ void NetInterface::handleConnectRequest(const NetAddress& sender, BitStream* str
    if (std::memcmp(cookie, expected, sizeof(cookie)) != 0)
       return NetPacketDrops::count(NetPacketDrops::WrongCookie);
 
-   if (existing)
-   {
-      // An older attempt of a client that has since restarted: the open connection stays.
-      if (sequence < existing->getConnectSequence())
-         return NetPacketDrops::count(NetPacketDrops::HandshakeUnmatched);
-      existing->deleteObject();
-   }
+   // An older attempt of a client that has since restarted: the open connection stays.
+   if (existing && sequence < existing->getConnectSequence())
+      return NetPacketDrops::count(NetPacketDrops::HandshakeUnmatched);
 
    // The peer names the class of the object to make here. Only a connection class that allows
    // it is ever constructed: the record is checked before any object exists.
@@ -390,6 +386,10 @@ void NetInterface::handleConnectRequest(const NetAddress& sender, BitStream* str
       delete made;
       return NetPacketDrops::count(NetPacketDrops::ClassNotCreatable);
    }
+   // A newer attempt of the same client replaces its open connection (once the request is known
+   // to make one).
+   if (NetConnection* replaced = NetConnection::findByAddress(sender))
+      replaced->deleteObject();
    if (!created->registerObject())
    {
       delete created;
