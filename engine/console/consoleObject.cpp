@@ -1,5 +1,6 @@
 #include "console/consoleObject.h"
 
+#include "console/classChecksum.h"
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "script/stringStack.h"
@@ -13,6 +14,13 @@
 
 AbstractClassRep* AbstractClassRep::classLinkList = nullptr;
 bool AbstractClassRep::initialized = false;
+
+U32 ClassChecksum::get(U32 classGroup)
+{
+   static const U32 checksums[AbstractClassRep::NetClassGroupsCount] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                                                                        0xFFFFFFFF};
+   return classGroup < U32(AbstractClassRep::NetClassGroupsCount) ? checksums[classGroup] : 0;
+}
 
 namespace
 {

@@ -1,11 +1,14 @@
 #include "game/networkSubsystems.h"
 
+#include "game/demoNetInterface.h"
+#include "net/gameConnection.h"
 #include "net/netConnection.h"
 #include "net/netInterface.h"
 
 void NetworkSubsystems::bindVariables()
 {
    NetConnection::bindVariables();
+   GameConnection::bindVariables();
 }
 
 void NetworkSubsystems::sendServerPackets()
@@ -20,12 +23,12 @@ void NetworkSubsystems::sendClientPackets()
 
 void NetworkSubsystems::checkTimeouts()
 {
-   NetInterface::get().checkTimeouts();
+   DemoNetInterface::get().checkTimeouts();
 }
 
 void NetworkSubsystems::processPacketReceiveEvent(PacketReceiveEvent* event)
 {
-   NetInterface::get().processPacket(event);
+   DemoNetInterface::get().processPacket(event);
 }
 
 NetworkSubsystems& NetworkSubsystems::get()

@@ -1,9 +1,11 @@
 #include "net/netConnection.h"
 
+#include "console/classChecksum.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
 #include "core/stringFunctions.h"
+#include "net/netInterface.h"
 #include "net/netPacketDrops.h"
 #include "net/netStats.h"
 #include "platform/platformRandom.h"
@@ -110,6 +112,9 @@ bool NetConnection::onAdd()
 
 void NetConnection::onRemove()
 {
+   // A connection deleted while its attempt is pending (by script, or by a callback) must not stay
+   // on the handshake's list.
+   NetInterface::get().removePendingConnection(this);
    leaveConnectionList();
    leaveAddressTable();
    // Every packet still waiting for the peer's word counts as lost, oldest first, so the layers
@@ -196,6 +201,137 @@ void NetConnection::getAddressText(char text[Net::AddressStringSize]) const
       return;
    }
    Net::addressToString(&mNetAddress, text);
+}
+
+// ---- the handshake -------------------------------------------------------------------------------
+
+namespace
+{
+   std::vector<const AbstractClassRep*>& remoteCreatableClasses()
+   {
+      static std::vector<const AbstractClassRep*> classes;
+      return classes;
+   }
+}
+
+void NetConnection::allowRemoteCreation(const AbstractClassRep* rep)
+{
+   if (rep && !classAllowsRemoteCreate(rep))
+      remoteCreatableClasses().push_back(rep);
+}
+
+bool NetConnection::classAllowsRemoteCreate(const AbstractClassRep* rep)
+{
+   if (!rep || !AbstractClassRep::isSubclassOf(rep, NetConnection::getTypeClassRep()))
+      return false;
+   for (const AbstractClassRep* allowed : remoteCreatableClasses())
+      if (allowed == rep)
+         return true;
+   return false;
+}
+
+void NetConnection::setConnectCookie(const U32 cookie[4])
+{
+   for (U32 i = 0; i < 4; i++)
+      mConnectCookie[i] = cookie[i];
+}
+
+void NetConnection::connect(const NetAddress& address)
+{
+   mNetAddress = address;
+   NetInterface::get().startConnection(this);
+}
+
+void NetConnection::writeConnectRequestBody(BitStream* stream)
+{
+   stream->write(mNetClassGroup);
+   stream->write(ClassChecksum::get(mNetClassGroup));
+}
+
+bool NetConnection::readConnectRequestBody(BitStream* stream, const char** errorText)
+{
+   U32 classGroup = 0;
+   U32 classChecksum = 0;
+   stream->read(&classGroup);
+   stream->read(&classChecksum);
+   if (!stream->isValid() || classGroup >= AbstractClassRep::NetClassGroupsCount ||
+       classChecksum != ClassChecksum::get(classGroup))
+   {
+      *errorText = "CHR_INVALID";
+      return false;
+   }
+   mNetClassGroup = classGroup;
+   return true;
+}
+
+const char* NetConnection::connectLocal()
+{
+   // Both objects run script while they meet (the request and accept readers, onEstablished):
+   // either may be deleted on the way, so both are held by watched pointers.
+   WatchedObjectPtr<NetConnection> self(this);
+   WatchedObjectPtr<NetConnection> other;
+   static char error[256];
+   const char* errorText = nullptr;
+   bool joined = false;
+
+   AbstractClassRep* rep = getClassRep();
+   if (classAllowsRemoteCreate(rep))
+   {
+      ConsoleObject* made = rep->create();
+      NetConnection* connection = dynamic_cast<NetConnection*>(made);
+      if (!connection)
+         delete made;
+      else if (!connection->registerObject())
+         delete connection;
+      else
+         other = connection;
+   }
+
+   if (NetConnection* peer = other.get())
+   {
+      peer->setTypeFlag(LocalConnection);
+      setConnectSequence(0);
+      peer->setConnectSequence(0);
+      setRemoteConnectionObject(peer);
+      peer->setRemoteConnectionObject(this);
+
+      BitStream* stream = BitStream::getGlobalPacketStream();
+      writeConnectRequestBody(stream);
+      stream->setPosition(0);
+      if (peer->readConnectRequestBody(stream, &errorText) && self.get() && other.get())
+      {
+         stream->setPosition(0);
+         peer->writeAcceptBody(stream);
+         stream->setPosition(0);
+         joined = readAcceptBody(stream, &errorText);
+      }
+   }
+   // The error text may live in a buffer the next script call reuses: keep a copy first.
+   std::snprintf(error, sizeof(error), "%s", errorText && errorText[0] ? errorText : "Unknown Error");
+
+   if (joined && self.get() && other.get())
+   {
+      onEstablished(true);
+      if (NetConnection* peer = other.get())
+         peer->onEstablished(false);
+      if (self.get())
+         joinConnectionList();
+      if (NetConnection* peer = other.get())
+      {
+         peer->joinConnectionList();
+         peer->setConnectSequence(0);
+         peer->assignName("LocalClientConnection");
+      }
+      if (self.get())
+         setConnectSequence(0);
+      return "";
+   }
+
+   if (NetConnection* peer = other.get())
+      peer->deleteObject();
+   if (NetConnection* alive = self.get())
+      alive->deleteObject();
+   return error;
 }
 
 // ---- rates and sending ---------------------------------------------------------------------------
@@ -308,7 +444,7 @@ void NetConnection::sendPacketBytes(BitStream* stream)
       peer->readRawPacket(stream);
       return;
    }
-   Net::sendto(&mNetAddress, stream->getBuffer(), S32(stream->getPosition()));
+   NetInterface::sendDatagram(mNetAddress, stream->getBuffer(), stream->getPosition());
 }
 
 namespace
@@ -489,6 +625,29 @@ CONSOLE_METHOD(NetConnection, setSimulatedNetParams, void, 4, 4,
                "packets it sends and hold each of the others for delay milliseconds, for testing.")
 {
    object->setSimulatedNetParams(Str::toFloat(argv[2]), U32(Str::toInt(argv[3])));
+}
+
+CONSOLE_METHOD(NetConnection, connect, void, 3, 3, "(string remoteAddress) Starts connecting to a server.")
+{
+   NetAddress address;
+   if (!Net::stringToAddress(argv[2], &address))
+   {
+      Con::error("NetConnection::connect: invalid address - %s", argv[2]);
+      return;
+   }
+   object->connect(address);
+}
+
+CONSOLE_METHOD(NetConnection, connectLocal, const char*, 2, 2,
+               "() Connects to a new connection object of the same class in this process. Returns \"\" "
+               "on success, else the reason (and the object is deleted).")
+{
+   const char* result = object->connectLocal();
+   if (!result[0])
+      return "";
+   char* text = Con::allocReturnBuffer(std::strlen(result) + 1);
+   std::strcpy(text, result);
+   return text;
 }
 
 CONSOLE_METHOD(NetConnection, getPing, S32, 2, 2, "() Returns the smoothed round trip time in milliseconds.")

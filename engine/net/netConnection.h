@@ -29,6 +29,13 @@ public:
       LocalConnection = 4,
       NetworkConnection = 8,
    };
+   /// Where a client's connection attempt stands while it is pending.
+   enum ConnectState : U32
+   {
+      NotConnecting = 0,
+      AwaitingChallenge = 1,
+      AwaitingAccept = 3,
+   };
    enum : U32
    {
       DefaultPacketPeriod = 102,
@@ -96,6 +103,39 @@ public:
    /// The most recently opened connection; walk on with getNextConnection.
    static NetConnection* getConnectionList();
    NetConnection* getNextConnection() const { return mNextConnection; }
+
+   // ---- the handshake ---------------------------------------------------------------------------
+   /// Starts connecting to a server at that address (the handshake of NetInterface).
+   void connect(const NetAddress& address);
+   /// Opens a local pair with a new object of this one's class; "" on success, else the reason
+   /// (this object is deleted then).
+   const char* connectLocal();
+   ConnectState getConnectState() const { return mConnectState; }
+   void setConnectState(ConnectState state) { mConnectState = state; }
+   const U32* getConnectCookie() const { return mConnectCookie; }
+   void setConnectCookie(const U32 cookie[4]);
+   U32 getConnectSendCount() const { return mConnectSendCount; }
+   void setConnectSendCount(U32 count) { mConnectSendCount = count; }
+   U32 getConnectLastSendTime() const { return mConnectLastSendTime; }
+   void setConnectLastSendTime(U32 time) { mConnectLastSendTime = time; }
+
+   /// Whether peers may have objects of this class made by naming it in a connect request. A class
+   /// that allows it says so at start-up, so the decision needs no object of the class.
+   static void allowRemoteCreation(const AbstractClassRep* rep);
+   static bool classAllowsRemoteCreate(const AbstractClassRep* rep);
+
+   /// The body of a connect request after the class name: the class group and its checksum; the
+   /// layers above append their own fields.
+   virtual void writeConnectRequestBody(BitStream* stream);
+   /// Checks a request body; false with the reason in errorText (which may stay empty: no answer).
+   virtual bool readConnectRequestBody(BitStream* stream, const char** errorText);
+   virtual void writeAcceptBody(BitStream* stream) { (void)stream; }
+   virtual bool readAcceptBody(BitStream* stream, const char** errorText)
+   {
+      (void)stream;
+      (void)errorText;
+      return true;
+   }
 
    // ---- rates and sending ---------------------------------------------------------------------
    /// Clamps the three rate preferences in place (as unsigned numbers, so a negative value
@@ -184,6 +224,10 @@ private:
 
    U32 mTypeFlags = 0;
    U32 mNetClassGroup = 0;
+   ConnectState mConnectState = NotConnecting;
+   U32 mConnectCookie[4] = {};
+   U32 mConnectSendCount = 0;
+   U32 mConnectLastSendTime = 0;
    NetAddress mNetAddress = {};
    WatchedObjectPtr<NetConnection> mRemoteConnection;
 

@@ -39,6 +39,12 @@ const char* NetPacketDrops::name(Reason reason)
    case SequenceTooFarAhead: return "sequence too far ahead";
    case AckBeyondSent: return "acknowledges an unsent packet";
    case NoConnection: return "no connection";
+   case UnknownPacketType: return "unknown packet type";
+   case HandshakeTooShort: return "handshake packet too short";
+   case HandshakeUnmatched: return "matches no attempt or connection";
+   case WrongCookie: return "wrong cookie";
+   case ConnectionsRefused: return "connections refused";
+   case ClassNotCreatable: return "class not creatable";
    default: return "unknown";
    }
 }

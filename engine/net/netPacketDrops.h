@@ -1,5 +1,5 @@
 #pragma once
-// The process-wide tally of connection packets thrown away unread. Malformed, stale and stray
+// The process-wide tally of datagrams thrown away unread. Malformed, stale and stray
 // datagrams are dropped without a console line (a peer, or anyone who can reach the port, could
 // flood the console otherwise); this tally is where they show. Its total is the script variable
 // $Stats::netPacketsDropped.
@@ -17,6 +17,12 @@ namespace NetPacketDrops
       SequenceTooFarAhead,   ///< more than 31 beyond the last sequence received (or stale)
       AckBeyondSent,         ///< acknowledges a packet this side never sent
       NoConnection,          ///< a connection packet from an address without an open connection
+      UnknownPacketType,     ///< an unconnected packet of a type nothing here answers
+      HandshakeTooShort,     ///< a handshake packet that ends before its fields do
+      HandshakeUnmatched,    ///< matches no pending attempt or open connection (or an older one)
+      WrongCookie,           ///< a connect request whose cookie this process did not hand out
+      ConnectionsRefused,    ///< a request while connections are refused
+      ClassNotCreatable,     ///< a connect request naming a class peers may not have made
       ReasonCount
    };
 

@@ -1,0 +1,12 @@
+#pragma once
+// The game's net interface: the process's one NetInterface, made at start-up. It is where the
+// game answers server queries, which need the game's own version and name.
+
+#include "net/netInterface.h"
+
+class DemoNetInterface : public NetInterface
+{
+public:
+   /// The process's interface.
+   static DemoNetInterface& get();
+};
