@@ -7,6 +7,9 @@
 class DemoNetInterface : public NetInterface
 {
 public:
+   /// Server queries: handed to the query code with the game's version number.
+   void handleInfoPacket(const NetAddress* address, U8 packetType, BitStream* stream) override;
+
    /// The process's interface.
    static DemoNetInterface& get();
 };

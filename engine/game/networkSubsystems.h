@@ -8,6 +8,7 @@ class NetworkSubsystems : public GameSubsystems
 {
 public:
    void bindVariables() override;
+   void registerServerQueryVariables() override;
    void sendServerPackets() override;
    void sendClientPackets() override;
    void checkTimeouts() override;

@@ -45,6 +45,9 @@ const char* NetPacketDrops::name(Reason reason)
    case WrongCookie: return "wrong cookie";
    case ConnectionsRefused: return "connections refused";
    case ClassNotCreatable: return "class not creatable";
+   case QueryTooShort: return "server-query packet too short";
+   case QueryUnmatched: return "server-query answer of another query";
+   case QueryUnexpectedSender: return "server-query answer from an unasked address";
    default: return "unknown";
    }
 }

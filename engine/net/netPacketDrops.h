@@ -23,6 +23,9 @@ namespace NetPacketDrops
       WrongCookie,           ///< a connect request whose cookie this process did not hand out
       ConnectionsRefused,    ///< a request while connections are refused
       ClassNotCreatable,     ///< a connect request naming a class peers may not have made
+      QueryTooShort,         ///< a server-query packet whose fields run past its end
+      QueryUnmatched,        ///< a server-query answer of an older query or with a wrong key
+      QueryUnexpectedSender, ///< a server-query answer from an address that was not asked
       ReasonCount
    };
 
