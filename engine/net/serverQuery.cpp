@@ -830,7 +830,8 @@ namespace
       const std::string text = addressText(sender);
       const U32 sendTime = entry->lastSendTime;
       const ServerInfo* known = findServer(sender);
-      const bool applyFilter = query.filter.kind == Filter::MasterQuery && !(known && (known->status & StatusRefreshing));
+      const bool refreshing = known && (known->status & StatusRefreshing);
+      const bool applyFilter = query.filter.kind == Filter::MasterQuery && !refreshing;
 
       const char* refusal = nullptr;
       if (std::strcmp(versionText, "VER1") != 0)
@@ -1363,17 +1364,20 @@ namespace
    }
 }
 
-CONSOLE_FUNCTION_GROUP_BEGIN(ServerQuery, "Functions which allow you to query the LAN or a master server for online games.");
+CONSOLE_FUNCTION_GROUP_BEGIN(ServerQuery,
+                             "Functions which allow you to query the LAN or a master server for online games.");
 
 CONSOLE_FUNCTION(queryLanServers, void, 12, 12,
-                 "( port , flags , gametype , missiontype , minplayers , maxplayers , maxbots , regionmask , maxping , mincpu , filterflags )")
+                 "( port , flags , gametype , missiontype , minplayers , maxplayers , maxbots , regionmask , "
+                 "maxping , mincpu , filterflags )")
 {
    (void)argc;
    ServerQuery::queryLanServers(U16(std::atoi(argv[1])), filterArguments(byteArgument(argv[2]), argv, 3));
 }
 
 CONSOLE_FUNCTION(queryMasterServer, void, 11, 11,
-                 "( flags , gametype , missiontype , minplayers , maxplayers , maxbots , regionmask , maxping , mincpu , filterflags )")
+                 "( flags , gametype , missiontype , minplayers , maxplayers , maxbots , regionmask , maxping , "
+                 "mincpu , filterflags )")
 {
    (void)argc;
    ServerQuery::queryMasterServer(filterArguments(byteArgument(argv[1]), argv, 2));

@@ -545,6 +545,11 @@ TEST_F(ServerQueryTest, OneQueryHoldsABoundedNumberOfAddresses)
    EXPECT_EQ(ServerQuery::getMissingListPacketCount(), 0u);
    EXPECT_EQ(ServerQuery::getPingListSize(), U32(ServerQuery::MaxQueryAddresses));
    EXPECT_EQ(ServerQuery::getDroppedAddressCount(), 255u * 248u - ServerQuery::MaxQueryAddresses);
+   // The ping loop starts once the list is whole, and pings the first ten at a time.
+   advanceClocks(40);
+   EXPECT_EQ(sentOfType(ServerQuery::PingRequest).size(), 10u);
+   advanceClocks(10);
+   EXPECT_EQ(sentOfType(ServerQuery::PingRequest).size(), 10u) << "the ten wait 800 ms for answers";
    ServerQuery::cancelServerQuery();
    EXPECT_EQ(ServerQuery::getPingListSize(), 0u);
 }
