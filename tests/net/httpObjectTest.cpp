@@ -217,11 +217,23 @@ TEST_F(HttpPeerTest, ChunkedBodyOnAKeptAliveConnection)
 
 TEST_F(HttpPeerTest, FailedConnectReportsAndFreesTheRequest)
 {
-   runScript("new HTTPObject(HttpA); HttpA.get(\"127.0.0.1:" + std::to_string(freeLoopbackPort()) + "\", \"/\");");
-   ASSERT_TRUE(waitForLog("HttpA:onConnectFailed;"));
-   runScript("HttpA.get(\"nowhere.test:80\", \"/\");");
+   runScript("new HTTPObject(HttpA); HttpA.get(\"nowhere.test:80\", \"/\");");
    ASSERT_TRUE(waitForLog("HttpA:onDNSFailed;"));
-   EXPECT_EQ(log(), "HttpA:onConnectFailed;HttpA:onDNSFailed;");
+   runScript("HttpA.get(\"127.0.0.1:" + std::to_string(freeLoopbackPort()) + "\", \"/\");");
+   ASSERT_TRUE(waitForLog("HttpA:onConnectFailed;"));
+   EXPECT_EQ(log(), "HttpA:onDNSFailed;HttpA:onConnectFailed;");
+
+   // The failed request is gone: a plain connect afterwards sends nothing of it, so the first
+   // bytes the peer reads are the script's own.
+   LoopbackListener listener;
+   ASSERT_TRUE(listener.isOpen());
+   runScript("HttpA.connect(\"127.0.0.1:" + std::to_string(listener.port()) + "\");");
+   ASSERT_TRUE(waitForLog("HttpA:onConnected;"));
+   runScript("HttpA.send(\"mine\");");
+   ASSERT_TRUE(pumpUntil([&] { return listener.acceptOne(); }, [&] { game.pump(); }));
+   std::string received;
+   ASSERT_TRUE(pumpUntil([&] { received += listener.readFromLast(); return received.size() >= 4; }, {}));
+   EXPECT_EQ(received, "mine");
 }
 
 TEST_F(HttpPeerTest, LinesOfAFileServedByPython)

@@ -100,6 +100,16 @@ namespace TcpTestSupport
              Host::sendBytes(mAccepted.back(), bytes.data(), U32(bytes.size())) == S32(bytes.size());
    }
 
+   std::string LoopbackListener::readFromLast()
+   {
+      std::string bytes;
+      char buffer[256];
+      S32 count;
+      while (!mAccepted.empty() && (count = Host::receiveBytes(mAccepted.back(), buffer, sizeof(buffer))) > 0)
+         bytes.append(buffer, size_t(count));
+      return bytes;
+   }
+
    void LoopbackListener::closeLast()
    {
       if (mAccepted.empty())

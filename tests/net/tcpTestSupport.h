@@ -47,6 +47,8 @@ namespace TcpTestSupport
       /// Sends bytes on the last accepted connection; false when they did not all go.
       bool sendToLast(const std::string& bytes);
       void closeLast();
+      /// What has arrived on the last accepted connection since the previous read.
+      std::string readFromLast();
 
    private:
       S32 mSocket = -1;
