@@ -2,7 +2,7 @@
 // URL into /dev/null in the same run. Two bodies: 20 MB of 80-character lines, and one line of
 // 1 MB with no end before the close (whose partial line must grow in linear time overall, not
 // by one receive event's bytes at a time). This process and curl run pinned to one CPU, the
-// server to another. The counter "perCurl" is the engine's wall time over curl's.
+// server to another. The counter "perCurl" is the engine's wall time over curl's own transfer time.
 //
 // Run by hand: bench_httpObjectBench (needs python3 and curl on the PATH).
 
@@ -94,6 +94,9 @@ namespace
          if (pid == 0)
          {
             pinTo(1);
+            // The server logs every request on its error output.
+            if (FILE* quiet = std::freopen("/dev/null", "w", stderr))
+               (void)quiet;
             const std::string portText = std::to_string(port);
             execlp("python3", "python3", "-m", "http.server", portText.c_str(), "--bind", "127.0.0.1",
                    "--directory", folder.c_str(), static_cast<char*>(nullptr));
@@ -155,14 +158,18 @@ namespace
       return seconds;
    }
 
+   /// curl's own transfer time (its -w report), without the time it takes to start the program.
    double fetchWithCurl(const std::string& path)
    {
-      const std::string command =
-         "taskset -c 0 curl -s -o /dev/null http://127.0.0.1:" + std::to_string(server().port) + path;
-      const auto start = std::chrono::steady_clock::now();
-      if (std::system(command.c_str()) != 0)
+      const std::string command = "taskset -c 0 curl -s -o /dev/null -w '%{time_total}' http://127.0.0.1:" +
+                                  std::to_string(server().port) + path;
+      FILE* pipe = popen(command.c_str(), "r");
+      if (!pipe)
          return 0;
-      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      char text[64] = {};
+      const size_t got = std::fread(text, 1, sizeof(text) - 1, pipe);
+      pclose(pipe);
+      return got ? std::atof(text) : 0;
    }
 
    void fetch(benchmark::State& state, const std::string& path)
