@@ -140,6 +140,20 @@ TEST(HttpResponse, ChunkSizeTooLongForThirtyTwoBitsSaturates)
    EXPECT_EQ(object.getParseState(), U32(HTTPObject::Body));
 }
 
+TEST(HttpResponse, DeleteInsideOnLineMidChunk)
+{
+   startSimForTests();
+   runScript("$httpLines = \"\";"
+             "function HttpDeleter::onLine(%this, %line) { $httpLines = $httpLines @ %line @ \";\"; %this.delete(); }"
+             "new HTTPObject(HttpDeleter);");
+   auto* object = dynamic_cast<HTTPObject*>(scriptObject("HttpDeleter"));
+   ASSERT_NE(object, nullptr);
+   std::string response = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n8\r\nab\ncd\nef\r\n0\r\n\r\n";
+   object->receiveBytes(reinterpret_cast<U8*>(response.data()), U32(response.size()));
+   EXPECT_EQ(Con::getVariable("$httpLines"), std::string("ab;"));
+   EXPECT_EQ(scriptObject("HttpDeleter"), nullptr);
+}
+
 // ---- against outside peers ------------------------------------------------------------------------
 
 class HttpPeerTest : public ::testing::Test

@@ -154,6 +154,8 @@ protected:
    {
       runScript("if (isObject(TcpA)) TcpA.delete(); if (isObject(TcpB)) TcpB.delete();"
                 "if (isObject(TcpPeer)) TcpPeer.delete();");
+      if (TelConsole)
+         TelnetConsole::destroy();
       Net::setHostResolver(nullptr);
    }
 
@@ -276,7 +278,6 @@ TEST_F(TcpLoopbackTest, ListenAdoptReceiveSendAndThePeersClose)
    stray.send("nobody listens\n");
    ASSERT_TRUE(pumpUntil([&] { return capture.contains("Got bad connected receive event."); },
                          [&] { game.pump(); }));
-   TelnetConsole::destroy();
 }
 
 TEST_F(TcpLoopbackTest, DisconnectInsideOnLineStopsTheEvent)
