@@ -4,6 +4,7 @@
 #include "net/gameConnection.h"
 #include "net/netConnection.h"
 #include "net/netInterface.h"
+#include "net/tcpObject.h"
 
 void NetworkSubsystems::bindVariables()
 {
@@ -29,6 +30,21 @@ void NetworkSubsystems::checkTimeouts()
 void NetworkSubsystems::processPacketReceiveEvent(PacketReceiveEvent* event)
 {
    DemoNetInterface::get().processPacket(event);
+}
+
+void NetworkSubsystems::processConnectedAcceptEvent(ConnectedAcceptEvent* event)
+{
+   TCPObject::onAcceptEvent(event);
+}
+
+void NetworkSubsystems::processConnectedReceiveEvent(ConnectedReceiveEvent* event)
+{
+   TCPObject::onReceiveEvent(event);
+}
+
+void NetworkSubsystems::processConnectedNotifyEvent(ConnectedNotifyEvent* event)
+{
+   TCPObject::onNotifyEvent(event);
 }
 
 NetworkSubsystems& NetworkSubsystems::get()

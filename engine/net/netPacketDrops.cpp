@@ -45,6 +45,7 @@ const char* NetPacketDrops::name(Reason reason)
    case WrongCookie: return "wrong cookie";
    case ConnectionsRefused: return "connections refused";
    case ClassNotCreatable: return "class not creatable";
+   case StreamLineTooLong: return "stream line too long";
    default: return "unknown";
    }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The process-wide tally of datagrams thrown away unread. Malformed, stale and stray
+// The process-wide tally of datagrams thrown away unread (and of stream lines cut short). Malformed, stale and stray
 // datagrams are dropped without a console line (a peer, or anyone who can reach the port, could
 // flood the console otherwise); this tally is where they show. Its total is the script variable
 // $Stats::netPacketsDropped.
@@ -23,6 +23,7 @@ namespace NetPacketDrops
       WrongCookie,           ///< a connect request whose cookie this process did not hand out
       ConnectionsRefused,    ///< a request while connections are refused
       ClassNotCreatable,     ///< a connect request naming a class peers may not have made
+      StreamLineTooLong,     ///< a TCP object's line cut at the partial-line bound
       ReasonCount
    };
 
