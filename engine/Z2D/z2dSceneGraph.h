@@ -30,7 +30,10 @@ public:
    enum : U32
    {
       MaxDebugMode = 7,
-      MaxContainerBinCount = 4096,
+      // The grid holds the count squared list heads: 1024 per axis is 8 MB of heads, cleared and
+      // walked whole when the scene is re-initialised or cleared, which scripts and scene files
+      // can ask for at will. 4096 would be 128 MB, and about as long to clear as a frame lasts.
+      MaxContainerBinCount = 1024,
       DefaultContainerBinCount = 256,
    };
    static constexpr F32 DefaultContainerBinSize = 20.0f;

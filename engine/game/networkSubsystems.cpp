@@ -6,6 +6,7 @@
 #include "net/netConnection.h"
 #include "net/netInterface.h"
 #include "net/serverQuery.h"
+#include "net/tcpObject.h"
 
 void NetworkSubsystems::bindVariables()
 {
@@ -36,6 +37,21 @@ void NetworkSubsystems::checkTimeouts()
 void NetworkSubsystems::processPacketReceiveEvent(PacketReceiveEvent* event)
 {
    DemoNetInterface::get().processPacket(event);
+}
+
+void NetworkSubsystems::processConnectedAcceptEvent(ConnectedAcceptEvent* event)
+{
+   TCPObject::onAcceptEvent(event);
+}
+
+void NetworkSubsystems::processConnectedReceiveEvent(ConnectedReceiveEvent* event)
+{
+   TCPObject::onReceiveEvent(event);
+}
+
+void NetworkSubsystems::processConnectedNotifyEvent(ConnectedNotifyEvent* event)
+{
+   TCPObject::onNotifyEvent(event);
 }
 
 NetworkSubsystems& NetworkSubsystems::get()

@@ -1,6 +1,6 @@
 #pragma once
-// The networking objects in the main loop: the connections' two send loops, their time-outs and the
-// connection packets the socket layer receives. DemoGame installs them before the game starts.
+// The networking objects in the main loop: the connections' two send loops, their time-outs, the
+// connection packets the socket layer receives and the connected-socket events of the TCP objects. DemoGame installs them before the game starts.
 
 #include "game/gameSubsystems.h"
 
@@ -13,6 +13,9 @@ public:
    void sendClientPackets() override;
    void checkTimeouts() override;
    void processPacketReceiveEvent(PacketReceiveEvent* event) override;
+   void processConnectedAcceptEvent(ConnectedAcceptEvent* event) override;
+   void processConnectedReceiveEvent(ConnectedReceiveEvent* event) override;
+   void processConnectedNotifyEvent(ConnectedNotifyEvent* event) override;
 
    /// The process's one set.
    static NetworkSubsystems& get();

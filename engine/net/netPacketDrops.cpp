@@ -48,6 +48,7 @@ const char* NetPacketDrops::name(Reason reason)
    case QueryTooShort: return "server-query packet too short";
    case QueryUnmatched: return "server-query answer of another query";
    case QueryUnexpectedSender: return "server-query answer from an unasked address";
+   case StreamLineTooLong: return "stream line too long";
    default: return "unknown";
    }
 }

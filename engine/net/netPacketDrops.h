@@ -1,5 +1,5 @@
 #pragma once
-// The process-wide tally of datagrams thrown away unread. Malformed, stale and stray
+// The process-wide tally of datagrams thrown away unread (and of stream lines cut short). Malformed, stale and stray
 // datagrams are dropped without a console line (a peer, or anyone who can reach the port, could
 // flood the console otherwise); this tally is where they show. Its total is the script variable
 // $Stats::netPacketsDropped.
@@ -26,6 +26,7 @@ namespace NetPacketDrops
       QueryTooShort,         ///< a server-query packet whose fields run past its end
       QueryUnmatched,        ///< a server-query answer of an older query or with a wrong key
       QueryUnexpectedSender, ///< a server-query answer from an address that was not asked
+      StreamLineTooLong,     ///< a TCP object's line cut at the partial-line bound
       ReasonCount
    };
 

@@ -101,7 +101,11 @@ namespace Net
    /// Small writes of a TCP socket leave at once (an interactive console's prompt and lines),
    /// instead of waiting for the peer to acknowledge the last one.
    Error setNoDelay(NetSocket socket, bool noDelay);
+   /// Sends all count bytes of a stream socket. When the socket's send buffer is full it waits for
+   /// room, at most SendStallMs in all; a peer that reads nothing for that long makes it answer
+   /// WouldBlock (how much went out is unknown to the caller), never NoError for lost bytes.
    Error send(NetSocket socket, const U8* data, S32 count);
+   constexpr U32 SendStallMs = 2000;
    /// bytesRead: the count (0: the peer closed), -1 when nothing was read.
    Error recv(NetSocket socket, U8* buffer, S32 size, S32& bytesRead);
    /// WouldBlock when the last socket call failed for want of data or room, else UnknownError.

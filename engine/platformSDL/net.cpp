@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -515,8 +516,28 @@ Net::Error Net::send(NetSocket socket, const U8* data, S32 count)
 {
    if (count < 0)
       return noteFailure();
-   S32 sent = Host::sendBytes(socket, data, U32(count));
-   return sent < 0 ? noteFailure(sent) : NoError;
+   // A non-blocking socket may take only part of a large send; the rest is sent as the peer makes
+   // room, so a console dump or a long script line is never cut short without a word.
+   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SendStallMs);
+   while (count > 0)
+   {
+      S32 sent = Host::sendBytes(socket, data, U32(count));
+      if (sent == Host::SocketWouldBlock)
+      {
+         const auto now = std::chrono::steady_clock::now();
+         if (now >= deadline)
+            return noteFailure(sent);
+         Host::SocketReadiness readiness{S32(socket), true, false, false, false};
+         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+         Host::waitForSockets(&readiness, 1, U32(left) + 1);
+         continue;
+      }
+      if (sent < 0)
+         return noteFailure(sent);
+      data += sent;
+      count -= sent;
+   }
+   return NoError;
 }
 
 Net::Error Net::recv(NetSocket socket, U8* buffer, S32 size, S32& bytesRead)

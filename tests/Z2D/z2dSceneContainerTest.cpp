@@ -326,10 +326,10 @@ TEST_F(ContainerTest, ReInitialisingFreesEveryReference)
 {
    box(0.0f, 0.0f, 100.0f, 100.0f);
    EXPECT_GT(container().getReferencesInUse(), 0u);
-   graph->initialise(5.0f, 4096, true, true);
+   graph->initialise(5.0f, 1024, true, true);
    EXPECT_EQ(container().getReferencesInUse(), 0u);
-   EXPECT_EQ(container().getBinCount(), 4096u);
+   EXPECT_EQ(container().getBinCount(), 1024u);
    z2dSceneObject* object = box(-3.0f, -3.0f, 6.0f, 6.0f);
-   EXPECT_TRUE(container().isInBin(object, 4095, 4095));
+   EXPECT_TRUE(container().isInBin(object, 1023, 1023));
    EXPECT_TRUE(container().isInBin(object, 0, 0));
 }

@@ -205,7 +205,7 @@ TEST(Z2DSceneGraph, InitialiseRefusesBinSettingsThatCannotBeBuilt)
       bool accepted;
    };
    const Case cases[] = {
-      {10.0f, 1, true}, {10.0f, 4096, true}, {10.0f, 0, false}, {10.0f, -5, false}, {10.0f, 4097, false},
+      {10.0f, 1, true}, {10.0f, 1024, true}, {10.0f, 0, false}, {10.0f, -5, false}, {10.0f, 1025, false}, {10.0f, 4096, false},
       {0.0f, 16, false}, {-1.0f, 16, false}, {std::numeric_limits<F32>::infinity(), 16, false},
       {std::numeric_limits<F32>::quiet_NaN(), 16, false},
    };

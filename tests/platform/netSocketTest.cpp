@@ -309,6 +309,48 @@ TEST_F(NetSocketTest, StreamConnectAcceptSendReceiveClose)
    Net::closeSocket(listener);
 }
 
+// A large send on a non-blocking socket goes out whole as the peer reads, and a peer that reads
+// nothing makes it fail rather than drop the bytes the send buffer had no room for.
+TEST_F(NetSocketTest, LargeSendsGoOutWholeOrFail)
+{
+   const U16 port = freeLoopbackPort();
+   const NetSocket listener = Net::openListenPort(port);
+   ASSERT_NE(listener, InvalidSocket);
+   const NetSocket client = Net::openConnectTo(("ip:127.0.0.1:" + std::to_string(port)).c_str());
+   ASSERT_NE(client, InvalidSocket);
+   ASSERT_TRUE(processUntilEvents(2));
+   auto accepts = game.eventsOf<ConnectedAcceptEvent>(ConnectedAcceptEventType);
+   ASSERT_EQ(accepts.size(), 1u);
+   const NetSocket served = NetSocket(accepts[0].connectionTag);
+
+   std::vector<U8> bytes(16u << 20);
+   for (size_t i = 0; i < bytes.size(); ++i)
+      bytes[i] = U8(i * 131 + (i >> 16));
+   std::vector<U8> arrived;
+   arrived.reserve(bytes.size());
+   std::thread reader([&] {
+      std::vector<U8> buffer(1 << 16);
+      waitUntil(
+         [&] {
+            S32 read = -1;
+            while (Net::recv(client, buffer.data(), S32(buffer.size()), read) == Net::NoError && read > 0)
+               arrived.insert(arrived.end(), buffer.begin(), buffer.begin() + read);
+            return arrived.size() >= bytes.size() || read == 0;
+         },
+         std::chrono::seconds(60), std::chrono::milliseconds(1));
+   });
+   EXPECT_EQ(Net::send(served, bytes.data(), S32(bytes.size())), Net::NoError);
+   reader.join();
+   EXPECT_TRUE(arrived == bytes) << arrived.size() << " of " << bytes.size() << " bytes arrived intact";
+
+   // Nobody reads now: the buffers fill, and the send reports it after its stall time.
+   EXPECT_EQ(Net::send(served, bytes.data(), S32(bytes.size())), Net::WouldBlock);
+
+   Net::closeSocket(served);
+   Net::closeConnectTo(client);
+   Net::closeSocket(listener);
+}
+
 TEST_F(NetSocketTest, TheSocketsItServesAreTheOnesAnIdleLoopWaitsOn)
 {
    auto wakeList = []
