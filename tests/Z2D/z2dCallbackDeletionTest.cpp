@@ -35,12 +35,14 @@ protected:
    void TearDown() override
    {
       std::string script = "$cbDelete = 0;";
-      for (const char* name : {"CbWin", "CbGraph", "CbGrid", "CbSource", "CbGroup"})
+      for (const char* name : {"CbWin", "CbWinResized", "CbGraph", "CbGraphSelf", "CbGraph1", "CbGraph2", "CbGraph3", "CbGraph4",
+                               "CbGraph5", "CbGrid", "CbSource"})
          script += std::string("if (isObject(") + name + ")) " + name + ".delete();";
       runScript(script);
       TileTest::TearDown();
    }
 
+public:
    /// Draws "CbWin" once through the recording GL table.
    void drawWindow()
    {
@@ -95,8 +97,8 @@ const Case kCases[] = {
     nullptr, "CbO6", "", "0"},
    {"scene object group onAdd", "function CbO7::onAdd(%this) { %this.delete(); } $result = new z2dSceneObjectGroup(CbO7); $reached = 1;",
     nullptr, "CbO7", "", "0"},
-   {"scene graph onAdd", "function CbGraph::onAdd(%this) { %this.delete(); } $result = new z2dSceneGraph(CbGraph); $reached = 1;",
-    nullptr, "CbGraph", "", "0"},
+   {"scene graph onAdd", "function CbGraphSelf::onAdd(%this) { %this.delete(); } $result = new z2dSceneGraph(CbGraphSelf); $reached = 1;",
+    nullptr, "CbGraphSelf", "", "0"},
    {"a new graph's tile map onAdd",
     "$cbDelete = 1; $made = new z2dSceneGraph(CbGraph); $cbDelete = 0; $result = CbGraph.getGlobalTileMap(); $reached = 1;",
     nullptr, "", "CbGraph", "0"},
@@ -123,19 +125,19 @@ const Case kCases[] = {
    {"a stream clone's onAdd",
     "new z2dSceneObject(CbSource) { scenegraph = TileScene; class = CbCloned3; };"
     "function CbCloned3::onAdd(%this) { if ($cbDelete) %this.delete(); }"
-    "$cbDelete = 1; $result = CbSource.clone(); $cbDelete = 0; $reached = 1;",
+    "$cbDelete = 1; $result = CbSource.clone(true); $cbDelete = 0; $reached = 1;",
     nullptr, "", "CbSource", "0"},
    // Drawing.
    {"onUpdateScene deleting the graph a window draws",
-    "new z2dSceneGraph(CbGraph); new z2dSceneObject() { scenegraph = CbGraph; };"
-    "new z2dSceneWindow(CbWin) { extent = \"64 64\"; }; CbWin.setSceneGraph(CbGraph);"
-    "function CbGraph::onUpdateScene(%this) { %this.delete(); } $reached = 1;",
-    [](SceneCallbackDeletionTest& test) { test.drawWindow(); }, "CbGraph", "CbWin", nullptr},
+    "new z2dSceneGraph(CbGraph1); new z2dSceneObject() { scenegraph = CbGraph1; };"
+    "new z2dSceneWindow(CbWin) { extent = \"64 64\"; }; CbWin.setSceneGraph(CbGraph1);"
+    "function CbGraph1::onUpdateScene(%this) { %this.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest& test) { test.drawWindow(); }, "CbGraph1", "CbWin", nullptr},
    {"onUpdateScene deleting the window that draws",
-    "new z2dSceneGraph(CbGraph); new z2dSceneObject() { scenegraph = CbGraph; };"
-    "new z2dSceneWindow(CbWin) { extent = \"64 64\"; }; CbWin.setSceneGraph(CbGraph);"
-    "function CbGraph::onUpdateScene(%this) { CbWin.delete(); } $reached = 1;",
-    [](SceneCallbackDeletionTest& test) { test.drawWindow(); }, "CbWin", "CbGraph", nullptr},
+    "new z2dSceneGraph(CbGraph2); new z2dSceneObject() { scenegraph = CbGraph2; };"
+    "new z2dSceneWindow(CbWin) { extent = \"64 64\"; }; CbWin.setSceneGraph(CbGraph2);"
+    "function CbGraph2::onUpdateScene(%this) { CbWin.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest& test) { test.drawWindow(); }, "CbWin", "CbGraph2", nullptr},
    {"a tile script deleting the window that draws",
     "function z2dTileMap::onTileScript(%this, %layer, %cell, %script) { if ($cbDelete) CbWin.delete(); }"
     "$cbDelete = 1; $reached = 1;",
@@ -148,34 +150,35 @@ const Case kCases[] = {
     "function z2dTileMap::onTileScript(%this, %layer, %cell, %script) { if ($cbDelete) %layer.delete(); }"
     "$cbDelete = 1; $reached = 1;",
     [](SceneCallbackDeletionTest& test) { test.drawWindow(); }, "", "CbWin TileScene", nullptr},
-   {"onExtentChange deleting the window", "new z2dSceneWindow(CbWin); function CbWin::onExtentChange(%this, %b) { %this.delete(); }"
-    "CbWin.resize(0, 0, 40, 30); $reached = 1;",
-    nullptr, "CbWin", "", nullptr},
+   {"onExtentChange deleting the window",
+    "new z2dSceneWindow(CbWinResized); function CbWinResized::onExtentChange(%this, %b) { %this.delete(); }"
+    "CbWinResized.resize(0, 0, 40, 30); $reached = 1;",
+    nullptr, "CbWinResized", "", nullptr},
    // The tick.
    {"onUpdate deleting its graph",
-    "new z2dSceneGraph(CbGraph); new z2dSceneObject(CbO8) { scenegraph = CbGraph; }; new z2dSceneObject() { scenegraph = CbGraph; };"
-    "function CbO8::onUpdate(%this) { CbGraph.delete(); } $reached = 1;",
+    "new z2dSceneGraph(CbGraph3); new z2dSceneObject(CbO8) { scenegraph = CbGraph3; }; new z2dSceneObject() { scenegraph = CbGraph3; };"
+    "CbO8.enableUpdateCallback(); function CbO8::onUpdate(%this) { CbGraph3.delete(); } $reached = 1;",
     [](SceneCallbackDeletionTest&) {
-       if (z2dSceneGraph* graph = dynamic_cast<z2dSceneGraph*>(scriptObject("CbGraph")))
+       if (z2dSceneGraph* graph = dynamic_cast<z2dSceneGraph*>(scriptObject("CbGraph3")))
           graph->processTick();
     },
-    "CbGraph CbO8", "", nullptr},
+    "CbGraph3 CbO8", "", nullptr},
    {"onUpdateSceneTick deleting its graph",
-    "new z2dSceneGraph(CbGraph); new z2dSceneObject() { scenegraph = CbGraph; };"
-    "function CbGraph::onUpdateSceneTick(%this) { %this.delete(); } $reached = 1;",
+    "new z2dSceneGraph(CbGraph4); new z2dSceneObject() { scenegraph = CbGraph4; };"
+    "function CbGraph4::onUpdateSceneTick(%this) { %this.delete(); } $reached = 1;",
     [](SceneCallbackDeletionTest&) {
-       if (z2dSceneGraph* graph = dynamic_cast<z2dSceneGraph*>(scriptObject("CbGraph")))
+       if (z2dSceneGraph* graph = dynamic_cast<z2dSceneGraph*>(scriptObject("CbGraph4")))
           graph->processTick();
     },
-    "CbGraph", "", nullptr},
+    "CbGraph4", "", nullptr},
    {"onSafeDelete deleting its graph",
-    "new z2dSceneGraph(CbGraph); new z2dSceneObject(CbO9) { scenegraph = CbGraph; }; CbO9.safeDelete();"
-    "function CbGraph::onSafeDelete(%this, %id) { %this.delete(); } $reached = 1;",
+    "new z2dSceneGraph(CbGraph5); new z2dSceneObject(CbO9) { scenegraph = CbGraph5; }; CbO9.safeDelete();"
+    "function CbGraph5::onSafeDelete(%this, %id) { %this.delete(); } $reached = 1;",
     [](SceneCallbackDeletionTest&) {
-       if (z2dSceneGraph* graph = dynamic_cast<z2dSceneGraph*>(scriptObject("CbGraph")))
+       if (z2dSceneGraph* graph = dynamic_cast<z2dSceneGraph*>(scriptObject("CbGraph5")))
           graph->processTick();
     },
-    "CbGraph CbO9", "", nullptr},
+    "CbGraph5 CbO9", "", nullptr},
 };
 
 class SceneCallbackDeletionTable : public SceneCallbackDeletionTest, public ::testing::WithParamInterface<Case>

@@ -23,7 +23,8 @@ protected:
    void TearDown() override
    {
       std::string script = "$cbDeletePage = 0; $cbDeleteBook = 0;";
-      for (const char* name : {"CbHolder", "CbBook", "CbList", "CbTl", "CbTree", "CbMl", "CbNotify", "CbCon", "CbA6"})
+      for (const char* name : {"CbHolder", "CbBook", "CbList", "CbTl1", "CbTl2", "CbTree1", "CbTree2", "CbTree3", "CbTree4", "CbTree5",
+                               "CbMl", "CbNotify", "CbCon", "CbA6"})
          script += std::string("if (isObject(") + name + ")) " + name + ".delete();";
       runScript(script);
       GuiControlsTest::TearDown();
@@ -123,35 +124,35 @@ const Case kCases[] = {
     "$result = \"\"; CbList.setCurSelRange(0, 2); $reached = 1;",
     nullptr, "CbList", "", "0"},
    {"text list onSelect",
-    "new GuiTextListCtrl(CbTl); CbTl.addRow(7, \"seven\"); CbTl.addRow(8, \"eight\");"
-    "function CbTl::onSelect(%this, %id, %text) { $result = %id; %this.delete(); } CbTl.setSelectedRow(1); $reached = 1;",
-    nullptr, "CbTl", "", "8"},
+    "new GuiTextListCtrl(CbTl1); CbTl1.addRow(7, \"seven\"); CbTl1.addRow(8, \"eight\");"
+    "function CbTl1::onSelect(%this, %id, %text) { $result = %id; %this.delete(); } CbTl1.setSelectedRow(1); $reached = 1;",
+    nullptr, "CbTl1", "", "8"},
    {"text list command after onSelect",
-    "new GuiTextListCtrl(CbTl) { command = \"CbTl.delete();\"; }; CbTl.addRow(7, \"seven\");"
-    "CbTl.setSelectedRow(0); $reached = 1;",
-    nullptr, "CbTl", "", nullptr},
+    "new GuiTextListCtrl(CbTl2) { command = \"CbTl2.delete();\"; }; CbTl2.addRow(7, \"seven\");"
+    "CbTl2.setSelectedRow(0); $reached = 1;",
+    nullptr, "CbTl2", "", nullptr},
    {"tree onSelect",
-    "new GuiTreeViewCtrl(CbTree); $a = CbTree.insertItem(0, \"a\");"
-    "function CbTree::onSelect(%this, %id) { %this.delete(); } CbTree.selectItem($a); $reached = 1;",
-    nullptr, "CbTree", "", nullptr},
+    "new GuiTreeViewCtrl(CbTree1); $a = CbTree1.insertItem(0, \"a\");"
+    "function CbTree1::onSelect(%this, %id) { %this.delete(); } CbTree1.selectItem($a); $reached = 1;",
+    nullptr, "CbTree1", "", nullptr},
    {"tree onInspect after onSelect",
-    "new GuiTreeViewCtrl(CbTree); $a = CbTree.insertItem(0, \"a\");"
-    "function CbTree::onInspect(%this, %id) { %this.delete(); } CbTree.selectItem($a); $reached = 1;",
-    nullptr, "CbTree", "", nullptr},
+    "new GuiTreeViewCtrl(CbTree2); $a = CbTree2.insertItem(0, \"a\");"
+    "function CbTree2::onInspect(%this, %id) { %this.delete(); } CbTree2.selectItem($a); $reached = 1;",
+    nullptr, "CbTree2", "", nullptr},
    {"tree onUnSelect in clearSelection",
-    "new GuiTreeViewCtrl(CbTree) { MultipleSelections = 1; }; $a = CbTree.insertItem(0, \"a\"); $b = CbTree.insertItem(0, \"b\");"
-    "CbTree.selectItem($a); CbTree.selectItem($b);"
-    "function CbTree::onUnSelect(%this, %id) { %this.delete(); } CbTree.clearSelection(); $reached = 1;",
-    nullptr, "CbTree", "", nullptr},
+    "new GuiTreeViewCtrl(CbTree3) { MultipleSelections = 1; }; $a = CbTree3.insertItem(0, \"a\"); $b = CbTree3.insertItem(0, \"b\");"
+    "CbTree3.selectItem($a); CbTree3.selectItem($b);"
+    "function CbTree3::onUnSelect(%this, %id) { %this.delete(); } CbTree3.clearSelection(); $reached = 1;",
+    nullptr, "CbTree3", "", nullptr},
    {"tree onUnSelect in deleteSelection",
-    "new GuiTreeViewCtrl(CbTree) { MultipleSelections = 1; }; $a = CbTree.insertItem(0, \"a\"); $b = CbTree.insertItem($a, \"b\");"
-    "$c = CbTree.insertItem($a, \"c\"); CbTree.selectItem($b); CbTree.selectItem($c);"
-    "function CbTree::onUnSelect(%this, %id) { %this.delete(); } CbTree.deleteSelection(); $reached = 1;",
-    nullptr, "CbTree", "", nullptr},
+    "new GuiTreeViewCtrl(CbTree4) { MultipleSelections = 1; }; $a = CbTree4.insertItem(0, \"a\"); $b = CbTree4.insertItem($a, \"b\");"
+    "$c = CbTree4.insertItem($a, \"c\"); CbTree4.selectItem($b); CbTree4.selectItem($c);"
+    "function CbTree4::onUnSelect(%this, %id) { %this.delete(); } CbTree4.deleteSelection(); $reached = 1;",
+    nullptr, "CbTree4", "", nullptr},
    {"tree onDeleteSelection",
-    "new GuiTreeViewCtrl(CbTree); $a = CbTree.insertItem(0, \"a\"); $b = CbTree.insertItem($a, \"b\"); CbTree.selectItem($b);"
-    "function CbTree::onDeleteSelection(%this) { %this.delete(); } CbTree.deleteSelection(); $reached = 1;",
-    nullptr, "CbTree", "", nullptr},
+    "new GuiTreeViewCtrl(CbTree5); $a = CbTree5.insertItem(0, \"a\"); $b = CbTree5.insertItem($a, \"b\"); CbTree5.selectItem($b);"
+    "function CbTree5::onDeleteSelection(%this) { %this.delete(); } CbTree5.deleteSelection(); $reached = 1;",
+    nullptr, "CbTree5", "", nullptr},
    // The mark-up text's reflow, reached by drawing.
    {"mark-up onResize while drawing",
     "function CbMl::onResize(%this, %w, %h) { %this.delete(); }"
@@ -163,6 +164,16 @@ const Case kCases[] = {
     "new GuiControl(CbHolder) { extent = \"200 200\"; new GuiMLTextCtrl(CbMl) { extent = \"100 10\"; }; };"
     "CbMl.setText(\"three\"); $reached = 1;",
     [](CallbackDeletionTest&) { drawMarkup(); }, "CbMl CbHolder", "", nullptr},
+   {"mark-up onResize deleting the parent drawing it",
+    "function CbMl::onResize(%this, %w, %h) { CbHolder.delete(); }"
+    "new GuiControl(CbHolder) { extent = \"200 200\"; new GuiMLTextCtrl(CbMl) { extent = \"100 10\"; }; new GuiControl(CbMlb); };"
+    "CbMl.setText(\"four\"); $reached = 1;",
+    [](CallbackDeletionTest&) {
+       awaken("CbHolder");
+       if (GuiControl* holder = dynamic_cast<GuiControl*>(scriptObject("CbHolder")))
+          holder->onRender(Point2I(0, 0), RectI(0, 0, 200, 200));
+    },
+    "CbMl CbHolder CbMlb", "", nullptr},
    // Controls the GUI makes for itself.
    {"a tab page's onAdd in addPage",
     "function GuiTabPageCtrl::onAdd(%this) { if ($cbDeletePage) %this.delete(); }"

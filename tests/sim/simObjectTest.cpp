@@ -81,7 +81,10 @@ public:
       if (!SimObject::onAdd())
          return false;
       if (mBehaviour == DeleteItself)
+      {
          deleteObject(); // as a script in an "onAdd" callback would
+         return true;
+      }
       return mBehaviour != Refuse;
    }
    static S32 destroyed;

@@ -564,8 +564,9 @@ void GuiControl::onRender(Point2I offset, const RectI& updateRect)
 
 void GuiControl::renderChildren(Point2I offset, const RectI& updateRect)
 {
-   // By index: a child's onRender may run script that changes the list.
-   for (U32 i = 0; i < size(); ++i)
+   // By index: a child's onRender may run script that changes the list, or deletes this control.
+   const CheckedObjectPtr self(this);
+   for (U32 i = 0; self && i < size(); ++i)
    {
       GuiControl* child = dynamic_cast<GuiControl*>(at(i));
       if (!child || !child->mVisible)
