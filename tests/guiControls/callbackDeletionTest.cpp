@@ -5,7 +5,9 @@
 // and the script that did it runs on to its last line.
 
 #include "gui/controls/guiMLTextCtrl.h"
+#include "gui/core/guiCanvas.h"
 #include "guiControlsFixture.h"
+#include "sim/simManager.h"
 
 #include <gtest/gtest.h>
 
@@ -240,3 +242,41 @@ INSTANTIATE_TEST_SUITE_P(Gui, CallbackDeletionTable, ::testing::ValuesIn(kCases)
                                name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                             return name;
                          });
+
+TEST_F(CallbackDeletionTest, APopUpListsCompanionsDeletedByTheirOnAdd)
+{
+   // The open list is three controls the menu makes and registers itself; a class-wide "onAdd"
+   // may delete one of them, or the menu. The list then does not open, and nothing is left over.
+   struct Row
+   {
+      const char* what;
+      const char* handler;
+      const char* menuAlive;
+   };
+   const Row rows[] = {
+      {"a companion deletes itself", "%this.delete();", "1"},
+      {"a companion deletes the menu", "CbMenu.delete();", "0"},
+   };
+   GuiCanvas* canvas = new GuiCanvas();
+   ASSERT_TRUE(canvas->registerObject());
+   GuiCanvas::setCanvas(canvas);
+   canvas->resize(Point2I(0, 0), Point2I(400, 300));
+   for (const Row& row : rows)
+   {
+      SCOPED_TRACE(row.what);
+      runScript("new GuiControl(CbScreen) { extent = \"400 300\"; new GuiPopUpMenuCtrl(CbMenu) { position = \"10 10\"; extent = \"100 20\"; }; };"
+                "CbMenu.add(one, 1); CbMenu.add(two, 2);"
+                "function GuiScrollCtrl::onAdd(%this) { if ($cbDeleteCompanion) { " + std::string(row.handler) + " } }");
+      canvas->setContent(control("CbScreen"));
+      const U32 before = canvas->size();
+      runScript("$reached = 0; $cbDeleteCompanion = 1; if (isObject(CbMenu)) CbMenu.forceOnAction(); $cbDeleteCompanion = 0; $reached = 1;");
+      EXPECT_EQ(runScript("return $reached;"), "1");
+      EXPECT_EQ(runScript("return isObject(CbMenu);"), row.menuAlive);
+      EXPECT_EQ(canvas->size(), before) << "no list was pushed";
+      Sim::advanceTime(0);
+      runScript("if (isObject(CbScreen)) CbScreen.delete();");
+   }
+   runScript("$cbDeleteCompanion = 0;");
+   canvas->deleteObject();
+   Sim::advanceTime(0);
+}
