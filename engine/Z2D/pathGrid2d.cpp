@@ -5,6 +5,7 @@
 #include "Z2D/z2dTileLayer.h"
 
 #include "console/console.h"
+#include "sim/simManager.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -147,13 +148,11 @@ S32 pathGrid2d::createPath(const Point2F& start, const Point2F& destination, boo
       clearSymbols();
    pathAStar2d* path = new pathAStar2d(this, mNoDiagonal);
    path->setIsChild(true);
-   if (!path->registerObject())
-   {
-      delete path;
-      return 0;
-   }
-   WatchedObjectPtr<pathAStar2d> watched(path);
+   // The path's "onAdd" may delete it or this grid.
    WatchedObjectPtr<pathGrid2d> self(this);
+   if (!Sim::registerOrDelete(path) || !self)
+      return 0;
+   WatchedObjectPtr<pathAStar2d> watched(path);
    const bool found = path->calculate(start, destination, cutCorners, optimise);
    if (!watched || !self)
       return 0;

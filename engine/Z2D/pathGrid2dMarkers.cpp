@@ -6,6 +6,7 @@
 #include "Z2D/z2dSceneGraph.h"
 #include "Z2D/z2dShapeVector.h"
 #include "Z2D/z2dTileLayer.h"
+#include "sim/checkedObjectPtr.h"
 
 void pathGrid2d::setDebugDraw(bool on)
 {
@@ -39,12 +40,15 @@ void pathGrid2d::addMarker(const pathAStarRecord& record)
       return;
    z2dShapeVector* marker = new z2dShapeVector;
    marker->setIsChild(true);
-   if (!marker->registerObject())
-   {
-      delete marker;
+   // The marker's callbacks may delete it, this path grid or the graph.
+   const CheckedObjectPtr self(this);
+   const CheckedObjectPtr graphAlive(graph);
+   if (!Sim::registerOrDelete(marker) || !self || !graphAlive)
       return;
-   }
+   const CheckedObjectPtr markerAlive(marker);
    graph->addToScene(marker);
+   if (!markerAlive || !self)
+      return;
    marker->setPolyCustom(3, "0 -1 1 1 -1 1");
    marker->setSize(Point2F(layer->getTileSizeX() * 0.25f, layer->getTileSizeY() * 0.5f));
    marker->setLineColour(ColorF(0.0f, 0.0f, 1.0f, 0.5f));

@@ -9,11 +9,13 @@
 #include "gl/platformGL.h"
 #include "platform/platformTime.h"
 #include "platform/platformVideo.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/simManager.h"
 #include "sim/simSet.h"
 #include "Z2D/z2dHardware.h"
 
 #include <algorithm>
+#include <string>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -167,8 +169,10 @@ bool z2dImageMapDatablock::onAdd()
 {
    if (mPreload)
       mLockCount = 1;
+   // The compile's callbacks may delete the map: then it failed to add.
+   const CheckedObjectPtr self(this);
    const bool compiled = compileImageMap();
-   if (!Parent::onAdd())
+   if (!self || !Parent::onAdd())
       return false;
    setIsValid(compiled);
    if (mImageMode != LINK)
@@ -215,14 +219,24 @@ bool z2dImageMapDatablock::compileImageMap()
    const bool wasCompiling = mCompiling;
    mCompiling = true;
    setIsValid(false);
-   const char* name = nameOf(this);
+   // Each callback may delete this map (it is named to them): the compile then ends, failed.
+   const CheckedObjectPtr self(this);
+   const std::string name = nameOf(this);
    if (Con::isFunction("onImageMapPackStart"))
-      Con::executeFunctionArgs(2, "onImageMapPackStart", name);
+   {
+      Con::executeFunctionArgs(2, "onImageMapPackStart", name.c_str());
+      if (!self)
+         return false;
+   }
 
    packImageMap(error);
 
    if (Con::isFunction("onImageMapPackEnd"))
-      Con::executeFunctionArgs(2, "onImageMapPackEnd", name);
+   {
+      Con::executeFunctionArgs(2, "onImageMapPackEnd", name.c_str());
+      if (!self)
+         return false;
+   }
 
    mLastError = error;
    if (error == 0)
@@ -233,15 +247,23 @@ bool z2dImageMapDatablock::compileImageMap()
       char code[16];
       std::snprintf(code, sizeof(code), "%d", error);
       if (Con::isFunction("onImageMapError"))
-         Con::executeFunctionArgs(4, "onImageMapError", name, code, getErrorText(error));
+      {
+         Con::executeFunctionArgs(4, "onImageMapError", name.c_str(), code, getErrorText(error));
+         if (!self)
+            return false;
+      }
       if (Con::getBoolVariable("$pref::Z2D::imageMapEchoErrors", true))
-         Con::error("ImageMap(%s)SrcBitmap(%s) Error: '%s' (%d)", name, mImageName ? mImageName : "",
+         Con::error("ImageMap(%s)SrcBitmap(%s) Error: '%s' (%d)", name.c_str(), mImageName ? mImageName : "",
                     getErrorText(error), error);
    }
    // Still marked as compiling while the LINK maps joining this one recompile: maps that join
    // one another in a ring then take new handles instead of compiling each other for ever.
    if (!mRemoving && isProperlyAdded())
+   {
       notifyLinkingMaps(true);
+      if (!self)
+         return false;
+   }
    mCompiling = wasCompiling;
    return error == 0;
 }

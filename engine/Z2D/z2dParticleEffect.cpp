@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "core/stringFunctions.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/simManager.h"
 
 #include <algorithm>
@@ -167,9 +168,13 @@ z2dParticleEmitter* z2dParticleEffect::addEmitter(z2dParticleEmitter* emitter)
 z2dParticleEmitter* z2dParticleEffect::makeEmitter()
 {
    z2dParticleEmitter* emitter = new z2dParticleEmitter();
-   if (!emitter->registerObject())
+   // The emitter's "onAdd" may delete it or this effect.
+   const CheckedObjectPtr self(this);
+   if (!Sim::registerOrDelete(emitter))
+      return nullptr;
+   if (!self)
    {
-      delete emitter;
+      emitter->deleteObject();
       return nullptr;
    }
    Sim::getRootGroup()->addObject(emitter);

@@ -104,12 +104,17 @@ struct z2dSceneFileAccess
       // rather than passing through the default scene.
       WatchedObjectPtr<z2dSceneGraph> self(&graph);
       graph.addToScene(object, false);
-      if (!object->registerObject())
+      const SimObject::Registration registration = object->tryRegisterObject();
+      if (registration != SimObject::Registration::Added)
       {
          Con::warn("z2dSceneGraph::loadScene() - Could not register object-class '%s' for Scene Load.", className);
-         if (self && object->getSceneGraph())
-            object->getSceneGraph()->removeFromScene(object);
-         delete object;
+         // One its own "onAdd" deleted is gone already; a refused one is still ours.
+         if (registration == SimObject::Registration::Refused)
+         {
+            if (self && object->getSceneGraph())
+               object->getSceneGraph()->removeFromScene(object);
+            delete object;
+         }
          if (self)
             graph.clearScene(true);
          return false;

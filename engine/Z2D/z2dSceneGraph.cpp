@@ -9,6 +9,7 @@
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
 #include "platform/profiler.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/simManager.h"
 
 #include <algorithm>
@@ -109,27 +110,45 @@ bool z2dSceneGraph::onAdd()
    if (!mSceneHead)
       mSceneHead = new z2dSceneObject;
 
-   // The global tile map joins first; without its class the graph simply has none.
+   // The global tile map joins first; without its class the graph simply has none. Its "onAdd"
+   // (and its joining) may delete the map or this graph: a graph deleted so failed to add, a map
+   // deleted so leaves the graph without one.
+   const CheckedObjectPtr self(this);
    ConsoleObject* created = ConsoleObject::create("z2dTileMap");
    if (created)
    {
       z2dSceneObject* map = dynamic_cast<z2dSceneObject*>(created);
-      if (map && map->registerObject())
+      if (!map)
+         delete created;
+      else if (Sim::registerOrDelete(map))
       {
+         const CheckedObjectPtr mapAlive(map);
+         if (!self)
+         {
+            // Nobody else would own the map.
+            if (mapAlive)
+               map->deleteObject();
+            return false;
+         }
          map->setModStaticFields(true);
          map->setModDynamicFields(true);
          addToScene(map, true);
-         mGlobalTileMap = map;
+         if (!self)
+         {
+            if (mapAlive)
+               map->deleteObject();
+            return false;
+         }
+         if (mapAlive)
+            mGlobalTileMap = map;
       }
-      else if (map)
-         delete map;
-      else
-         delete created;
+      if (!self)
+         return false;
    }
 
    gLoadingSceneGraph = this;
    Con::executeArgs(this, 1, "onAdd");
-   return true;
+   return self.isAlive();
 }
 
 void z2dSceneGraph::onRemove()

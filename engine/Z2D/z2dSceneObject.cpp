@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "core/stringFunctions.h"
 #include "math/mMathFn.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/simManager.h"
 
 #include <cmath>
@@ -35,20 +36,26 @@ bool z2dSceneObject::onAdd()
 {
    if (!Parent::onAdd())
       return false;
-   WatchedObjectPtr<z2dSceneObject> self(this);
+   // Joining the default scene, the behaviours and the two callbacks may each run a script that
+   // deletes the object: then it failed to add, and neither this nor a subclass touches it again.
+   const CheckedObjectPtr self(this);
    if (!getSceneGraph() && gDefaultSceneGraph && !mIsChild)
       gDefaultSceneGraph->addToScene(this, false);
    if (!self)
       return false;
    addBehaviors();
+   if (!self)
+      return false;
    Con::executeArgs(this, 1, "onAdd");
-   if (self && getSceneGraph())
+   if (!self)
+      return false;
+   if (getSceneGraph())
    {
       char idText[16];
       std::snprintf(idText, sizeof(idText), "%u", U32(getSceneGraph()->getId()));
       Con::executeArgs(this, 2, "onAddToScene", idText);
    }
-   return true;
+   return self.isAlive();
 }
 
 void z2dSceneObject::onRemove()

@@ -14,6 +14,7 @@
 #include "console/userFileCopy.h"
 #include "core/bitStream.h"
 #include "core/resManager.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/simManager.h"
 #include "sim/simSet.h"
 
@@ -191,13 +192,16 @@ z2dSceneObject* z2dSceneObject::cloneWithBehaviors(bool keepEnabledState)
    object->setModStaticFields(true);
    object->setModDynamicFields(true);
    object->assignFieldsFrom(this);
-   if (!object->registerObject())
+   // The clone's "onAdd" may delete the clone or this object.
+   const CheckedObjectPtr self(this);
+   if (!Sim::registerOrDelete(object))
    {
       Con::warn("z2dSceneObject::cloneWithBehaviors() - Unable to register cloned object.");
-      delete object;
       return nullptr;
    }
    WatchedObjectPtr<z2dSceneObject> watched(object);
+   if (!self)
+      return nullptr;
    copyTo(object);
    if (!watched)
       return nullptr;
@@ -243,13 +247,16 @@ z2dSceneObject* z2dSceneObject::clone(bool copyFields)
       object->setModDynamicFields(true);
       object->assignFieldsFrom(this);
    }
-   if (!object->registerObject())
-   {
-      Con::warn("z2dSceneGraph::clone() - Could not register object '%s'", getClassName());
+   // The clone's "onAdd" may delete this object too: nothing of it is read after.
+   const char* className = getClassName();
+   const SimObject::Registration registration = object->tryRegisterObject();
+   if (registration == SimObject::Registration::Added)
+      return object;
+   Con::warn("z2dSceneGraph::clone() - Could not register object '%s'", className);
+   // One its own "onAdd" deleted is gone already.
+   if (registration == SimObject::Registration::Refused)
       discardUnregistered(object);
-      return nullptr;
-   }
-   return object;
+   return nullptr;
 }
 
 bool z2dSceneObject::copy(z2dSceneObject* source, bool copyFields)

@@ -4,6 +4,7 @@
 #include "Z2D/z2dSceneObject.h"
 #include "console/console.h"
 #include "core/stringTable.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/simManager.h"
 
 #include <cstdio>
@@ -67,8 +68,10 @@ bool z2dSceneObjectGroup::onAdd()
 {
    if (!Parent::onAdd())
       return false;
+   // A group its own "onAdd" deleted failed to add.
+   const CheckedObjectPtr self(this);
    Con::executeArgs(this, 1, "onAdd");
-   return true;
+   return self.isAlive();
 }
 
 void z2dSceneObjectGroup::onRemove()

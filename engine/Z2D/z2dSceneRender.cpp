@@ -3,9 +3,11 @@
 // from the back layer (31) to the front (0), counting what was drawn.
 #include "Z2D/z2dQuadBatch.h"
 #include "Z2D/z2dSceneGraph.h"
+#include "Z2D/z2dSceneWindow.h"
 
 #include "console/console.h"
 #include "platform/profiler.h"
+#include "sim/checkedObjectPtr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,11 +114,20 @@ void z2dSceneGraph::renderView(const RectF& view, U32 layerMask, U32 groupMask, 
    {
       PROFILE_SCOPE(Z2D_z2dSceneGraph_onUpdateSceneScript);
       WatchedObjectPtr<z2dSceneGraph> self(this);
+      const bool forWindow = mRenderingWindow != nullptr;
+      const CheckedObjectPtr window(mRenderingWindow);
       if (isProperlyAdded())
          Con::executeArgs(this, 1, "onUpdateScene");
-      // The callback may delete the scene: nothing of it may be touched then.
+      // The callback may delete the scene: nothing of it may be touched then. It may delete the
+      // window being drawn, too: then there is nothing to draw into, and the objects must not
+      // reach it.
       if (!self)
          return;
+      if (forWindow && !window)
+      {
+         mRenderingWindow = nullptr;
+         return;
+      }
    }
 
    stats.potRender = 0;

@@ -9,6 +9,7 @@
 #include "gui/core/guiControlProfile.h"
 #include "math/mRandom.h"
 #include "platform/profiler.h"
+#include "sim/checkedObjectPtr.h"
 
 #include <cmath>
 #include <cstdio>
@@ -55,7 +56,11 @@ void z2dSceneWindow::onRemove()
 
 void z2dSceneWindow::resize(const Point2I& newPosition, const Point2I& newExtent)
 {
+   // A child's resize callback may delete this window.
+   const CheckedObjectPtr self(this);
    Parent::resize(newPosition, newExtent);
+   if (!self)
+      return;
    char bounds[64];
    std::snprintf(bounds, sizeof(bounds), "%d %d %d %d", mPosition.x, mPosition.y, mExtent.x, mExtent.y);
    Con::executeArgs(this, 2, "onExtentChange", bounds);
@@ -238,11 +243,18 @@ void z2dSceneWindow::onRender(Point2I offset, const RectI& updateRect)
    const bool hide = hidden && hidden->getVisible();
    if (hide)
       hidden->setVisible(false);
+   // The scene's callbacks ("onUpdateScene", tile scripts) may delete the graph, this window or
+   // the hidden object: each is looked at again before it is touched. The GL state is put back
+   // whatever happened.
+   const CheckedObjectPtr self(this);
+   const CheckedObjectPtr graphAlive(graph);
+   const CheckedObjectPtr hiddenAlive(hidden);
    graph->setRenderingWindow(this);
    graph->renderView(camera.viewArea, mRenderLayerMask, mRenderGroupMask, graph->getDebugStatsForRender());
-   graph->setRenderingWindow(nullptr);
-   if (hide && mDontRenderObject)
-      mDontRenderObject->setVisible(true);
+   if (graphAlive)
+      graph->setRenderingWindow(nullptr);
+   if (hide && hiddenAlive)
+      hidden->setVisible(true);
 
    glDisable(GL_ALPHA_TEST);
    z2dSceneObject::resetBlendOptions();
@@ -251,11 +263,15 @@ void z2dSceneWindow::onRender(Point2I offset, const RectI& updateRect)
    glMatrixMode(GL_MODELVIEW);
    glPopMatrix();
    dglSetClipRect(savedClip);
+   if (!self)
+      return;
 
-   if (graph->getDebugOn(0))
+   if (graphAlive && graph->getDebugOn(0))
       renderBanner(updateRect);
 
    renderChildren(offset, updateRect);
+   if (!self)
+      return;
    setDirty();
    dglSetClipRect(savedClip);
 }

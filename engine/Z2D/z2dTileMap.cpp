@@ -5,6 +5,7 @@
 #include "Z2D/z2dTileLayer.h"
 #include "console/console.h"
 #include "console/consoleObject.h"
+#include "sim/checkedObjectPtr.h"
 
 #include <algorithm>
 
@@ -71,10 +72,16 @@ z2dTileMap::cActiveTileNode* z2dTileMap::createActiveTileNode(const char* classN
       Con::warn("z2dTileMap::createActiveTileNode() - Couldn't create z2dActiveTile class (%s)", className ? className : "");
       return nullptr;
    }
-   if (!object->registerObject())
+   // The tile's "onAdd" may delete it or this map.
+   const CheckedObjectPtr self(this);
+   if (!Sim::registerOrDelete(object))
    {
-      delete object;
       Con::warn("z2dTileMap::createActiveTileNode() - Couldn't create z2dActiveTile class (%s)", className);
+      return nullptr;
+   }
+   if (!self)
+   {
+      object->deleteObject();
       return nullptr;
    }
    cActiveTileNode* node = new cActiveTileNode;
@@ -169,16 +176,14 @@ S32 z2dTileMap::createTileLayer(S32 countX, S32 countY, F32 sizeX, F32 sizeY)
       return 0;
    }
    layer->setIsChild(true);
-   if (!layer->registerObject())
-   {
-      delete layer;
+   // The layer's own callbacks may delete it or this map.
+   const CheckedObjectPtr self(this);
+   if (!Sim::registerOrDelete(layer) || !self)
       return 0;
-   }
    WatchedObjectPtr<z2dTileLayer> watched(layer);
    if (z2dSceneGraph* graph = getSceneGraph())
       graph->addToScene(layer);
-   // The layer's own callbacks may have deleted it.
-   if (!watched)
+   if (!watched || !self)
       return 0;
    layer->setLayer(getLayer());
    watchForDeletion(layer);

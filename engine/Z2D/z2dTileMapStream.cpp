@@ -5,6 +5,7 @@
 #include "Z2D/z2dSceneGraph.h"
 #include "Z2D/z2dTileLayer.h"
 #include "Z2D/z2dTileMap.h"
+#include "sim/simManager.h"
 
 namespace
 {
@@ -31,11 +32,9 @@ struct z2dTileMapStreamAccess
          z2dTileLayer* layer = new z2dTileLayer;
          layer->setTileMap(&map);
          layer->setIsChild(true);
-         if (!layer->registerObject())
-         {
-            delete layer;
+         // The layer's "onAdd" may delete it or the map.
+         if (!Sim::registerOrDelete(layer) || !self)
             return false;
-         }
          WatchedObjectPtr<z2dTileLayer> watched(layer);
          if (graph)
             graph->addToScene(layer);

@@ -245,12 +245,15 @@ CachedInternedName gInstantGroupName("$instantGroup");
       SimObject* object = block.object;
       const char* objectName = object->getName() ? object->getName() : "";
       const char* className = object->getClassName();
-      if (!object->registerObject())
+      const SimObject::Registration registration = object->tryRegisterObject();
+      if (registration != SimObject::Registration::Added)
       {
          Con::warnTyped(ConsoleLogEntry::General, "%s: Register object failed for object %s of class %s.",
                         r.block->describeIp(instrIp), objectName, className);
-         if (SimObject* failed = r.pending.back().object)
-            delete failed;
+         // A refused object is unregistered (its watch already cleared) but still ours to free;
+         // one its onAdd deleted is gone.
+         if (registration == SimObject::Registration::Refused)
+            delete object;
          r.pending.pop_back();
          return in.unwinding ? ExitUnwind : failJump;
       }

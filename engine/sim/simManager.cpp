@@ -499,12 +499,22 @@ SimObject* Sim::restoreObjectStream(Stream* stream)
    gObjectStreamDepth++;
    const bool read = object->readObject(stream);
    gObjectStreamDepth--;
-   if (!read || !object->registerObject())
+   if (!read)
    {
       object->deleteObject();
       return nullptr;
    }
-   return object;
+   switch (object->tryRegisterObject())
+   {
+   case SimObject::Registration::Added:
+      return object;
+   case SimObject::Registration::Refused:
+      object->deleteObject();
+      return nullptr;
+   case SimObject::Registration::Deleted:
+      break; // its own "onAdd" deleted it
+   }
+   return nullptr;
 }
 
 //------------------------------------------------------------------------------------------------

@@ -19,6 +19,11 @@ namespace Sim
 constexpr SimObjectId DynamicObjectIdFirst = 1091;
 constexpr SimObjectId RootGroupId = 0xFFFFFFFFu;
 
+/// Registers an object native code made, which is the caller's until then. False when it did not
+/// register, and then the object is gone either way: deleted here when its onAdd refused it, or
+/// already deleted by a script during its onAdd.
+bool registerOrDelete(SimObject* object);
+
 void init();
 void shutdown();
 bool isInitialized();

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/simBase.h"
 #include "sim/simDictionary.h"
 #include "console/fileNameExpansion.h"
@@ -200,19 +201,45 @@ void SimObject::setModDynamicFields(bool allowed)
       mFlags &= ~U32(ModDynamicFields);
 }
 
-bool SimObject::registerObject()
+SimObject::Registration SimObject::tryRegisterObject()
 {
    mFlags &= ~U32(Deleted | Removed);
    if (mId == 0)
       mId = Sim::getNextObjectId();
    Sim::insertObject(this);
    Sim::insertObjectName(this);
-   if (!onAdd())
+   // onAdd raises script callbacks, and a script may delete the object there. Then it has failed
+   // to register, and it is gone: nothing here or in the caller may touch it again.
+   const CheckedObjectPtr self(this);
+   const bool added = onAdd();
+   if (!self)
+      return Registration::Deleted;
+   if (!added)
    {
       unregisterObject();
-      return false;
+      return Registration::Refused;
    }
-   return true;
+   return Registration::Added;
+}
+
+bool SimObject::registerObject()
+{
+   return tryRegisterObject() == Registration::Added;
+}
+
+bool Sim::registerOrDelete(SimObject* object)
+{
+   switch (object->tryRegisterObject())
+   {
+   case SimObject::Registration::Added:
+      return true;
+   case SimObject::Registration::Refused:
+      delete object;
+      return false;
+   case SimObject::Registration::Deleted:
+      break;
+   }
+   return false;
 }
 
 bool SimObject::registerObjectWithId(SimObjectId id)

@@ -203,6 +203,17 @@ public:
    void setModStaticFields(bool allowed);
    void setModDynamicFields(bool allowed);
 
+   /// How a registration ended. Refused: onAdd said no; the object is unregistered but alive and
+   /// still its creator's to delete. Deleted: a script deleted it from a callback of its own
+   /// onAdd; it is gone, and nobody may touch it again.
+   enum class Registration
+   {
+      Added,
+      Refused,
+      Deleted,
+   };
+   Registration tryRegisterObject();
+   /// True when added; on false see tryRegisterObject (or let Sim::registerOrDelete decide).
    bool registerObject();
    bool registerObject(SimObjectId id) { return registerObjectWithId(id); }
    bool registerObject(const char* name) { return registerObjectWithName(name); }

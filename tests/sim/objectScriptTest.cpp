@@ -51,6 +51,20 @@ TEST_F(ObjectScriptTest, NewBlocksNestAndFollowInstantGroup)
    EXPECT_EQ(Sim::findObject("InstantChild"), nullptr);
 }
 
+TEST_F(ObjectScriptTest, AnObjectDeletedByItsOwnOnAddIsNoObject)
+{
+   // `new` answers 0, nothing is added in its place, and the script runs on.
+   runScript("function SelfDeleting::onAdd(%this) { %this.delete(); }"
+             "$made = new ScriptObject(SelfDeleting) { value = 1; }; $after = 1;"
+             "new SimGroup(SelfDeletingHost) { new ScriptObject(SelfDeleting); new ScriptObject(SelfDeletingSibling); };");
+   EXPECT_EQ(runScript("return $made;"), "0");
+   EXPECT_EQ(runScript("return $after;"), "1");
+   EXPECT_EQ(runScript("return isObject(SelfDeleting);"), "0");
+   EXPECT_EQ(runScript("return SelfDeletingHost.getCount() SPC SelfDeletingHost.getObject(0).getName();"),
+             "1 SelfDeletingSibling");
+   runScript("SelfDeletingHost.delete();");
+}
+
 TEST_F(ObjectScriptTest, FieldsAndVectorComponents)
 {
    runScript("new ScriptObject(FieldHost) { position = \"1 2 3\"; };"

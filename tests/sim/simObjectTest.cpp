@@ -62,6 +62,80 @@ TEST_F(SimObjectTest, RegistrationGivesFreshIdsAndFilesNames)
    next->deleteObject();
 }
 
+namespace
+{
+/// An object whose onAdd refuses it, deletes it, or adds it; counts its destructions.
+class RegistrationProbe : public SimObject
+{
+public:
+   enum Behaviour
+   {
+      Accept,
+      Refuse,
+      DeleteItself,
+   };
+   explicit RegistrationProbe(Behaviour behaviour) : mBehaviour(behaviour) {}
+   ~RegistrationProbe() override { ++destroyed; }
+   bool onAdd() override
+   {
+      if (!SimObject::onAdd())
+         return false;
+      if (mBehaviour == DeleteItself)
+      {
+         deleteObject(); // as a script in an "onAdd" callback would
+         return true;
+      }
+      return mBehaviour != Refuse;
+   }
+   static S32 destroyed;
+
+private:
+   Behaviour mBehaviour;
+};
+S32 RegistrationProbe::destroyed = 0;
+} // namespace
+
+TEST_F(SimObjectTest, RegistrationTellsARefusalFromADeletionInOnAdd)
+{
+   struct Case
+   {
+      RegistrationProbe::Behaviour behaviour;
+      SimObject::Registration registration;
+      bool registered; ///< Sim::registerOrDelete's answer
+   };
+   const Case cases[] = {{RegistrationProbe::Accept, SimObject::Registration::Added, true},
+                         {RegistrationProbe::Refuse, SimObject::Registration::Refused, false},
+                         {RegistrationProbe::DeleteItself, SimObject::Registration::Deleted, false}};
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(int(c.behaviour));
+      RegistrationProbe::destroyed = 0;
+      RegistrationProbe* probe = new RegistrationProbe(c.behaviour);
+      const SimObject::Registration registration = probe->tryRegisterObject();
+      EXPECT_EQ(registration, c.registration);
+      if (registration == SimObject::Registration::Deleted)
+         EXPECT_EQ(RegistrationProbe::destroyed, 1);
+      else
+      {
+         // Refused leaves the object alive, unregistered and the caller's.
+         EXPECT_EQ(RegistrationProbe::destroyed, 0);
+         EXPECT_EQ(probe->isProperlyAdded(), registration == SimObject::Registration::Added);
+         if (registration == SimObject::Registration::Added)
+            probe->deleteObject();
+         else
+            delete probe;
+      }
+
+      // registerOrDelete leaves nothing behind on either failure.
+      RegistrationProbe::destroyed = 0;
+      RegistrationProbe* again = new RegistrationProbe(c.behaviour);
+      EXPECT_EQ(Sim::registerOrDelete(again), c.registered);
+      EXPECT_EQ(RegistrationProbe::destroyed, c.registered ? 0 : 1);
+      if (c.registered)
+         again->deleteObject();
+   }
+}
+
 TEST_F(SimObjectTest, FindsObjectsByPath)
 {
    SimGroup* outer = new SimGroup;

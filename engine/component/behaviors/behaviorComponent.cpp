@@ -153,9 +153,12 @@ bool BehaviorComponent::onAdd()
 {
    if (!Parent::onAdd())
       return false;
-   if (!suppressBehaviorLoad())
-      addBehaviors();
-   return true;
+   if (suppressBehaviorLoad())
+      return true;
+   // A behaviour's callbacks may delete the object: then it failed to add.
+   const CheckedObjectPtr self(this);
+   addBehaviors();
+   return self.isAlive();
 }
 
 void BehaviorComponent::onRemove()

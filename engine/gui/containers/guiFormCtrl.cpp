@@ -7,6 +7,7 @@
 #include "dgl/dgl.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiPainters.h"
+#include "sim/checkedObjectPtr.h"
 
 #include <algorithm>
 #include <cstring>
@@ -76,11 +77,10 @@ bool GuiFormCtrl::onAdd()
    menuBar->setFieldValue(StringTable->insert("minExtent"), "16 16");
    menuBar->setFieldValue(StringTable->insert("position"), "0 0");
    menuBar->setFieldValue(StringTable->insert("class"), "FormMenuBarClass");
-   if (!menuBar->registerObject())
-   {
-      delete menuBar;
-      return true;
-   }
+   // The bar's "onAdd" may delete it, or this form (which then failed to add).
+   const CheckedObjectPtr self(this);
+   if (!registerControlsOrDelete(this, {menuBar}))
+      return self.isAlive();
    if (ITickable* tickable = dynamic_cast<ITickable*>(menuBar))
       tickable->setProcessTicks(true);
    mMenuBar = menuBar;
@@ -139,7 +139,11 @@ bool GuiFormCtrl::onWake()
 
 void GuiFormCtrl::onSleep()
 {
+   // Its "onSleep" callback may delete the control.
+   const CheckedObjectPtr self(this);
    Parent::onSleep();
+   if (!self)
+      return;
    mFont = nullptr;
 }
 
@@ -185,8 +189,10 @@ std::string GuiFormCtrl::shortenToWidth(GFont* font, const char* text, S32 avail
 
 void GuiFormCtrl::resize(const Point2I& newPosition, const Point2I& newExtent)
 {
+   // A child's resize callback may delete this form.
+   const CheckedObjectPtr self(this);
    Parent::resize(newPosition, newExtent);
-   if (!mAwake || !hasBitmapArray() || mFont.isNull())
+   if (!self || !mAwake || !hasBitmapArray() || mFont.isNull())
       return;
 
    const S32 rightEnd = mBitmapBounds.size() > size_t(BmpBarRight) ? mBitmapBounds[BmpBarRight].extent.x : 0;

@@ -5,6 +5,7 @@
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
 #include "dgl/dgl.h"
+#include "sim/checkedObjectPtr.h"
 
 #include <algorithm>
 
@@ -80,7 +81,11 @@ bool GuiPaneControl::onWake()
 
 void GuiPaneControl::onSleep()
 {
+   // Its "onSleep" callback may delete the control.
+   const CheckedObjectPtr self(this);
    Parent::onSleep();
+   if (!self)
+      return;
    mFont = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "math/mathTypes.h"
 #include "platform/event.h"
 #include "platform/keyCodes.h"
+#include "sim/checkedObjectPtr.h"
 
 #include <algorithm>
 #include <climits>
@@ -111,7 +112,11 @@ bool GuiScrollCtrl::onWake()
 
 void GuiScrollCtrl::onSleep()
 {
+   // Its "onSleep" callback may delete the control.
+   const CheckedObjectPtr self(this);
    Parent::onSleep();
+   if (!self)
+      return;
    mTextureHandle = TextureHandle();
 }
 

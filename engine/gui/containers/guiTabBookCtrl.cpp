@@ -537,9 +537,9 @@ CONSOLE_METHOD(GuiTabBookCtrl, addPage, void, 2, 2, "() Adds a new empty page.")
    GuiTabPageCtrl* page = new GuiTabPageCtrl();
    // Field names are looked up by their interned pointer.
    page->setFieldValue(StringTable->insert("profile"), "GuiTabPageProfile");
-   if (!page->registerObject())
+   // The page's "onAdd" may delete it or the book.
+   if (!registerControlsOrDelete(object, {page}))
    {
-      delete page;
       Con::error("GuiTabBookCtrl::addPage - could not register a new page");
       return;
    }

@@ -6,6 +6,7 @@
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiPainters.h"
 #include "platform/keyCodes.h"
+#include "sim/checkedObjectPtr.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -43,7 +44,11 @@ bool GuiArrayCtrl::onWake()
 
 void GuiArrayCtrl::onSleep()
 {
+   // Its "onSleep" callback may delete the control.
+   const CheckedObjectPtr self(this);
    Parent::onSleep();
+   if (!self)
+      return;
    mFont = nullptr;
 }
 
@@ -70,8 +75,11 @@ bool GuiArrayCtrl::setSelectedCell(Point2I cell)
    }
    mSelectedCell = cell;
    scrollSelectionVisible();
+   // The selection's callbacks may delete the grid; its callers check it again before going on.
+   const CheckedObjectPtr self(this);
    onCellSelected(cell);
-   setDirty();
+   if (self)
+      setDirty();
    return true;
 }
 
@@ -80,8 +88,10 @@ void GuiArrayCtrl::onCellSelected(Point2I cell)
    char column[32], row[32];
    std::snprintf(column, sizeof(column), "%g", F64(cell.x));
    std::snprintf(row, sizeof(row), "%g", F64(cell.y));
+   const CheckedObjectPtr self(this);
    Con::executeArgs(this, 3, "onSelect", column, row);
-   evalCommand();
+   if (self)
+      evalCommand();
 }
 
 void GuiArrayCtrl::scrollCellVisible(Point2I cell)
@@ -122,7 +132,10 @@ void GuiArrayCtrl::onMouseDown(const GuiEvent& event)
    if (!isInsideGrid(cell))
       return;
    const Point2I previous = mSelectedCell;
+   const CheckedObjectPtr self(this);
    setSelectedCell(cell);
+   if (!self)
+      return;
    // The first click of a pair selects; the second, on the cell it selected, runs AltCommand.
    if (event.mouseClickCount >= 2 && mSelectedCell == previous && mAltConsoleCommand && mAltConsoleCommand[0])
       Con::evaluate(mAltConsoleCommand, false);

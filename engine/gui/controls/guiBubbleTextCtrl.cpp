@@ -57,18 +57,9 @@ void GuiBubbleTextCtrl::openBubble(const Point2I& canvasPoint)
    setField(text, "extent", "296 51");
    text->setText(mText, U32(std::strlen(mText)));
 
-   const bool textAdded = text->registerObject();
-   const bool frameAdded = frame->registerObject();
-   const bool dialogAdded = dialog->registerObject();
-   if (!textAdded || !frameAdded || !dialogAdded)
-   {
-      for (GuiControl* control : {static_cast<GuiControl*>(text), frame, dialog})
-         if (control->isProperlyAdded())
-            control->deleteObject();
-         else
-            delete control;
+   // Their "onAdd" callbacks may delete any of the three, or this label.
+   if (!registerControlsOrDelete(this, {text, frame, dialog}))
       return;
-   }
    frame->addObject(text);
    dialog->addObject(frame);
    // At the click as it is, even where the bubble then reaches past the window's edge.

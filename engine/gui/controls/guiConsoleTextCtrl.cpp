@@ -4,6 +4,7 @@
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
 #include "dgl/dgl.h"
+#include "sim/checkedObjectPtr.h"
 
 #include <algorithm>
 #include <climits>
@@ -34,7 +35,11 @@ bool GuiConsoleTextCtrl::onWake()
 
 void GuiConsoleTextCtrl::onSleep()
 {
+   // Its "onSleep" callback may delete the control.
+   const CheckedObjectPtr self(this);
    Parent::onSleep();
+   if (!self)
+      return;
    mFont = nullptr;
 }
 
@@ -59,7 +64,11 @@ void GuiConsoleTextCtrl::onPreRender()
 {
    if (!mConsoleExpression || !mConsoleExpression[0])
       return;
+   // The expression may delete the control.
+   const CheckedObjectPtr self(this);
    const char* result = Con::evaluateFormatted("$temp = %s;", mConsoleExpression);
+   if (!self)
+      return;
    mResult = result ? result : "";
    mHasResult = true;
    autoSize();

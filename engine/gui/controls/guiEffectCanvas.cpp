@@ -126,11 +126,10 @@ CONSOLE_FUNCTION(createEffectCanvas, bool, 2, 2, "(string windowTitle) Creates t
       return false;
 
    GuiEffectCanvas* canvas = new GuiEffectCanvas();
-   if (!canvas->registerObject("Canvas"))
-   {
-      delete canvas;
+   // Its "onAdd" may delete it.
+   canvas->assignName("Canvas");
+   if (!Sim::registerOrDelete(canvas))
       return false;
-   }
    GuiCanvas::setCanvas(canvas);
    return true;
 }

@@ -1,6 +1,7 @@
 #include "gui/controls/guiInputCtrl.h"
 
 #include "console/console.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/simManager.h"
 #include "core/stringFunctions.h"
 #include "platform/event.h"
@@ -35,7 +36,11 @@ bool GuiInputCtrl::onWake()
 
 void GuiInputCtrl::onSleep()
 {
+   // Its "onSleep" callback may delete the control.
+   const CheckedObjectPtr self(this);
    Parent::onSleep();
+   if (!self)
+      return;
    mouseUnlock();
    clearFirstResponderChain();
 }

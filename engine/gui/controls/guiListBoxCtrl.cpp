@@ -6,6 +6,7 @@
 #include "dgl/dgl.h"
 #include "gui/containers/guiScrollCtrl.h"
 #include "platform/event.h"
+#include "sim/checkedObjectPtr.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -126,46 +127,48 @@ S32 GuiListBoxCtrl::indexOf(const Item* item) const
    return -1;
 }
 
-void GuiListBoxCtrl::raise(const char* callback, S32 index)
+bool GuiListBoxCtrl::raise(const char* callback, S32 index)
 {
    char indexText[16];
    std::snprintf(indexText, sizeof(indexText), "%d", index);
    const std::string text = mItems[size_t(index)]->text; // the callback may change the items
+   const CheckedObjectPtr self(this);
    Con::executeArgs(this, 3, callback, indexText, text.c_str());
+   return self.isAlive();
 }
 
-void GuiListBoxCtrl::addSelection(S32 index)
+bool GuiListBoxCtrl::addSelection(S32 index)
 {
    if (!isValidIndex(index))
-      return;
+      return true;
    Item* item = mItems[size_t(index)].get();
    if (mMultipleSelections)
    {
       if (item->selected)
-         return;
+         return true;
    }
    else
    {
       if (mSelectedItems.size() == 1 && mSelectedItems[0] == item)
-         return;
+         return true;
       clearSelection();
    }
    item->selected = true;
    mSelectedItems.insert(mSelectedItems.begin(), item);
-   raise("onSelect", index);
+   return raise("onSelect", index);
 }
 
-void GuiListBoxCtrl::removeSelection(S32 index)
+bool GuiListBoxCtrl::removeSelection(S32 index)
 {
    if (!isValidIndex(index))
-      return;
+      return true;
    Item* item = mItems[size_t(index)].get();
    auto at = std::find(mSelectedItems.begin(), mSelectedItems.end(), item);
    if (at == mSelectedItems.end())
-      return;
+      return true;
    mSelectedItems.erase(at);
    item->selected = false;
-   raise("onUnSelect", index);
+   return raise("onUnSelect", index);
 }
 
 void GuiListBoxCtrl::setCurSelRange(S32 start, S32 stop)
@@ -177,9 +180,10 @@ void GuiListBoxCtrl::setCurSelRange(S32 start, S32 stop)
    stop = std::clamp(stop, 0, last);
    if (start > stop)
       std::swap(start, stop);
-   // Callbacks may delete items: the range is looked at again before every step.
+   // Callbacks may delete items, or the list: the range is looked at again before every step.
    for (S32 i = start; i <= stop && i < getItemCount(); ++i)
-      addSelection(i);
+      if (!addSelection(i))
+         return;
 }
 
 S32 GuiListBoxCtrl::getSelectedItem() const

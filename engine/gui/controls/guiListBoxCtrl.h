@@ -46,8 +46,9 @@ public:
    void clearItems();
    void clearSelection();
    /// Selects the item: in single mode the others are deselected first (silently).
-   void addSelection(S32 index);
-   void removeSelection(S32 index);
+   /// Both answer whether the list still exists: "onSelect" / "onUnSelect" may delete it.
+   bool addSelection(S32 index);
+   bool removeSelection(S32 index);
    /// Selects every item from start to stop, both clamped to the items.
    void setCurSelRange(S32 start, S32 stop);
    void setMultipleSelection(bool allow) { mMultipleSelections = allow; }
@@ -68,7 +69,8 @@ public:
 
 protected:
    S32 indexOf(const Item* item) const;
-   void raise(const char* callback, S32 index);
+   /// Answers whether the list still exists after the callback.
+   bool raise(const char* callback, S32 index);
 
    std::vector<std::unique_ptr<Item>> mItems;
    std::vector<Item*> mSelectedItems; ///< the most recently selected first

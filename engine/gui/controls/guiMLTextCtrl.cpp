@@ -10,6 +10,7 @@
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiHost.h"
 #include "console/consoleTypes.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/simManager.h"
 
 #include <algorithm>
@@ -197,8 +198,19 @@ void GuiMLTextCtrl::reflow()
    char width[32], heightText[32];
    std::snprintf(width, sizeof(width), "%d", start.width);
    std::snprintf(heightText, sizeof(heightText), "%d", height);
+   const CheckedObjectPtr self(this);
    Con::executeArgs(this, 3, "onResize", width, heightText);
-   scrollToCursor();
+   if (self)
+      scrollToCursor();
+}
+
+bool GuiMLTextCtrl::layOutIfStale()
+{
+   if (!mDirty)
+      return true;
+   const CheckedObjectPtr self(this);
+   reflow();
+   return self && !mDirty;
 }
 
 void GuiMLTextCtrl::getCaretRect(Point2I& top, Point2I& bottom)

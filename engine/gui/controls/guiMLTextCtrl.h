@@ -42,8 +42,13 @@ public:
    bool onKeyDown(const GuiEvent& event) override;
 
    /// Lays the text out again from the profile and the width, resizes the control to the text
-   /// and raises "onResize" (width, height); then keeps the caret in view.
+   /// and raises "onResize" (width, height); then keeps the caret in view unless the script
+   /// deleted the control there.
    virtual void reflow();
+   /// Reflows when the text changed since the last layout. False when "onResize" deleted the
+   /// control (callers check their own checked pointer and stop) or changed the text again, so the
+   /// layout does not describe the text and nothing may be read from it until the next reflow.
+   bool layOutIfStale();
 
    /// Replaces the text (cut to maxChars bytes when that is not negative); cursor to 0, no
    /// selection, dirty, scrolled to the top.

@@ -5,6 +5,7 @@
 #include "gui/controls/guiMLTextCtrl.h"
 #include "platform/event.h"
 #include "platform/keyCodes.h"
+#include "sim/checkedObjectPtr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +18,8 @@ constexpr F32 ClickSlop = 3.0f;
 
 const LayoutAtom* GuiMLTextCtrl::findHitAtom(const Point2I& localPoint)
 {
-   if (mDirty)
-      reflow();
+   if (!layOutIfStale())
+      return nullptr;
    for (const LayoutLine* line = mLayout.getLines(); line; line = line->next)
    {
       if (localPoint.y < line->y)
@@ -39,8 +40,8 @@ const LayoutAtom* GuiMLTextCtrl::findHitAtom(const Point2I& localPoint)
 
 S32 GuiMLTextCtrl::getTextPosition(const Point2I& localPoint)
 {
-   if (mDirty)
-      reflow();
+   if (!layOutIfStale())
+      return 0;
    const UTF16* text = mTextBuffer.utf16();
    for (const LayoutLine* line = mLayout.getLines(); line; line = line->next)
    {
@@ -79,7 +80,11 @@ void GuiMLTextCtrl::onMouseDown(const GuiEvent& event)
 {
    if (!mActive)
       return;
+   // A stale layout is laid out first, and its "onResize" may delete the control.
+   const CheckedObjectPtr self(this);
    const LayoutAtom* atom = findHitAtom(globalToLocalCoord(event.mousePoint));
+   if (!self)
+      return;
    if (!mIsEditCtrl)
    {
       forgetPressedLink();
@@ -90,7 +95,10 @@ void GuiMLTextCtrl::onMouseDown(const GuiEvent& event)
    setFirstResponder();
    mouseLock();
    mSelectionActive = false;
-   mSelectionAnchor = clampedTextPositionAt(event.mousePoint);
+   const S32 anchor = clampedTextPositionAt(event.mousePoint);
+   if (!self)
+      return;
+   mSelectionAnchor = anchor;
    mSelectionAnchorDropped = event.mousePoint;
    mVertMoveAnchorValid = false;
    setDirty();
@@ -100,11 +108,21 @@ void GuiMLTextCtrl::onMouseDragged(const GuiEvent& event)
 {
    if (!mActive || !isMouseLocked())
       return;
+   // As in onMouseDown, a reflow may delete the control.
+   const CheckedObjectPtr self(this);
    if (mHitURL)
-      mHitURL->pressed = isOverPressedLink(event.mousePoint);
+   {
+      const bool over = isOverPressedLink(event.mousePoint);
+      if (!self)
+         return;
+      if (mHitURL)
+         mHitURL->pressed = over;
+   }
    else
    {
       const S32 index = clampedTextPositionAt(event.mousePoint);
+      if (!self)
+         return;
       if (index == mSelectionAnchor)
          mSelectionActive = false;
       else
@@ -124,7 +142,11 @@ void GuiMLTextCtrl::onMouseUp(const GuiEvent& event)
    if (!mActive || !isMouseLocked())
       return;
    mouseUnlock();
-   if (mHitURL && mHitURL->pressed && isOverPressedLink(event.mousePoint))
+   const CheckedObjectPtr self(this);
+   const bool releasedOnLink = mHitURL && mHitURL->pressed && isOverPressedLink(event.mousePoint);
+   if (!self)
+      return;
+   if (releasedOnLink && mHitURL)
    {
       // The target goes out as its own copy: the callback may change the text, and with it the
       // layout the link lives in.
@@ -133,7 +155,8 @@ void GuiMLTextCtrl::onMouseUp(const GuiEvent& event)
       mHitURL = nullptr;
       Con::executeArgs(this, 2, "onURL", reinterpret_cast<const char*>(target));
       delete[] target;
-      setDirty();
+      if (self)
+         setDirty();
       return;
    }
    forgetPressedLink();
@@ -143,7 +166,10 @@ void GuiMLTextCtrl::onMouseUp(const GuiEvent& event)
       mSelectionActive = false;
    // Kept within the text like the press and the drag: below the last line the position is
    // length - 1, which an empty text would turn into -1.
-   mCursorPosition = clampedTextPositionAt(event.mousePoint);
+   const S32 cursor = clampedTextPositionAt(event.mousePoint);
+   if (!self)
+      return;
+   mCursorPosition = cursor;
    mVertMoveAnchorValid = false;
    setDirty();
 }

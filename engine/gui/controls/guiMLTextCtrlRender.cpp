@@ -40,9 +40,10 @@ void GuiMLTextCtrl::onRender(Point2I offset, const RectI& updateRect)
    if (!mProfile)
       return;
    // The atoms index the text: drawn from a layout older than the text (changed since the last
-   // pre-render), they could reach past its end.
-   if (mDirty)
-      reflow();
+   // pre-render, or by the reflow's own "onResize"), they could reach past its end. A control
+   // that callback deleted draws nothing more either.
+   if (!layOutIfStale())
+      return;
 
    for (const PlacedBitmap* placed = mLayout.getBitmaps(); placed; placed = placed->next)
    {

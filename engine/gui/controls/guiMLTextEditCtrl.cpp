@@ -10,6 +10,7 @@
 #include "gui/core/guiHost.h"
 #include "platform/event.h"
 #include "platform/keyCodes.h"
+#include "sim/checkedObjectPtr.h"
 
 #include <algorithm>
 #include <cstring>
@@ -234,8 +235,8 @@ bool GuiMLTextEditCtrl::handleDeleteKeys(const GuiEvent& event)
 const LayoutLine* GuiMLTextEditCtrl::findCursorLine()
 {
    // The lines must describe the text as it is now, not as it was before the last key.
-   if (mDirty)
-      reflow();
+   if (!layOutIfStale())
+      return nullptr;
    const LayoutLine* line = mLayout.getLines();
    if (!line)
       return nullptr;
@@ -248,12 +249,17 @@ const LayoutLine* GuiMLTextEditCtrl::findCursorLine()
 bool GuiMLTextEditCtrl::handleMoveKeys(const GuiEvent& event)
 {
    mSelectionActive = false;
+   // Finding the caret's line lays a stale text out first, and "onResize" may delete the control.
+   const CheckedObjectPtr self(this);
    switch (event.keyCode)
    {
    case KeyCode::KeyHome:
    case KeyCode::KeyEnd:
    {
-      if (const LayoutLine* line = findCursorLine())
+      const LayoutLine* line = findCursorLine();
+      if (!self)
+         return true;
+      if (line)
       {
          if (event.keyCode == KeyCode::KeyHome)
             mCursorPosition = line->atoms ? line->atoms->textStart : line->textStart;
@@ -282,6 +288,8 @@ bool GuiMLTextEditCtrl::handleMoveKeys(const GuiEvent& event)
    case KeyCode::KeyDown:
    {
       const LayoutLine* line = findCursorLine();
+      if (!self)
+         return true;
       if (!line || (event.keyCode == KeyCode::KeyUp && line == mLayout.getLines()) || (event.keyCode == KeyCode::KeyDown && !line->next))
          return true;
       if (!mVertMoveAnchorValid)
@@ -292,7 +300,10 @@ bool GuiMLTextEditCtrl::handleMoveKeys(const GuiEvent& event)
          mVertMoveAnchorValid = true;
       }
       const Point2I target(mVertMoveAnchor, event.keyCode == KeyCode::KeyUp ? line->y - 1 : line->y + line->height + 1);
-      if (setCursorPosition(getTextPosition(target)))
+      const S32 position = getTextPosition(target);
+      if (!self)
+         return true;
+      if (setCursorPosition(position))
          mVertMoveAnchorValid = false;
       setDirty();
       break;

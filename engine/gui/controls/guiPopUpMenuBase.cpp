@@ -8,6 +8,7 @@
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiPainters.h"
 #include "math/mathTypes.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/simDeleteEvent.h"
 #include "platform/keyCodes.h"
 
@@ -233,7 +234,11 @@ void GuiPopUpMenuBase::onSleep()
 {
    mTextureNormal = TextureHandle();
    mTextureDepressed = TextureHandle();
+   // Its "onSleep" callback may delete the control.
+   const CheckedObjectPtr self(this);
    Parent::onSleep();
+   if (!self)
+      return;
    closePopUp();
 }
 
@@ -603,9 +608,19 @@ void GuiPopUpMenuBase::createPopUp()
       local.x -= width - mExtent.x;
    mSc->resize(local, Point2I(width, height));
 
-   mTl->registerObject();
-   mSc->registerObject();
-   mBackground->registerObject();
+   // The companions' "onAdd" callbacks may delete any of them or this menu; the menu holds them
+   // only once all three stand.
+   GuiPopupTextListCtrl* list = mTl;
+   GuiScrollCtrl* scroll = mSc;
+   GuiPopUpBackgroundCtrl* background = mBackground;
+   mTl = nullptr;
+   mSc = nullptr;
+   mBackground = nullptr;
+   if (!registerControlsOrDelete(this, {list, scroll, background}))
+      return;
+   mTl = list;
+   mSc = scroll;
+   mBackground = background;
    mSc->addObject(mTl);
    mBackground->addObject(mSc);
    mBackgroundCancel = false;

@@ -4,6 +4,7 @@
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
 #include "dgl/dgl.h"
+#include "sim/checkedObjectPtr.h"
 
 #include <cstring>
 
@@ -110,7 +111,11 @@ bool GuiTextCtrl::onWake()
 
 void GuiTextCtrl::onSleep()
 {
+   // Its "onSleep" callback may delete the control.
+   const CheckedObjectPtr self(this);
    Parent::onSleep();
+   if (!self)
+      return;
    mFont = nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "gui/core/guiPainters.h"
 #include "platform/event.h"
 #include "platform/keyCodes.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/simManager.h"
 
 #include <algorithm>
@@ -88,7 +89,11 @@ bool GuiTextEditCtrl::onWake()
 
 void GuiTextEditCtrl::onSleep()
 {
+   // Its "onSleep" callback may delete the control.
+   const CheckedObjectPtr self(this);
    Parent::onSleep();
+   if (!self)
+      return;
    leaveAwakeCount();
 }
 

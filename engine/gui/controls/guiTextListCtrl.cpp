@@ -6,6 +6,7 @@
 #include "gui/containers/guiScrollCtrl.h"
 #include "gui/core/guiPainters.h"
 #include "platform/keyCodes.h"
+#include "sim/checkedObjectPtr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -323,8 +324,10 @@ void GuiTextListCtrl::onCellSelected(Point2I cell)
    std::snprintf(id, sizeof(id), "%d", entry.id);
    // The callback may change the list; the text is passed as it was.
    const std::string text = entry.text;
+   const CheckedObjectPtr self(this);
    Con::executeArgs(this, 3, "onSelect", id, text.c_str());
-   if (mConsoleCommand && mConsoleCommand[0])
+   // The callback may delete the list, and its command with it.
+   if (self && mConsoleCommand && mConsoleCommand[0])
       Con::evaluate(mConsoleCommand, false);
 }
 
@@ -337,6 +340,8 @@ bool GuiTextListCtrl::onKeyDown(const GuiEvent& event)
    const S64 listHeight = S64(rows) * mCellSize.y + 1;
    auto clampStep = [](S64 step) { return S32(std::clamp<S64>(step, INT32_MIN, INT32_MAX)); };
    S32 step = 0;
+   // The commands and callbacks below may delete the list.
+   const CheckedObjectPtr self(this);
    switch (event.keyCode)
    {
    case KeyCode::KeyReturn:
@@ -385,6 +390,8 @@ bool GuiTextListCtrl::onKeyDown(const GuiEvent& event)
       return Parent::onKeyDown(event);
    }
 
+   if (!self)
+      return true;
    if (GuiScrollCtrl* scroll = dynamic_cast<GuiScrollCtrl*>(getParent()))
       scroll->scrollBy(0, step);
    return true;

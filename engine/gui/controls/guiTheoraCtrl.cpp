@@ -4,6 +4,7 @@
 #include "core/stringTable.h"
 #include "dgl/dgl.h"
 #include "dgl/gTexManager.h"
+#include "sim/checkedObjectPtr.h"
 
 IMPLEMENT_CONOBJECT(GuiTheoraCtrl);
 
@@ -35,7 +36,11 @@ bool GuiTheoraCtrl::onWake()
 
 void GuiTheoraCtrl::onSleep()
 {
+   // Its "onSleep" callback may delete the control.
+   const CheckedObjectPtr self(this);
    Parent::onSleep();
+   if (!self)
+      return;
    if (mStopOnSleep)
       stop();
 }

@@ -4,6 +4,7 @@
 #include "console/consoleTypes.h"
 #include "core/stringFunctions.h"
 #include "gui/containers/guiScrollCtrl.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/simManager.h"
 #include "sim/simSet.h"
 
@@ -825,7 +826,11 @@ void GuiTreeViewCtrl::open(SimSet* set, bool okToEdit)
       mTreeState &= ~U32(TreeEditable);
    SimObjectPtr keep(set);
    const U32 generation = mGeneration;
-   if (!Str::toBool(Con::executeArgs(this, 1, "onDefineIcons")))
+   const CheckedObjectPtr self(this);
+   const bool iconsDefined = Str::toBool(Con::executeArgs(this, 1, "onDefineIcons"));
+   if (!self)
+      return;
+   if (!iconsDefined)
       buildIconTable(nullptr);
    if (generation != mGeneration)
       destroyTree();
@@ -982,11 +987,13 @@ S32 GuiTreeViewCtrl::callbackId(const Item* item) const
    return item->id;
 }
 
-void GuiTreeViewCtrl::raiseForItem(const char* callback, const Item* item)
+bool GuiTreeViewCtrl::raiseForItem(const char* callback, const Item* item)
 {
    char id[16];
    std::snprintf(id, sizeof(id), "%d", callbackId(item));
+   const CheckedObjectPtr self(this);
    Con::executeArgs(this, 2, callback, id);
+   return self.isAlive();
 }
 
 void GuiTreeViewCtrl::addSelection(S32 id)
@@ -1006,7 +1013,13 @@ void GuiTreeViewCtrl::addSelection(S32 id)
    if (!markOnly)
    {
       if (!mMultipleSelections)
+      {
+         // The clear's callbacks may delete the tree.
+         const CheckedObjectPtr self(this);
          clearSelection();
+         if (!self)
+            return;
+      }
       if (std::find(mSelected.begin(), mSelected.end(), id) == mSelected.end())
          mSelected.insert(mSelected.begin(), id);
       // The clear's callbacks may have changed the tree.
@@ -1064,19 +1077,26 @@ bool GuiTreeViewCtrl::setItemSelected(S32 id, bool select)
    if (!item)
       return false;
    const S32 itemId = item->id;
+   // Every callback below may delete the tree: nothing of it is touched once it is gone.
+   const CheckedObjectPtr self(this);
    if (select)
    {
       addSelection(itemId);
+      if (!self)
+         return true;
       item = getItem(itemId);
       if (!item)
          return true;
       onItemSelected(item);
+      if (!self)
+         return true;
    }
    else
    {
       item->state &= ~U32(Item::Selected);
       eraseFirst(mSelectedItems, item);
-      raiseForItem("onUnSelect", item);
+      if (!raiseForItem("onUnSelect", item))
+         return true;
    }
    setDirty();
    return true;
@@ -1093,19 +1113,30 @@ void GuiTreeViewCtrl::onItemSelected(Item* item)
    const bool leaf = !isParentItem(item);
    char id[16];
    std::snprintf(id, sizeof(id), "%d", callbackId(item));
+   const CheckedObjectPtr self(this);
    Con::executeArgs(this, 2, "onSelect", id);
+   if (!self)
+      return;
    if (leaf)
+   {
       Con::executeArgs(this, 2, "onInspect", id);
+      if (!self)
+         return;
+   }
    mLastSelectedId = itemId;
 }
 
 void GuiTreeViewCtrl::clearSelection()
 {
+   // Each "onUnSelect" may delete the tree.
+   const CheckedObjectPtr self(this);
    while (!mSelectedItems.empty())
    {
       Item* last = mSelectedItems.back();
       const size_t before = mSelectedItems.size();
       setItemSelected(last->id, false);
+      if (!self)
+         return;
       if (!mSelectedItems.empty() && mSelectedItems.size() == before && mSelectedItems.back() == last)
          mSelectedItems.pop_back();
    }
@@ -1116,7 +1147,11 @@ void GuiTreeViewCtrl::clearSelection()
 
 void GuiTreeViewCtrl::deleteSelection()
 {
+   // "onDeleteSelection", each unselection and each deleted object's callbacks may delete the tree.
+   const CheckedObjectPtr self(this);
    Con::executeArgs(this, 1, "onDeleteSelection");
+   if (!self)
+      return;
    if (!mSelectedItems.empty())
    {
       // Ids, not pointers: the callbacks of each step may remove items.
@@ -1130,18 +1165,26 @@ void GuiTreeViewCtrl::deleteSelection()
          if (!item)
             continue;
          setItemSelected(id, false);
+         if (!self)
+            return;
          item = getItem(id);
          if (item && item->parent)
             removeItem(id);
+         if (!self)
+            return;
       }
    }
    else
    {
       const std::vector<S32> ids = mSelected;
       for (S32 id : ids)
+      {
          if (SimObject* object = Sim::findObjectById(SimObjectId(id)))
             if (object->isProperlyAdded() && !object->isEngineOwned())
                object->deleteObject();
+         if (!self)
+            return;
+      }
    }
    mSelected.clear();
    mSelectedItems.clear();

@@ -221,7 +221,8 @@ protected:
    void linkAfter(Item* item, Item* previous);
    void linkBefore(Item* item, Item* next);
    bool isAncestorOrSelf(const Item* ancestor, const Item* item) const;
-   void raiseForItem(const char* callback, const Item* item);
+   /// Answers whether the tree still exists after the callback.
+   bool raiseForItem(const char* callback, const Item* item);
    S32 callbackId(const Item* item) const;
    void dropFromSelection(Item* item);
    void moveSubtreeObjects(Item* first, Item* owner, SimSet* oldSet, SimSet* newSet);

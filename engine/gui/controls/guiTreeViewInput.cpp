@@ -10,6 +10,7 @@
 #include "gui/core/guiCanvas.h"
 #include "platform/event.h"
 #include "platform/keyCodes.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/simSet.h"
 
 #include <algorithm>
@@ -39,9 +40,16 @@ bool GuiTreeViewCtrl::onWake()
       return false;
    if (mDestroyOnSleep)
    {
+      // Both callbacks may delete the tree, which then fails to wake.
+      const CheckedObjectPtr self(this);
       destroyTree();
       Con::executeArgs(this, 1, "onWake");
-      if (!Str::toBool(Con::executeArgs(this, 1, "onDefineIcons")))
+      if (!self)
+         return false;
+      const bool iconsDefined = Str::toBool(Con::executeArgs(this, 1, "onDefineIcons"));
+      if (!self)
+         return false;
+      if (!iconsDefined)
          buildIconTable(nullptr);
    }
    if (mProfile && mProfile->mAutoSizeHeight)
@@ -57,7 +65,11 @@ bool GuiTreeViewCtrl::onWake()
 
 void GuiTreeViewCtrl::onSleep()
 {
+   // Its "onSleep" callback may delete the control.
+   const CheckedObjectPtr self(this);
    Parent::onSleep();
+   if (!self)
+      return;
    if (mDestroyOnSleep)
       destroyTree();
 }
@@ -324,6 +336,8 @@ void GuiTreeViewCtrl::onMouseDown(const GuiEvent& event)
       return;
    const S32 id = item->id;
    const U32 generation = mGeneration;
+   // Every selection step and callback below may delete the tree.
+   const CheckedObjectPtr self(this);
    auto selected = [this](const Item* target) {
       return std::find(mSelectedItems.begin(), mSelectedItems.end(), target) != mSelectedItems.end();
    };
@@ -351,8 +365,12 @@ void GuiTreeViewCtrl::onMouseDown(const GuiEvent& event)
             if (!selected(mVisibleList[size_t(row)]))
                ids.push_back(mVisibleList[size_t(row)]->id);
          for (S32 rangeId : ids)
+         {
             if (Item* rangeItem = getItem(rangeId); rangeItem && !selected(rangeItem))
                addSelection(rangeId);
+            if (!self)
+               return;
+         }
       }
    }
    else if (event.modifier & SI_ALT)
@@ -365,6 +383,8 @@ void GuiTreeViewCtrl::onMouseDown(const GuiEvent& event)
             std::snprintf(groupId, sizeof(groupId), "%d", S32(item->getObject()->getId()));
             Con::setVariable("instantGroup", groupId);
             Con::executeArgs(this, 2, "onInstantGroupSelected", groupId);
+            if (!self)
+               return;
          }
          mActiveGroupItemId = id;
       }
@@ -372,15 +392,17 @@ void GuiTreeViewCtrl::onMouseDown(const GuiEvent& event)
    else if (!(flags & HitImage) && !selected(item))
    {
       clearSelection();
+      if (!self)
+         return;
       setItemSelected(id, true);
    }
 
-   if (generation != mGeneration || getItem(id) != item)
+   if (!self || generation != mGeneration || getItem(id) != item)
       return;
    if ((flags & HitText) && event.mouseClickCount > 1 && mAltConsoleCommand && mAltConsoleCommand[0])
    {
       Con::evaluate(mAltConsoleCommand, false);
-      if (generation != mGeneration || getItem(id) != item)
+      if (!self || generation != mGeneration || getItem(id) != item)
          return;
    }
    if (isParentItem(item) && (mFullRowSelect || (flags & HitImage)))
@@ -642,9 +664,13 @@ void GuiTreeViewCtrl::moveSubtreeObjects(Item* first, Item* owner, SimSet* oldSe
 bool GuiTreeViewCtrl::moveSelection(Item* current, Item* target)
 {
    const S32 targetId = target->id;
+   const CheckedObjectPtr self(this);
    setItemSelected(current->id, false);
+   if (!self)
+      return true;
    setItemSelected(targetId, true);
-   scrollVisible(getItem(targetId));
+   if (self)
+      scrollVisible(getItem(targetId));
    return true;
 }
 
@@ -741,7 +767,10 @@ bool GuiTreeViewCtrl::onKeyDown(const GuiEvent& event)
       char modifier[16], keyCode[16];
       std::snprintf(modifier, sizeof(modifier), "%d", event.modifier);
       std::snprintf(keyCode, sizeof(keyCode), "%d", event.keyCode);
+      const CheckedObjectPtr self(this);
       Con::executeArgs(this, 3, "onKeyDown", modifier, keyCode);
+      if (!self)
+         return true;
    }
    if (mSelectedItems.size() != 1)
       return true;

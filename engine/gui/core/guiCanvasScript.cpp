@@ -41,11 +41,10 @@ CONSOLE_FUNCTION(createCanvas, bool, 2, 4, "(string windowTitle, [int width, int
       return false;
 
    GuiCanvas* canvas = new GuiCanvas();
-   if (!canvas->registerObject("Canvas"))
-   {
-      delete canvas;
+   // Its "onAdd" may delete it.
+   canvas->assignName("Canvas");
+   if (!Sim::registerOrDelete(canvas))
       return false;
-   }
    GuiCanvas::setCanvas(canvas);
    return true;
 }

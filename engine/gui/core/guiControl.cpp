@@ -2,6 +2,7 @@
 
 #include "script/codeBlock.h"
 #include "console/console.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/simManager.h"
 #include "core/stringTable.h"
 #include "dgl/dgl.h"
@@ -137,10 +138,13 @@ void GuiControl::registerPersistentFields()
    endFieldGroup("Localization");
 }
 
-void GuiControl::callbackIfDefined(const char* callback)
+bool GuiControl::callbackIfDefined(const char* callback)
 {
-   if (isMethod(callback))
-      Con::executeArgs(this, 1, callback);
+   if (!isMethod(callback))
+      return true;
+   const CheckedObjectPtr self(this);
+   Con::executeArgs(this, 1, callback);
+   return self.isAlive();
 }
 
 // ---- registration and the tree ------------------------------------------------------------------
@@ -157,12 +161,14 @@ bool GuiControl::onAdd()
    mExtent.x = std::max(mExtent.x, mMinExtent.x);
    mExtent.y = std::max(mExtent.y, mMinExtent.y);
 
-   // A control created inside another control's block moves into that parent when it adds it.
+   // A control created inside another control's block moves into that parent when it adds it;
+   // waking there, or its own "onAdd", may run a script that deletes it: then it failed to add.
+   const CheckedObjectPtr self(this);
    if (SimGroup* guiGroup = Sim::getGuiGroup())
       guiGroup->addObject(this);
-
-   callbackIfDefined("onAdd");
-   return true;
+   if (!self)
+      return false;
+   return callbackIfDefined("onAdd");
 }
 
 void GuiControl::onStaticModified(const char* fieldName, const char* value)
@@ -186,6 +192,33 @@ void GuiControl::onRemove()
       parent->onChildRemoved(this);
 }
 
+bool registerControlsOrDelete(SimObject* owner, std::initializer_list<GuiControl*> controls)
+{
+   const CheckedObjectPtr ownerAlive(owner);
+   std::vector<CheckedObjectPtr> registered;
+   registered.reserve(controls.size());
+   bool allAdded = true;
+   for (GuiControl* control : controls)
+   {
+      if (!allAdded)
+         delete control; // never registered, so nobody else knows it
+      else if (Sim::registerOrDelete(control))
+         registered.emplace_back(control);
+      else
+         allAdded = false;
+   }
+   allAdded = allAdded && ownerAlive.isAlive();
+   for (const CheckedObjectPtr& held : registered)
+      allAdded = allAdded && held.isAlive();
+   if (allAdded)
+      return true;
+   // Each deletion may run a script that deletes others: look each one up again.
+   for (const CheckedObjectPtr& held : registered)
+      if (SimObject* control = held.get())
+         control->deleteObject();
+   return false;
+}
+
 GuiControl* GuiControl::getParent()
 {
    return dynamic_cast<GuiControl*>(getGroup());
@@ -202,10 +235,12 @@ void GuiControl::addObject(SimObject* object)
       return;
    if (mAwake)
    {
-      // A child whose wake fails deletes itself; the notification must not name a dead control.
-      WatchedObjectPtr<GuiControl> watched(control);
+      // A child whose wake fails deletes itself, and its "onWake" may delete it or this control:
+      // the notification must not name a dead control.
+      const CheckedObjectPtr watched(control);
+      const CheckedObjectPtr self(this);
       control->awaken();
-      if (watched.isNull())
+      if (!watched || !self)
          return;
    }
    onChildAdded(control);
@@ -215,7 +250,14 @@ void GuiControl::removeObject(SimObject* object)
 {
    GuiControl* control = dynamic_cast<GuiControl*>(object);
    if (mAwake && control && control->getGroup() == this)
+   {
+      // Its "onSleep" may delete it (it then left on its own) or this control.
+      const CheckedObjectPtr watched(control);
+      const CheckedObjectPtr self(this);
       control->sleep();
+      if (!watched || !self)
+         return;
+   }
    Parent::removeObject(object);
 }
 
@@ -276,17 +318,21 @@ void GuiControl::awaken()
 {
    if (mAwake)
       return;
-   // Children are woken first; a child's failed wake deletes it, so walk a copy of the list.
-   std::vector<SimObject*> children(begin(), end());
-   for (SimObject* object : children)
+   // Children are woken first. A child's failed wake deletes it, and any "onWake" may delete other
+   // children or this control: walk checked copies of the list and stop when this control is gone.
+   const CheckedObjectPtr self(this);
+   const std::vector<CheckedObjectPtr> children(begin(), end());
+   for (const CheckedObjectPtr& held : children)
    {
-      GuiControl* child = dynamic_cast<GuiControl*>(object);
+      GuiControl* child = dynamic_cast<GuiControl*>(held.get());
       if (child && child->getGroup() == this && !child->isAwake())
          child->awaken();
+      if (!self)
+         return;
    }
    if (mAwake)
       return;
-   if (!onWake())
+   if (!onWake() && self)
    {
       Con::error("GuiControl::awaken: failed onWake for obj: %s", getName() ? getName() : "");
       deleteObject();
@@ -297,12 +343,16 @@ void GuiControl::sleep()
 {
    if (!mAwake)
       return;
-   std::vector<SimObject*> children(begin(), end());
-   for (SimObject* object : children)
+   // Any "onSleep" may delete other children or this control, as in awaken.
+   const CheckedObjectPtr self(this);
+   const std::vector<CheckedObjectPtr> children(begin(), end());
+   for (const CheckedObjectPtr& held : children)
    {
-      GuiControl* child = dynamic_cast<GuiControl*>(object);
+      GuiControl* child = dynamic_cast<GuiControl*>(held.get());
       if (child && child->isAwake())
          child->sleep();
+      if (!self)
+         return;
    }
    onSleep();
 }
@@ -355,8 +405,8 @@ bool GuiControl::onWake()
    if (mProfile)
       mProfile->acquire(&mProfile);
 
-   callbackIfDefined("onWake");
-   return true;
+   // A control deleted by its own "onWake" fails to wake; its subclass stops there.
+   return callbackIfDefined("onWake");
 }
 
 void GuiControl::onSleep()
@@ -368,8 +418,8 @@ void GuiControl::onSleep()
    clearFirstResponderChain();
    if (isMouseLocked())
       mouseUnlock();
-   callbackIfDefined("onSleep");
-   mAwake = false;
+   if (callbackIfDefined("onSleep"))
+      mAwake = false;
 }
 
 void GuiControl::inspectPreApply()
@@ -379,8 +429,11 @@ void GuiControl::inspectPreApply()
       editor.onControlInspectPreApply(this);
    if (mAwake && static_cast<void*>(this) != static_cast<void*>(getRootCanvas()))
    {
+      // "onSleep" may delete the control.
+      const CheckedObjectPtr self(this);
       onSleep();
-      mAwake = true;
+      if (self)
+         mAwake = true;
    }
 }
 
@@ -389,7 +442,11 @@ void GuiControl::inspectPostApply()
    if (mAwake && static_cast<void*>(this) != static_cast<void*>(getRootCanvas()))
    {
       mAwake = false;
+      // "onWake" may delete the control.
+      const CheckedObjectPtr self(this);
       onWake();
+      if (!self)
+         return;
    }
    GuiEditorHooks& editor = GuiEditorHooks::get();
    if (editor.isActive())
@@ -420,14 +477,25 @@ void GuiControl::resize(const Point2I& requestedPosition, const Point2I& request
 
    setDirty();
    const Point2I oldExtent = mExtent;
-   std::vector<SimObject*> children(begin(), end());
-   for (SimObject* object : children)
-      if (GuiControl* child = dynamic_cast<GuiControl*>(object))
+   // Controls that raise a callback when resized ("onResize", "onExtentChange") may have it delete
+   // any control, this one included: walk checked copies and stop once this control is gone.
+   const CheckedObjectPtr self(this);
+   const std::vector<CheckedObjectPtr> children(begin(), end());
+   for (const CheckedObjectPtr& held : children)
+   {
+      if (GuiControl* child = dynamic_cast<GuiControl*>(held.get()))
          child->parentResized(oldExtent, actualExtent);
+      if (!self)
+         return;
+   }
    mPosition = newPosition;
    mExtent = actualExtent;
    if (GuiControl* parent = getParent())
+   {
       parent->childResized(this);
+      if (!self)
+         return;
+   }
    setDirty();
 }
 
@@ -496,8 +564,9 @@ void GuiControl::onRender(Point2I offset, const RectI& updateRect)
 
 void GuiControl::renderChildren(Point2I offset, const RectI& updateRect)
 {
-   // By index: a child's onRender may run script that changes the list.
-   for (U32 i = 0; i < size(); ++i)
+   // By index: a child's onRender may run script that changes the list, or deletes this control.
+   const CheckedObjectPtr self(this);
+   for (U32 i = 0; self && i < size(); ++i)
    {
       GuiControl* child = dynamic_cast<GuiControl*>(at(i));
       if (!child || !child->mVisible)

@@ -13,6 +13,8 @@
 #include "math/mPoint2.h"
 #include "math/mRect.h"
 
+#include <initializer_list>
+
 class GuiCanvas;
 class GuiCursor;
 struct InputEvent;
@@ -206,7 +208,10 @@ public:
    static GuiControl* smCurResponder;
 
 protected:
-   void callbackIfDefined(const char* callback);
+   /// Raises the script method callback when the control's namespace defines it. A script may
+   /// delete the control there: the answer is whether it still exists, and code after a false
+   /// answer touches nothing of the control.
+   bool callbackIfDefined(const char* callback);
 
    const char* mScriptFile = nullptr;
    GuiControlProfile* mProfile = nullptr;
@@ -235,3 +240,9 @@ protected:
 
 /// The control a name or id text names, or null (also when the object is no control).
 bool findGuiControl(const char* nameOrId, GuiControl*& control);
+
+/// Registers, in order, controls that owner made for its own use (a pop-up's list, a bubble's
+/// frame). Their "onAdd" callbacks may delete any of them or the owner: unless the owner lives and
+/// every control ends registered and alive, each control that is left is deleted and the answer is
+/// false.
+bool registerControlsOrDelete(SimObject* owner, std::initializer_list<GuiControl*> controls);

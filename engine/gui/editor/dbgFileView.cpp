@@ -7,6 +7,7 @@
 #include "dgl/dgl.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControlProfile.h"
+#include "sim/checkedObjectPtr.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -209,7 +210,11 @@ bool DbgFileView::findString(const char* text)
          if (Str::compareNNoCase(line + position, mFindText, length) == 0)
          {
             mFindLine = row;
+            // Selecting the line raises "onSelect", which may delete the view.
+            const CheckedObjectPtr self(this);
             scrollToLine(row + 1);
+            if (!self)
+               return true;
             mHighlightStart = position;
             mHighlightEnd = position + S32(length);
             return true;
@@ -315,11 +320,17 @@ void DbgFileView::onMouseDown(const GuiEvent& event)
    }
 
    const S32 previousRow = mSelectedCell.y;
+   // The selection's callbacks and "onSetWatch" may delete the view.
+   const CheckedObjectPtr self(this);
    setSelectedCell(Point2I(0, cell.y));
+   if (!self)
+      return;
    mHighlightStart = mHighlightEnd = -1;
    if (mSelectedCell.y == previousRow && event.mouseClickCount > 1 && findHoverVariable(event.mousePoint))
    {
       Con::executeArgs(this, 2, "onSetWatch", mHoverVariable);
+      if (!self)
+         return;
       mHighlightStart = mHoverVarStart;
       mHighlightEnd = mHoverVarEnd;
       return;

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "sim/checkedObjectPtr.h"
 
 IMPLEMENT_CONOBJECT(GuiScriptNotifyCtrl);
 
@@ -19,6 +20,8 @@ void GuiScriptNotifyCtrl::registerPersistentFields()
    Parent::registerPersistentFields();
 }
 
+// The parent's part of each handler below may run a script that deletes this control: each
+// handler stops then rather than notify for a control that is gone.
 void GuiScriptNotifyCtrl::notify(bool enabled, const char* callback, GuiControl* about)
 {
    if (!enabled || !isMethod(callback))
@@ -38,48 +41,72 @@ void GuiScriptNotifyCtrl::notifyGainedFocus()
 
 void GuiScriptNotifyCtrl::onChildAdded(GuiControl* child)
 {
+   const CheckedObjectPtr self(this);
    Parent::onChildAdded(child);
+   if (!self)
+      return;
    notify(mOnChildAdded, "onChildAdded", child);
 }
 
 void GuiScriptNotifyCtrl::onChildRemoved(GuiControl* child)
 {
+   const CheckedObjectPtr self(this);
    Parent::onChildRemoved(child);
+   if (!self)
+      return;
    notify(mOnChildRemoved, "onChildRemoved", child);
 }
 
 void GuiScriptNotifyCtrl::childResized(GuiControl* child)
 {
+   const CheckedObjectPtr self(this);
    Parent::childResized(child);
+   if (!self)
+      return;
    notify(mOnChildResized, "onChildResized", child);
 }
 
 void GuiScriptNotifyCtrl::resize(const Point2I& newPosition, const Point2I& newExtent)
 {
+   const CheckedObjectPtr self(this);
    Parent::resize(newPosition, newExtent);
+   if (!self)
+      return;
    notify(mOnResize, "onResize");
 }
 
 void GuiScriptNotifyCtrl::parentResized(const Point2I& oldParentExtent, const Point2I& newParentExtent)
 {
+   const CheckedObjectPtr self(this);
    Parent::parentResized(oldParentExtent, newParentExtent);
+   if (!self)
+      return;
    notify(mOnParentResized, "onParentResized");
 }
 
 void GuiScriptNotifyCtrl::onLoseFirstResponder()
 {
+   const CheckedObjectPtr self(this);
    Parent::onLoseFirstResponder();
+   if (!self)
+      return;
    notify(mOnLoseFirstResponder, "onLoseFirstResponder");
 }
 
 void GuiScriptNotifyCtrl::setFirstResponder()
 {
+   const CheckedObjectPtr self(this);
    Parent::setFirstResponder();
+   if (!self)
+      return;
    notifyGainedFocus();
 }
 
 void GuiScriptNotifyCtrl::setFirstResponderControl(GuiControl* firstResponder)
 {
+   const CheckedObjectPtr self(this);
    Parent::setFirstResponderControl(firstResponder);
+   if (!self)
+      return;
    notifyGainedFocus();
 }

@@ -1,0 +1,282 @@
+// A script may delete the control a callback is raised on, its parent or a sibling, from any
+// callback the GUI raises: "onAdd" (the creator then gets 0), waking and sleeping, resizing, the
+// selections of the lists and the tree, the mark-up text's reflow, the companions the tab book
+// makes. Each case does it once; the sanitizer build holds the engine to touching nothing freed,
+// and the script that did it runs on to its last line.
+
+#include "gui/controls/guiMLTextCtrl.h"
+#include "gui/core/guiCanvas.h"
+#include "guiControlsFixture.h"
+#include "sim/simManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+class CallbackDeletionTest : public GuiControlsTest
+{
+protected:
+   void TearDown() override
+   {
+      std::string script = "$cbDeletePage = 0; $cbDeleteBook = 0;";
+      for (const char* name : {"CbHolder", "CbBook", "CbList", "CbTl1", "CbTl2", "CbTree1", "CbTree2", "CbTree3", "CbTree4", "CbTree5",
+                               "CbMl", "CbNotify", "CbCon", "CbA6"})
+         script += std::string("if (isObject(") + name + ")) " + name + ".delete();";
+      runScript(script);
+      GuiControlsTest::TearDown();
+   }
+};
+
+/// A row: the script that builds and raises (ending in "$reached = 1;"), an optional native step
+/// after it (waking, drawing, clicking), then the names that must be gone and those that must
+/// remain, and what $result must hold when given.
+struct Case
+{
+   const char* what;
+   const char* script;
+   std::function<void(CallbackDeletionTest&)> step;
+   const char* gone;
+   const char* alive;
+   const char* result;
+};
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+   *out << c.what;
+}
+
+void awaken(const char* name)
+{
+   if (GuiControl* control = dynamic_cast<GuiControl*>(scriptObject(name)))
+      control->awaken();
+}
+
+void awakenAndSleep(const char* name)
+{
+   awaken(name);
+   if (GuiControl* control = dynamic_cast<GuiControl*>(scriptObject(name)))
+      control->sleep();
+}
+
+/// The mark-up control "CbMl" in "CbHolder", awake, drawn once: its first reflow raises "onResize".
+void drawMarkup()
+{
+   awaken("CbHolder");
+   if (GuiMLTextCtrl* text = dynamic_cast<GuiMLTextCtrl*>(scriptObject("CbMl")))
+      text->onRender(Point2I(0, 0), RectI(0, 0, 200, 200));
+}
+
+const Case kCases[] = {
+   // Registration: the creator gets 0 and nothing touches the object again.
+   {"GuiControl onAdd", "function CbA1::onAdd(%this) { %this.delete(); } $result = new GuiControl(CbA1); $reached = 1;",
+    nullptr, "CbA1", "", "0"},
+   {"GuiTextCtrl onAdd",
+    "function CbA2::onAdd(%this) { %this.delete(); } $result = new GuiTextCtrl(CbA2) { text = \"freed?\"; }; $reached = 1;",
+    nullptr, "CbA2", "", "0"},
+   {"GuiMLTextCtrl onAdd",
+    "function CbA3::onAdd(%this) { %this.delete(); } $result = new GuiMLTextCtrl(CbA3) { text = \"<b>x\"; }; $reached = 1;",
+    nullptr, "CbA3", "", "0"},
+   {"GuiPopUpMenuCtrl onAdd",
+    "function CbA4::onAdd(%this) { %this.delete(); } $result = new GuiPopUpMenuCtrl(CbA4); $reached = 1;", nullptr,
+    "CbA4", "", "0"},
+   {"a child's onAdd inside its parent's block",
+    "function CbA5::onAdd(%this) { %this.delete(); }"
+    "new GuiControl(CbHolder) { new GuiTextCtrl(CbA5); new GuiControl(CbA5b); }; $result = CbHolder.getCount(); $reached = 1;",
+    nullptr, "CbA5", "CbHolder CbA5b", "1"},
+   {"a child's onAdd deleting its parent",
+    "function CbA6::onAdd(%this) { CbHolder.delete(); } new GuiControl(CbHolder) { new GuiControl(CbA6); }; $reached = 1;",
+    nullptr, "CbHolder", "", nullptr},
+   // Waking and sleeping.
+   {"onWake deleting itself",
+    "function CbW1::onWake(%this) { %this.delete(); } new GuiControl(CbHolder) { new GuiControl(CbW1); new GuiControl(CbW1b); }; $reached = 1;",
+    [](CallbackDeletionTest&) { awaken("CbHolder"); }, "CbW1", "CbHolder CbW1b", nullptr},
+   {"onWake deleting its parent",
+    "function CbW2::onWake(%this) { CbHolder.delete(); } new GuiControl(CbHolder) { new GuiTextCtrl(CbW2); new GuiControl(CbW2b); }; $reached = 1;",
+    [](CallbackDeletionTest&) { awaken("CbHolder"); }, "CbHolder CbW2 CbW2b", "", nullptr},
+   {"onWake deleting the next sibling",
+    "function CbW3::onWake(%this) { CbW3b.delete(); } new GuiControl(CbHolder) { new GuiControl(CbW3); new GuiControl(CbW3b); }; $reached = 1;",
+    [](CallbackDeletionTest&) { awaken("CbHolder"); }, "CbW3b", "CbHolder CbW3", nullptr},
+   {"onSleep deleting itself",
+    "function CbS1::onSleep(%this) { %this.delete(); } new GuiControl(CbHolder) { new GuiTextCtrl(CbS1); new GuiControl(CbS1b); }; $reached = 1;",
+    [](CallbackDeletionTest&) { awakenAndSleep("CbHolder"); }, "CbS1", "CbHolder CbS1b", nullptr},
+   {"onSleep deleting its parent",
+    "function CbS2::onSleep(%this) { CbHolder.delete(); } new GuiControl(CbHolder) { new GuiControl(CbS2); new GuiControl(CbS2b); }; $reached = 1;",
+    [](CallbackDeletionTest&) { awakenAndSleep("CbHolder"); }, "CbHolder CbS2 CbS2b", "", nullptr},
+   // Resizing.
+   {"onResize of a resized control deleting it",
+    "function CbNotify::onResize(%this) { %this.delete(); } new GuiScriptNotifyCtrl(CbNotify) { onResize = 1; };"
+    "CbNotify.resize(0, 0, 50, 60); $reached = 1;",
+    nullptr, "CbNotify", "", nullptr},
+   {"a child's onParentResized deleting the resized parent",
+    "function CbR2::onParentResized(%this) { CbHolder.delete(); }"
+    "new GuiControl(CbHolder) { extent = \"100 100\"; new GuiScriptNotifyCtrl(CbR2) { onParentResized = 1; horizSizing = \"width\"; };"
+    "  new GuiControl(CbR2b) { horizSizing = \"width\"; }; };"
+    "CbHolder.resize(0, 0, 300, 300); $reached = 1;",
+    nullptr, "CbHolder CbR2 CbR2b", "", nullptr},
+   // Selections.
+   {"list box onSelect in setCurSelRange",
+    "new GuiListBoxCtrl(CbList); CbList.setMultipleSelection(true); CbList.addItem(a); CbList.addItem(b); CbList.addItem(c);"
+    "function CbList::onSelect(%this, %i, %t) { $result = $result @ %i; %this.delete(); }"
+    "$result = \"\"; CbList.setCurSelRange(0, 2); $reached = 1;",
+    nullptr, "CbList", "", "0"},
+   {"text list onSelect",
+    "new GuiTextListCtrl(CbTl1); CbTl1.addRow(7, \"seven\"); CbTl1.addRow(8, \"eight\");"
+    "function CbTl1::onSelect(%this, %id, %text) { $result = %id; %this.delete(); } CbTl1.setSelectedRow(1); $reached = 1;",
+    nullptr, "CbTl1", "", "8"},
+   {"text list command after onSelect",
+    "new GuiTextListCtrl(CbTl2) { command = \"CbTl2.delete();\"; }; CbTl2.addRow(7, \"seven\");"
+    "CbTl2.setSelectedRow(0); $reached = 1;",
+    nullptr, "CbTl2", "", nullptr},
+   {"tree onSelect",
+    "new GuiTreeViewCtrl(CbTree1); $a = CbTree1.insertItem(0, \"a\");"
+    "function CbTree1::onSelect(%this, %id) { %this.delete(); } CbTree1.selectItem($a); $reached = 1;",
+    nullptr, "CbTree1", "", nullptr},
+   {"tree onInspect after onSelect",
+    "new GuiTreeViewCtrl(CbTree2); $a = CbTree2.insertItem(0, \"a\");"
+    "function CbTree2::onInspect(%this, %id) { %this.delete(); } CbTree2.selectItem($a); $reached = 1;",
+    nullptr, "CbTree2", "", nullptr},
+   {"tree onUnSelect in clearSelection",
+    "new GuiTreeViewCtrl(CbTree3) { MultipleSelections = 1; }; $a = CbTree3.insertItem(0, \"a\"); $b = CbTree3.insertItem(0, \"b\");"
+    "CbTree3.selectItem($a); CbTree3.selectItem($b);"
+    "function CbTree3::onUnSelect(%this, %id) { %this.delete(); } CbTree3.clearSelection(); $reached = 1;",
+    nullptr, "CbTree3", "", nullptr},
+   {"tree onUnSelect in deleteSelection",
+    "new GuiTreeViewCtrl(CbTree4) { MultipleSelections = 1; }; $a = CbTree4.insertItem(0, \"a\"); $b = CbTree4.insertItem($a, \"b\");"
+    "$c = CbTree4.insertItem($a, \"c\"); CbTree4.selectItem($b); CbTree4.selectItem($c);"
+    "function CbTree4::onUnSelect(%this, %id) { %this.delete(); } CbTree4.deleteSelection(); $reached = 1;",
+    nullptr, "CbTree4", "", nullptr},
+   {"tree onDeleteSelection",
+    "new GuiTreeViewCtrl(CbTree5); $a = CbTree5.insertItem(0, \"a\"); $b = CbTree5.insertItem($a, \"b\"); CbTree5.selectItem($b);"
+    "function CbTree5::onDeleteSelection(%this) { %this.delete(); } CbTree5.deleteSelection(); $reached = 1;",
+    nullptr, "CbTree5", "", nullptr},
+   // The mark-up text's reflow, reached by drawing.
+   {"mark-up onResize while drawing",
+    "function CbMl::onResize(%this, %w, %h) { %this.delete(); }"
+    "new GuiControl(CbHolder) { extent = \"200 200\"; new GuiMLTextCtrl(CbMl) { extent = \"100 10\"; }; };"
+    "CbMl.setText(\"<b>one\\ntwo\"); $reached = 1;",
+    [](CallbackDeletionTest&) { drawMarkup(); }, "CbMl", "CbHolder", nullptr},
+   {"mark-up onResize deleting its parent while drawing",
+    "function CbMl::onResize(%this, %w, %h) { CbHolder.delete(); }"
+    "new GuiControl(CbHolder) { extent = \"200 200\"; new GuiMLTextCtrl(CbMl) { extent = \"100 10\"; }; };"
+    "CbMl.setText(\"three\"); $reached = 1;",
+    [](CallbackDeletionTest&) { drawMarkup(); }, "CbMl CbHolder", "", nullptr},
+   {"mark-up onResize deleting the parent drawing it",
+    "function CbMl::onResize(%this, %w, %h) { CbHolder.delete(); }"
+    "new GuiControl(CbHolder) { extent = \"200 200\"; new GuiMLTextCtrl(CbMl) { extent = \"100 10\"; }; new GuiControl(CbMlb); };"
+    "CbMl.setText(\"four\"); $reached = 1;",
+    [](CallbackDeletionTest&) {
+       awaken("CbHolder");
+       if (GuiControl* holder = dynamic_cast<GuiControl*>(scriptObject("CbHolder")))
+          holder->onRender(Point2I(0, 0), RectI(0, 0, 200, 200));
+    },
+    "CbMl CbHolder CbMlb", "", nullptr},
+   // Controls the GUI makes for itself.
+   {"a tab page's onAdd in addPage",
+    "function GuiTabPageCtrl::onAdd(%this) { if ($cbDeletePage) %this.delete(); }"
+    "new GuiTabBookCtrl(CbBook); $cbDeletePage = 1; CbBook.addPage(); $cbDeletePage = 0;"
+    "$result = CbBook.getCount(); $reached = 1;",
+    nullptr, "", "CbBook", "0"},
+   {"a tab page's onAdd deleting the book",
+    "function GuiTabPageCtrl::onAdd(%this) { if ($cbDeleteBook) CbBook.delete(); }"
+    "new GuiTabBookCtrl(CbBook); $cbDeleteBook = 1; CbBook.addPage(); $cbDeleteBook = 0; $reached = 1;",
+    nullptr, "CbBook", "", nullptr},
+   {"a console text's expression",
+    "new GuiConsoleTextCtrl(CbCon) { expression = \"CbCon.delete()\"; }; $reached = 1;",
+    [](CallbackDeletionTest&) {
+       if (GuiControl* control = dynamic_cast<GuiControl*>(scriptObject("CbCon")))
+          control->onPreRender();
+    },
+    "CbCon", "", nullptr},
+};
+
+class CallbackDeletionTable : public CallbackDeletionTest, public ::testing::WithParamInterface<Case>
+{
+};
+
+std::vector<std::string> words(const char* text)
+{
+   std::vector<std::string> out;
+   std::string word;
+   for (const char* p = text;; ++p)
+   {
+      if (*p && *p != ' ')
+         word += *p;
+      else
+      {
+         if (!word.empty())
+            out.push_back(word);
+         word.clear();
+         if (!*p)
+            return out;
+      }
+   }
+}
+} // namespace
+
+TEST_P(CallbackDeletionTable, NothingTouchesWhatTheCallbackDeleted)
+{
+   const Case& c = GetParam();
+   runScript("$reached = 0; $result = \"\";");
+   runScript(c.script);
+   EXPECT_EQ(runScript("return $reached;"), "1") << "the script stopped before its last line";
+   if (c.step)
+      c.step(*this);
+   for (const std::string& name : words(c.gone))
+      EXPECT_EQ(runScript("return isObject(" + name + ");"), "0") << name;
+   for (const std::string& name : words(c.alive))
+      EXPECT_EQ(runScript("return isObject(" + name + ");"), "1") << name;
+   if (c.result)
+      EXPECT_EQ(runScript("return $result;"), c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gui, CallbackDeletionTable, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                            std::string name;
+                            for (const char* p = info.param.what; *p; ++p)
+                               name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                            return name;
+                         });
+
+TEST_F(CallbackDeletionTest, APopUpListsCompanionsDeletedByTheirOnAdd)
+{
+   // The open list is three controls the menu makes and registers itself; a class-wide "onAdd"
+   // may delete one of them, or the menu. The list then does not open, and nothing is left over.
+   struct Row
+   {
+      const char* what;
+      const char* handler;
+      const char* menuAlive;
+   };
+   const Row rows[] = {
+      {"a companion deletes itself", "%this.delete();", "1"},
+      {"a companion deletes the menu", "CbMenu.delete();", "0"},
+   };
+   GuiCanvas* canvas = new GuiCanvas();
+   ASSERT_TRUE(canvas->registerObject());
+   GuiCanvas::setCanvas(canvas);
+   canvas->resize(Point2I(0, 0), Point2I(400, 300));
+   for (const Row& row : rows)
+   {
+      SCOPED_TRACE(row.what);
+      runScript("new GuiControl(CbScreen) { extent = \"400 300\"; new GuiPopUpMenuCtrl(CbMenu) { position = \"10 10\"; extent = \"100 20\"; }; };"
+                "CbMenu.add(one, 1); CbMenu.add(two, 2);"
+                "function GuiScrollCtrl::onAdd(%this) { if ($cbDeleteCompanion) { " + std::string(row.handler) + " } }");
+      canvas->setContent(control("CbScreen"));
+      const U32 before = canvas->size();
+      runScript("$reached = 0; $cbDeleteCompanion = 1; if (isObject(CbMenu)) CbMenu.forceOnAction(); $cbDeleteCompanion = 0; $reached = 1;");
+      EXPECT_EQ(runScript("return $reached;"), "1");
+      EXPECT_EQ(runScript("return isObject(CbMenu);"), row.menuAlive);
+      EXPECT_EQ(canvas->size(), before) << "no list was pushed";
+      Sim::advanceTime(0);
+      runScript("if (isObject(CbScreen)) CbScreen.delete();");
+   }
+   runScript("$cbDeleteCompanion = 0;");
+   canvas->deleteObject();
+   Sim::advanceTime(0);
+}
