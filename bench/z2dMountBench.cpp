@@ -1,5 +1,6 @@
 // Mounting 10,000 scene objects one by one, as fans (1,000 parents with 9 children each) and as
-// chains 100 deep (each object on the one before), then ticking them. Mounting moves the child's
+// chains 100 deep (each object on the one before), then ticking them; and single chains of 2,500
+// to 20,000 links, built and moved by their root. Mounting moves the child's
 // whole mounted subtree to just after its parent in the processing ring; the chain built from its
 // far end moves ever larger subtrees, so its time per mount shows whether that move stays linear
 // in the subtree's size. Run pinned to one CPU:
@@ -100,6 +101,50 @@ namespace
       state.SetLabel(chains ? "chains of 100" : "fans of 10");
    }
 }
+
+namespace
+{
+   /// One rigid chain of n links, each mounted on the one before it (the way a script builds one),
+   /// then its root moved, which moves every link. Per link, both stay flat as n grows: building
+   /// never walks the chain again, and the move walks it once, level by level.
+   void longChain(benchmark::State& state)
+   {
+      startSim();
+      const int links = int(state.range(0));
+      const bool move = state.range(1) != 0;
+      for (auto _ : state)
+      {
+         state.PauseTiming();
+         z2dSceneGraph* graph = new z2dSceneGraph;
+         graph->registerObject();
+         std::vector<z2dSceneObject*> chain;
+         for (int i = 0; i < links; ++i)
+         {
+            z2dSceneObject* object = new z2dSceneObject;
+            object->registerObject();
+            graph->addToScene(object, false);
+            chain.push_back(object);
+         }
+         if (!move)
+            state.ResumeTiming();
+         for (int i = 1; i < links; ++i)
+            chain[i]->mount(chain[i - 1], Point2F(0.5f, 0.0f), 0.0f, true, true, true, true);
+         if (move)
+         {
+            state.ResumeTiming();
+            chain.front()->setPosition(Point2F(10.0f, 20.0f));
+         }
+         state.PauseTiming();
+         graph->deleteObject();
+         state.ResumeTiming();
+      }
+      state.counters["ns/link"] = benchmark::Counter(F64(links), benchmark::Counter::kIsIterationInvariantRate |
+                                                                    benchmark::Counter::kInvert);
+      state.SetLabel(move ? "move the root" : "build");
+   }
+}
+
+BENCHMARK(longChain)->ArgsProduct({{2500, 5000, 10000, 20000}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Building and deleting the scene around each round costs far more than the mounts: one round a
 // repetition keeps a run short.

@@ -1,6 +1,8 @@
 // What the particle graphs cost: one sample of a 1-, 8- and 64-key curve, alone and through the
 // base-plus-variation sampler (one draw from the global generator), in nanoseconds per sample; and
-// reading an effect of 32 emitters (32 x 32 emitter graphs and 15 effect graphs) from memory.
+// reading an effect of 32 emitters (32 x 32 emitter graphs and 15 effect graphs) from memory; and
+// filling one graph with 5,000 to 40,000 keys in rising time (as an editor or a file fills it) and
+// in scattered time, in nanoseconds per key: flat per key while adding stays n log n.
 // Run pinned to one CPU:
 //    taskset -c 2 bench/bench_z2dParticleGraphBench --benchmark_repetitions=5
 #include "Z2D/z2dGraphField.h"
@@ -108,8 +110,26 @@ namespace
       target->deleteObject();
       graph->deleteObject();
    }
+
+   void addKeys(benchmark::State& state)
+   {
+      const int keys = int(state.range(0));
+      const bool scattered = state.range(1) != 0;
+      for (auto _ : state)
+      {
+         z2dGraphField graph;
+         graph.setBounds(F32(keys) + 1.0f, 0, 1000, 10);
+         for (int k = 1; k <= keys; ++k)
+            graph.addDataKey(F32(scattered ? (k * 7919) % keys + 1 : k), F32(k % 1000));
+         benchmark::DoNotOptimize(graph.getDataKeyCount());
+      }
+      state.counters["ns/key"] = benchmark::Counter(F64(keys), benchmark::Counter::kIsIterationInvariantRate |
+                                                                   benchmark::Counter::kInvert);
+      state.SetLabel(scattered ? "scattered" : "rising");
+   }
 }
 
 BENCHMARK(graphSample)->Arg(1)->Arg(8)->Arg(64);
 BENCHMARK(graphSampleWithVariation)->Arg(1)->Arg(8)->Arg(64);
 BENCHMARK(loadEffectOf32Emitters)->Unit(benchmark::kMicrosecond);
+BENCHMARK(addKeys)->ArgsProduct({{5000, 10000, 20000, 40000}, {0, 1}})->Unit(benchmark::kMillisecond);

@@ -657,6 +657,12 @@ bool z2dPhysics::calculateCollision(F32 elapsed, z2dCollisionStatus& status)
    const S32 destination = status.destinationPhysics->getCollisionDetectionMode();
    if (source == CUSTOM)
       return custom(elapsed, status);
+   // A stored mode can be any number (scene files, the physics field): one outside the table
+   // collides with nothing, and is ruled out before the pair is folded into one case number,
+   // where a huge one would overflow and a negative one would pose as another pair.
+   const auto known = [](S32 mode) { return mode >= FULL && mode <= CUSTOM; };
+   if (!known(source) || !known(destination))
+      return false;
    switch (source * 4 + destination)
    {
    case FULL * 4 + FULL: return chain(kFullFull, elapsed, status);
@@ -668,7 +674,7 @@ bool z2dPhysics::calculateCollision(F32 elapsed, z2dCollisionStatus& status)
    case POLYGON * 4 + FULL: return chain(kPolygonFull, elapsed, status);
    case POLYGON * 4 + CIRCLE: return chain(kPolygonCircle, elapsed, status);
    case POLYGON * 4 + POLYGON: return chain(kPolygonPolygon, elapsed, status);
-   default: return false; // a CUSTOM destination, or a mode no test knows
+   default: return false; // a CUSTOM destination
    }
 }
 

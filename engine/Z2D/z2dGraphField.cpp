@@ -63,18 +63,20 @@ S32 z2dGraphField::addDataKey(F32 time, F32 value)
       Con::warn("z2dGraphField::addDataKey() - Time is out of bounds! (time:%f)", time);
       return -1;
    }
-   U32 index = 0;
-   for (; index < mDataKeys.size(); ++index)
+   // The keys are kept in rising time, so the place is found by halving: adding keys one by one,
+   // the usual way of filling a graph, then costs n log n rather than n squared. A time that is
+   // not a number compares with nothing and goes last, where a scan of the keys would put it.
+   auto place = mDataKeys.end();
+   if (!std::isnan(time))
+      place = std::lower_bound(mDataKeys.begin(), mDataKeys.end(), time,
+                               [](const DataKey& key, F32 t) { return key.time < t; });
+   const U32 index = U32(place - mDataKeys.begin());
+   if (place != mDataKeys.end() && place->time == time)
    {
-      if (mDataKeys[index].time == time)
-      {
-         mDataKeys[index].value = value;
-         return S32(index);
-      }
-      if (mDataKeys[index].time > time)
-         break;
+      place->value = value;
+      return S32(index);
    }
-   mDataKeys.insert(mDataKeys.begin() + index, DataKey{time, value});
+   mDataKeys.insert(place, DataKey{time, value});
    return S32(index);
 }
 
@@ -141,9 +143,10 @@ F32 z2dGraphField::getGraphValue(F32 time) const
          result = mDataKeys.back().value;
       else
       {
-         U32 index = 0;
-         while (t > mDataKeys[index].time)
-            ++index;
+         // The first key at or after t; the last key lies beyond t, so there is one.
+         const U32 index = U32(std::lower_bound(mDataKeys.begin(), mDataKeys.end(), t,
+                                                [](const DataKey& key, F32 time) { return key.time < time; }) -
+                               mDataKeys.begin());
          const DataKey& next = mDataKeys[index];
          if (std::fabs(next.time - t) < 0.0001f || index == 0)
             result = next.value;

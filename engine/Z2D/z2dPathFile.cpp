@@ -132,16 +132,7 @@ void z2dPath::performPostInit()
          continue;
       }
       const std::string wanted = indexText(mountId);
-      z2dSceneObject* target = nullptr;
-      for (z2dSceneObject* object = graph->firstObject(); object; object = graph->nextObject(object))
-      {
-         const char* id = object->getFieldValue(fieldName("mountID"));
-         if (id && wanted == id)
-         {
-            target = object;
-            break;
-         }
-      }
+      z2dSceneObject* target = graph->findObjectByMountId(wanted.c_str());
       if (!target)
       {
          Con::warn("z2dPath::performPostInit - No object with mountID %d to attach.", mountId);

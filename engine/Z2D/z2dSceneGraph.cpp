@@ -2,6 +2,7 @@
 
 #include "Z2D/z2dDefaultScene.h"
 #include "Z2D/z2dSceneObjectGroup.h"
+#include "Z2D/z2dSceneWindow.h"
 #include "Z2D/z2dWords.h"
 #include "core/stringFunctions.h"
 #include "math/mMathFn.h"
@@ -285,6 +286,9 @@ void z2dSceneGraph::removeFromScene(z2dSceneObject* object, bool raiseCallback)
    object->releaseMountedChildren();
    if (!leaving)
       return;
+   // A camera mounted here would otherwise stay mounted on an object its scene no longer ticks.
+   if (z2dSceneWindow* camera = object->getMountedCamera())
+      camera->dismountMe(object);
    if (object->isLinked())
    {
       if (object->getIsMounted())

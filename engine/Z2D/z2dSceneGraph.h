@@ -15,6 +15,8 @@
 #include "core/iTickable.h"
 #include "sim/simSet.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class z2dBaseDatablock;
@@ -64,6 +66,8 @@ public:
    void removeGroupFromScene(z2dSceneObjectGroup* group);
    /// Moves a ring object to just after anchor (mounting keeps parents before their children).
    void relinkAfter(z2dSceneObject* object, z2dSceneObject* anchor);
+   /// The first ring object whose "mountID" field holds this text, or null.
+   z2dSceneObject* findObjectByMountId(const char* mountId);
 
    // ---- scene files (z2dSceneFile.cpp) ------------------------------------------------------------
    static constexpr U32 StreamHeaderId = z2dStreamId("2DSG");
@@ -194,6 +198,10 @@ public:
 
 private:
    z2dSceneWindow* mRenderingWindow = nullptr;
+   /// While performPostInit runs: each "mountID" text to its first ring object, so every object
+   /// finds its parent at once rather than by a walk of the ring (quadratic in a large scene).
+   std::unordered_map<std::string, SimObjectId> mMountIdIndex;
+   bool mMountIdIndexed = false;
    std::vector<SimObjectId> mDeferredDrawCallbacks;
    /// The objects of one layer being drawn this frame; capacity kept from frame to frame.
    std::vector<z2dSceneObject*> mRenderLayerLists[32];

@@ -6,6 +6,7 @@
 #include "sim/simManager.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 void z2dSceneGraph::relinkAfter(z2dSceneObject* object, z2dSceneObject* anchor)
@@ -61,12 +62,43 @@ void z2dSceneGraph::write(Stream& stream, U32 depth, U32 flags)
       addObject(tileMap);
 }
 
+z2dSceneObject* z2dSceneGraph::findObjectByMountId(const char* mountId)
+{
+   const char* const field = StringTable->insert("mountID");
+   auto holds = [&](z2dSceneObject* object) {
+      const char* id = object->getFieldValue(field);
+      return id && std::strcmp(id, mountId) == 0;
+   };
+   if (mMountIdIndexed)
+   {
+      const auto found = mMountIdIndex.find(mountId);
+      if (found == mMountIdIndex.end())
+         return nullptr;
+      // Checked again: a kind's post-init may have deleted the object or moved it elsewhere.
+      z2dSceneObject* object = dynamic_cast<z2dSceneObject*>(Sim::findObject(found->second));
+      if (object && object->getSceneGraph() == this && holds(object))
+         return object;
+   }
+   for (z2dSceneObject* object = firstObject(); object; object = nextObject(object))
+      if (holds(object))
+         return object;
+   return nullptr;
+}
+
 void z2dSceneGraph::performPostInit()
 {
    // A copy by id: a mount may move objects in the ring, and a kind's override may delete one.
    std::vector<SimObjectId> ids;
+   const char* const field = StringTable->insert("mountID");
+   mMountIdIndex.clear();
    for (z2dSceneObject* object = firstObject(); object; object = nextObject(object))
+   {
       ids.push_back(object->getId());
+      const char* mountId = object->getFieldValue(field);
+      if (mountId && *mountId)
+         mMountIdIndex.emplace(mountId, object->getId()); // the first holder of a text stays
+   }
+   mMountIdIndexed = true;
    WatchedObjectPtr<z2dSceneGraph> self(this);
    for (SimObjectId id : ids)
    {
@@ -76,6 +108,8 @@ void z2dSceneGraph::performPostInit()
       if (!self)
          return;
    }
+   mMountIdIndexed = false;
+   mMountIdIndex.clear();
    clearMountFields(*this);
    if (gLoadingSceneGraph == this)
       gLoadingSceneGraph = nullptr;

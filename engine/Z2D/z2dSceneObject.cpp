@@ -1,4 +1,5 @@
 #include "Z2D/z2dSceneObject.h"
+#include "Z2D/z2dSceneWindow.h"
 
 #include "Z2D/z2dDefaultScene.h"
 #include "Z2D/z2dSceneGraph.h"
@@ -219,6 +220,8 @@ void z2dSceneObject::interpolateObject(F32 fraction)
    updateWorldClip(mPhysics.getRenderPosition());
    if (mAttachedGuiControl && mAttachedGuiWindow)
       updateAttachedGui();
+   if (mMountedCamera)
+      getMountedCamera()->interpolateMountedCamera(fraction);
 }
 
 bool z2dSceneObject::takesPartInTick() const

@@ -27,6 +27,7 @@
 
 class z2dSceneGraph;
 class GuiControl;
+class z2dSceneWindow;
 struct GuiEvent;
 class z2dSceneContainer;
 class z2dSceneObjectDatablock;
@@ -194,6 +195,10 @@ public:
    void releaseMountedChildren();
    /// The parent left its scene: owned children are deleted, all dismount.
    virtual void onMountParentRemoved(z2dSceneObject* parent);
+   /// The scene window whose camera is mounted on this object: the window records itself when it
+   /// mounts and forgets itself when it dismounts; the object's tick and frame move that camera.
+   z2dSceneWindow* getMountedCamera() const;
+   void setMountedCamera(z2dSceneWindow* window);
    z2dSceneObject* getMountParent() const { return mMountParent; }
    bool getIsMounted() const { return mMountParent != nullptr; }
    S32 getMountNodeId() const { return mMountNodeId; }
@@ -456,6 +461,8 @@ private:
    WatchedObjectPtr<SimObject> mAttachedGuiControl;
    WatchedObjectPtr<SimObject> mAttachedGuiWindow;
    bool mAttachedGuiSizeControl = false;
+   /// A z2dSceneWindow, held as a plain object like the attached GUI.
+   WatchedObjectPtr<SimObject> mMountedCamera;
    bool mCollisionActiveSend = false;
    bool mCollisionActiveReceive = false;
    bool mCollisionPhysicsSend = true;
@@ -478,6 +485,10 @@ private:
    bool gatherCollisions(F32 elapsed, z2dCollisionStatus& status, z2dDebugStats* stats);
 
    bool isLinked() const { return mSceneNext != this; }
+   /// One level of updateMountedChildren: each rigid child onto its link point.
+   void moveRigidChildren();
+   /// Whether any object is mounted to this one now.
+   bool hasMountedChildren() const;
 
    // Mounting's state.
    struct MountedChild

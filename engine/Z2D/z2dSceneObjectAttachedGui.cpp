@@ -60,20 +60,34 @@ void z2dSceneObject::updateAttachedGui()
 {
    GuiControl* control = getAttachedGuiControl();
    z2dSceneWindow* window = dynamic_cast<z2dSceneWindow*>(getAttachedGuiWindow());
-   // Only a window showing this object's scene can place the control over it.
-   if (!control || !window || window->getSceneGraph() != getSceneGraph())
+   if (!control || !window)
       return;
+   // Only a window showing this object's scene can place the control over it; one showing
+   // another scene would move the control by an unrelated camera, so the attachment ends.
+   if (window->getSceneGraph() != getSceneGraph())
+   {
+      Con::warn("z2dSceneObject::updateAttachedGui() - z2dSceneWindow is not attached to my z2dSceneGraph!");
+      detachGui();
+      return;
+   }
    window->calculateCurrentView();
-   const Point2F& worldPerPixel = window->getCurrentCamera().worldPerPixel;
-   const Point2F centre = window->worldToWindowPoint(getPhysics().getPosition());
    auto toPixel = [](F32 v) { return S32(std::fmax(-1.0e9f, std::fmin(1.0e9f, std::isfinite(v) ? v : 0.0f))); };
-   Point2I extent = control->getExtent();
+   // The world clip bounds the object as it is turned, so a sized control covers all of it.
+   const Point2F clipMin(mWorldClipMinX, mWorldClipMinY), clipMax(mWorldClipMaxX, mWorldClipMaxY);
+   Point2I position, extent;
    if (mAttachedGuiSizeControl)
    {
-      const Point2F& size = getPhysics().getSize();
-      extent.set(toPixel(size.x / worldPerPixel.x), toPixel(size.y / worldPerPixel.y));
+      const Point2F topLeft = window->worldToWindowPoint(clipMin);
+      const Point2F bottomRight = window->worldToWindowPoint(clipMax);
+      position.set(toPixel(topLeft.x), toPixel(topLeft.y));
+      extent.set(toPixel(bottomRight.x - topLeft.x), toPixel(bottomRight.y - topLeft.y));
    }
-   const Point2I position(toPixel(centre.x - extent.x * 0.5f), toPixel(centre.y - extent.y * 0.5f));
+   else
+   {
+      const Point2F centre = window->worldToWindowPoint((clipMin + clipMax) * 0.5f);
+      extent = control->getExtent();
+      position.set(toPixel(centre.x - F32(extent.x / 2)), toPixel(centre.y - F32(extent.y / 2)));
+   }
    if (position != control->getPosition() || extent != control->getExtent())
       control->resize(position, extent);
 }

@@ -8,6 +8,7 @@
 // watch only on the paths where a callback can run.
 #include "Z2D/z2dSceneGraph.h"
 #include "Z2D/z2dSceneObject.h"
+#include "Z2D/z2dSceneWindow.h"
 #include "console/console.h"
 #include "math/mMathFn.h"
 
@@ -44,6 +45,9 @@ void z2dSceneObject::integrateObject(F32, F32 elapsed, z2dDebugStats& stats)
    if (mAttachedGuiControl && mAttachedGuiWindow)
       updateAttachedGui();
    updateSpatialConfig(true);
+   // Last, so a camera mounted here follows where the object and its mount nodes now are.
+   if (mMountedCamera)
+      getMountedCamera()->updateMountedCamera(elapsed);
 }
 
 void z2dSceneObject::onUpdate(F32, F32, z2dDebugStats&)

@@ -6,6 +6,7 @@
 // references, so a deletion by any other path never leaves a dangling parent or child.
 #include "Z2D/z2dSceneGraph.h"
 #include "Z2D/z2dSceneObject.h"
+#include "Z2D/z2dSceneWindow.h"
 #include "console/console.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -180,13 +182,17 @@ S32 z2dSceneObject::mount(z2dSceneObject* parent, S32 linkPointId, F32 force, bo
       return -1;
    }
    // The ancestry test runs before the old mount is given up, so a refused mount leaves every
-   // mount as it was (dismounting first could not be undone).
-   for (z2dSceneObject* ancestor = parent; ancestor; ancestor = ancestor->mMountParent)
-      if (ancestor->mMountParent == this)
-      {
-         Con::warn("z2dSceneObject::mount() - Cannot mount to object that's mounted to me! ('%s')", IdText(this).text);
-         return -1;
-      }
+   // mount as it was (dismounting first could not be undone). Only an object with children can
+   // be an ancestor of the parent: a chain built link by link, each new link mounting on the
+   // last, then never walks the chain again, which would make building it quadratic.
+   if (hasMountedChildren())
+      for (z2dSceneObject* ancestor = parent; ancestor; ancestor = ancestor->mMountParent)
+         if (ancestor->mMountParent == this)
+         {
+            Con::warn("z2dSceneObject::mount() - Cannot mount to object that's mounted to me! ('%s')",
+                      IdText(this).text);
+            return -1;
+         }
    if (mMountParent)
    {
       dismount();
@@ -292,6 +298,14 @@ void z2dSceneObject::detachFromMountParent()
    mMountParent = nullptr;
 }
 
+bool z2dSceneObject::hasMountedChildren() const
+{
+   for (const MountedChild& entry : mMountedChildren)
+      if (entry.count > 0 && entry.child && entry.child->mMountParent == this)
+         return true;
+   return false;
+}
+
 void z2dSceneObject::moveSubtreeAfter(z2dSceneObject* anchor)
 {
    z2dSceneGraph* graph = getSceneGraph();
@@ -323,6 +337,23 @@ void z2dSceneObject::updateMount(F32 elapsed, bool immediate)
 {
    if (!mMountParent)
       return;
+   // Whether calculateMountNodes would move any of this object's link points from where they are.
+   const auto linkPointsWouldMove = [this] {
+      if (mLinkPoints.empty())
+         return false;
+      z2dRotationMatrix rotation;
+      rotation.setDegrees(mPhysics.getRotation() + mMountRotation);
+      const Point2F& half = mPhysics.getHalfSize();
+      for (const z2dLinkPoint& point : mLinkPoints)
+      {
+         const Point2F offset(mFlipX ? -point.localOffset.x : point.localOffset.x,
+                              mFlipY ? -point.localOffset.y : point.localOffset.y);
+         if (mPhysics.getPosition() + rotation.apply(Point2F(offset.x * half.x, offset.y * half.y)) !=
+             point.worldPosition)
+            return true;
+      }
+      return false;
+   };
    const z2dLinkPoint* point = mMountParent->findLinkPoint(mMountNodeId);
    if (!point)
    {
@@ -340,10 +371,15 @@ void z2dSceneObject::updateMount(F32 elapsed, bool immediate)
       mPhysics.setPositionWithHistory(target);
    else if (isRigidlyMounted())
    {
-      if (immediate)
-         setPosition(target);
-      else
+      if (!immediate)
          mPhysics.setPositionWithHistory(target);
+      else if (position == target && !linkPointsWouldMove())
+         // Already there, its link points where they were: placing it again would only walk its
+         // whole subtree to find every child in place, and a chain built from its far end (each
+         // new link the parent of the chain so far) would be walked whole at every new link.
+         mPhysics.resetTickPosition();
+      else
+         setPosition(target);
    }
    else
    {
@@ -380,9 +416,38 @@ void z2dSceneObject::updateMount(F32 elapsed, bool immediate)
 
 void z2dSceneObject::updateMountedChildren()
 {
-   // By index and watched: a child's move may change nothing here, but a kind's setPosition
-   // override is free to, so the list is read afresh each step.
-   for (U32 i = 0; i < mMountedChildren.size(); ++i)
+   // A rigid child's move moves its own rigid children from inside its setPosition, so following a
+   // chain call by call would take one stack frame per link, and chains of any length can be built
+   // by script or stored in a scene file. The outermost call therefore walks the chain level by
+   // level: calls made inside it only queue their object. Each child follows the link point its
+   // parent has already placed, so the order of the walk changes no position.
+   static bool walking = false;
+   // Watched and in a deque: a kind's setPosition is free to delete an object, and queued entries
+   // must not move while they are watched.
+   static std::deque<WatchedObjectPtr<z2dSceneObject>> queued;
+   if (mMountedChildren.empty())
+      return;
+   if (walking)
+   {
+      queued.emplace_back(this);
+      return;
+   }
+   walking = true;
+   moveRigidChildren();
+   while (!queued.empty())
+   {
+      if (z2dSceneObject* parent = queued.front())
+         parent->moveRigidChildren();
+      queued.pop_front();
+   }
+   walking = false;
+}
+
+void z2dSceneObject::moveRigidChildren()
+{
+   WatchedObjectPtr<z2dSceneObject> self(this);
+   // By index and watched: a kind's setPosition override may change the list or delete this object.
+   for (U32 i = 0; self && i < mMountedChildren.size(); ++i)
    {
       z2dSceneObject* child = mMountedChildren[i].child;
       if (mMountedChildren[i].count > 0 && child && child->mMountParent == this && child->isRigidlyMounted())
@@ -410,6 +475,16 @@ void z2dSceneObject::onMountParentRemoved(z2dSceneObject* parent)
    detachFromMountParent();
 }
 
+z2dSceneWindow* z2dSceneObject::getMountedCamera() const
+{
+   return static_cast<z2dSceneWindow*>(mMountedCamera.get());
+}
+
+void z2dSceneObject::setMountedCamera(z2dSceneWindow* window)
+{
+   mMountedCamera = window;
+}
+
 void z2dSceneObject::getMountedChildren(Vector<z2dSceneObject*>& out, S32 linkPointId) const
 {
    for (const MountedChild& entry : mMountedChildren)
@@ -429,15 +504,8 @@ void z2dSceneObject::performPostInit()
    if (!mountTo || !*mountTo || Str::toInt(mountTo) == 0)
       return;
    const std::string wanted(mountTo);
-   for (z2dSceneObject* object = graph->firstObject(); object; object = graph->nextObject(object))
-   {
-      const char* id = object->getFieldValue(StringTable->insert("mountID"));
-      if (id && wanted == id)
-      {
-         mount(object, mMountOffset, mMountForce, mMountTrackRotation, true, mMountOwned, mMountInheritAttributes);
-         return;
-      }
-   }
+   if (z2dSceneObject* parent = graph->findObjectByMountId(wanted.c_str()))
+      mount(parent, mMountOffset, mMountForce, mMountTrackRotation, true, mMountOwned, mMountInheritAttributes);
 }
 
 void z2dSceneObject::writeFields(Stream& stream, U32 depth)

@@ -163,7 +163,8 @@ public:
 private:
    void resetMoveClock();
    void updateCameraMove();
-   Point2F mountNodePosition() const;
+   /// The camera's mount node on the mount object; none once the object or the node is gone.
+   const z2dLinkPoint* mountNode() const;
    void renderBanner(const RectI& updateRect);
 
    CameraView mCurrentCamera, mStartCamera, mTargetCamera;
@@ -175,6 +176,7 @@ private:
    bool mCameraMounted = false;
    WatchedObjectPtr<z2dSceneObject> mMountObject;
    Point2F mMountOffset;
+   S32 mMountNodeId = 0;
    F32 mMountForce = 0;
    ViewLimit mViewLimit;
    bool mCameraShaking = false;

@@ -251,15 +251,10 @@ void z2dSceneWindow::processTick()
       else
          stopCameraShake();
    }
-   // The mount object's own tick does not know this window: the window follows it here, after
-   // the scene graph (registered before any window shows it) has moved the object.
-   if (mCameraMounted)
-   {
-      if (mMountObject)
-         updateMountedCamera(TickSec);
-      else
-         dismountCamera();
-   }
+   // The mount object's tick moves a mounted camera; an object deleted outside any scene leaves
+   // only the emptied watch behind, and the camera lets go of it here.
+   if (mCameraMounted && !mMountObject)
+      dismountCamera();
 }
 
 void z2dSceneWindow::interpolateTick(F32 fraction)
@@ -269,8 +264,6 @@ void z2dSceneWindow::interpolateTick(F32 fraction)
       mRenderTime = (1.0f - fraction) * mCurrentTickTime + fraction * mPreviousTickTime;
       updateCameraMove();
    }
-   if (mCameraMounted && mMountObject)
-      interpolateMountedCamera(fraction);
 }
 
 void z2dSceneWindow::startCameraShake(F32 magnitude, F32 seconds)
@@ -301,11 +294,10 @@ void z2dSceneWindow::setViewLimitOn(const Point2F& corner1, const Point2F& corne
    mViewLimit.size = mViewLimit.max - mViewLimit.min;
 }
 
-Point2F z2dSceneWindow::mountNodePosition() const
+const z2dLinkPoint* z2dSceneWindow::mountNode() const
 {
-   // The node sits at the offset in object space (-1 to +1 across the object), turned with it.
    z2dSceneObject* object = mMountObject;
-   return object ? object->getWorldPoint(mMountOffset) : Point2F(0, 0);
+   return object ? object->findLinkPoint(mMountNodeId) : nullptr;
 }
 
 void z2dSceneWindow::mountCamera(z2dSceneObject* object, const Point2F& offset, F32 mountForce, bool sendToMount)
@@ -316,16 +308,23 @@ void z2dSceneWindow::mountCamera(z2dSceneObject* object, const Point2F& offset, 
       stopCameraMove();
    if (!object)
       return;
+   // An object records one camera: a window already mounted on it lets go first, so no window is
+   // left mounted on an object that no longer moves it.
+   if (z2dSceneWindow* previous = object->getMountedCamera(); previous && previous != this)
+      previous->dismountCamera();
    mMountOffset = offset;
    mMountForce = mountForce;
    mMountObject = object;
+   // The camera follows a mount node of its own on the object, placed, flipped and turned with
+   // the object like the nodes its mounted children follow.
+   mMountNodeId = object->addLinkPoint(offset);
+   object->calculateMountNodes();
+   object->setMountedCamera(this);
    mCameraMounted = true;
    RectF& area = mCurrentCamera.area;
    if (sendToMount)
-   {
-      const Point2F node = mountNodePosition();
-      area.point.set(node.x - area.extent.x * 0.5f, node.y - area.extent.y * 0.5f);
-   }
+      if (const z2dLinkPoint* node = mountNode())
+         area.point.set(node->worldPosition.x - area.extent.x * 0.5f, node->worldPosition.y - area.extent.y * 0.5f);
    mMountPrevious = mMountCurrent = Point2F(area.point.x, area.point.y);
 }
 
@@ -333,6 +332,14 @@ void z2dSceneWindow::dismountCamera()
 {
    if (!mCameraMounted)
       return;
+   if (z2dSceneObject* object = mMountObject)
+   {
+      // The node may be gone already (the object's link points were all removed).
+      if (object->findLinkPoint(mMountNodeId))
+         object->removeMountNode(mMountNodeId);
+      if (object->getMountedCamera() == this)
+         object->setMountedCamera(nullptr);
+   }
    mMountObject = nullptr;
    mCameraMounted = false;
    mMountPrevious = mMountCurrent = Point2F(mCurrentCamera.area.point.x, mCurrentCamera.area.point.y);
@@ -350,11 +357,17 @@ void z2dSceneWindow::dismountMe(z2dSceneObject* object)
 
 void z2dSceneWindow::updateMountedCamera(F32 elapsed)
 {
+   const z2dLinkPoint* node = mountNode();
+   if (!node)
+   {
+      // The object's link points were removed under the camera: nothing is left to follow.
+      dismountCamera();
+      return;
+   }
    RectF& area = mCurrentCamera.area;
    mMountPrevious = mMountCurrent;
    area.point.set(mMountCurrent.x, mMountCurrent.y);
-   const Point2F node = mountNodePosition();
-   const Point2F goal(node.x - area.extent.x * 0.5f, node.y - area.extent.y * 0.5f);
+   const Point2F goal(node->worldPosition.x - area.extent.x * 0.5f, node->worldPosition.y - area.extent.y * 0.5f);
    if (mMountForce == 0.0f)
    {
       mMountCurrent = goal;

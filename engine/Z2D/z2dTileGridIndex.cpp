@@ -31,7 +31,7 @@ S64 z2dWrapTileIndex(S64 i, S64 count)
 }
 
 bool z2dPlanTileAxisWalk(F64 spanStart, F64 spanLength, F64 contentStart, F64 tileSize, S64 tileCount, bool wrap,
-                         F64 extraLength, bool wholeLess, z2dTileAxisWalk& walk)
+                         F64 extraLength, bool wholeLess, z2dTileAxisWalk& walk, F64 shownLength)
 {
    walk = z2dTileAxisWalk();
    z2dTileSplit split;
@@ -47,7 +47,14 @@ bool z2dPlanTileAxisWalk(F64 spanStart, F64 spanLength, F64 contentStart, F64 ti
    walk.first = split.index;
    walk.start = spanStart - offset;
    const S64 total = cells > z2dTileIndexLimit ? S64(z2dTileIndexLimit) : S64(cells);
-   walk.count = total > z2dTileAxisWalk::MaxWalkCells ? z2dTileAxisWalk::MaxWalkCells : total;
+   if (shownLength > tileSize && std::isfinite(shownLength))
+   {
+      const F64 stride = std::floor(shownLength / tileSize);
+      walk.stride = stride > z2dTileIndexLimit ? S64(z2dTileIndexLimit) : S64(stride);
+   }
+   // Both below 2^53, so the sum cannot overflow.
+   const S64 steps = (total + walk.stride - 1) / walk.stride;
+   walk.count = steps > z2dTileAxisWalk::MaxWalkCells ? z2dTileAxisWalk::MaxWalkCells : steps;
    S64 from = 0, to = total;
    if (!wrap)
    {
@@ -57,8 +64,12 @@ bool z2dPlanTileAxisWalk(F64 spanStart, F64 spanLength, F64 contentStart, F64 ti
    }
    if (to > from)
    {
-      walk.inFirst = from;
-      walk.inCount = to - from > z2dTileAxisWalk::MaxWalkCells ? z2dTileAxisWalk::MaxWalkCells : to - from;
+      walk.inCellFirst = from;
+      walk.inCellEnd = to;
+      const S64 firstStep = from / walk.stride, endStep = (to + walk.stride - 1) / walk.stride;
+      walk.inFirst = firstStep;
+      walk.inCount = endStep - firstStep > z2dTileAxisWalk::MaxWalkCells ? z2dTileAxisWalk::MaxWalkCells
+                                                                          : endStep - firstStep;
    }
    return true;
 }

@@ -16,6 +16,7 @@
 #include "Z2D/z2dAnimationController.h"
 #include "Z2D/z2dQuadBatch.h"
 #include "Z2D/z2dSceneGraph.h"
+#include "Z2D/z2dSceneWindow.h"
 #include "Z2D/z2dTileGridIndex.h"
 #include "Z2D/z2dTileLayer.h"
 #include "console/console.h"
@@ -68,6 +69,21 @@ namespace
    }
 
    Point2F lerp(const Point2F& a, const Point2F& b, F32 t) { return a + (b - a) * t; }
+
+   /// The world size of one pixel of the window drawing the scene: no tile smaller than that can
+   /// show on its own, so the walks step over such tiles a pixel's worth at a time.
+   Point2F shownPixel(z2dSceneGraph* graph)
+   {
+      const z2dSceneWindow* window = graph->getRenderingWindow();
+      return window ? window->getCurrentCamera().worldPerPixel : Point2F(0.0f, 0.0f);
+   }
+
+   /// Whether the step of a walk covers the unwrapped index (a cursor's cell).
+   bool stepCovers(const z2dTileAxisWalk& walk, S64 step, S64 index)
+   {
+      const S64 cell = index - walk.first;
+      return cell >= step * walk.stride && cell < (step + 1) * walk.stride;
+   }
 
 }
 
@@ -229,30 +245,33 @@ void z2dTileLayer::renderAligned(const RectF& view, const RectF& clip)
    const U32 debugMask = getDebugMask() | getSceneGraph()->getDebugMask();
    mCollisionDebugList.clear();
 
+   const Point2F pixel = shownPixel(getSceneGraph());
    z2dTileAxisWalk columns, rows;
    if (!z2dPlanTileAxisWalk(left, right - left, F64(left - corners[0].x) + mRenderPan.x, mTileSizeX, mTileCountX,
-                            mWrapX, 0.0, false, columns) ||
+                            mWrapX, 0.0, false, columns, pixel.x) ||
        !z2dPlanTileAxisWalk(top, bottom - top, F64(top - corners[0].y) + mRenderPan.y, mTileSizeY, mTileCountY, mWrapY,
-                            0.0, false, rows))
+                            0.0, false, rows, pixel.y))
       return;
 
+   // A step is one tile, or a pixel's worth of tiles too small to show one by one: then one of
+   // them covers the whole step, as the pixel could show only one anyway.
+   const F64 stepX = F64(mTileSizeX) * F64(columns.stride), stepY = F64(mTileSizeY) * F64(rows.stride);
    const F32 rotation = getPhysics().getRenderRotation();
    const bool cursorShown = mCursorIconActive && mCursorVisible && !mTileIcons.isNull();
    for (S64 r = rows.inFirst; r < rows.inFirst + rows.inCount; ++r)
    {
-      const S64 row = rows.first + r;
+      const S64 row = rows.first + rows.cellOf(r);
       const U32 wrappedRow = U32(z2dWrapTileIndex(row, mTileCountY));
-      const F32 y0 = F32(rows.start + F64(r) * mTileSizeY);
+      const F32 y0 = F32(rows.start + F64(r) * stepY), y1 = F32(rows.start + F64(r + 1) * stepY);
       for (S64 c = columns.inFirst; c < columns.inFirst + columns.inCount; ++c)
       {
-         const S64 column = columns.first + c;
+         const S64 column = columns.first + columns.cellOf(c);
          const U32 wrappedColumn = U32(z2dWrapTileIndex(column, mTileCountX));
-         const F32 x0 = F32(columns.start + F64(c) * mTileSizeX);
-         const Point2F quad[4] = {Point2F(x0, y0), Point2F(x0 + mTileSizeX, y0),
-                                  Point2F(x0 + mTileSizeX, y0 + mTileSizeY), Point2F(x0, y0 + mTileSizeY)};
+         const F32 x0 = F32(columns.start + F64(c) * stepX), x1 = F32(columns.start + F64(c + 1) * stepX);
+         const Point2F quad[4] = {Point2F(x0, y0), Point2F(x1, y0), Point2F(x1, y1), Point2F(x0, y1)};
          if (cTileObject* tile = cellAt(wrappedColumn, wrappedRow))
             renderCell(tile, S32(wrappedColumn), S32(wrappedRow), quad, view, clip, &part, debugMask, rotation);
-         if (cursorShown && column == mCursorPosition.x && row == mCursorPosition.y)
+         if (cursorShown && stepCovers(columns, c, mCursorPosition.x) && stepCovers(rows, r, mCursorPosition.y))
             renderCursor(quad, &part);
       }
    }
@@ -266,20 +285,20 @@ void z2dTileLayer::renderAligned(const RectF& view, const RectF& clip)
       // The leading edge of each drawn column and row, within the drawn part.
       for (S64 c = 0; c < columns.count; ++c)
       {
-         const F32 x = F32(columns.start + F64(c) * mTileSizeX);
+         const F32 x = F32(columns.start + F64(c) * stepX);
          if (x >= left && x <= right)
          {
             glVertex2f(x, top);
-            glVertex2f(x, std::min(bottom, F32(rows.start + F64(rows.count) * mTileSizeY)));
+            glVertex2f(x, std::min(bottom, F32(rows.start + F64(rows.count) * stepY)));
          }
       }
       for (S64 r = 0; r < rows.count; ++r)
       {
-         const F32 y = F32(rows.start + F64(r) * mTileSizeY);
+         const F32 y = F32(rows.start + F64(r) * stepY);
          if (y >= top && y <= bottom)
          {
             glVertex2f(left, y);
-            glVertex2f(std::min(right, F32(columns.start + F64(columns.count) * mTileSizeX)), y);
+            glVertex2f(std::min(right, F32(columns.start + F64(columns.count) * stepX)), y);
          }
       }
       glEnd();
@@ -300,11 +319,16 @@ void z2dTileLayer::renderTurned(const RectF& view, const RectF& clip)
    if (!(lengthX > 0.0f && lengthY > 0.0f))
       return;
    // Measured along the layer's own axes from its first corner: the span is the edge's length.
+   // Turned, a pixel's width lies along no axis of the layer: the finer of the two bounds both.
+   const Point2F pixel = shownPixel(getSceneGraph());
+   const F64 shown = std::min(pixel.x, pixel.y);
    z2dTileAxisWalk columns, rows;
-   if (!z2dPlanTileAxisWalk(0.0, lengthX, mRenderPan.x, mTileSizeX, mTileCountX, mWrapX, 0.5, true, columns) ||
-       !z2dPlanTileAxisWalk(0.0, lengthY, mRenderPan.y, mTileSizeY, mTileCountY, mWrapY, 0.5, true, rows))
+   if (!z2dPlanTileAxisWalk(0.0, lengthX, mRenderPan.x, mTileSizeX, mTileCountX, mWrapX, 0.5, true, columns, shown) ||
+       !z2dPlanTileAxisWalk(0.0, lengthY, mRenderPan.y, mTileSizeY, mTileCountY, mWrapY, 0.5, true, rows, shown))
       return;
    const Point2F tx = ex * (mTileSizeX / lengthX), ty = ey * (mTileSizeY / lengthY);
+   // One step along each axis: a tile, or a pixel's worth of tiles (see renderAligned).
+   const Point2F sx = tx * F32(columns.stride), sy = ty * F32(rows.stride);
    // columns.start is minus the first tile's offset along x.
    const Point2F origin = corners[0] + tx * F32(columns.start / mTileSizeX) + ty * F32(rows.start / mTileSizeY);
 
@@ -314,15 +338,15 @@ void z2dTileLayer::renderTurned(const RectF& view, const RectF& clip)
 
    for (S64 r = rows.inFirst; r < rows.inFirst + rows.inCount; ++r)
    {
-      const S64 row = rows.first + r;
+      const S64 row = rows.first + rows.cellOf(r);
       const U32 wrappedRow = U32(z2dWrapTileIndex(row, mTileCountY));
       for (S64 c = columns.inFirst; c < columns.inFirst + columns.inCount; ++c)
       {
-         const S64 column = columns.first + c;
+         const S64 column = columns.first + columns.cellOf(c);
          const U32 wrappedColumn = U32(z2dWrapTileIndex(column, mTileCountX));
-         const Point2F a = origin + tx * F32(c) + ty * F32(r);
-         const Point2F quad[4] = {a, a + tx, a + tx + ty, a + ty};
-         if (cursorShown && column == mCursorPosition.x && row == mCursorPosition.y)
+         const Point2F a = origin + sx * F32(c) + sy * F32(r);
+         const Point2F quad[4] = {a, a + sx, a + sx + sy, a + sy};
+         if (cursorShown && stepCovers(columns, c, mCursorPosition.x) && stepCovers(rows, r, mCursorPosition.y))
             renderCursor(quad, nullptr);
          cTileObject* tile = cellAt(wrappedColumn, wrappedRow);
          if (!tile)
@@ -341,15 +365,15 @@ void z2dTileLayer::renderTurned(const RectF& view, const RectF& clip)
       glBegin(GL_LINES);
       for (S64 c = 0; c < columns.count; ++c)
       {
-         const Point2F from = origin + tx * F32(c);
-         const Point2F to = from + ty * F32(rows.count);
+         const Point2F from = origin + sx * F32(c);
+         const Point2F to = from + sy * F32(rows.count);
          glVertex2f(from.x, from.y);
          glVertex2f(to.x, to.y);
       }
       for (S64 r = 0; r < rows.count; ++r)
       {
-         const Point2F from = origin + ty * F32(r);
-         const Point2F to = from + tx * F32(columns.count);
+         const Point2F from = origin + sy * F32(r);
+         const Point2F to = from + sx * F32(columns.count);
          glVertex2f(from.x, from.y);
          glVertex2f(to.x, to.y);
       }

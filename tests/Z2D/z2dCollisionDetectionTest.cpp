@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <optional>
 #include <random>
 #include <string>
@@ -249,6 +250,12 @@ TEST(Z2DCollisionDetection, DetectionModeTable)
       {POLYGON, POLYGON, true, true},  {POLYGON, CIRCLE, false, true},  {CIRCLE, POLYGON, false, true},
       {FULL, CUSTOM, false, false},    {CIRCLE, CUSTOM, false, false},  {POLYGON, CUSTOM, false, false},
       {POLYGON, 9, false, false},      {9, POLYGON, false, false},
+      // Stored modes outside the table (a scene file may hold any number) collide with nothing:
+      // the largest would overflow a folded case number, and negative ones would pose as known
+      // pairs (POLYGON with -4 as CIRCLE against FULL, CIRCLE with -3 as FULL against CIRCLE).
+      {INT_MAX, POLYGON, false, false}, {POLYGON, INT_MAX, false, false}, {INT_MAX, INT_MAX, false, false},
+      {INT_MIN, FULL, false, false},    {FULL, INT_MIN, false, false},    {POLYGON, -4, false, false},
+      {CIRCLE, -3, false, false},       {-1, POLYGON, false, false},      {5, FULL, false, false},
    };
    for (const Row& row : rows)
    {

@@ -157,6 +157,33 @@ TEST(Z2DGraphField, KeysAreInsertedInOrderReplacedAndRefusedAsDescribed)
    EXPECT_FLOAT_EQ(graph.getDataKeyTime(0), 0);
 }
 
+// Keys are placed by halving the sorted keys: 20,000 of them in scattered order end sorted, each
+// add answers the index its key holds at that moment, a repeated time revalues its key, and
+// samples between any two neighbours interpolate those two.
+TEST(Z2DGraphField, ManyKeysInScatteredOrderAreKeptSortedAndSampled)
+{
+   startSimForTests();
+   constexpr int kKeys = 20000;
+   z2dGraphField graph;
+   graph.setBounds(F32(kKeys), 0, 2 * kKeys, 0);
+   for (int k = 0; k < kKeys; ++k)
+   {
+      const int time = (k * 7919) % kKeys + 1; // 1..kKeys, each once
+      const S32 index = graph.addDataKey(F32(time), F32(2 * time));
+      ASSERT_GE(index, 1);
+      ASSERT_FLOAT_EQ(graph.getDataKeyTime(U32(index)), F32(time));
+   }
+   ASSERT_EQ(graph.getDataKeyCount(), U32(kKeys + 1));
+   for (U32 i = 0; i <= U32(kKeys); ++i)
+      ASSERT_FLOAT_EQ(graph.getDataKeyTime(i), F32(i)) << i;
+   EXPECT_EQ(graph.addDataKey(777, 5), 777) << "a repeated time keeps its index";
+   EXPECT_FLOAT_EQ(graph.getDataKeyValue(777), 5);
+   EXPECT_EQ(graph.getDataKeyCount(), U32(kKeys + 1));
+   // Between keys t and t + 1 (values 2t and 2t + 2) a sample at t + 0.25 gives 2t + 0.5.
+   for (const int t : {1, 500, 9999, kKeys - 1})
+      EXPECT_NEAR(graph.getGraphValue(F32(t) + 0.25f), 2.0f * F32(t) + 0.5f, 1e-2f) << t;
+}
+
 TEST(Z2DGraphField, SetBoundsRepairsWhatItCannotTake)
 {
    startSimForTests();

@@ -131,3 +131,39 @@ TEST(Z2DMount, TheOverlaysReadTheLinkPointsAndTheMountLine)
    a->getLinkPointWorldPositions(none);
    EXPECT_TRUE(none.empty());
 }
+
+// A rigid chain of 20,000 links, each mounted on the one before: built link by link it never walks
+// the chain again, and moving its root moves every link at once, level by level rather than one
+// stack frame per link (which overflowed the stack at this length).
+TEST(Z2DMount, ALongRigidChainIsBuiltAndMovedWithoutWalkingItPerLink)
+{
+   startSimForTests();
+   auto* graph = new z2dSceneGraph;
+   ASSERT_TRUE(graph->registerObject());
+   constexpr int kLinks = 20000;
+   std::vector<z2dSceneObject*> chain;
+   chain.reserve(kLinks);
+   for (int i = 0; i < kLinks; ++i)
+   {
+      auto* link = new z2dSceneObject;
+      ASSERT_TRUE(link->registerObject());
+      link->setSize(Point2F(2.0f, 2.0f));
+      graph->addToScene(link, false);
+      // Each link sits one unit right of the one before: a link point on the right edge.
+      if (!chain.empty())
+         ASSERT_GE(link->mount(chain.back(), Point2F(1.0f, 0.0f), 0.0f, true, true, true, true), 0) << i;
+      chain.push_back(link);
+   }
+   EXPECT_EQ(chain.back()->getPhysics().getPosition(), Point2F(F32(kLinks - 1), 0.0f));
+
+   chain.front()->setPosition(Point2F(100.0f, 50.0f));
+   EXPECT_EQ(chain[1]->getPhysics().getPosition(), Point2F(101.0f, 50.0f));
+   EXPECT_EQ(chain.back()->getPhysics().getPosition(), Point2F(100.0f + F32(kLinks - 1), 50.0f));
+
+   // The chain still refuses to close into a loop, and a tick follows the root as well.
+   EXPECT_EQ(chain.front()->mount(chain.back(), Point2F(0.0f, 0.0f), 0.0f, true, true, true, true), -1);
+   chain.front()->setPosition(Point2F(0.0f, 0.0f));
+   graph->processTick();
+   EXPECT_EQ(chain.back()->getPhysics().getPosition(), Point2F(F32(kLinks - 1), 0.0f));
+   graph->deleteObject();
+}

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 
 namespace
@@ -282,21 +284,106 @@ TEST_F(SceneWindowCamera, AMountedCameraRefusesSettersAndFollowsBySpring)
    runScript("CamWindow.setTargetCameraZoom(2); CamWindow.startCameraMove(0);");
    EXPECT_EQ(runScript("return CamWindow.getCurrentCameraZoom();"), "2");
 
-   // Spring: u = 0.032 x 10 = 0.32 of the way to the goal each tick.
+   // Spring: u = 0.032 x 10 = 0.32 of the way to the goal each tick, stepped by the object's tick.
+   auto* graph = dynamic_cast<z2dSceneGraph*>(scriptObject("CamGraph"));
+   ASSERT_NE(graph, nullptr);
    runScript("CamObject.setPosition(\"120 10\");");
-   window->processTick();
+   graph->processTick();
    const F32 corner1 = window->getCurrentCamera().area.point.x + window->getCurrentCamera().area.extent.x * 0.5f;
    EXPECT_NEAR(corner1, 20.0f, 1e-3); // the area shows the previous tick's corner
-   window->processTick();
+   graph->processTick();
    const F32 corner2 = window->getCurrentCamera().area.point.x + window->getCurrentCamera().area.extent.x * 0.5f;
    EXPECT_NEAR(corner2, 20.0f + 100.0f * 0.32f, 1e-3);
-   window->interpolateTick(0.0f);
+   graph->interpolateTick(0.0f);
    EXPECT_NEAR(window->getCurrentCamera().area.point.x + window->getCurrentCamera().area.extent.x * 0.5f,
                20.0f + 100.0f * (0.32f + 0.68f * 0.32f), 1e-3);
 
-   // Deleting the object frees the camera at the next tick.
+   // Deleting the object takes it out of its scene, which frees the camera at once.
    runScript("CamObject.delete();");
-   window->processTick();
    EXPECT_FALSE(window->getIsCameraMounted());
+   runScript("CamGraph.delete();");
+}
+
+namespace
+{
+   /// The centre of the window's current camera area, as "x y".
+   std::string cameraCentre(const z2dSceneWindow* window)
+   {
+      const RectF& area = window->getCurrentCamera().area;
+      char text[64];
+      std::snprintf(text, sizeof(text), "%g %g", area.point.x + area.extent.x * 0.5f, area.point.y + area.extent.y * 0.5f);
+      return text;
+   }
+}
+
+// The camera follows a mount node of its own on the object, moved by the object's tick: each case
+// mounts on a fresh 10 x 10 object at (20, 10) (link points one half-size out), does something,
+// and reads the mount, the object's link points and where the camera looks.
+TEST_F(SceneWindowCamera, TheCameraMountIsAMountNodeOfTheObjectMovedByItsTick)
+{
+   struct Case
+   {
+      const char* name;
+      const char* setup;   // before the mount
+      const char* mount;   // the mount call's arguments after the object
+      const char* after;   // then; "TICK" runs one scene tick and frame, "WINDOWTICK" the window's
+      const char* mounted, *linkCount, *centre;
+   };
+   const Case cases[] = {
+      {"the mount adds a node and looks at it", "", "\"1 0\"", "", "1", "1", "25 10"},
+      {"dismounting removes the node", "", "\"1 0\"", "CamWindow.dismount();", "0", "0", "25 10"},
+      {"a node at the same offset is shared and stays", "CamObject.addLinkPoint(1, 0);", "\"1 0\"",
+       "CamWindow.dismount();", "0", "1", "25 10"},
+      {"the window's own tick no longer follows", "", "\"0 0\"", "CamObject.setPosition(50, 10); WINDOWTICK",
+       "1", "1", "20 10"},
+      {"the object's tick follows", "", "\"0 0\"", "CamObject.setPosition(50, 10); TICK", "1", "1", "50 10"},
+      {"the node turns with the object", "", "\"1 0\"", "CamObject.setRotation(90); TICK", "1", "1", "20 15"},
+      {"the node flips with the object", "", "\"1 0\"", "CamObject.setFlipX(true); TICK", "1", "1", "15 10"},
+      {"leaving the scene dismounts", "", "\"1 0\"", "CamGraph.removeFromScene(CamObject);", "0", "0", "25 10"},
+      {"removing every link point lets go at the next tick", "", "\"1 0\"",
+       "CamObject.removeAllLinkPoints(); TICK", "0", "0", "25 10"},
+      {"a second window on the object takes over", "", "\"1 0\"",
+       "new z2dSceneWindow(OtherCam) { extent = \"320 240\"; }; OtherCam.setSceneGraph(CamGraph);"
+       "OtherCam.mount(CamObject, \"-1 0\"); $other = OtherCam.getIsCameraMounted(); OtherCam.delete();",
+       "0", "0", "25 10"},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.name);
+      runScript("if (isObject(CamObject)) CamObject.delete(); if (isObject(CamGraph)) CamGraph.delete();"
+                "new z2dSceneGraph(CamGraph); CamWindow.setSceneGraph(CamGraph);"
+                "new z2dSceneObject(CamObject) { scenegraph = CamGraph; }; CamObject.setPosition(\"20 10\");");
+      auto* graph = dynamic_cast<z2dSceneGraph*>(scriptObject("CamGraph"));
+      auto* object = dynamic_cast<z2dSceneObject*>(scriptObject("CamObject"));
+      ASSERT_TRUE(graph && object);
+      runScript(c.setup);
+      runScript(std::string("CamWindow.mount(CamObject, ") + c.mount + ");");
+      EXPECT_EQ(object->getMountedCamera(), window);
+      std::string after = c.after;
+      for (const char* word : {"WINDOWTICK", "TICK"})
+         if (const size_t at = after.find(word); at != std::string::npos)
+         {
+            runScript(after.substr(0, at));
+            // A tick puts the camera's new corner in mountCurrent; the frame after it shows it.
+            if (std::string(word) == "TICK")
+            {
+               graph->processTick();
+               graph->interpolateTick(0.0f);
+            }
+            else
+            {
+               window->processTick();
+               window->interpolateTick(0.0f);
+            }
+            after = after.substr(at + std::strlen(word));
+         }
+      runScript(after);
+      EXPECT_EQ(runScript("return CamWindow.getIsCameraMounted();"), c.mounted);
+      EXPECT_EQ(runScript("return CamObject.getLinkCount();"), c.linkCount);
+      EXPECT_EQ(cameraCentre(window), c.centre);
+      EXPECT_EQ(object->getMountedCamera() == window, std::string(c.mounted) == "1");
+   }
+   // The window that took over was mounted until it went; its deletion gave back its node.
+   EXPECT_EQ(runScript("return $other;"), "1");
    runScript("CamGraph.delete();");
 }

@@ -243,4 +243,63 @@ TEST_F(SceneWindowTest, AnAttachedControlIsPlacedOverItsObject)
    dynamic_cast<z2dSceneObject*>(scriptObject("MouseB"))->updateAttachedGui();
    // B is at world (10, 0), 10 units wide: 32 pixels at 0.3125 units a pixel, centred at (192, 120).
    EXPECT_EQ(runScript("return WinLabel.getPosition() SPC WinLabel.getExtent();"), "176 104 32 32");
+   runScript("WinLabel.delete();");
+}
+
+// The control covers the object's world clip, so a turned object gets a control that holds all of
+// it; unsized, the control keeps its extent and is centred on the clip's centre, its half extent
+// found by whole division. At 0.3125 units a pixel, B's clip (10 units square, at (10, 0)) starts
+// at pixel (176, 104).
+TEST_F(SceneWindowTest, AnAttachedControlCoversTheWorldClip)
+{
+   struct Case
+   {
+      const char* name;
+      const char* setup;
+      bool sizeControl;
+      const char* placed; // position and extent
+   };
+   const Case cases[] = {
+      {"sized to an unturned object", "", true, "176 104 32 32"},
+      // 10 x sqrt(2) = 14.142 units: 45.25 pixels, from (192 - 22.63, 120 - 22.63).
+      {"sized to the clip of an object turned 45 degrees", "MouseB.setRotation(45);", true, "169 97 45 45"},
+      {"sized to a wide object", "MouseB.setSize(\"20 10\");", true, "160 104 64 32"},
+      {"unsized: centred, the odd extent halved downwards", "", false, "182 115 21 11"},
+      {"unsized over a turned object: still its centre", "MouseB.setRotation(45);", false, "182 115 21 11"},
+   };
+   auto* b = dynamic_cast<z2dSceneObject*>(scriptObject("MouseB"));
+   ASSERT_NE(b, nullptr);
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.name);
+      runScript(std::string("MouseB.setRotation(0); MouseB.setSize(\"10 10\");") + c.setup +
+                "new GuiControl(WinLabel) { extent = \"21 11\"; };" + "MouseB.attachGui(WinLabel, Win, " +
+                (c.sizeControl ? "true" : "false") + ");");
+      // The clip is the object's as of its last spatial refresh, as in a tick.
+      b->updateSpatialConfig(false);
+      b->updateAttachedGui();
+      EXPECT_EQ(runScript("return WinLabel.getPosition() SPC WinLabel.getExtent();"), c.placed);
+      runScript("WinLabel.delete();");
+   }
+}
+
+TEST_F(SceneWindowTest, AControlAttachedThroughAWindowOfAnotherSceneIsLetGo)
+{
+   runScript("new GuiControl(WinLabel) { position = \"1 1\"; extent = \"20 10\"; };"
+             "MouseB.attachGui(WinLabel, Win, true);"
+             "new z2dSceneGraph(OtherGraph); Win.setSceneGraph(OtherGraph);");
+   auto* b = dynamic_cast<z2dSceneObject*>(scriptObject("MouseB"));
+   ASSERT_NE(b, nullptr);
+   ConsoleCapture capture;
+   b->updateAttachedGui();
+   EXPECT_EQ(capture.texts(),
+             std::vector<std::string>{"z2dSceneObject::updateAttachedGui() - z2dSceneWindow is not attached to my z2dSceneGraph!"});
+   EXPECT_EQ(b->getAttachedGuiControl(), nullptr);
+   EXPECT_EQ(b->getAttachedGuiWindow(), nullptr);
+   // Left where it was, and no longer placed by later ticks.
+   EXPECT_EQ(runScript("return WinLabel.getPosition() SPC WinLabel.getExtent();"), "1 1 20 10");
+   runScript("Win.setSceneGraph(WinGraph);");
+   b->updateAttachedGui();
+   EXPECT_EQ(runScript("return WinLabel.getPosition();"), "1 1");
+   runScript("WinLabel.delete(); OtherGraph.delete();");
 }

@@ -54,6 +54,48 @@ TEST(TileGridIndex, WrapsIndicesByTheTrueRemainder)
       EXPECT_EQ(z2dWrapTileIndex(row.index, row.count), row.wrapped) << row.index << " in " << row.count;
 }
 
+// Tiles smaller than a pixel are walked a pixel's worth of whole tiles per step: the work follows
+// the view's pixels, not its tiles (a wrapped layer of 0.001-unit tiles in a 100-unit view once
+// walked 4,096 x 4,096 cells a frame and showed only the first 4 units of it).
+TEST(TileGridIndex, TilesSmallerThanAPixelAreWalkedAPixelAtATime)
+{
+   struct Row
+   {
+      const char* name;
+      F64 span, pan, tile;
+      S64 tileCount;
+      bool wrap;
+      F64 pixel;
+      S64 stride, count, inFirst, inCount;
+      S64 firstCell, lastCell; // the cells standing for the first and last steps in the grid
+   };
+   const Row rows[] = {
+      {"tiles larger than a pixel: one a step", 10, 0, 1, 100, true, 0.5, 1, 10, 0, 10, 0, 9},
+      {"no pixel given: one a step", 10, 0, 1, 100, true, 0, 1, 10, 0, 10, 0, 9},
+      {"wrapped 0.001-unit tiles, 0.3125-unit pixels", 100, 0, 0.001, 64, true, 0.3125, 312, 321, 0, 321, 0,
+       320 * 312},
+      {"a pixel of two and a half tiles steps two", 10, 0, 1, 100, true, 2.5, 2, 5, 0, 5, 0, 8},
+      // Unwrapped, a pan of -2 starts the walk at index -3 (a whole negative pan keeps a whole tile
+      // of offset), so the grid's 5 cells are cells 3 to 7 of it: the step over cells 2 and 3
+      // stands for cell 3, the first inside the grid.
+      {"unwrapped: standing cells kept in the grid", 12, -2, 1, 5, false, 2, 2, 7, 1, 3, 3, 6},
+   };
+   for (const Row& row : rows)
+   {
+      SCOPED_TRACE(row.name);
+      z2dTileAxisWalk walk;
+      ASSERT_TRUE(z2dPlanTileAxisWalk(0.0, row.span, row.pan, row.tile, row.tileCount, row.wrap, 0.0, false, walk,
+                                      row.pixel));
+      EXPECT_EQ(walk.stride, row.stride);
+      EXPECT_EQ(walk.count, row.count);
+      EXPECT_EQ(walk.inFirst, row.inFirst);
+      EXPECT_EQ(walk.inCount, row.inCount);
+      EXPECT_EQ(walk.cellOf(walk.inFirst), row.firstCell);
+      EXPECT_EQ(walk.cellOf(walk.inFirst + walk.inCount - 1), row.lastCell);
+      EXPECT_LE(walk.count, z2dTileAxisWalk::MaxWalkCells);
+   }
+}
+
 TEST_F(TileTest, PickTileFindsTheCellUnderAPointThroughPanWrapAndRotation)
 {
    z2dTileLayer* layer = newLayer("10 10 1 1", "P");
