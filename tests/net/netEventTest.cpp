@@ -124,6 +124,16 @@ namespace
    public:
       std::deque<std::vector<U8>> outbox;
       std::vector<std::string> errors;
+      struct Message
+      {
+         U32 message, sequence, count;
+      };
+      std::vector<Message> messages;
+
+      void onConnectionMessage(U32 message, U32 sequence, U32 count) override
+      {
+         messages.push_back({message, sequence, count});
+      }
 
       void sendPacketBytes(BitStream* stream) override
       {
@@ -409,6 +419,29 @@ namespace
    };
 }
 
+TEST_F(NetEventTest, AConnectionMessagePacksASequenceAThreeBitMessageAndAThirteenBitCount)
+{
+   ConnectionMessageEvent event(5, 0x89ABCDEFu, 8191);
+   U8 bytes[16] = {};
+   BitStream out(bytes, sizeof(bytes));
+   event.pack(client, &out);
+   EXPECT_EQ(out.getCurPos(), 32 + 3 + 13);
+   BitStream in(bytes, sizeof(bytes));
+   EXPECT_EQ(U32(in.readInt(32)), 0x89ABCDEFu);
+   EXPECT_EQ(in.readInt(3), 5);
+   EXPECT_EQ(in.readInt(13), 8191);
+
+   const LinkPattern lossy = {"30% loss", 0.3f, 0, true};
+   client->sendConnectionMessage(5, 0x89ABCDEFu, 8191);
+   client->sendConnectionMessage(2, 7, 1);
+   run(lossy, [&] { return server->messages.size() == 2; });
+   ASSERT_EQ(server->messages.size(), 2u);
+   EXPECT_EQ(server->messages[0].message, 5u);
+   EXPECT_EQ(server->messages[0].sequence, 0x89ABCDEFu);
+   EXPECT_EQ(server->messages[0].count, 8191u);
+   EXPECT_EQ(server->messages[1].message, 2u);
+}
+
 // ---- remote commands -------------------------------------------------------------------------------
 
 namespace
@@ -503,6 +536,36 @@ TEST_F(NetEventTest, ACommandThatIsNotATagPrintsTheErrorAndSendsNothing)
    EXPECT_TRUE(capture.contains("Remote Command Error - command must be a tag."));
    EXPECT_EQ(client->getQueuedEventCount(), 0u);
    EXPECT_EQ(client->getNextSendSequence(), 0);
+}
+
+TEST_F(NetEventTest, ACommandTooLargeForAPacketIsRefusedWhenSent)
+{
+   const std::string command = tag("NetEventTestEcho");
+   std::mt19937 random(5);
+   std::vector<std::string> texts;
+   for (U32 i = 0; i < 20; i++)
+   {
+      std::string text;
+      for (U32 c = 0; c < 255; c++)
+         text += char('!' + random() % 90);
+      texts.push_back(text);
+   }
+   std::vector<const char*> argv = {command.c_str()};
+   for (const std::string& text : texts)
+      argv.push_back(text.c_str());
+   ConsoleCapture capture;
+   client->sendRemoteCommand(S32(argv.size()), argv.data());
+   EXPECT_TRUE(capture.contains("Remote Command Error - command too large to send."));
+   // Only the command's string announcement is queued.
+   EXPECT_EQ(client->getQueuedEventCount(), 1u);
+   // Three such texts fit, and arrive whole.
+   client->sendRemoteCommand(4, argv.data());
+   const LinkPattern clean = {"clean", 0.0f, 0, false};
+   EXPECT_EQ(client->getQueuedEventCount(), 2u) << capture.texts().back();
+   run(clean, [&] { return gCalls.size() == 1; });
+   ASSERT_EQ(gCalls.size(), 1u) << capture.texts().back();
+   ASSERT_EQ(gCalls[0].size(), 5u);
+   EXPECT_EQ(gCalls[0][4], texts[2]);
 }
 
 TEST_F(NetEventTest, TheThirtyThirdStringReusesTheLeastRecentlyUsedSlotAndIsAnnouncedAgain)
