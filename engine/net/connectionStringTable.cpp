@@ -86,9 +86,3 @@ const NetStringHandle& ConnectionStringTable::lookupRemoteString(U32 index) cons
    static const NetStringHandle none;
    return index < EntryCount ? mRemoteStrings[index] : none;
 }
-
-const NetStringHandle& ConnectionStringTable::getLocalString(U32 index) const
-{
-   static const NetStringHandle none;
-   return index < EntryCount ? mEntries[index].string : none;
-}

@@ -32,8 +32,6 @@ public:
    void mapString(U32 index, const NetStringHandle& string);
    /// The string the peer announced for index (a null handle when it announced none).
    const NetStringHandle& lookupRemoteString(U32 index) const;
-   /// The string this side's slot index holds (for tests and the debugger).
-   const NetStringHandle& getLocalString(U32 index) const;
 
 private:
    struct Entry
