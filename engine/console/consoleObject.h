@@ -17,7 +17,9 @@
 //   IMPLEMENT_CONOBJECT(ScriptObject);            // never travels (group mask 0, class type -1)
 //   IMPLEMENT_CO_NETOBJECT_V1(SceneObject);       // network object (group 0, class type 0)
 //   IMPLEMENT_CO_DATABLOCK_V1(AudioProfile);      // datablock       (group 0, class type 1)
-//   IMPLEMENT_CO_NETEVENT_V1(RemoteCommandEvent); // network event   (group 0, class type 2)
+//   IMPLEMENT_CO_NETEVENT_V1(RemoteCommandEvent); // network event   (group 0, class type 2), either way
+//   IMPLEMENT_CO_SERVEREVENT_V1(GhostAlwaysDone); // network event only a server sends
+//   IMPLEMENT_CO_CLIENTEVENT_V1(FileRequest);     // network event only a client sends
 //
 // Persistent fields are declared in the class's static `registerPersistentFields`, which must first
 // call `Parent::registerPersistentFields()` so the record's list holds the inherited fields first:
@@ -90,6 +92,13 @@ public:
       NetClassTypeDataBlock = 1,
       NetClassTypeEvent = 2,
       NetClassTypesCount = 3,
+   };
+   /// Which way an event class may travel; a reader refuses one that arrives the wrong way.
+   enum EventDirection : S32
+   {
+      NetEventDirAny = 0,
+      NetEventDirServerToClient = 1,
+      NetEventDirClientToServer = 2,
    };
 
    struct Field
@@ -265,11 +274,17 @@ public:
    static AbstractClassRep* getTypeClassRep() { return &dynClassRep; }                     \
    AbstractClassRep* getClassRep() const override { return &className::dynClassRep; }
 
-#define IMPLEMENT_CONOBJECT_WITH(className, groupMask, classType)                  \
-   ConcreteClassRep<className> className::dynClassRep(#className, groupMask, classType, 0, \
+#define IMPLEMENT_CONOBJECT_WITH_DIRECTION(className, groupMask, classType, direction)                \
+   ConcreteClassRep<className> className::dynClassRep(#className, groupMask, classType, direction, \
                                                       className::getParentStaticClassRep())
+#define IMPLEMENT_CONOBJECT_WITH(className, groupMask, classType) \
+   IMPLEMENT_CONOBJECT_WITH_DIRECTION(className, groupMask, classType, 0)
 
 #define IMPLEMENT_CONOBJECT(className) IMPLEMENT_CONOBJECT_WITH(className, 0, -1)
 #define IMPLEMENT_CO_NETOBJECT_V1(className) IMPLEMENT_CONOBJECT_WITH(className, 1, 0)
 #define IMPLEMENT_CO_DATABLOCK_V1(className) IMPLEMENT_CONOBJECT_WITH(className, 1, 1)
 #define IMPLEMENT_CO_NETEVENT_V1(className) IMPLEMENT_CONOBJECT_WITH(className, 1, 2)
+/// An event only a server sends to its clients.
+#define IMPLEMENT_CO_SERVEREVENT_V1(className) IMPLEMENT_CONOBJECT_WITH_DIRECTION(className, 1, 2, 1)
+/// An event only a client sends to its server.
+#define IMPLEMENT_CO_CLIENTEVENT_V1(className) IMPLEMENT_CONOBJECT_WITH_DIRECTION(className, 1, 2, 2)

@@ -184,6 +184,8 @@ bool GameConnection::readAcceptBody(BitStream* stream, const char** errorText)
 
 void GameConnection::onEstablished(bool isInitiator)
 {
+   setSendingEvents(true);
+   setTranslatesStrings(true);
    if (isInitiator)
    {
       setTypeFlag(ConnectionToServer);
@@ -277,7 +279,9 @@ void GameConnection::readPacketContents(BitStream* stream)
    // Strings in one packet share prefixes through a buffer that starts empty for each packet.
    char stringBuffer[256] = "";
    stream->setStringBuffer(stringBuffer);
+   stream->clearPacketState();
    Parent::readPacketContents(stream);
+   stream->clearPacketState();
    stream->clearStringBuffer();
    stream->setStringBuffer(nullptr);
 }
@@ -286,7 +290,9 @@ void GameConnection::writePacketContents(BitStream* stream, PacketRecord* record
 {
    char stringBuffer[256] = "";
    stream->setStringBuffer(stringBuffer);
+   stream->clearPacketState();
    Parent::writePacketContents(stream, record);
+   stream->clearPacketState();
    stream->clearStringBuffer();
    stream->setStringBuffer(nullptr);
 }

@@ -5,6 +5,7 @@
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
 #include "core/stringFunctions.h"
+#include "net/connectionStringTable.h"
 #include "net/netInterface.h"
 #include "net/netPacketDrops.h"
 #include "net/netStats.h"
@@ -99,9 +100,13 @@ NetConnection::~NetConnection()
    {
       PacketRecord* record = mPacketRecordHead;
       mPacketRecordHead = record->nextPacket;
+      releaseRecordEvents(record);
       freePacketRecord(record);
    }
    mPacketRecordTail = nullptr;
+   clearEvents();
+   delete mStringTable;
+   mStringTable = nullptr;
    mRemoteConnection.release();
 }
 
@@ -117,6 +122,7 @@ void NetConnection::onRemove()
    NetInterface::get().removePendingConnection(this);
    leaveConnectionList();
    leaveAddressTable();
+   mBeingRemoved = true;
    // Every packet still waiting for the peer's word counts as lost, oldest first, so the layers
    // above release what it carried.
    while (mPacketRecordHead)
@@ -126,8 +132,11 @@ void NetConnection::onRemove()
       if (!mPacketRecordHead)
          mPacketRecordTail = nullptr;
       onPacketLost(record);
+      // A layer that took over the record's handling may have left events on it.
+      releaseRecordEvents(record);
       freePacketRecord(record);
    }
+   clearEvents();
    Parent::onRemove();
 }
 
@@ -551,9 +560,11 @@ void NetConnection::readPacketBody(BitStream* stream)
       }
    }
 
+   // The events read may run script that deletes this connection.
+   WatchedObjectPtr<NetConnection> self(this);
    readPacketContents(stream);
 
-   if (gConnectionError[0])
+   if (self.get() && gConnectionError[0])
       onProtocolError(gConnectionError);
 }
 

@@ -17,6 +17,8 @@
 #include "sim/simSet.h"
 
 class BitStream;
+class ConnectionStringTable;
+class NetEvent;
 
 class NetConnection : public ConnectionProtocol, public SimGroup
 {
@@ -49,6 +51,23 @@ public:
       /// Buckets of the process-wide table that finds a network connection by its peer's address.
       AddressTableSize = 127,
       RateFieldBits = 10,
+      /// Ordered events sent and not yet confirmed at most: the receiver widens 7-bit sequences
+      /// against the next one it expects, so they must stay within a window of 128.
+      OrderedEventWindow = 126,
+      /// Received ordered events waiting for an earlier one at most (the widened sequences of
+      /// distinct events fall in a window of 128).
+      MaxWaitingEvents = 128,
+      /// The largest packed event: the writer starts no event past MaxPacketDataSize minus this,
+      /// so an event never runs off the end of the packet buffer.
+      MaxEventBytes = 1000,
+   };
+
+   /// An event in a queue or a packet record (from a process-wide pool).
+   struct EventNode
+   {
+      NetEvent* event = nullptr;
+      S32 sequence = -1; ///< -1 for an event that is not ordered
+      EventNode* next = nullptr;
    };
 
    struct RateRecord
@@ -66,6 +85,9 @@ public:
       bool currentRateChanged = false;
       bool maxRateChanged = false;
       U32 sendTime = 0;
+      /// The events the packet carried, in the order written.
+      EventNode* events = nullptr;
+      EventNode* lastEvent = nullptr;
       PacketRecord* nextPacket = nullptr;
    };
 
@@ -165,6 +187,36 @@ public:
    F32 getRoundTripTime() const { return mRoundTripTime; }
    F32 getPacketLoss() const { return mPacketLoss; }
 
+   // ---- events (netEvent.cpp) -------------------------------------------------------------------
+   /// Queues event for sending (it takes a reference); while sending is off the event is released
+   /// and false returned.
+   bool postNetEvent(NetEvent* event);
+   void setSendingEvents(bool on) { mSendingEvents = on; }
+   bool isSendingEvents() const { return mSendingEvents; }
+   /// On: tagged strings cross as indices of a table of this connection (made now).
+   void setTranslatesStrings(bool on);
+   ConnectionStringTable* getStringTable() const { return mStringTable; }
+   /// Posts a ConnectionMessageEvent (the ghosting and download layers' messages).
+   void sendConnectionMessage(U32 message, U32 sequence, U32 count);
+   virtual void onConnectionMessage(U32 message, U32 sequence, U32 count)
+   {
+      (void)message;
+      (void)sequence;
+      (void)count;
+   }
+   /// Sends a remote command (remoteCommand.cpp): argv[0] is the command's tag.
+   void sendRemoteCommand(S32 argc, const char** argv);
+   /// True from the start of the connection's removal: events confirm nothing any more.
+   bool isBeingRemoved() const { return mBeingRemoved; }
+
+   S32 getNextSendSequence() const { return mNextSendSequence; }
+   S32 getNextReceiveSequence() const { return mNextReceiveSequence; }
+   S32 getLastAckedSequence() const { return mLastAckedSequence; }
+   U32 getWaitingEventCount() const;
+   U32 getQueuedEventCount() const;
+   /// Queue nodes in use in the whole process.
+   static U32 getEventNodesInUse();
+
    // ---- testing aids ----------------------------------------------------------------------------
    /// packetLoss: the fraction of data packets silently not sent; latency: ms each packet is held.
    void setSimulatedNetParams(F32 packetLoss, U32 latency);
@@ -206,13 +258,22 @@ protected:
    // ---- what data packets carry -------------------------------------------------------------
    virtual PacketRecord* newPacketRecord();
    virtual void freePacketRecord(PacketRecord* record);
-   virtual void readPacketContents(BitStream* stream) { (void)stream; }
-   virtual void writePacketContents(BitStream* stream, PacketRecord* record) { (void)stream; (void)record; }
-   virtual void onPacketDelivered(PacketRecord* record) { (void)record; }
-   virtual void onPacketLost(PacketRecord* record) { (void)record; }
+   virtual void readPacketContents(BitStream* stream) { readEvents(stream); }
+   virtual void writePacketContents(BitStream* stream, PacketRecord* record) { writeEvents(stream, record); }
+   virtual void onPacketDelivered(PacketRecord* record) { eventsDelivered(record); }
+   virtual void onPacketLost(PacketRecord* record) { eventsLost(record); }
    virtual void onProtocolError(const char* text) { (void)text; }
 
+   // ---- the event part of a data packet (netEvent.cpp) ------------------------------------------
+   void writeEvents(BitStream* stream, PacketRecord* record);
+   void readEvents(BitStream* stream);
+   void eventsDelivered(PacketRecord* record);
+   void eventsLost(PacketRecord* record);
+   /// Releases every queued and waiting event (removal).
+   void clearEvents();
+
 private:
+   void releaseRecordEvents(PacketRecord* record);
    void leaveConnectionList();
    void leaveAddressTable();
 
@@ -247,4 +308,20 @@ private:
 
    PacketRecord* mPacketRecordHead = nullptr;
    PacketRecord* mPacketRecordTail = nullptr;
+
+   EventNode* mUnorderedSendHead = nullptr;
+   EventNode* mUnorderedSendTail = nullptr;
+   EventNode* mOrderedSendHead = nullptr;
+   EventNode* mOrderedSendTail = nullptr;
+   /// Received ordered events not yet processed, by sequence.
+   EventNode* mWaitingHead = nullptr;
+   U32 mWaitingCount = 0;
+   /// Ordered events whose packet arrived before an earlier one's, by sequence.
+   EventNode* mNotifyHead = nullptr;
+   S32 mNextSendSequence = 0;
+   S32 mNextReceiveSequence = 0;
+   S32 mLastAckedSequence = -1;
+   bool mSendingEvents = true;
+   bool mBeingRemoved = false;
+   ConnectionStringTable* mStringTable = nullptr;
 };

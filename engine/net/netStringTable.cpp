@@ -1,6 +1,7 @@
 #include "net/netStringTable.h"
 
 #include "console/console.h"
+#include "net/remoteCommand.h"
 #include "script/stringStack.h"
 #include "core/stringTable.h"
 
@@ -181,6 +182,47 @@ U32 NetStringTable::tagString(const char* text)
    return get()->addString(text);
 }
 
+void NetStringTable::expandString(const NetStringHandle& string, char* buffer, U32 bufferSize, U32 argc,
+                                  const char** argv)
+{
+   if (bufferSize == 0)
+      return;
+   U32 length = 0;
+   auto append = [&](const char* text, U32 count) {
+      if (length + count > bufferSize - 1)
+         count = bufferSize - 1 - length;
+      std::memcpy(buffer + length, text, count);
+      length += count;
+   };
+
+   char head[16];
+   const int headLength = std::snprintf(head, sizeof(head), "\x01%u ", string.getIndex());
+   append(head, U32(headLength));
+   const char* text = string.getString();
+   if (!text)
+      append("<NULL>", 6);
+   for (const char* walk = text; walk && *walk && length < bufferSize - 1; walk++)
+   {
+      if (walk[0] == '%' && walk[1] >= '1' && walk[1] <= '9')
+      {
+         const U32 argument = U32(walk[1] - '1');
+         walk++;
+         if (argument >= argc)
+            continue;
+         const char* value = argv[argument];
+         if (value[0] == 1)
+         {
+            const char* blank = std::strchr(value, ' ');
+            value = blank ? blank + 1 : "";
+         }
+         append(value, U32(std::strlen(value)));
+      }
+      else
+         append(walk, 1);
+   }
+   buffer[length] = 0;
+}
+
 //------------------------------------------------------------------------------------------------
 
 NetStringHandle::NetStringHandle(const char* text) : mIndex(NetStringTable::get()->addString(text)) {}
@@ -286,6 +328,17 @@ CONSOLE_FUNCTION(buildTaggedString, const char*, 2, 11, "( format , <arg1, ...ar
    }
    result[length] = 0;
    return result;
+}
+
+// The remote commands belong to the same group; they live with their event (remoteCommand.cpp).
+CONSOLE_FUNCTION(commandToServer, void, 2, 21, "( func [ , arg1, ... , argn ] )")
+{
+   RemoteCommandEvent::commandToServer(argc, argv);
+}
+
+CONSOLE_FUNCTION(commandToClient, void, 3, 22, "( client, func [ , arg1, ... , argn ] )")
+{
+   RemoteCommandEvent::commandToClient(argc, argv);
 }
 
 CONSOLE_FUNCTION_GROUP_END(Net);

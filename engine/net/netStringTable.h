@@ -10,6 +10,8 @@
 
 #include <vector>
 
+class NetStringHandle;
+
 class NetStringTable
 {
 public:
@@ -47,6 +49,13 @@ public:
 
    /// Enters text in the global table and answers its tag number (the interpreter's tagged constants).
    static U32 tagString(const char* text);
+
+   /// What a tagged argument of a remote command becomes: the byte 1, string's index, a blank and
+   /// its text with "%1".."%9" replaced by argv (a tagged argument gives its text after its first
+   /// blank; a placeholder past argc gives nothing); "<NULL>" for the text of a null handle. Cut to
+   /// bufferSize - 1 characters.
+   static void expandString(const NetStringHandle& string, char* buffer, U32 bufferSize, U32 argc,
+                            const char** argv);
 
 private:
    struct Entry
