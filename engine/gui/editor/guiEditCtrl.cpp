@@ -916,7 +916,10 @@ void GuiEditCtrl::getCursor(GuiCursor*& cursor, bool& showCursor, const GuiEvent
 {
    Parent::getCursor(cursor, showCursor, event);
    showCursor = true;
-   if (mSelection.size() == 1 && findCursors())
+   // No cursor of the editor's is used until all six exist.
+   if (mSelection.empty() || !findCursors())
+      return;
+   if (mSelection.size() == 1)
    {
       U32 edges = handleAt(globalToLocalCoord(event.mousePoint), editorBounds(mSelection[0]));
       if (mDragMode == DragResize)
@@ -929,9 +932,9 @@ void GuiEditCtrl::getCursor(GuiCursor*& cursor, bool& showCursor, const GuiEvent
          cursor = mLeftRightCursor;
       else if (edges & (EdgeTop | EdgeBottom))
          cursor = mUpDownCursor;
-      if (mDragMode == DragMove && !cursor)
-         cursor = mMoveCursor;
    }
+   if (mDragMode == DragMove && !cursor)
+      cursor = mMoveCursor;
 }
 
 // ---- drawing -------------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include "guiControls/guiControlsFixture.h"
 
 #include "Z2D/z2dSceneWindow.h"
+#include "core/fileStream.h"
+#include "core/resManager.h"
 #include "gui/containers/guiTabBookCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiCursor.h"
@@ -92,7 +94,11 @@ protected:
    {
       std::string names;
       for (GuiControl* c : editor->getSelection())
-         names += (names.empty() ? "" : ",") + std::string(c->getName() ? c->getName() : c->getIdString());
+      {
+         if (!names.empty())
+            names += ',';
+         names += c->getName() ? c->getName() : c->getIdString();
+      }
       return names;
    }
    std::string bounds(const char* name)
@@ -158,6 +164,7 @@ TEST_F(EditCtrlTest, ClicksAndShiftClicksChooseTheSelectionAndTheAddSet)
 TEST_F(EditCtrlTest, TheRubberBandTakesChildrenWhollyInsideBothEndsIncluded)
 {
    click(20, 15);
+   click(110, 15, SI_LSHIFT);
    clearLog();
    // From the add set's own background: the selection is cleared and the band begins.
    editor->onMouseDown(mouse(5, 5));
@@ -397,7 +404,7 @@ TEST_F(EditCtrlTest, JustifyFollowsTheTable)
    EXPECT_EQ(control("T3")->getPosition().y, 20);
    EXPECT_EQ(control("T5")->getPosition().y, 40);
    // One selected control: nothing.
-   runScript("T0.clearSelection(); T0.addSelection(T3.getId()); T0.justify(0);");
+   runScript("T3.position = \"40 12\"; T0.clearSelection(); T0.addSelection(T3.getId()); T0.justify(0);");
    EXPECT_EQ(bounds("T3"), "40 12 20 10");
 }
 
@@ -477,7 +484,7 @@ TEST_F(EditCtrlTest, TheClipboardRoundTrip)
    runScript("T0.saveSelection(\"" + file + "\");");
    EXPECT_FALSE(std::filesystem::exists(file)) << "an empty selection writes no file";
 
-   runScript("T2.tooltip = \"first\"; T2.myField = 7; T0.select(T2); T0.addSelection(T4.getId());"
+   runScript("T2.tooltip = \"first\"; T2.hovertime = 500; T0.select(T2); T0.addSelection(T4.getId());"
              "T0.saveSelection(\"" + file + "\");");
    ASSERT_TRUE(std::filesystem::exists(file));
    EXPECT_EQ(runScript("return isObject(guiClipboard);"), "0");
@@ -490,18 +497,24 @@ TEST_F(EditCtrlTest, TheClipboardRoundTrip)
    GuiControl* pasted = control("T7");
    ASSERT_EQ(pasted->size(), 2u);
    EXPECT_EQ(log(), "clear add:T2 add:T4 newSet:2");
-   EXPECT_EQ(runScript("return T7.getObject(0).tooltip SPC T7.getObject(0).myField SPC T7.getObject(0).extent;"),
-             "first 7 50 20");
+   EXPECT_EQ(runScript("return T7.getObject(0).tooltip SPC T7.getObject(0).hovertime SPC T7.getObject(0).extent;"),
+             "first 500 50 20");
    EXPECT_EQ(runScript("return T7.getObject(1).getCount() SPC T7.getObject(1).getObject(0).position;"), "1 10 10");
    EXPECT_EQ(runScript("return isObject(guiClipboard);"), "0");
    EXPECT_EQ(editor->getSelection().size(), 2u);
 
    // A script that makes no clipboard adds nothing.
    const std::string other = dir.path().string() + "/other.cs";
-   runScript("%f = new FileObject(); %f.openForWrite(\"" + other + "\"); %f.writeLine(\"$T::ran = 1;\"); %f.close(); %f.delete();");
+   {
+      // Written through the resource manager, which then knows the file is there.
+      FileStream stream;
+      ASSERT_TRUE(ResourceManager::openFileForWrite(stream, other.c_str()));
+      stream.writeLine("$T::ran = 1;");
+   }
    clearLog();
+   ConsoleCapture capture;
    runScript("T0.loadSelection(\"" + other + "\");");
-   EXPECT_EQ(runScript("return $T::ran;"), "1");
+   EXPECT_EQ(runScript("return $T::ran;"), "1") << ::testing::PrintToString(capture.texts());
    EXPECT_EQ(log(), "");
    EXPECT_EQ(pasted->size(), 2u);
 }

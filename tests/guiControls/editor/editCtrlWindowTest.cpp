@@ -20,7 +20,8 @@
 namespace
 {
 // The edited root and the editor over it are siblings of one size, so the canvas hands the mouse
-// to the editor; a scrolled strip carries the ruler below them.
+// to the editor; a scrolled strip carries the ruler below them. The stack sizes itself to its
+// children: a spacer (a button, which holds no controls) gives it room to drop into.
 const char* const kScreen =
    "new GuiControlProfile(GuiDefaultProfile) { fontType = \"DejaVu Sans\"; fontSize = 14; };"
    "new GuiControlProfile(EdProfile) { modal = true; canKeyFocus = true; fontType = \"DejaVu Sans\"; fontSize = 14; };"
@@ -31,7 +32,8 @@ const char* const kScreen =
    "      new GuiButtonCtrl(EdB2) { profile = EdProfile; position = \"20 80\"; extent = \"50 20\"; text = \"two\"; };"
    "      new GuiButtonCtrl(EdB3) { profile = EdProfile; position = \"20 120\"; extent = \"50 20\"; text = \"three\"; };"
    "    };"
-   "    new GuiStackControl(EdStack) { profile = EdProfile; position = \"260 20\"; extent = \"120 100\"; isContainer = true; };"
+   "    new GuiStackControl(EdStack) { profile = EdProfile; position = \"260 20\"; extent = \"120 100\"; isContainer = true;"
+   "      new GuiButtonCtrl(EdSpacer) { profile = EdProfile; extent = \"120 100\"; text = \"spacer\"; }; };"
    "    new GuiTabBookCtrl(EdBook) { profile = EdProfile; position = \"260 220\"; extent = \"200 150\"; isContainer = true;"
    "      new GuiTabPageCtrl(EdPage1) { profile = EdProfile; text = \"first\"; };"
    "      new GuiTabPageCtrl(EdPage2) { profile = EdProfile; text = \"second\"; };"
@@ -88,7 +90,11 @@ protected:
    {
       std::string names;
       for (GuiControl* c : editor->getSelection())
-         names += (names.empty() ? "" : ",") + std::string(c->getName() ? c->getName() : c->getIdString());
+      {
+         if (!names.empty())
+            names += ',';
+         names += c->getName() ? c->getName() : c->getIdString();
+      }
       return names;
    }
    /// Moves the pointer and waits until the canvas has seen it there.

@@ -40,7 +40,8 @@ TEST_F(EditorRulerTest, TicksFollowTheScrolledContent)
              "new GuiEditorRuler(T3) { profile = P0; extent = \"70 18\"; refCtrl = \"T1\"; };");
    GuiScrollCtrl* scroll = control<GuiScrollCtrl>("T1");
    scroll->awaken();
-   scroll->scrollTo(35, 0);
+   // The content sits inside the border: scrolled so that it starts 35 pixels left of the ruler.
+   scroll->scrollTo(35 + scroll->getContentPosition().x, 0);
    ASSERT_EQ(scroll->getChildPosition().x, -35);
 
    // v = i + 35: ticks where v is a multiple of 10, from y 4 on multiples of 20, 1 on hundreds.
