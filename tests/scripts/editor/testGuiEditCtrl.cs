@@ -57,6 +57,7 @@ checkEqual("no canvas", ClassList.findText("GuiCanvas"), -1);
 new GuiEditorRuler(Ruler) { refCtrl = "NoSuchScroll"; extent = "300 18"; };
 checkEqual("the ruler's field", Ruler.refCtrl, "NoSuchScroll");
 
+fileDelete(%file);
 Ruler.delete();
 ClassList.delete();
 Editor.delete();
