@@ -112,6 +112,8 @@ public:
    const Point2I& getScrollPosition() const { return mScrollOffset; }
    const Point2I& getContentExtent() const { return mContentExt; }
    const Point2I& getContentPosition() const { return mContentPos; }
+   /// Where the scrolled child sits in the control: 0 or negative once scrolled.
+   const Point2I& getChildPosition() const { return mChildPos; }
    const Point2I& getChildExtent() const { return mChildExt; }
    const Point2I& getChildMargin() const { return mChildMargin; }
    S32 getBarThickness() const { return mScrollBarThickness; }

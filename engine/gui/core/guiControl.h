@@ -184,6 +184,7 @@ public:
    bool getCanSave() const { return mCanSave; }
    void setCanSave(bool value) { mCanSave = value; }
    bool getIsContainer() const { return mIsContainer; }
+   void setIsContainer(bool value) { mIsContainer = value; }
    const Point2I& getPosition() const { return mPosition; }
    const Point2I& getExtent() const { return mExtent; }
    const Point2I& getMinExtent() const { return mMinExtent; }
