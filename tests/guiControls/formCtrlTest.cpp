@@ -1,4 +1,4 @@
-// The form: its menu bar made by class name (a stand-in class of that name here), the one direct
+// The form: its menu bar made by class name (the developer tools' bar), the one direct
 // child and the warning for a second, captions shortened to the title with a face of fixed
 // advances (a 400-byte one included), "onResize", "[none]" in an empty body, dragging the title
 // inside the parent, a body press reaching the child, and what a saved form keeps.
@@ -8,7 +8,7 @@
 #include "dgl/fontTestSupport.h"
 #include "gui/containers/guiFormCtrl.h"
 #include "gui/core/guiCanvas.h"
-#include "gui/core/guiTickCtrl.h"
+#include "gui/editor/guiMenuBar.h"
 #include "guiControlsFixture.h"
 #include "support/consoleTestSupport.h"
 
@@ -19,16 +19,6 @@
 #include <fstream>
 #include <sstream>
 
-/// Stands in for the developer tools' menu bar, which the form makes by this class name.
-class GuiMenuBar : public GuiTickCtrl
-{
-   typedef GuiTickCtrl Parent;
-
-public:
-   GuiMenuBar() { setProcessTicks(false); }
-   DECLARE_CONOBJECT(GuiMenuBar);
-};
-IMPLEMENT_CONOBJECT(GuiMenuBar);
 
 namespace
 {

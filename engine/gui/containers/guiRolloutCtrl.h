@@ -60,6 +60,10 @@ public:
    const RectI& getExpanded() const { return mExpanded; }
    const char* getCaption() const { return mCaption; }
 
+protected:
+   /// The inspector's groups declare the caption once more as a field of their own.
+   const char* mCaption = nullptr;
+
 private:
    /// Has bitmap and the pictures, from the profile.
    void takeBitmapArray();
@@ -67,7 +71,6 @@ private:
    static bool setCollapsedField(void* object, const char* data);
    static const char* getCollapsedField(void* object, const char* data);
 
-   const char* mCaption = nullptr;
    Point2I mMargin{2, 2};
    S32 mDefaultHeight = 40;
    [[maybe_unused]] bool mCollapsedField = false; ///< only a place for the protected field; the state is mIsExpanded

@@ -1,6 +1,5 @@
-// The frame set, form, pane and the two control arrays as a game script sees them, in a program
-// that has no menu bar class: a form asked for a menu holds none and still takes one content
-// child. Hostile values (empty and huge offsets, huge sizes and counts, text where numbers go)
+// The frame set, form, pane and the two control arrays as a game script sees them: a form asked
+// for a menu holds its menu bar and still takes one content child. Hostile values (empty and huge offsets, huge sizes and counts, text where numbers go)
 // are taken without harm.
 exec("../lib/check.cs");
 setCompanyAndProduct("ZemoraTests", "Scripts");
@@ -37,16 +36,16 @@ Frames.setExtent(310, 200);
 checkTrue("a huge negative divider width leaves the frames in range", getWord(FrameA.position, 0) > -70000000);
 Frames.delete();
 
-// ---- form without a menu bar class ----
+// ---- form with a menu bar ----
 new GuiControl(FormHolder) {
    extent = "640 480";
    new GuiFormCtrl(Form) { HasMenu = true; Caption = "Tools"; ContentLibrary = "Lib"; Content = "Entry"; };
 };
-checkEqual("no menu bar without its class", Form.getMenuID(), 0);
-checkEqual("no child", Form.getCount(), 0);
+checkEqual("the menu bar", Form.getMenuID().getClassName(), "GuiMenuBar");
+checkEqual("the bar is the only child", Form.getCount() SPC Form.getObject(0).getId(), "1" SPC Form.getMenuID());
 Form.add(new GuiControl(FormContent));
 Form.add(new GuiControl(FormExtra));
-checkEqual("one content child", Form.getCount() SPC FormContent.getGroup().getName(), "1 Form");
+checkEqual("one content child", Form.getCount() SPC FormContent.getGroup().getName(), "2 Form");
 checkEqual("a second child goes to the parent", FormExtra.getGroup().getName(), "FormHolder");
 checkEqual("stored names", Form.ContentLibrary SPC Form.Content, "Lib Entry");
 Form.setCaption("Other");
