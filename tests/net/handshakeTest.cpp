@@ -16,6 +16,7 @@
 #include "platform/event.h"
 #include "platform/platformTime.h"
 #include "sim/simManager.h"
+#include "support/consoleTestSupport.h"
 #include "support/pythonSupport.h"
 #include "support/simTestSupport.h"
 #include "support/waitUntil.h"
@@ -425,6 +426,40 @@ TEST_F(HandshakeTest, ASilentServerTimesTheClientOutNoSoonerThan72Seconds)
    }
    EXPECT_GE(clientGone, 72000u);
    EXPECT_NE(log().find("timedOut;"), std::string::npos);
+}
+
+TEST_F(HandshakeTest, ASilentClientTimesOutOnTheServerNoSoonerThan72Seconds)
+{
+   GameConnection* client = startClient();
+   deliver();
+   GameConnection* server = serverSide();
+   ASSERT_NE(server, nullptr);
+   const std::string serverLine = "Client " + std::to_string(server->getId()) + " timed out.";
+   WatchedObjectPtr<GameConnection> watched(server);
+   // The client falls silent: its datagrams no longer leave.
+   client->setSimulatedNetParams(1.0f, 0);
+   runScript("$log = \"\";");
+   ConsoleCapture capture;
+   const U32 lastHeard = Platform::getVirtualMilliseconds();
+   U32 serverGone = 0;
+   for (U32 elapsed = 0; elapsed < 100000 && !serverGone; elapsed += 100)
+   {
+      advanceClocks(100);
+      NetInterface::get().checkTimeouts();
+      // Only what the server sends still arrives.
+      while (!wire.empty())
+      {
+         Datagram datagram = wire.front();
+         wire.pop_front();
+         if (Net::compareAddresses(&datagram.to, &kClient))
+            receive(kServer, datagram.bytes);
+      }
+      if (!watched.get())
+         serverGone = Platform::getVirtualMilliseconds() - lastHeard;
+   }
+   EXPECT_GE(serverGone, 72000u);
+   EXPECT_TRUE(capture.contains(serverLine)) << serverLine;
+   EXPECT_NE(log().find("drop TimedOut;"), std::string::npos) << log();
 }
 
 namespace

@@ -22,7 +22,7 @@ namespace
    }
 }
 
-UdpProxy::UdpProxy(const UdpProxyOptions& options) : mOptions(options) {}
+UdpProxy::UdpProxy(const UdpProxyOptions& options) : mOptions(options), mDropRate(options.dropRate) {}
 
 UdpProxy::~UdpProxy()
 {
@@ -118,7 +118,7 @@ void UdpProxy::run()
             continue;
          std::lock_guard<std::mutex> lock(mCountsMutex);
          Counts& counts = mCounts[mHeld[i].direction];
-         if (unit(random) < mOptions.dropRate)
+         if (unit(random) < mDropRate.load())
          {
             counts.dropped++;
             mHeld[i].dueUs = -2; // gone

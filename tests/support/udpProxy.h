@@ -57,6 +57,9 @@ public:
    /// The port client i sends to (0 before start).
    uint16_t clientPort(uint32_t client) const;
    Counts counts(Direction direction) const;
+   /// Changes the fraction of datagrams dropped from now on (a test that wants a lossy join but
+   /// then one datagram of a kind the protocol sends only once).
+   void setDropRate(double rate) { mDropRate = rate; }
 
 private:
    struct Held
@@ -82,6 +85,7 @@ private:
    static int64_t nowUs();
 
    UdpProxyOptions mOptions;
+   std::atomic<double> mDropRate{0};
    std::vector<Client> mClients;
    std::vector<Held> mHeld;
    uint64_t mArrivals[2] = {0, 0};

@@ -5,6 +5,7 @@
 #include "core/stream.h"
 #include "core/stringFunctions.h"
 #include "dgl/dgl.h"
+#include "gui/containers/guiScrollCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControlProfile.h"
 #include "sim/checkedObjectPtr.h"
@@ -141,7 +142,12 @@ void DbgFileView::scrollToLine(S32 line)
    if (y < 0 || y >= parentHeight - h)
    {
       const S32 top = std::min(0, std::max(-(h * (line - 5)), parentHeight - mExtent.y));
-      resize(Point2I(mPosition.x, top), mExtent);
+      // A scroll control moves its child itself: moved behind its back, it would keep its old
+      // offset, and the selection's scroll into view below would move the view as far again.
+      if (GuiScrollCtrl* scroll = dynamic_cast<GuiScrollCtrl*>(parent))
+         scroll->scrollTo(scroll->getScrollPosition().x, -top);
+      else
+         resize(Point2I(mPosition.x, top), mExtent);
    }
    setSelectedCell(Point2I(0, line - 1));
 }

@@ -6,6 +6,8 @@
 #include "gui/editor/dbgFileView.h"
 #include "guiControls/guiControlsFixture.h"
 #include "core/resManager.h"
+#include "dgl/dgl.h"
+#include "gui/containers/guiScrollCtrl.h"
 #include "support/consoleTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +39,10 @@ namespace
          longLine[0] = 'x';
          longLine.append("\nshort\n");
          dir.writeFile("scripts/long.cs", longLine);
+         std::string many;
+         for (int i = 1; i <= 40; i++)
+            many += "line " + std::to_string(i) + (i == 30 ? " needle" : "") + "\n";
+         dir.writeFile("scripts/many.cs", many);
          ResourceManager::addPath(dir.path().c_str());
          runScript("new GuiControl(Holder) { extent = \"500 100\"; new DbgFileView(View) { extent = \"500 100\"; }; };"
                    "function View::onSetBreakPoint(%this, %line) { $heard = trim($heard SPC \"set\" @ %line); }"
@@ -219,6 +225,112 @@ namespace
       EXPECT_EQ(view->charAtX("abc", width("a")), 1);
       EXPECT_EQ(view->charAtX("abc", width("abc")), -1);
       EXPECT_EQ(view->charAtX("abc", -5), 0);
+   }
+
+   /// The corners of the glyph quads drawn, in order, without their tint: where each lands and
+   /// what of the font's sheet it shows.
+   struct GlyphCorner
+   {
+      float x, y, u, v;
+      bool operator==(const GlyphCorner& other) const = default;
+   };
+   std::vector<GlyphCorner> glyphCorners(const GLRecorder& recorder)
+   {
+      std::vector<GlyphCorner> corners;
+      for (const GLArrayDraw& draw : recorder.arrayDraws())
+         for (const GLArrayVertex& vertex : draw.vertices)
+            corners.push_back({vertex.x, vertex.y, vertex.u, vertex.v});
+      return corners;
+   }
+
+   TEST_F(DbgFileViewTest, TheGutterMarksAndHighlightsAsDrawn)
+   {
+      // Line 1 may take a breakpoint, line 3 has one, execution stopped on line 4.
+      runScript("View.open(\"scripts/code.cs\"); View.setBreakPosition(1); View.setBreakPosition(3); View.setBreak(3);"
+                "View.setCurrentLine(4, true);");
+      const S32 rowHeight = view->getCellSize().y;
+      const GuiControlProfile* profile = view->getControlProfile();
+      /// What the text alone draws at x on the row whose top is y.
+      const auto textAlone = [&](S32 x, S32 y, const char* text) {
+         gl->clear();
+         dglDrawText(font, Point2I(x, y), reinterpret_cast<const UTF8*>(text));
+         return glyphCorners(*gl);
+      };
+      struct Row
+      {
+         S32 line;
+         std::vector<const char*> gutter; ///< the marks, drawn before the line's text
+         std::vector<S32> gutterX;
+      };
+      const Row rows[] = {
+         {1, {"-"}, {DbgFileView::BreakMarkX}},
+         {2, {}, {}},
+         {3, {"#"}, {DbgFileView::BreakMarkX}},
+         {4, {"=>"}, {DbgFileView::CurrentLineMarkX}},
+      };
+      for (const Row& row : rows)
+      {
+         SCOPED_TRACE(row.line);
+         const S32 top = rowHeight * (row.line - 1);
+         std::vector<GlyphCorner> expected;
+         for (size_t i = 0; i < row.gutter.size(); i++)
+         {
+            const std::vector<GlyphCorner> mark = textAlone(row.gutterX[i], top, row.gutter[i]);
+            ASSERT_FALSE(mark.empty()) << row.gutter[i] << " drew no glyph";
+            expected.insert(expected.end(), mark.begin(), mark.end());
+         }
+         const std::vector<GlyphCorner> text = textAlone(DbgFileView::TextX, top, view->getLine(U32(row.line - 1)).text);
+         expected.insert(expected.end(), text.begin(), text.end());
+         gl->clear();
+         view->onRenderCell(Point2I(0, top), Point2I(0, row.line - 1), false, false);
+         const std::vector<GlyphCorner> drawn = glyphCorners(*gl);
+         EXPECT_TRUE(drawn == expected) << drawn.size() << " corners drawn, " << expected.size() << " expected";
+         EXPECT_TRUE(drawnShapes(*gl, DrawOp::Fill).empty()) << "no highlight on a row not selected";
+      }
+
+      // The selected stop line without a range: one bar behind the whole row.
+      const S32 top = rowHeight * 3;
+      gl->clear();
+      view->onRenderCell(Point2I(0, top), Point2I(0, 3), true, false);
+      std::vector<DrawOp> fills = drawnShapes(*gl, DrawOp::Fill);
+      ASSERT_EQ(fills.size(), 1u);
+      EXPECT_EQ(fills[0], DrawOp::fill(RectI(42, top - 3, view->getCellSize().x + 4, rowHeight + 6), profile->mFillColorHL));
+
+      // A found range: a bar from its first character to its end, two pixels wider.
+      ASSERT_EQ(runScript("return View.findString(\"echo\");"), "1");
+      gl->clear();
+      view->onRenderCell(Point2I(0, top), Point2I(0, 3), true, false);
+      fills = drawnShapes(*gl, DrawOp::Fill);
+      ASSERT_EQ(fills.size(), 1u);
+      const S32 left = width("   "), right = width("   echo");
+      EXPECT_EQ(fills[0], DrawOp::fill(RectI(DbgFileView::TextX + left, top - 3, right - left + 2, rowHeight + 6),
+                                       profile->mFillColorHL));
+   }
+
+   TEST_F(DbgFileViewTest, AMatchOffScreenScrollsToTheFifthRow)
+   {
+      runScript("new GuiScrollCtrl(Scroller) { extent = \"500 200\"; new DbgFileView(Deep) { extent = \"500 200\"; }; };"
+                "");
+      control("Scroller")->awaken();
+      runScript("Deep.open(\"scripts/many.cs\");");
+      DbgFileView* deep = control<DbgFileView>("Deep");
+      ASSERT_NE(deep, nullptr);
+      const S32 rowHeight = deep->getCellSize().y;
+      ASSERT_GT(rowHeight * 40, 200) << "the file must not fit";
+      ASSERT_EQ(deep->getLineCount(), 40u);
+      ASSERT_EQ(runScript("return Deep.findString(\"needle\");"), "1");
+      // Line 30 is row 29: the view moves up so that it is the fifth row shown, and the scroll
+      // control knows it (the selection's own scroll into view has nothing left to do).
+      GuiScrollCtrl* scroller = control<GuiScrollCtrl>("Scroller");
+      const S32 shownTop = scroller->getContentPosition().y;
+      EXPECT_EQ(deep->getPosition().y + rowHeight * 29 - shownTop, rowHeight * 4);
+      EXPECT_EQ(scroller->getScrollPosition().y, rowHeight * 25);
+      EXPECT_EQ(deep->getSelectedCell(), Point2I(0, 29));
+      // A match already in view moves nothing.
+      const Point2I position = deep->getPosition();
+      ASSERT_EQ(runScript("return Deep.findString(\"line 28\");"), "1");
+      EXPECT_EQ(deep->getPosition(), position);
+      runScript("Scroller.delete();");
    }
 
    TEST_F(DbgFileViewTest, BinaryFilesAndVeryLongLinesOpenAndDraw)

@@ -114,6 +114,20 @@ namespace
       EXPECT_EQ(runScript("return $T::released;"), "0.00000 0.16667 0.33333 0.00000 0.66667 0.83333 1.00000 ");
    }
 
+   TEST_F(FilterCtrlTest, RedKnotsSitAtTheirPixels)
+   {
+      // 104 x 100: the knots are spaced over 100 pixels and stand over 96.
+      runScript("Filter.setValue(\"0 0.5 1\");");
+      render();
+      const std::vector<DrawOp> fills = drawnShapes(*gl, DrawOp::Fill);
+      ASSERT_EQ(fills.size(), 4u);
+      EXPECT_EQ(fills[0], DrawOp::fill(RectI(0, 0, 104, 100), ColorI(255, 255, 255, 255)));
+      const ColorI red(255, 0, 0, 255);
+      EXPECT_EQ(fills[1], DrawOp::fill(RectI(0, 96, 5, 5), red));
+      EXPECT_EQ(fills[2], DrawOp::fill(RectI(50, 48, 5, 5), red));
+      EXPECT_EQ(fills[3], DrawOp::fill(RectI(100, 0, 5, 5), red));
+   }
+
    TEST_F(FilterCtrlTest, AChangedKnotCountResetsTheKnots)
    {
       runScript("Filter.setValue(\"1 1 1\"); Filter.controlPoints = 5;");

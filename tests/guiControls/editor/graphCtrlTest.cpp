@@ -39,6 +39,32 @@ namespace
       GuiGraphCtrl* graph = nullptr;
    };
 
+   /// The untextured four-cornered fans drawn in one colour: the filled plots' quads.
+   std::vector<std::vector<Point2F>> quadsOf(const GLRecorder& recorder, const ColorI& color)
+   {
+      std::vector<std::vector<Point2F>> quads;
+      ColorI current(255, 255, 255, 255);
+      const std::vector<GLCall>& calls = recorder.calls();
+      for (size_t i = 0; i < calls.size(); i++)
+      {
+         if (calls[i].name == "glColor4ub")
+            current = ColorI(U8(calls[i].arg(0)), U8(calls[i].arg(1)), U8(calls[i].arg(2)), U8(calls[i].arg(3)));
+         if (calls[i].name != "glBegin" || calls[i].arg(0) != 0x0006) // GL_TRIANGLE_FAN
+            continue;
+         std::vector<Point2F> corners;
+         bool textured = false;
+         for (i++; i < calls.size() && calls[i].name != "glEnd"; i++)
+         {
+            if (calls[i].name == "glVertex2f")
+               corners.emplace_back(std::stof(calls[i].args[0]), std::stof(calls[i].args[1]));
+            textured |= calls[i].name == "glTexCoord2f";
+         }
+         if (!textured && corners.size() == 4 && current == color)
+            quads.push_back(corners);
+      }
+      return quads;
+   }
+
    TEST_F(GraphCtrlTest, ScriptTable)
    {
       struct Step
@@ -98,6 +124,35 @@ namespace
       Sim::advanceTime(10);
       render();
       EXPECT_EQ(runScript("return Graph.getDatum(4, 0) SPC $T::load;"), "6 9");
+   }
+
+   TEST_F(GraphCtrlTest, PointsAreOnePixelQuadsAndAFilledPlotClosesAtTheRightEdge)
+   {
+      // Plot 0 as points of 20 (newest) and 10: scale 21, x step 2; the 198 zeros on the bottom edge.
+      const ColorI white(255, 255, 255, 255);
+      runScript("Graph.setGraphType(0, Point); Graph.addDatum(0, 10); Graph.addDatum(0, 20);");
+      render();
+      std::vector<DrawOp> points;
+      for (const DrawOp& op : drawnShapes(*gl, DrawOp::Fill))
+         if (op.color == white)
+            points.push_back(op);
+      ASSERT_EQ(points.size(), 200u);
+      EXPECT_EQ(points[0], DrawOp::fill(RectI(0, 100 - S32(20 * 100 / 21.0f), 1, 1), white));
+      EXPECT_EQ(points[1], DrawOp::fill(RectI(2, 100 - S32(10 * 100 / 21.0f), 1, 1), white));
+      EXPECT_EQ(points[199], DrawOp::fill(RectI(398, 100, 1, 1), white));
+
+      // Filled, every sample 10 (the scale stays 21 from the 20 before): a quad per sample, then
+      // the closing one from the last sample's x to the right edge at its height.
+      runScript("Graph.setGraphType(0, Filled); for (%i = 0; %i < 200; %i++) Graph.addDatum(0, 10);");
+      render();
+      const std::vector<std::vector<Point2F>> quads = quadsOf(*gl, white);
+      ASSERT_EQ(quads.size(), 201u);
+      const S32 top = 100 - S32(10 * 100 / 21.0f);
+      const std::vector<Point2F> closing = {Point2F(398, F32(top)), Point2F(400, F32(top)), Point2F(400, 100),
+                                            Point2F(398, 100)};
+      EXPECT_EQ(quads.back(), closing);
+      const std::vector<Point2F> second = {Point2F(0, F32(top)), Point2F(2, F32(top)), Point2F(2, 100), Point2F(0, 100)};
+      EXPECT_EQ(quads[1], second);
    }
 
    TEST_F(GraphCtrlTest, BarsAndLinesSitOnTheBottomEdge)
