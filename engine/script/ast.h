@@ -240,6 +240,9 @@ struct FloatNode : ExprNode
 {
    F64 value = 0;
    U32 index = 0;
+   /// Written as whole decimal digits beyond S32: as text it keeps those digits ("99999999999"),
+   /// where a float's own text form would round it ("1e+11").
+   bool wholeDigits = false;
    U32 precompile(TypeReq type) override;
    U32 compile(CodeStream& out, U32 ip, TypeReq type) override;
    TypeReq getPreferredType() override { return Compiler::TypeReqFloat; }

@@ -8,6 +8,7 @@
 #include "math/mSaturate.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -522,7 +523,17 @@ U32 IntNode::precompile(TypeReq type) { return precompileNumber(type, value, ind
 
 U32 IntNode::compile(CodeStream& out, U32 ip, TypeReq type) { return compileConstantLoad(out, ip, type, value, index); }
 
-U32 FloatNode::precompile(TypeReq type) { return precompileNumber(type, value, index); }
+U32 FloatNode::precompile(TypeReq type)
+{
+   if (type == TypeReqText && wholeDigits)
+   {
+      char digits[400];
+      std::snprintf(digits, sizeof(digits), "%.0f", value);
+      index = getCurrentStringTable().add(digits);
+      return 2;
+   }
+   return precompileNumber(type, value, index);
+}
 
 U32 FloatNode::compile(CodeStream& out, U32 ip, TypeReq type)
 {

@@ -237,6 +237,7 @@ namespace Script
             {
                token.kind = TokFloatLiteral;
                token.floatValue = std::strtod(digits, nullptr);
+               token.wideInteger = true;
             }
             else
             {

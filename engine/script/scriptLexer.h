@@ -75,6 +75,7 @@ namespace Script
       U32 line = 0;        ///< the line the token starts on
       S32 intValue = 0;    ///< integer literal; keyword line; single character; concat character
       F64 floatValue = 0;  ///< float literal
+      bool wideInteger = false;  ///< a float literal written as decimal digits too wide for S32
       const char* text = nullptr;  ///< names (interned), string literals and doc comments (arena)
    };
 

@@ -909,7 +909,13 @@ namespace Script
                return expr;
             }
             case TokIntegerLiteral: return makeInt(take().intValue);
-            case TokFloatLiteral: return makeFloat(take().floatValue);
+            case TokFloatLiteral:
+            {
+               const Token literal = take();
+               FloatNode* n = makeFloat(literal.floatValue);
+               n->wholeDigits = literal.wideInteger;
+               return n;
+            }
             case TokStringLiteral: return makeStr(take().text, false, false);
             case TokTaggedStringLiteral: return makeStr(take().text, true, false);
             case TokBreak:

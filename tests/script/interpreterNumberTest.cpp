@@ -272,7 +272,11 @@ TEST_F(InterpreterNumberTest, LiteralsAtAndBeyondTheIntegerLimits)
       {"return 4294967296 - 4294967295;", "1"},
       {"return 4294967296 > 4294967295;", "1"},
       {"return 2147483648 == 2147483647 + 1;", "1"},
-      {"return 4294967296;", "4.29497e+09"},
+      // As text (a return value, a function's argument) the literal keeps its digits.
+      {"return 4294967296;", "4294967296"},
+      {"return 12345678901;", "12345678901"},
+      {"return getWord(\"a b c\", 99999999999);", ""},
+      {"return strlen(99999999999);", "11"},
       {"return -2147483648 | 0;", "-2147483648"},
       {"%x = 4294967296; return %x / 4096;", "1.04858e+06"},
       {"return 99999999999999999999 > 1e19;", "1"},
