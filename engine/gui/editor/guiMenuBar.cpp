@@ -244,11 +244,13 @@ void GuiMenuBar::onMouseUp(const GuiEvent& event)
    setDirty();
 }
 
-void GuiMenuBar::onMouseMove(const GuiEvent& event)
+GuiMenuBar::Menu* GuiMenuBar::hoverOver(const GuiEvent& event, bool& changed)
 {
    Menu* menu = menuAt(globalToLocalCoord(event.mousePoint));
-   if (menu == mHoverMenu)
-      return;
+   changed = menu != mHoverMenu;
+   if (!changed)
+      return menu;
+   // A new menu under the pointer starts the count towards "onMouseInMenu" again.
    if (menu)
    {
       mHoverTicks = 0;
@@ -256,20 +258,21 @@ void GuiMenuBar::onMouseMove(const GuiEvent& event)
    }
    mHoverMenu = menu;
    setDirty();
+   return menu;
+}
+
+void GuiMenuBar::onMouseMove(const GuiEvent& event)
+{
+   bool changed = false;
+   hoverOver(event, changed);
 }
 
 void GuiMenuBar::onMouseDragged(const GuiEvent& event)
 {
-   Menu* menu = menuAt(globalToLocalCoord(event.mousePoint));
-   if (menu == mHoverMenu)
+   bool changed = false;
+   Menu* menu = hoverOver(event, changed);
+   if (!changed)
       return;
-   if (menu)
-   {
-      mHoverTicks = 0;
-      mHoverCounting = true;
-   }
-   mHoverMenu = menu;
-   setDirty();
    // Another menu's drop-down goes first, choosing nothing.
    if (mBackground)
    {

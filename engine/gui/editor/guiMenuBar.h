@@ -172,6 +172,8 @@ public:
    // ---- menus open and closed ----------------------------------------------------------------
    /// The first visible menu whose bounds hold the point (bar coordinates), or null.
    Menu* menuAt(const Point2I& localPoint);
+   /// Makes the menu under the event's point the hovered one; changed tells whether it differs.
+   Menu* hoverOver(const GuiEvent& event, bool& changed);
    /// Closes the open menu (its open submenu first); the list's selected row is chosen.
    void closeMenu();
    /// Closes the open submenu; its list's selected row is chosen.
