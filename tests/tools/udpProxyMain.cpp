@@ -2,13 +2,25 @@
 //   zemora_udp_proxy --server PORT [--clients N] [--drop F] [--duplicate F] [--reorder F]
 //                    [--hold MS] [--seed S] [--seconds S]
 // Prints "ports P1 P2 ..." (the port each client sends to) once it runs, and the counts each way
-// when its time is up.
+// when its time is up or it is told to stop (SIGTERM or SIGINT), so a benchmark that cannot know
+// its length in advance still gets them.
 
 #include "support/udpProxy.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace
+{
+   volatile std::sig_atomic_t gStopRequested = 0;
+
+   void requestStop(int)
+   {
+      gStopRequested = 1;
+   }
+}
 
 int main(int argc, char** argv)
 {
@@ -56,7 +68,9 @@ int main(int argc, char** argv)
       std::printf(" %u", unsigned(proxy.clientPort(i)));
    std::printf("\n");
    std::fflush(stdout);
-   while (proxy.isRunning())
+   std::signal(SIGTERM, requestStop);
+   std::signal(SIGINT, requestStop);
+   while (proxy.isRunning() && !gStopRequested)
    {
       struct timespec pause = {0, 50 * 1000 * 1000};
       nanosleep(&pause, nullptr);
