@@ -2,10 +2,13 @@
 // it, from any callback the scene raises: "onAdd" and "onAddToScene" of every kind that adds work
 // after them (the creator then gets 0, "new z2dSceneGraph" included when its tile map goes), the
 // layers, paths and clones the scene makes for itself, the scene's drawing ("onUpdateScene", a
-// tile's script) and its tick. Each case does it once; the sanitizer build holds the engine to
-// touching nothing freed, and the script that did it runs on to its last line.
+// tile's script) and its tick: "onUpdate", "onUpdateSceneTick", "onSafeDelete", "onCollision" (of
+// either side), "onWorldLimit", "onTimer", a trigger's "onEnter", "onStay" and "onLeave", and a
+// path's "onReachNode" and "onPathFinished". Each case does it once; the sanitizer build holds
+// the engine to touching nothing freed, and the script that did it runs on to its last line.
 
 #include "Z2D/z2dSceneWindow.h"
+#include "sim/simManager.h"
 #include "support/glRecorder.h"
 #include "tileTestFixture.h"
 
@@ -36,7 +39,7 @@ protected:
    {
       std::string script = "$cbDelete = 0;";
       for (const char* name : {"CbWin", "CbWinResized", "CbGraph", "CbGraphSelf", "CbGraph1", "CbGraph2", "CbGraph3", "CbGraph4",
-                               "CbGraph5", "CbGrid", "CbSource"})
+                               "CbGraph5", "CbGrid", "CbSource", "CbTick"})
          script += std::string("if (isObject(") + name + ")) " + name + ".delete();";
       runScript(script);
       TileTest::TearDown();
@@ -50,6 +53,17 @@ public:
       ASSERT_TRUE(window);
       GLRecorder gl;
       window->onRender(Point2I(0, 0), RectI(0, 0, 64, 64));
+   }
+   /// Ticks "CbTick" up to `ticks` times, the simulation's clock going with it (timers), while
+   /// the graph lasts.
+   static void tickScene(int ticks)
+   {
+      for (int i = 0; i < ticks; ++i)
+      {
+         Sim::advanceTime(32);
+         if (z2dSceneGraph* graph = dynamic_cast<z2dSceneGraph*>(scriptObject("CbTick")))
+            graph->processTick();
+      }
    }
 };
 
@@ -179,6 +193,110 @@ const Case kCases[] = {
           graph->processTick();
     },
     "CbGraph5 CbO9", "", nullptr},
+   // The tick's own callbacks, in a graph "CbTick" ticked a few times; each row names its own
+   // script classes, since a callback defined by one row outlasts it. A colliding pair: "CbMover"
+   // sends and runs into "CbWall".
+#define CB_PAIR(n)                                                                                                     \
+   "new z2dSceneGraph(CbTick); new z2dSceneObject(CbMover) { scenegraph = CbTick; class = CbMoverLog" n "; };"         \
+   "new z2dSceneObject(CbWall) { scenegraph = CbTick; class = CbWallLog" n "; }; CbWall.setPosition(10.5, 0);"         \
+   "CbMover.setCollisionActive(true, false); CbWall.setCollisionActive(false, true);"                                  \
+   "CbMover.setCollisionCallback(true); CbWall.setCollisionCallback(true); CbMover.setLinearVelocity(100, 0);"
+   {"onCollision deleting its object", CB_PAIR("0") "function CbMoverLog0::onCollision(%this) { %this.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(8); }, "CbMover", "CbWall CbTick", nullptr},
+   {"onCollision deleting the other object",
+    CB_PAIR("1") "function CbMoverLog1::onCollision(%this, %other) { %other.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(8); }, "CbWall", "CbMover CbTick", nullptr},
+   {"onCollision deleting its graph", CB_PAIR("2") "function CbMoverLog2::onCollision(%this) { CbTick.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(8); }, "CbTick CbMover CbWall", "", nullptr},
+   {"the receiver's onCollision deleting the graph",
+    CB_PAIR("3") "function CbWallLog3::onCollision(%this) { CbTick.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(8); }, "CbTick CbMover CbWall", "", nullptr},
+   {"onCollision deleting the window whose camera follows it",
+    CB_PAIR("4") "new z2dSceneWindow(CbWin) { extent = \"64 64\"; }; CbWin.setSceneGraph(CbTick); CbWin.mount(CbMover);"
+            "function CbMoverLog4::onCollision(%this) { CbWin.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) {
+       SceneCallbackDeletionTest::tickScene(8);
+       EXPECT_EQ(runScript("return CbMover.getLinkCount();"), "0");
+    },
+    "CbWin", "CbMover CbTick", nullptr},
+#undef CB_PAIR
+#define CB_AT_LIMIT(n)                                                                                                 \
+   "new z2dSceneGraph(CbTick); new z2dSceneObject(CbLimited) { scenegraph = CbTick; class = CbLimitLog" n "; };"       \
+   "CbLimited.setPosition(-2, 0); CbLimited.setWorldLimit(CLAMP, \"0 -50 100 50\", true);"
+   {"onWorldLimit deleting its object", CB_AT_LIMIT("5") "function CbLimitLog5::onWorldLimit(%this) { %this.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(3); }, "CbLimited", "CbTick", nullptr},
+   {"onWorldLimit deleting its graph", CB_AT_LIMIT("6") "function CbLimitLog6::onWorldLimit(%this) { CbTick.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(3); }, "CbTick CbLimited", "", nullptr},
+   {"onWorldLimit deleting the window whose camera follows it",
+    CB_AT_LIMIT("7") "new z2dSceneWindow(CbWin) { extent = \"64 64\"; }; CbWin.setSceneGraph(CbTick); CbWin.mount(CbLimited);"
+                "function CbLimitLog7::onWorldLimit(%this) { CbWin.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(3); }, "CbWin", "CbLimited CbTick", nullptr},
+#undef CB_AT_LIMIT
+   {"onTimer deleting its object",
+    "new z2dSceneGraph(CbTick); new z2dSceneObject(CbTimed) { scenegraph = CbTick; class = CbTimedLog8; };"
+    "function CbTimedLog8::onTimer(%this) { %this.delete(); } CbTimed.setTimerOn(10); $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(3); }, "CbTimed", "CbTick", nullptr},
+   {"onTimer deleting its graph",
+    "new z2dSceneGraph(CbTick); new z2dSceneObject(CbTimed) { scenegraph = CbTick; class = CbTimedLog9; };"
+    "function CbTimedLog9::onTimer(%this) { CbTick.delete(); } CbTimed.setTimerOn(10); $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(3); }, "CbTick CbTimed", "", nullptr},
+   // A trigger, all three callbacks on, over a still object; the object enters in the first tick
+   // and stays after it.
+#define CB_TRIGGER(n)                                                                                                  \
+   "new z2dSceneGraph(CbTick); new z2dTrigger(CbTrigger) { scenegraph = CbTick; class = CbTriggerLog" n "; };"         \
+   "CbTrigger.setSize(20, 20); new z2dSceneObject(CbVisitor) { scenegraph = CbTick; };"                                \
+   "CbVisitor.setCollisionActive(true, false); CbTrigger.setStayCallback(true);"
+   {"trigger onEnter deleting the trigger",
+    CB_TRIGGER("10") "function CbTriggerLog10::onEnter(%this, %o) { %this.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(3); }, "CbTrigger", "CbVisitor CbTick", nullptr},
+   {"trigger onEnter deleting its graph",
+    CB_TRIGGER("11") "function CbTriggerLog11::onEnter(%this, %o) { CbTick.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(3); }, "CbTick CbTrigger CbVisitor", "", nullptr},
+   {"trigger onEnter deleting the visitor",
+    CB_TRIGGER("12") "function CbTriggerLog12::onEnter(%this, %o) { %o.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(3); }, "CbVisitor", "CbTrigger CbTick", nullptr},
+   {"trigger onStay deleting the trigger",
+    CB_TRIGGER("13") "function CbTriggerLog13::onStay(%this, %o) { %this.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(4); }, "CbTrigger", "CbVisitor CbTick", nullptr},
+   {"trigger onStay deleting its graph",
+    CB_TRIGGER("14") "function CbTriggerLog14::onStay(%this, %o) { CbTick.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(4); }, "CbTick CbTrigger CbVisitor", "", nullptr},
+   {"trigger onLeave deleting the trigger",
+    CB_TRIGGER("15") "function CbTriggerLog15::onEnter(%this, %o) { %o.setPosition(500, 500); }"
+               "function CbTriggerLog15::onLeave(%this, %o) { %this.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(4); }, "CbTrigger", "CbVisitor CbTick", nullptr},
+   {"trigger onLeave deleting its graph",
+    CB_TRIGGER("16") "function CbTriggerLog16::onEnter(%this, %o) { %o.setPosition(500, 500); }"
+               "function CbTriggerLog16::onLeave(%this, %o) { CbTick.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(4); }, "CbTick CbTrigger CbVisitor", "", nullptr},
+   {"trigger onLeave of a deleted visitor deleting the trigger",
+    CB_TRIGGER("17") "function CbTriggerLog17::onEnter(%this, %o) { %o.delete(); }"
+               "function CbTriggerLog17::onLeave(%this, %o) { %this.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(4); }, "CbTrigger CbVisitor", "CbTick", nullptr},
+#undef CB_TRIGGER
+   // A path of two nodes with one rider, once along it at speed: node 0 is reached in the first
+   // tick, the end soon after.
+#define CB_PATH(n)                                                                                                     \
+   "new z2dSceneGraph(CbTick); new z2dPath(CbPath) { class = CbPathLog" n "; }; CbPath.addToScene(CbTick);"            \
+   "CbPath.addNode(\"0 0\"); CbPath.addNode(\"50 0\"); new z2dSceneObject(CbRider) { scenegraph = CbTick; };"          \
+   "CbPath.attachObject(CbRider, 2000, 1, 0, 1, WRAP, 1, true);"
+   {"path onReachNode deleting the path", CB_PATH("18") "function CbPathLog18::onReachNode(%this) { %this.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(3); }, "CbPath", "CbRider CbTick", nullptr},
+   {"path onReachNode deleting the rider",
+    CB_PATH("19") "function CbPathLog19::onReachNode(%this, %o) { %o.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(3); }, "CbRider", "CbPath CbTick", nullptr},
+   {"path onReachNode deleting its graph", CB_PATH("20") "function CbPathLog20::onReachNode(%this) { CbTick.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(3); }, "CbTick CbPath CbRider", "", nullptr},
+   {"path onPathFinished deleting the path",
+    CB_PATH("21") "function CbPathLog21::onPathFinished(%this) { %this.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(10); }, "CbPath", "CbRider CbTick", nullptr},
+   {"path onPathFinished deleting the rider",
+    CB_PATH("22") "function CbPathLog22::onPathFinished(%this, %o) { %o.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(10); }, "CbRider", "CbPath CbTick", nullptr},
+   {"path onPathFinished deleting its graph",
+    CB_PATH("23") "function CbPathLog23::onPathFinished(%this) { CbTick.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(10); }, "CbTick CbPath CbRider", "", nullptr},
+#undef CB_PATH
 };
 
 class SceneCallbackDeletionTable : public SceneCallbackDeletionTest, public ::testing::WithParamInterface<Case>
