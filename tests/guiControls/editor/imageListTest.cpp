@@ -70,6 +70,23 @@ namespace
          EXPECT_EQ(runScript(step.script), step.result) << step.script;
    }
 
+   /// Images cut short or wearing the other format's name: refused without an id, and the list
+   /// goes on counting from where it was.
+   TEST_F(ImageListTest, DamagedImagesTakeNoId)
+   {
+      if (std::system(("cd '" + (dir / "icons") + "' && convert -size 64x64 plasma:fractal -seed 7 big.png && "
+                       "convert -size 64x64 gradient:red-blue big.jpg && head -c 60 big.png > cut.png && "
+                       "head -c 300 big.jpg > cut.jpg && cp big.jpg jpeg.png && cp big.png png.jpg")
+                         .c_str()) != 0)
+         ZEMORA_MISSING_TOOL("ImageMagick's convert could not make the fixtures");
+      ResourceManager::addPath(dir.path().c_str());  // finds the files made since SetUp
+      EXPECT_EQ(runScript("return Icons.insert(\"icons/big.png\");"), "1");
+      for (const char* path : {"icons/cut.png", "icons/cut.jpg", "icons/jpeg.png", "icons/png.jpg"})
+         EXPECT_EQ(runScript(std::string("return Icons.insert(\"") + path + "\");"), "-1") << path;
+      EXPECT_EQ(runScript("return Icons.insert(\"icons/big.jpg\");"), "2");
+      EXPECT_EQ(runScript("return Icons.count();"), "2");
+   }
+
    TEST_F(ImageListTest, AfterInsertInsertRemoveInsertTheIdsAreTwoAndThree)
    {
       runScript("Icons.insert(\"icons/red.png\"); Icons.insert(\"icons/blue.jpg\"); Icons.remove(1);"
