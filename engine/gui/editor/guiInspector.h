@@ -53,6 +53,7 @@ private:
 };
 
 class GuiInspectorField;
+class GuiPopUpMenuCtrl;
 
 class GuiInspectorGroup : public GuiRolloutCtrl
 {
@@ -160,6 +161,9 @@ protected:
    void registerEditorName(GuiControl* control);
    /// Places the edit control to the right of the divider.
    virtual void placeEditControl();
+   /// A pop-up menu showing the field's value, named as a row's control, whose choice assigns
+   /// the field and inspects the object again; null when it could not be registered.
+   GuiPopUpMenuCtrl* buildChoiceMenu();
 
    InternedString mCaption = nullptr;
    WatchedObjectPtr<GuiInspectorGroup> mOwnerGroup;

@@ -64,7 +64,7 @@ void GuiInspectorTypeEnum::registerPersistentFields()
    bindRowClass(TypeEnum, "GuiInspectorTypeEnum");
 }
 
-GuiControl* GuiInspectorTypeEnum::buildEditControl()
+GuiPopUpMenuCtrl* GuiInspectorField::buildChoiceMenu()
 {
    GuiPopUpMenuCtrl* menu = new GuiPopUpMenuCtrl();
    setObjectField(menu, "profile", "InspectorTypeEnumProfile");
@@ -84,6 +84,14 @@ GuiControl* GuiInspectorTypeEnum::buildEditControl()
             format("%d.%s = %d.getText();%d.inspect(%d);", targetId, mField ? mField->fieldName : "",
                    S32(menu->getId()), inspector ? S32(inspector->getId()) : 0, targetId)
                .c_str());
+   return menu;
+}
+
+GuiControl* GuiInspectorTypeEnum::buildEditControl()
+{
+   GuiPopUpMenuCtrl* menu = buildChoiceMenu();
+   if (!menu)
+      return nullptr;
    if (mField && mField->enumTable)
       for (S32 i = 0; i < mField->enumTable->count; ++i)
          menu->addEntry(mField->enumTable->entries[i].label, mField->enumTable->entries[i].value, 0);
@@ -259,22 +267,9 @@ void GuiInspectorDatablockField::setClassName(const char* className)
 
 GuiControl* GuiInspectorDatablockField::buildEditControl()
 {
-   GuiPopUpMenuCtrl* menu = new GuiPopUpMenuCtrl();
-   setObjectField(menu, "profile", "InspectorTypeEnumProfile");
-   registerEditorName(menu);
-   if (!menu->isProperlyAdded())
-   {
-      delete menu;
+   GuiPopUpMenuCtrl* menu = buildChoiceMenu();
+   if (!menu)
       return nullptr;
-   }
-   menu->setText(getData());
-   GuiInspectorGroup* group = getOwnerGroup();
-   GuiInspector* inspector = group ? group->getOwnerInspector() : nullptr;
-   const S32 targetId = S32(mTarget->getId());
-   setObjectField(menu, "Command",
-            format("%d.%s = %d.getText();%d.inspect(%d);", targetId, mField ? mField->fieldName : "",
-                   S32(menu->getId()), inspector ? S32(inspector->getId()) : 0, targetId)
-               .c_str());
 
    std::vector<std::string> names;
    if (mListedClass)
