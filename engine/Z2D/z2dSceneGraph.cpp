@@ -232,6 +232,9 @@ void z2dSceneGraph::addToScene(z2dSceneObject* object, bool raiseCallback)
       mSceneHead->mScenePrev->mSceneNext = object;
       mSceneHead->mScenePrev = object;
       ++mObjectCount;
+      // Joining at the tail splits no subtree run, but a mounted object joins one.
+      if (object->mMountParent || !object->mMountedChildren.empty())
+         invalidateMountLayout();
    }
    if (!mLoadingScene)
       object->mDrawOrder = mLastInFrontSorting ? mDrawOrderCounter++ : --mDrawOrderCounter;
@@ -317,6 +320,9 @@ void z2dSceneGraph::unlink(z2dSceneObject* object)
    object->mSceneNext->mScenePrev = object->mScenePrev;
    object->mSceneNext = object->mScenePrev = object;
    --mObjectCount;
+   // Only a mounted object can sit inside a subtree run (joining at the tail splits none).
+   if (object->mMountParent || !object->mMountedChildren.empty())
+      invalidateMountLayout();
 }
 
 void z2dSceneGraph::addObject(SimObject* object)

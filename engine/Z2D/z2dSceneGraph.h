@@ -66,6 +66,13 @@ public:
    void removeGroupFromScene(z2dSceneObjectGroup* group);
    /// Moves a ring object to just after anchor (mounting keeps parents before their children).
    void relinkAfter(z2dSceneObject* object, z2dSceneObject* anchor);
+   /// Moves the ring's run first..last (anchor not in it) to just after anchor in one step; false,
+   /// with nothing moved, while a walk is under way (its cursor must step past each mover in turn).
+   bool relinkRunAfter(z2dSceneObject* first, z2dSceneObject* last, z2dSceneObject* anchor);
+   /// Changes whenever the ring's order or a mount between its objects may have changed: a subtree
+   /// run recorded under the current value is still whole and in order.
+   U64 getMountLayoutStamp() const { return mMountLayoutStamp; }
+   void invalidateMountLayout() { ++mMountLayoutStamp; }
    /// The first ring object whose "mountID" field holds this text, or null.
    z2dSceneObject* findObjectByMountId(const char* mountId);
 
@@ -248,6 +255,7 @@ private:
    U32 mPeakBinCollisions = 0;
    /// Heads the ring; bare, never registered; created by onAdd.
    z2dSceneObject* mSceneHead = nullptr;
+   U64 mMountLayoutStamp = 1;
    U32 mTickSerial = 1;
    WatchedObjectPtr<z2dSceneObject> mGlobalTileMap;
    S32 mDrawOrderCounter = 0;

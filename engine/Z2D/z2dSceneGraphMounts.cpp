@@ -20,6 +20,23 @@ void z2dSceneGraph::relinkAfter(z2dSceneObject* object, z2dSceneObject* anchor)
    object->mSceneNext = anchor->mSceneNext;
    anchor->mSceneNext->mScenePrev = object;
    anchor->mSceneNext = object;
+   invalidateMountLayout();
+}
+
+bool z2dSceneGraph::relinkRunAfter(z2dSceneObject* first, z2dSceneObject* last, z2dSceneObject* anchor)
+{
+   if (!mCursors.empty())
+      return false;
+   invalidateMountLayout();
+   if (anchor->mSceneNext == first)
+      return true;
+   first->mScenePrev->mSceneNext = last->mSceneNext;
+   last->mSceneNext->mScenePrev = first->mScenePrev;
+   first->mScenePrev = anchor;
+   last->mSceneNext = anchor->mSceneNext;
+   anchor->mSceneNext->mScenePrev = last;
+   anchor->mSceneNext = first;
+   return true;
 }
 
 namespace

@@ -499,6 +499,12 @@ private:
    Vector<z2dLinkPoint> mLinkPoints;
    /// A std::vector: the watched references are registered by address, so they move by copy.
    std::vector<MountedChild> mMountedChildren;
+   /// The last object of this object's subtree run in the ring (itself, then its subtree parents
+   /// first, in the order a breadth-first walk gives), while the graph's mount layout stamp still
+   /// equals mSubtreeRunStamp. A chain built from its far end moves its whole subtree at every new
+   /// link: with the run known, the move is one splice instead of a walk of the chain so far.
+   z2dSceneObject* mSubtreeRunEnd = nullptr;
+   U64 mSubtreeRunStamp = 0;
    Point2F mMountOffset;
    S32 mMountNodeId = 0;
    F32 mMountForce = 0.0f;
@@ -520,8 +526,11 @@ private:
 
    /// Leaves the parent: its link point's reference (when it still exists) and its child count.
    void detachFromMountParent();
-   /// This object and its mounted subtree, parents first, to just after anchor in the ring.
-   void moveSubtreeAfter(z2dSceneObject* anchor);
+   /// This object and its mounted subtree, parents first, to just after anchor in the ring;
+   /// answers the last object of the moved run (null when nothing could move).
+   z2dSceneObject* moveSubtreeAfter(z2dSceneObject* anchor);
+   /// Whether exactly one child is mounted here (a chain link), and which.
+   z2dSceneObject* soleMountedChild() const;
    /// Whether a tick pass calls this object (the tick filter).
    bool takesPartInTick() const;
 };

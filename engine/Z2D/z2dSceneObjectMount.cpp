@@ -206,7 +206,7 @@ S32 z2dSceneObject::mount(z2dSceneObject* parent, S32 linkPointId, F32 force, bo
       }
    }
 
-   moveSubtreeAfter(parent);
+   z2dSceneObject* const runEnd = moveSubtreeAfter(parent);
 
    mMountParent = parent;
    mMountOffset = point->localOffset;
@@ -231,6 +231,19 @@ S32 z2dSceneObject::mount(z2dSceneObject* parent, S32 linkPointId, F32 force, bo
       entry.child = this;
       entry.count = 1;
       parent->mMountedChildren.push_back(entry);
+   }
+   // The mount changed the subtrees: every recorded run is void but this object's, just placed,
+   // and the parent's when this is its only child and follows it (a chain: parent, then this run).
+   graph->invalidateMountLayout();
+   if (runEnd)
+   {
+      mSubtreeRunEnd = runEnd;
+      mSubtreeRunStamp = graph->getMountLayoutStamp();
+      if (parent->mSceneNext == this && parent->soleMountedChild() == this)
+      {
+         parent->mSubtreeRunEnd = runEnd;
+         parent->mSubtreeRunStamp = mSubtreeRunStamp;
+      }
    }
    for (z2dLinkPoint& linkPoint : parent->mLinkPoints)
       if (linkPoint.id == linkPointId)
@@ -296,6 +309,10 @@ void z2dSceneObject::detachFromMountParent()
          break;
       }
    mMountParent = nullptr;
+   if (z2dSceneGraph* graph = getSceneGraph())
+      graph->invalidateMountLayout();
+   if (z2dSceneGraph* graph = parent->getSceneGraph())
+      graph->invalidateMountLayout();
 }
 
 bool z2dSceneObject::hasMountedChildren() const
@@ -306,11 +323,29 @@ bool z2dSceneObject::hasMountedChildren() const
    return false;
 }
 
-void z2dSceneObject::moveSubtreeAfter(z2dSceneObject* anchor)
+z2dSceneObject* z2dSceneObject::soleMountedChild() const
+{
+   z2dSceneObject* sole = nullptr;
+   for (const MountedChild& entry : mMountedChildren)
+      if (entry.count > 0 && entry.child && entry.child->mMountParent == this && entry.child->isLinked())
+      {
+         if (sole)
+            return nullptr;
+         sole = entry.child;
+      }
+   return sole;
+}
+
+z2dSceneObject* z2dSceneObject::moveSubtreeAfter(z2dSceneObject* anchor)
 {
    z2dSceneGraph* graph = getSceneGraph();
    if (!graph || !isLinked() || !anchor->isLinked())
-      return;
+      return nullptr;
+   // A run recorded since the last change to the ring or the mounts moves in one splice; what
+   // the walk below would give is exactly that run, so the order is the same either way.
+   if (mSubtreeRunEnd && mSubtreeRunStamp == graph->getMountLayoutStamp() && anchor != this &&
+       graph->relinkRunAfter(this, mSubtreeRunEnd, anchor))
+      return mSubtreeRunEnd;
    // Parents first: this object, then each child's subtree in turn. Only children still mounted
    // here count, so the walk is linear in the subtree's size.
    std::vector<z2dSceneObject*> order;
@@ -331,6 +366,7 @@ void z2dSceneObject::moveSubtreeAfter(z2dSceneObject* anchor)
       graph->relinkAfter(node, after);
       after = node;
    }
+   return after;
 }
 
 void z2dSceneObject::updateMount(F32 elapsed, bool immediate)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -165,5 +166,107 @@ TEST(Z2DMount, ALongRigidChainIsBuiltAndMovedWithoutWalkingItPerLink)
    chain.front()->setPosition(Point2F(0.0f, 0.0f));
    graph->processTick();
    EXPECT_EQ(chain.back()->getPhysics().getPosition(), Point2F(F32(kLinks - 1), 0.0f));
+   graph->deleteObject();
+}
+
+namespace
+{
+   // The ring order mounting promises, kept the plain way: the mover's subtree, breadth first
+   // (children in the order they first mounted there), to just after its new parent.
+   struct RingModel
+   {
+      struct Entry
+      {
+         int child;
+         int count;
+      };
+      std::vector<int> ring, parent;
+      std::vector<std::vector<Entry>> children;
+
+      explicit RingModel(int objects) : parent(objects, -1), children(objects)
+      {
+         for (int i = 0; i < objects; ++i)
+            ring.push_back(i);
+      }
+      void dismount(int child)
+      {
+         for (Entry& entry : children[parent[child]])
+            if (entry.child == child)
+               --entry.count;
+         parent[child] = -1;
+      }
+      void mount(int child, int newParent)
+      {
+         if (parent[child] >= 0)
+            dismount(child);
+         std::vector<int> order{child};
+         for (size_t i = 0; i < order.size(); ++i)
+            for (const Entry& entry : children[order[i]])
+               if (entry.count > 0 && parent[entry.child] == order[i])
+                  order.push_back(entry.child);
+         for (int node : order)
+            ring.erase(std::find(ring.begin(), ring.end(), node));
+         ring.insert(std::find(ring.begin(), ring.end(), newParent) + 1, order.begin(), order.end());
+         parent[child] = newParent;
+         for (Entry& entry : children[newParent])
+            if (entry.child == child)
+            {
+               ++entry.count;
+               return;
+            }
+         children[newParent].push_back({child, 1});
+      }
+   };
+}
+
+// A chain built from its far end moves its recorded run in one splice; branching, dismounting and
+// remounting void the record and go back to the walk. Either way the ring must come out exactly
+// as the breadth-first walk orders it.
+TEST(Z2DMount, FarEndChainsAndBranchesKeepTheWalksRingOrder)
+{
+   startSimForTests();
+   auto* graph = new z2dSceneGraph;
+   ASSERT_TRUE(graph->registerObject());
+   constexpr int kObjects = 12;
+   std::vector<z2dSceneObject*> objects;
+   for (int i = 0; i < kObjects; ++i)
+   {
+      objects.push_back(new z2dSceneObject);
+      ASSERT_TRUE(objects.back()->registerObject());
+      graph->addToScene(objects.back(), false);
+   }
+   // {child, parent}; a parent of -1 dismounts.
+   const std::vector<std::pair<int, int>> steps = {
+      {0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5},  // a chain from its far end: 5, 4, 3, 2, 1, 0
+      {5, 8},                                  // the whole chain after a later object
+      {9, 3}, {10, 9},                         // a branch in its middle
+      {8, 11},                                 // breadth first through the branch
+      {4, -1}, {2, 7}, {3, 0}, {6, 10},        // torn apart and put together again
+      {7, 11}, {9, 3}, {6, 4}, {5, 4}, {11, 6},
+   };
+   RingModel model(kObjects);
+   for (const auto& [child, parent] : steps)
+   {
+      SCOPED_TRACE(std::to_string(child) + " on " + std::to_string(parent));
+      if (parent < 0)
+      {
+         ASSERT_TRUE(objects[child]->dismount());
+         model.dismount(child);
+      }
+      else
+      {
+         ASSERT_GE(objects[child]->mount(objects[parent], Point2F(0.0f, 0.0f), 0.0f, true, false, true, true), 0);
+         model.mount(child, parent);
+      }
+      std::vector<int> ring;
+      for (z2dSceneObject* object = graph->firstObject(); object; object = graph->nextObject(object))
+      {
+         // The graph's own objects (its global tile map) are not the case's.
+         const auto found = std::find(objects.begin(), objects.end(), object);
+         if (found != objects.end())
+            ring.push_back(int(found - objects.begin()));
+      }
+      ASSERT_EQ(ring, model.ring);
+   }
    graph->deleteObject();
 }
