@@ -5,7 +5,7 @@
 // far end moves ever larger subtrees, so its time per mount shows whether that move stays linear
 // in the subtree's size. Run pinned to one CPU:
 //    taskset -c 2 bench/bench_z2dMountBench --benchmark_repetitions=5
-#include "Z2D/z2dSceneGraph.h"
+#include "scene/sceneGraph.h"
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "sim/simManager.h"
