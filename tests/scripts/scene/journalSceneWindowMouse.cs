@@ -1,7 +1,7 @@
 // Mouse input of a played journal on a scene window: the window's callbacks and those of two
 // adjacent scene objects are noted for the journal's checks, so the order of leave, enter and
 // move is seen as a player's moves make it. Played by the Z2D test program
-// (z2dSceneWindowMouseScreenTest.cpp).
+// (window/sceneWindowScreenTest.cpp).
 //
 // The 320 x 240 window shows the default 100 x 75 camera: 0.3125 world units a pixel, world (0, 0)
 // at pixel (160, 120). WestBox covers world x -10 to 0 (pixels 128 to 160), EastBox 0 to 10
