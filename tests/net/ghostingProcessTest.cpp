@@ -64,6 +64,99 @@ $connection.connect("IP:127.0.0.1:" @ $Game::argv[$Game::argc - 1]);
 watch();
 )";
 
+   // The sprite test: 200 sprites move to whole-number places for 10 s, then rest; each side prints
+   // the sum of its coordinates and rotations (exact in floating point), the clients as often as
+   // it changes.
+   const char* const SpriteServerScript = R"(
+$Pref::Net::BindAddress = "127.0.0.1";
+$pref::Net::PacketRateToClient = 32;
+$pref::Net::PacketSize = 450;
+function GameConnection::onConnectRequest(%this, %address) { return ""; }
+function GameConnection::onConnect(%this)
+{
+   %this.activateGhosting();
+   $clients++;
+   if ($clients == 4)
+      schedule(500, 0, "startMoving");
+}
+function GameConnection::onDrop(%this, %reason) { echo("SERVER: dropped " @ %reason); }
+$scene = new z2dSceneGraph();
+for (%i = 0; %i < 200; %i++)
+{
+   $sprite[%i] = new z2dStaticSprite() { scenegraph = $scene; };
+   $sprite[%i].setPosition(%i, 0);
+   new NetSpriteTestObject() { sprite = $sprite[%i]; };
+}
+syncNetSprites();
+function startMoving()
+{
+   echo("SERVER: moving");
+   $endTime = getSimTime() + 10000;
+   move();
+}
+function move()
+{
+   for (%n = 0; %n < 20; %n++)
+   {
+      %i = getRandom(0, 199);
+      $sprite[%i].setPosition(getRandom(-500, 500), getRandom(-500, 500));
+      $sprite[%i].setRotation(getRandom(0, 359));
+   }
+   syncNetSprites();
+   if (getSimTime() < $endTime)
+   {
+      schedule(32, 0, "move");
+      return;
+   }
+   %sum = 0;
+   for (%i = 0; %i < 200; %i++)
+   {
+      %p = $sprite[%i].getPosition();
+      %sum += getWord(%p, 0) + getWord(%p, 1) + $sprite[%i].getRotation();
+   }
+   echo("SERVER: rest " @ %sum);
+}
+if (!setNetPort($Game::argv[$Game::argc - 1]))
+   echo("SERVER: no port");
+allowConnections(true);
+echo("SERVER: listening");
+)";
+
+   const char* const SpriteClientScript = R"(
+$Pref::Net::BindAddress = "127.0.0.1";
+$NetGame::clientScene = new z2dSceneGraph();
+function GameConnection::onConnectRequestTimedOut(%this) { echo("CLIENT: connect timed out"); quit(); }
+function GameConnection::onConnectionError(%this, %error) { echo("CLIENT: error " @ %error); }
+function GameConnection::onConnectionDropped(%this, %reason) { echo("CLIENT: dropped " @ %reason); }
+function report()
+{
+   if (isObject($connection))
+   {
+      %sum = 0;
+      %count = 0;
+      for (%i = 0; %i < $connection.getCount(); %i++)
+      {
+         %sprite = $connection.getObject(%i).getOwnSprite();
+         if (!%sprite)
+            continue;
+         %p = %sprite.getPosition();
+         %sum += getWord(%p, 0) + getWord(%p, 1) + %sprite.getRotation();
+         %count++;
+      }
+      %line = "CLIENT: sum " @ %sum @ " of " @ %count;
+      if (%line !$= $lastLine)
+         echo(%line);
+      $lastLine = %line;
+   }
+   schedule(250, 0, "report");
+}
+if (!setNetPort($Game::argv[$Game::argc - 2]))
+   echo("CLIENT: no port");
+$connection = new GameConnection();
+$connection.connect("IP:127.0.0.1:" @ $Game::argv[$Game::argc - 1]);
+report();
+)";
+
    size_t countOf(const std::string& text, const std::string& what)
    {
       size_t count = 0;
@@ -110,5 +203,53 @@ TEST(GhostingProcesses, TheGhostAlwaysPhaseAndLaterObjectsCrossALossyLinkOnceEac
    EXPECT_TRUE(server.waitForOutput("SERVER: dropped", 60)) << server.output();
    EXPECT_EQ(client.waitForExit(60), 0);
    EXPECT_EQ(server.waitForExit(60), 0);
+   EXPECT_GT(proxy.counts(UdpProxy::ToClient).dropped, 0u);
+}
+
+TEST(GhostingProcesses, FourClientsFollowMovingSpritesAndEndWhereTheServerRests)
+{
+   TempDirectory serverDir;
+   serverDir.writeFile("main.cs", SpriteServerScript);
+   TempDirectory clientDirs[4];
+   for (TempDirectory& dir : clientDirs)
+      dir.writeFile("main.cs", SpriteClientScript);
+
+   const U16 serverPort = freeLoopbackDatagramPort();
+   UdpProxyOptions options;
+   options.serverPort = serverPort;
+   options.clients = 4;
+   options.dropRate = 0.1;
+   options.reorderRate = 0.1;
+   options.maxHoldMs = 60;
+   options.seed = 5;
+   options.deadlineMs = 120000;
+   UdpProxy proxy(options);
+   ASSERT_TRUE(proxy.start());
+
+   GameProcess server(serverDir.path().string(), {std::to_string(serverPort)}, ZEMORA_NETGAME_EXECUTABLE);
+   ASSERT_TRUE(server.started());
+   ASSERT_TRUE(server.waitForOutput("SERVER: listening", 60)) << server.output();
+   std::vector<std::unique_ptr<GameProcess>> clients;
+   for (U32 i = 0; i < 4; i++)
+   {
+      clients.push_back(std::make_unique<GameProcess>(
+         clientDirs[i].path().string(),
+         std::vector<std::string>{std::to_string(freeLoopbackDatagramPort()), std::to_string(proxy.clientPort(i))},
+         ZEMORA_NETGAME_EXECUTABLE));
+      ASSERT_TRUE(clients.back()->started());
+   }
+
+   ASSERT_TRUE(server.waitForOutput("SERVER: rest ", 120)) << server.output();
+   const std::string serverOutput = server.output();
+   const size_t at = serverOutput.find("SERVER: rest ");
+   const std::string sum = serverOutput.substr(at + 13, serverOutput.find('\n', at) - at - 13);
+   for (std::unique_ptr<GameProcess>& client : clients)
+      EXPECT_TRUE(client->waitForOutput("CLIENT: sum " + sum + " of 200", 60)) << sum << "\n" << client->output();
+   EXPECT_EQ(serverOutput.find("SERVER: dropped"), std::string::npos) << serverOutput;
+   for (std::unique_ptr<GameProcess>& client : clients)
+   {
+      EXPECT_EQ(client->output().find("CLIENT: dropped"), std::string::npos);
+      EXPECT_EQ(client->output().find("CLIENT: error"), std::string::npos);
+   }
    EXPECT_GT(proxy.counts(UdpProxy::ToClient).dropped, 0u);
 }
