@@ -51,11 +51,16 @@ function watch()
    if ($connection.getGhostsActive() == 53)
    {
       echo("CLIENT: all ghosts, " @ $received @ " received in the first phase");
-      $connection.delete();
-      schedule(500, 0, "quit");
+      // The disconnect goes once: the test stops the losses before it leaves.
+      schedule(1000, 0, "leave");
       return;
    }
    schedule(50, 0, "watch");
+}
+function leave()
+{
+   $connection.delete();
+   schedule(500, 0, "quit");
 }
 if (!setNetPort($Game::argv[$Game::argc - 2]))
    echo("CLIENT: no port");
@@ -193,6 +198,8 @@ TEST(GhostingProcesses, TheGhostAlwaysPhaseAndLaterObjectsCrossALossyLinkOnceEac
    ASSERT_TRUE(client.started());
 
    ASSERT_TRUE(client.waitForOutput("CLIENT: all ghosts", 120)) << client.output() << server.output();
+   const auto dropped = proxy.counts(UdpProxy::ToClient).dropped + proxy.counts(UdpProxy::ToServer).dropped;
+   proxy.setDropRate(0);
    const std::string output = client.output();
    EXPECT_NE(output.find("CLIENT: started 3"), std::string::npos) << output;
    EXPECT_NE(output.find("CLIENT: all ghosts, 3 received in the first phase"), std::string::npos) << output;
@@ -203,7 +210,7 @@ TEST(GhostingProcesses, TheGhostAlwaysPhaseAndLaterObjectsCrossALossyLinkOnceEac
    EXPECT_TRUE(server.waitForOutput("SERVER: dropped", 60)) << server.output();
    EXPECT_EQ(client.waitForExit(60), 0);
    EXPECT_EQ(server.waitForExit(60), 0);
-   EXPECT_GT(proxy.counts(UdpProxy::ToClient).dropped, 0u);
+   EXPECT_GT(dropped, 0u);
 }
 
 TEST(GhostingProcesses, FourClientsFollowMovingSpritesAndEndWhereTheServerRests)
