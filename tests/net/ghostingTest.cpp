@@ -11,6 +11,7 @@
 #include "core/resManager.h"
 #include "net/gameConnection.h"
 #include "net/netObject.h"
+#include "net/netStats.h"
 #include "platform/platformRandom.h"
 #include "sim/simManager.h"
 #include "support/consoleTestSupport.h"
@@ -254,6 +255,8 @@ protected:
          if (SimObject* alive = object.get())
             alive->deleteObject();
       mObjects.clear();
+      // The statistics are process-wide: the next suite in this process starts from none.
+      NetStats::ghostUpdates = 0;
       ConnectionTest::TearDown();
    }
 
