@@ -37,20 +37,24 @@ HOST_FOLDER = "host"
 # these folders that included one would make every includer of a sound or a video control compile
 # the codec (keep its state behind a small implementation struct instead).
 CODEC_HEADERS = re.compile(r"^(ogg|vorbis|theora)/")
-CODEC_FREE_HEADER_FOLDERS = ("audio", "video", "gui", "Z2D", "scene")
+CODEC_FREE_HEADER_FOLDERS = ("audio", "video", "gui", "scene")
 
 # The OpenGL binding (every GL call goes through its function table) is for the code that draws:
 # the rendering library, 3D shapes, the video player, the binding itself, the platform's window
 # and the host layer. Everything else draws through dgl/.
 GL_BINDING = "gl/platformGL.h"
 GL_FOLDERS = ("dgl", "ts", "video", "gl", "platformSDL", "host")
-# The scene's drawing road: the scene objects' render code still issues its own GL calls (vertex
-# arrays, blending, texture state) while it moves onto dgl/'s batcher, after which only the 3D-shape
-# renderer, which hands over to ts/, keeps them. The scene's folder is moving from Z2D/ to scene/,
-# so both are named.
-GL_SCENE_FOLDERS = ("Z2D", "scene")
-# Other files that still call GL directly, each with the reason; the list only shrinks.
+# Files that still call GL directly, each with the reason; the list only shrinks.
 GL_ALLOWED_FILES = {
+    # The scene's drawing road: the scene objects' render code still issues its own GL calls (vertex
+    # arrays, blending, texture state) while it moves onto dgl/'s batcher, after which only the
+    # 3D-shape renderer, which hands over to ts/, keeps them.
+    **{f"scene/{name}": "the scene's drawing road" for name in (
+        "hardware.cpp", "imagemaps/imageMapDatablock.cpp", "kinds/animatedSprite.cpp", "kinds/chunkedSprite.cpp",
+        "kinds/scroller.cpp", "kinds/shape3DRender.cpp", "kinds/shapeVector.cpp", "kinds/staticSprite.cpp",
+        "kinds/textObjectRender.cpp", "object/sceneObjectBlending.cpp", "object/sceneObjectRender.cpp",
+        "paths/pathRender.cpp", "physics/collisionDebug.cpp", "tiles/testTile.cpp", "tiles/tileLayerRender.cpp",
+        "window/guiObjectCtrl.cpp", "window/sceneWindow.cpp")},
     # Drawing that dgl/ does not offer yet: reading the back buffer back (screenshots, the colour
     # picker), blend-colour effects, the canvas's front/back buffer choice, and a few lines and
     # triangles drawn with immediate-mode calls.
@@ -261,7 +265,7 @@ def check(root, layersPath, knownCrossings=None, allowedGL=None):
                 # An angle-bracket name is looked for from engine/ only, as the compiler's include path
                 # does; a quoted one beside the includer first.
                 target = resolve(engine, path, included, besideIncluder=delimiter == '"')
-                drawing = tuple(f + "/" for f in GL_FOLDERS + GL_SCENE_FOLDERS)
+                drawing = tuple(f + "/" for f in GL_FOLDERS)
                 if target == GL_BINDING and not relative.startswith(drawing) and relative not in allowedGL:
                     problems.append(f"{where}: includes {GL_BINDING}, which only {', '.join(GL_FOLDERS)} may "
                                     f"include (draw through dgl/)")
