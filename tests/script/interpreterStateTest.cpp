@@ -4,6 +4,7 @@
 // from one interpreter into the other.
 
 #include "console/console.h"
+#include "script/compiler.h"
 #include "script/interpreter.h"
 #include "support/consoleTestSupport.h"
 
@@ -95,5 +96,23 @@ TEST_F(InterpreterStateTest, TheBindingInterfaceReachesTheRunningInterpreter)
    first.makeRunning();
    EXPECT_STREQ(Con::getVariable("$isNative"), "on the first");
    EXPECT_EQ(run("return strupr($isNative) @ \"!\";"), "ON THE FIRST!");
+}
+// The compiler's state is a session of its own: a compile in another session, a failed one
+// included, leaves nothing behind in the first, whose next compile reads its own text.
+TEST_F(InterpreterStateTest, CompilesInAnotherSessionLeaveTheFirstAsItWas)
+{
+   auto second = std::make_unique<Compiler::Session>();
+   EXPECT_EQ(run("return \"first\" @ 1.5;"), "first1.5");
+   Compiler::Session& first = second->makeCurrent();
+   {
+      ConsoleCapture capture;
+      EXPECT_EQ(run("return \"unfinished\" @ ;"), "");
+      EXPECT_TRUE(Compiler::current().syntaxError);
+   }
+   EXPECT_EQ(run("function isSecondSession() { return \"second\" @ 2.25; } return isSecondSession();"),
+             "second2.25");
+   first.makeCurrent();
+   EXPECT_EQ(&Compiler::current(), &first);
+   EXPECT_EQ(run("return \"first again\" SPC isSecondSession() SPC 0.5;"), "first again second2.25 0.5");
 }
 } // namespace
