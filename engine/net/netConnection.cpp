@@ -96,6 +96,7 @@ NetConnection::~NetConnection()
 {
    leaveAddressTable();
    leaveConnectionList();
+   releaseFileTransfer();
    while (mPacketRecordHead)
    {
       PacketRecord* record = mPacketRecordHead;
