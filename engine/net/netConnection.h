@@ -163,7 +163,8 @@ public:
    }
 
    // ---- file download (fileDownload.cpp) ------------------------------------------------------
-   /// Client: takes the names of the missing files and fetches them from the server; when the
+   /// Client: takes the names of the missing files (allocated with new[], as the resource
+   /// manager's not-found log gives them) and fetches them from the server; when the
    /// list is done, onDownloadsFinished.
    void startFileDownload(Vector<char*>& missingNames);
    /// Client: drops the names found by now (all of them when downloads are refused), then asks

@@ -7,7 +7,6 @@
 
 #include "core/bitStream.h"
 #include "core/resManager.h"
-#include "core/stringFunctions.h"
 #include "fuzzConsole.h"
 #include "net/fileDownload.h"
 #include "net/netConnection.h"
@@ -15,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +22,14 @@
 
 namespace
 {
+
+   /// A name as the resource manager's not-found log hands it over (freed with delete[]).
+   char* copyName(const char* name)
+   {
+      char* copy = new char[std::strlen(name) + 1];
+      std::strcpy(copy, name);
+      return copy;
+   }
    class FuzzConnection : public NetConnection
    {
    public:
@@ -82,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       Vector<char*> names;
       const char* start[] = {"data/c0.bin", "data/c1.bin", "../c2.bin", "data/s0.bin", "data/c3.png"};
       for (const char* name : start)
-         names.push_back(Str::dup(name));
+         names.push_back(copyName(name));
       client.startFileDownload(names);
    }
 

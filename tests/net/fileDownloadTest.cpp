@@ -9,7 +9,6 @@
 #include "console/console.h"
 #include "core/bitStream.h"
 #include "core/resManager.h"
-#include "core/stringFunctions.h"
 #include "net/fileDownload.h"
 #include "net/netEvent.h"
 #include "net/netPacketDrops.h"
@@ -22,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <random>
@@ -30,6 +30,14 @@
 
 namespace
 {
+
+   /// A name as the resource manager's not-found log hands it over (freed with delete[]).
+   char* copyName(const char* name)
+   {
+      char* copy = new char[std::strlen(name) + 1];
+      std::strcpy(copy, name);
+      return copy;
+   }
    struct ChunkCall
    {
       std::string name;
@@ -185,7 +193,7 @@ namespace
          asClient();
          Vector<char*> list;
          for (const std::string& name : names)
-            list.push_back(Str::dup(name.c_str()));
+            list.push_back(copyName(name.c_str()));
          client->startFileDownload(list);
       }
 
@@ -531,7 +539,7 @@ TEST_F(FileDownloadTest, StepsOutOfTurnAndOverrunsAreRefused)
       if (c.downloading)
       {
          Vector<char*> list;
-         list.push_back(Str::dup(name));
+         list.push_back(copyName(name));
          asClient();
          client->startFileDownload(list);
       }
