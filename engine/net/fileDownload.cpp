@@ -22,9 +22,6 @@ IMPLEMENT_CO_SERVEREVENT_V1(FileChunkEvent);
 namespace
 {
    constexpr const char* InvalidPacket = "Invalid packet.";
-   /// The connection messages of the download.
-   constexpr U32 SendNextDownloadRequestMessage = 4;
-   constexpr U32 FileDownloadSizeConnectionMessage = 5;
 
    /// Scripts, compiled scripts and logs never move: a served script would hand out the server's
    /// code and saved preferences (its password among them), a saved one would run on the client.
@@ -100,15 +97,6 @@ bool FileTransfer::isTransferableName(const char* name)
 
 // ---- client ----------------------------------------------------------------------------------------
 
-void NetConnection::onConnectionMessage(U32 message, U32 sequence, U32 count)
-{
-   (void)count;
-   if (message == SendNextDownloadRequestMessage)
-      onSendNextDownloadRequest();
-   else if (message == FileDownloadSizeConnectionMessage)
-      onFileDownloadSize(sequence);
-}
-
 void NetConnection::startFileDownload(Vector<char*>& missingNames)
 {
    for (char* name : mMissingFileList)
@@ -171,6 +159,7 @@ void NetConnection::dropFirstMissingFile()
 void NetConnection::onDownloadsFinished()
 {
    // Loading of the ghost-always objects resumes where the missing files stopped it.
+   loadNextGhostAlwaysObject(mNumDownloadedFiles > 0);
 }
 
 void NetConnection::onSendNextDownloadRequest()
@@ -315,7 +304,7 @@ bool NetConnection::beginFileUpload(const char* name)
 {
    if (!name || neverUploadFiles())
    {
-      sendConnectionMessage(SendNextDownloadRequestMessage, 0, 0);
+      sendConnectionMessage(SendNextDownloadRequest, 0, 0);
       return false;
    }
    // Only data files of the game tree go out; any other name is answered as a missing file.
@@ -340,7 +329,7 @@ bool NetConnection::beginFileUpload(const char* name)
    mUploadStream = stream;
    mFileSize = stream->getStreamSize();
    mFileOffset = 0;
-   sendConnectionMessage(FileDownloadSizeConnectionMessage, mFileSize, 0);
+   sendConnectionMessage(FileDownloadSizeMessage, mFileSize, 0);
    for (U32 i = 0; i < FileTransfer::ChunkWindow; i++)
       sendNextChunk();
    return true;
