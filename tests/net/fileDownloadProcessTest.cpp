@@ -53,6 +53,7 @@ function GameConnection::onConnect(%this)
    %this.activateGhosting();
 }
 function GameConnection::onDrop(%this, %reason) { echo("SERVER: dropped " @ %reason); }
+function GameConnection::onGhostAlwaysObjectsReceived(%this) { commandToClient(%this, 'LoadedAll'); }
 )";
       script += "$count = " + std::to_string(objects.size()) + ";\n";
       for (size_t i = 0; i < objects.size(); i++)
@@ -83,22 +84,17 @@ function GameConnection::onConnectionAccepted(%this) { echo("CLIENT: joined"); }
 function GameConnection::onConnectRequestTimedOut(%this) { echo("CLIENT: connect timed out"); quit(); }
 function GameConnection::onConnectionError(%this, %text) { echo("CLIENT: failed " @ %text); quit(); }
 function onGhostAlwaysStarted(%count) { echo("CLIENT: ghost always " @ %count); }
-function checkLoaded()
+// The server hears that every object registered before the client leaves.
+function clientCmdLoadedAll()
 {
-   if ($connection.getGhostsActive() >= $Game::argv[$Game::argc - 1])
-   {
-      echo("CLIENT: loaded " @ $connection.getGhostsActive() @ " chunks " @ $chunks);
-      quit();
-      return;
-   }
-   schedule(50, 0, "checkLoaded");
+   echo("CLIENT: loaded " @ $connection.getGhostsActive() @ " chunks " @ $chunks);
+   quit();
 }
 )" + extra + R"(
 if (!setNetPort($Game::argv[$Game::argc - 3]))
    echo("CLIENT: no port");
 $connection = new GameConnection();
 $connection.connect("IP:127.0.0.1:" @ $Game::argv[$Game::argc - 2]);
-checkLoaded();
 )";
    }
 
@@ -126,13 +122,14 @@ checkLoaded();
       return names;
    }
 
-   /// The files both games share: a file of exactly 32 chunks, a 100 KB picture, an empty file,
+   /// The files both games share: a file of exactly 32 chunks, a 100 KB picture (smaller through
+   /// the lossy link, which the transfer crosses at about a third of the speed), an empty file,
    /// and one object naming forty files (one download run of 40 names).
    struct FileSet
    {
       std::vector<std::string> objects;
       std::vector<std::string> files;
-      void make(const TempDirectory& server)
+      void make(const TempDirectory& server, size_t pictureSize = 100 * 1024)
       {
          const auto add = [&](const std::string& name, size_t size, U32 seed) {
             server.writeFile("game/" + name, randomBytes(size, seed));
@@ -140,7 +137,7 @@ checkLoaded();
          };
          add("data/window.bin", 63 * 32, 1);
          objects.push_back("data/window.bin");
-         add("data/art/picture.png", 100 * 1024, 2);
+         add("data/art/picture.png", pictureSize, 2);
          objects.push_back("data/art/picture.png");
          add("data/empty.bin", 0, 3);
          objects.push_back("data/empty.bin");
@@ -254,7 +251,7 @@ TEST_F(FileDownloadProcesses, TheSameFilesArriveThroughALossyReorderingLink)
 {
    TempDirectory server, client, reference;
    FileSet set;
-   set.make(server);
+   set.make(server, 20 * 1024);
    server.writeFile("game/main.cs", serverScript(set.objects));
    client.writeFile("game/main.cs", clientScript());
    fetchWithCurl(server, set.files, reference);

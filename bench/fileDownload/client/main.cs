@@ -12,12 +12,17 @@ function GameConnection::onConnectionError(%this, %text) { echo("BENCH client: f
 function checkLoaded()
 {
    if ($connection.getGhostsActive() >= 1)
-   {
-      echo("BENCH loaded ms " @ getRealTime() - $joined);
-      quit();
-      return;
-   }
-   schedule(10, 0, "checkLoaded");
+      $loaded = getRealTime();
+   else
+      schedule(10, 0, "checkLoaded");
+}
+// The server hears of the object registered before the client leaves.
+function clientCmdDone()
+{
+   if ($loaded $= "")
+      $loaded = getRealTime();
+   echo("BENCH loaded ms " @ $loaded - $joined);
+   quit();
 }
 
 if (!setNetPort($Game::argv[$Game::argc - 2]))

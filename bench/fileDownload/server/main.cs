@@ -7,7 +7,11 @@ $pref::Net::PacketSize = 450;
 
 function GameConnection::onConnectRequest(%this, %address) { return ""; }
 function GameConnection::onConnect(%this) { %this.activateGhosting(); }
-function GameConnection::onGhostAlwaysObjectsReceived(%this) { schedule(500, 0, "quit"); }
+function GameConnection::onGhostAlwaysObjectsReceived(%this)
+{
+   commandToClient(%this, 'Done');
+   schedule(500, 0, "quit");
+}
 
 new NetFileTestObject() { fileName = "data/bench.bin"; };
 if (!setNetPort($Game::argv[$Game::argc - 1]))
