@@ -24,6 +24,14 @@ namespace
          buffer[byte + 1] = U8((buffer[byte + 1] & ~(mask >> 8)) | (bits >> 8));
    }
 
+   /// Clears the bits of the byte at bit position pos from pos up. The packet buffer is shared by
+   /// every packet, so the padding of a shorter packet would otherwise carry an older one's bits.
+   inline void clearAbove(U8* buffer, U32 pos)
+   {
+      if (pos & 7)
+         buffer[pos >> 3] &= U8((1u << (pos & 7)) - 1u);
+   }
+
    /// The n (at most 8) bits at bit position pos.
    inline U32 getBits(const U8* buffer, U32 pos, U32 n)
    {
@@ -223,6 +231,7 @@ void BitStream::writeBits(S32 bitCount, const void* source)
       }
    }
    mBitNum += bitCount;
+   clearAbove(mDataPtr, U32(mBitNum));
 }
 
 void BitStream::readBits(S32 bitCount, void* destination)
@@ -265,7 +274,8 @@ bool BitStream::writeFlag(bool flag)
    }
    const U32 mask = 1u << (mBitNum & 7);
    U8& byte = mDataPtr[mBitNum >> 3];
-   byte = flag ? U8(byte | mask) : U8(byte & ~mask);
+   // The bit and everything above it in its byte: the bits past the position are padding.
+   byte = flag ? U8((byte & (mask - 1u)) | mask) : U8(byte & (mask - 1u));
    mBitNum++;
    return flag;
 }

@@ -5,6 +5,8 @@
 //
 // Bit order: stream bit i is bit (i AND 7) of byte (i >> 3), least significant bit first; values
 // of several bits are written low bit first, so an integer's bytes land in little-endian order.
+// Every write clears the bits above its end in the last byte it touches, so a packet's padding is
+// zero whatever the buffer held before.
 //
 // Reading or writing past the limits sets the error flag and does nothing else; later operations
 // go on, and callers test the flag once at the end (a packet that set it is dropped).

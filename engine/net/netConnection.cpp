@@ -97,6 +97,7 @@ NetConnection::~NetConnection()
 {
    leaveAddressTable();
    leaveConnectionList();
+   releaseFileTransfer();
    while (mPacketRecordHead)
    {
       PacketRecord* record = mPacketRecordHead;

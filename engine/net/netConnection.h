@@ -20,6 +20,7 @@
 
 class BitStream;
 class ConnectionStringTable;
+class Stream;
 class NetEvent;
 class NetObject;
 struct GhostInfo;
@@ -187,6 +188,34 @@ public:
       return true;
    }
 
+   // ---- file download (fileDownload.cpp) ------------------------------------------------------
+   /// Client: takes the names of the missing files (allocated with new[], as the resource
+   /// manager's not-found log gives them) and fetches them from the server; when the
+   /// list is done, onDownloadsFinished.
+   void startFileDownload(Vector<char*>& missingNames);
+   /// Client: drops the names found by now (all of them when downloads are refused), then asks
+   /// for the next 31, or finishes.
+   void requestNextFiles();
+   /// Client: the run is over: loadNextGhostAlwaysObject resumes, told whether any file arrived.
+   virtual void onDownloadsFinished();
+   /// Server: starts sending the named file; false (the client told) when it cannot.
+   bool beginFileUpload(const char* name);
+   /// Server: posts the next chunk of the file being sent, or closes it at its end.
+   void sendNextChunk();
+   /// Client: a chunk of the file being received; the last one saves the file.
+   void receiveChunk(const U8* bytes, U32 length);
+   /// Client: the server announces the size of the file it starts sending.
+   void onFileDownloadSize(U32 size);
+   /// Client: the server has no file to send for the last request.
+   void onSendNextDownloadRequest();
+   /// Server: a client's request for files.
+   void onFileDownloadRequest(U32 count, const char* const* names);
+   const Vector<char*>& getMissingFileList() const { return mMissingFileList; }
+   U32 getNumDownloadedFiles() const { return mNumDownloadedFiles; }
+   bool isUploadingFile() const { return mUploadStream != nullptr; }
+   /// Bytes held for the file being received (never more than twice the bytes that arrived).
+   U32 getDownloadBufferCapacity() const { return mDownloadBuffer.capacity(); }
+
    // ---- rates and sending ---------------------------------------------------------------------
    /// Clamps the three rate preferences in place (as unsigned numbers, so a negative value
    /// becomes the maximum), sets the client's send period from the first and this connection's
@@ -279,11 +308,6 @@ public:
    U32 getGhostAlwaysWaitingCount() const { return mGhostAlwaysSaveList.size(); }
    /// A ghost of this connection is going away (it forgets the slot).
    void forgetGhost(NetObject* ghost);
-
-   // File download (fileDownload.cpp)
-   /// Asks the server for the files the ghost-always objects lack (takes the names), then resumes
-   /// loadNextGhostAlwaysObject.
-   void startFileDownload(Vector<char*>& missingNames);
 
    // ---- testing aids ----------------------------------------------------------------------------
    /// packetLoss: the fraction of data packets silently not sent; latency: ms each packet is held.
@@ -398,6 +422,27 @@ private:
 
    PacketRecord* mPacketRecordHead = nullptr;
    PacketRecord* mPacketRecordTail = nullptr;
+
+   // File download: the names still to fetch (owned copies), the file being received (client) or
+   // sent (server) with its size and offset, and the files saved in the current run.
+   void releaseFileTransfer();
+   Vector<char*> mMissingFileList;
+   Stream* mUploadStream = nullptr;
+   Vector<U8> mDownloadBuffer;
+   U32 mFileSize = 0;
+   U32 mFileOffset = 0;
+   U32 mNumDownloadedFiles = 0;
+   /// Client: names at the head of the list that belong to the request batch being served.
+   U32 mRequestBatchLeft = 0;
+   /// Client: what the server may send next. Anything else is refused as out of turn.
+   enum DownloadState : U8
+   {
+      DownloadIdle,          ///< nothing (no request out)
+      DownloadAwaitingFile,  ///< a size, an empty chunk or message 4
+      DownloadReceivingFile, ///< the chunks of the file announced
+   } mDownloadState = DownloadIdle;
+   void dropFirstMissingFile();
+   void finishDownloadedFile();
 
    EventNode* mUnorderedSendHead = nullptr;
    EventNode* mUnorderedSendTail = nullptr;

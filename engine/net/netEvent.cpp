@@ -5,6 +5,7 @@
 #include "core/blockPool.h"
 #include "net/connectionStringTable.h"
 #include "net/netConnection.h"
+#include "net/netPacketDrops.h"
 
 #include <algorithm>
 
@@ -272,6 +273,7 @@ void NetConnection::readEvents(BitStream* stream)
           (direction == AbstractClassRep::NetEventDirClientToServer && isConnectionToServer()))
       {
          delete event;
+         NetPacketDrops::count(NetPacketDrops::EventWrongDirection);
          setLastError("Invalid Packet.");
          return;
       }

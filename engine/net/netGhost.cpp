@@ -742,8 +742,10 @@ void NetConnection::onConnectionMessage(U32 message, U32 sequence, U32 count)
       clearLocalGhosts();
       break;
    case SendNextDownloadRequest:
+      onSendNextDownloadRequest();
+      break;
    case FileDownloadSizeMessage:
-      // The file download's messages (acted on where the download lives).
+      onFileDownloadSize(sequence);
       break;
    default:
       setLastError(InvalidPacket);
@@ -753,6 +755,15 @@ void NetConnection::onConnectionMessage(U32 message, U32 sequence, U32 count)
 
 void NetConnection::onServerConnectionMessage(U32 message, U32 sequence)
 {
+   if (message == SendNextDownloadRequest || message == FileDownloadSizeMessage)
+   {
+      // Only a server sends the download's messages: the download refuses (and counts) them.
+      if (message == SendNextDownloadRequest)
+         onSendNextDownloadRequest();
+      else
+         onFileDownloadSize(sequence);
+      return;
+   }
    if (message != ReadyForNormalGhosts)
    {
       setLastError(InvalidPacket);

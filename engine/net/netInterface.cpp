@@ -31,8 +31,7 @@ namespace
    /// A handshake packet under construction: the type byte, then the bit stream's fields.
    struct HandshakePacket
    {
-      // Zeroed, so the unused bits of the last byte go out as zeros rather than stack leftovers.
-      U8 bytes[BitStream::MaxPacketDataSize] = {};
+      U8 bytes[BitStream::MaxPacketDataSize];
       BitStream stream;
       explicit HandshakePacket(U8 type) : stream(bytes, sizeof(bytes)) { stream.write(type); }
       void sendTo(const NetAddress& address)

@@ -49,6 +49,10 @@ const char* NetPacketDrops::name(Reason reason)
    case QueryUnmatched: return "server-query answer of another query";
    case QueryUnexpectedSender: return "server-query answer from an unasked address";
    case StreamLineTooLong: return "stream line too long";
+   case EventWrongDirection: return "one-way event from the wrong side";
+   case FileNameRefused: return "file name refused";
+   case FileTransferOutOfTurn: return "file transfer step out of turn";
+   case FileChunkOverrun: return "file chunk past the announced size";
    default: return "unknown";
    }
 }

@@ -27,6 +27,10 @@ namespace NetPacketDrops
       QueryUnmatched,        ///< a server-query answer of an older query or with a wrong key
       QueryUnexpectedSender, ///< a server-query answer from an address that was not asked
       StreamLineTooLong,     ///< a TCP object's line cut at the partial-line bound
+      EventWrongDirection,   ///< a one-way net event sent by the wrong side
+      FileNameRefused,       ///< a file name asked for or named by the server that may not move
+      FileTransferOutOfTurn, ///< a file size, chunk, message 4 or request the download did not expect
+      FileChunkOverrun,      ///< a file chunk past the size the server announced
       ReasonCount
    };
 

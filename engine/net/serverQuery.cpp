@@ -292,9 +292,7 @@ namespace
    /// A query packet under construction: type, flags and key, then the body.
    struct QueryPacket
    {
-      /// Zeroed: the bit writer leaves the unused bits of a string's last byte as it finds them,
-      /// and they go out with the datagram.
-      U8 bytes[BitStream::MaxPacketDataSize] = {};
+      U8 bytes[BitStream::MaxPacketDataSize];
       BitStream stream;
       QueryPacket(U8 type, U8 flags, U32 key) : stream(bytes, sizeof(bytes))
       {

@@ -39,10 +39,8 @@ namespace
             stream.writeBits(op.bits, &op.value);
       }
       EXPECT_FALSE(stream.getError());
+      // The rest of the last byte is padding and must be zero whatever the buffer held.
       buffer.resize(stream.getPosition());
-      // Only the written bits count: the rest of the last byte keeps the fill.
-      if (stream.getCurPos() & 7)
-         buffer.back() &= U8((1u << (stream.getCurPos() & 7)) - 1u);
       return buffer;
    }
 }
@@ -66,7 +64,7 @@ TEST(BitStream, BitLayout)
    for (const Case& c : cases)
    {
       SCOPED_TRACE(c.name);
-      // Bits are set or cleared, so the buffer's old content never shows through.
+      // Bits and padding are set or cleared, so the buffer's old content never shows through.
       EXPECT_EQ(layout(c.ops, 0x00), c.bytes);
       EXPECT_EQ(layout(c.ops, 0xFF), c.bytes);
 
@@ -378,4 +376,44 @@ TEST(BitStream, GlobalPacketStream)
    EXPECT_EQ(again->getCurPos(), 0);
    EXPECT_EQ(again->getReadLimit(), 80);
    EXPECT_EQ(again->readInt(8), 77);
+}
+
+TEST(BitStream, PaddingOfAShorterPacketIsZero)
+{
+   // The packet buffer is shared, so a short packet is written over a longer one's bytes; the
+   // bits after its last field go out with it and must not carry the earlier packet.
+   struct Case
+   {
+      const char* name;
+      void (*writeLast)(BitStream&);
+   };
+   const Case cases[] = {
+      {"flag 0", [](BitStream& s) { s.writeFlag(false); }},
+      {"flag 1", [](BitStream& s) { s.writeFlag(true); }},
+      {"unaligned int", [](BitStream& s) { s.writeInt(1, 3); }},
+      {"int in range", [](BitStream& s) { s.writeIntInRange(2, 0, 31); }},
+      {"raw bits", [](BitStream& s) {
+          const U8 ones[2] = {0xFF, 0xFF};
+          s.writeBits(11, ones);
+       }},
+      {"string", [](BitStream& s) { s.writeString("padding"); }},
+      {"float", [](BitStream& s) { s.writeFloat(0.25f, 6); }},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.name);
+      BitStream* longer = BitStream::getGlobalPacketStream();
+      const std::vector<U8> ones(64, 0xFF);
+      longer->writeBytes(U32(ones.size()), ones.data());
+
+      BitStream* packet = BitStream::getGlobalPacketStream();
+      packet->write(U8(0x42));
+      packet->writeFlag(true);
+      c.writeLast(*packet);
+      ASSERT_FALSE(packet->getError());
+      const U32 end = U32(packet->getCurPos());
+      ASSERT_NE(end & 7, 0u);
+      const U8 last = packet->getBuffer()[end >> 3];
+      EXPECT_EQ(last >> (end & 7), 0) << "padding of the last byte: " << int(last);
+   }
 }

@@ -857,7 +857,9 @@ TEST_F(GhostingTest, ConnectionMessagesActOnlyOnTheSideThatExpectsThem)
    const Case cases[] = {
       {false, 0, true}, {false, 2, true}, {false, 3, true}, {false, 4, true}, {false, 5, true},
       {false, 6, true}, {false, 7, true}, {false, 1, false}, {true, 1, true}, {true, 6, true},
-      {true, 7, true},  {true, 3, false}, {true, 4, false}, {true, 5, false}, {true, 2, false},
+      {true, 7, true},  {true, 3, false}, {true, 2, false},
+      // The download's messages, with no download outstanding.
+      {true, 4, true},  {true, 5, true},
    };
    for (const Case& c : cases)
    {

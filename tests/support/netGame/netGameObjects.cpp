@@ -16,9 +16,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
-/// Always in scope; its ghost registers only when the resource manager finds "fileName".
+/// Always in scope; its ghost registers only when the resource manager finds "fileName" (or each of
+/// its space-separated names, all looked up, so one object can miss many files at once).
 class NetFileTestObject : public NetObject
 {
    typedef NetObject Parent;
@@ -39,8 +41,21 @@ public:
 
    bool onAdd() override
    {
-      if (isGhost() && !ResourceManager::find(mFileName))
-         return false;
+      if (isGhost())
+      {
+         bool found = true;
+         const std::string names = mFileName;
+         for (size_t start = 0; start <= names.size();)
+         {
+            size_t end = names.find(' ', start);
+            if (end == std::string::npos)
+               end = names.size();
+            found = ResourceManager::find(names.substr(start, end - start).c_str()) && found;
+            start = end + 1;
+         }
+         if (!found)
+            return false;
+      }
       return Parent::onAdd();
    }
    U32 packUpdate(NetConnection*, U32, BitStream* stream) override
