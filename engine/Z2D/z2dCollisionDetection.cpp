@@ -479,16 +479,18 @@ namespace
          }
          else
          {
+            // Apart, or touching within the engine's zero, on the side of the larger gap. Only a
+            // gap that closes meets: its time is when it closes, and a touching pair that closes
+            // meets now. (Taking the time the far ends pass, or no meeting at all, for a gap that
+            // closes within the engine's zero let a body resting on another move straight into it.)
             const F64 v = axis.dot(vel);
-            if (!(std::fabs(v) >= kZero))
+            beyond = d0 > d1;
+            const F64 gap = beyond ? d0 : d1;
+            const F64 closing = beyond ? -v : v;
+            if (!(closing >= kZero))
                return false;
-            const F64 meetBeyond = -d0 / v; // A's low end reaches B's high end
-            const F64 meetBefore = d1 / v;  // A's high end reaches B's low end
-            const F64 first = meetBeyond < meetBefore ? meetBeyond : meetBefore;
-            const F64 second = meetBeyond < meetBefore ? meetBefore : meetBeyond;
-            value = first > 0.0 ? first : second;
-            beyond = value == meetBeyond;
-            if (!(value >= kZero) || value > step)
+            value = gap > 0.0 ? gap / closing : 0.0;
+            if (value > step)
                return false;
          }
          axes[axisCount] = beyond ? axis : -axis;
