@@ -13,7 +13,7 @@
 //   iterations, no sleeping. Both sides do the whole work of a tick (forces, broad phase, narrow
 //   phase, response, integration) for the same bodies; the solvers differ, so compare time per
 //   tick and check that both keep their bodies.
-#include "Z2D/z2dSceneGraph.h"
+#include "scene/sceneGraph.h"
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "sim/simManager.h"

@@ -11,8 +11,8 @@
 // - box2dFreeBodies: Box2D's step for bodies with mass data only (integration alone, no broad
 //   phase), and z2dFreeBodyPhysics: the physics calls of the scene object's tick alone, with no
 //   scene graph: each the lower bound of its side, not a pair.
-#include "Z2D/z2dPhysics.h"
-#include "Z2D/z2dSceneGraph.h"
+#include "scene/physics/physics.h"
+#include "scene/sceneGraph.h"
 #include "sim/simManager.h"
 #include "console/console.h"
 #include "core/stringTable.h"
