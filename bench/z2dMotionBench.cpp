@@ -1,10 +1,18 @@
 // The scene's physics step with motion and collisions. Run pinned to one CPU:
 //    taskset -c 2 bench/bench_z2dMotionBench --benchmark_repetitions=5
 // - movers/N: N objects gliding with a velocity, no collisions: ns per object per tick.
-// - pile: 2,000 circles and boxes of mixed sizes in a walled box under a constant force, all
-//   sending and receiving with RIGID response, timed once settled; potCol, actCol and contacts per
-//   tick beside the time. box2dPile: Box2D 2.4 stepping the same bodies at 32 ms (the solvers
-//   differ: compare time per tick).
+// - pileFalling, pileSettled: 2,000 bodies (every third a circle, sizes 6 to 12) dropped from a grid
+//   of 40 columns into an open box 600 wide of immovable walls that only receive collisions, under
+//   a constant force of 60 per second squared; RIGID response, restitution 0.2, friction 0.3,
+//   density 0.01; 32 ms ticks. pileFalling times the first 60 ticks of a fresh pile, pileSettled
+//   one tick after 300; potCol, actCol and contacts per tick beside the time, and the bodies left
+//   inside the box.
+// - box2dPileFalling, box2dPileSettled: Box2D 2.4 with the same bodies at the same places, the same
+//   force, materials and 32 ms steps, at 10 world units to the metre so that its bodies (0.6 to
+//   1.2 m in a 60 m box) sit in the range its tolerances are tuned for; 8 velocity and 3 position
+//   iterations, no sleeping. Both sides do the whole work of a tick (forces, broad phase, narrow
+//   phase, response, integration) for the same bodies; the solvers differ, so compare time per
+//   tick and check that both keep their bodies.
 #include "scene/sceneGraph.h"
 #include "console/console.h"
 #include "core/stringTable.h"
@@ -16,14 +24,26 @@
 #include <box2d/box2d.h>
 #endif
 
+#include <memory>
 #include <vector>
 
 namespace
 {
    constexpr int kPileBodies = 2000;
+   constexpr int kPileColumns = 40;
+   constexpr int kFallingTicks = 60;
    constexpr int kSettleTicks = 300;
-   constexpr F32 kBoxHalf = 400.0f;
-   constexpr F32 kGravity = 50.0f;
+   constexpr F32 kTick = 0.032f;
+   constexpr F32 kBoxWidth = 600.0f;
+   constexpr F32 kFloorY = 300.0f; // the floor's top edge; y grows downward
+   constexpr F32 kWallThickness = 40.0f;
+   constexpr F32 kWallHeight = 2000.0f;
+   constexpr F32 kForce = 60.0f;
+   constexpr F32 kRestitution = 0.2f;
+   constexpr F32 kFriction = 0.3f;
+   constexpr F32 kDensity = 0.01f;
+   /// Box2D's side: world units per metre.
+   constexpr F32 kUnitsPerMetre = 10.0f;
 
    void startSim()
    {
@@ -47,14 +67,27 @@ namespace
 
    PileBody pileBody(int i)
    {
-      const int columns = 50;
-      const F32 spacing = 14.0f;
+      const F32 spacing = kBoxWidth / F32(kPileColumns);
       PileBody body;
-      body.position.set(-kBoxHalf + 30.0f + F32(i % columns) * spacing, -kBoxHalf + 30.0f + F32(i / columns) * spacing);
-      body.size = 4.0f + F32((i * 7) % 6);
-      body.circle = (i % 2) == 0;
+      body.position.set(-kBoxWidth * 0.5f + spacing * (F32(i % kPileColumns) + 0.5f),
+                        kFloorY - spacing * (F32(i / kPileColumns) + 1.0f));
+      body.size = 6.0f + F32((i * 5) % 7);
+      body.circle = (i % 3) == 0;
       return body;
    }
+
+   /// The floor and the two side walls: centre and size.
+   struct Wall
+   {
+      Point2F centre, size;
+   };
+   const Wall kWalls[] = {
+      {{0.0f, kFloorY + kWallThickness * 0.5f}, {kBoxWidth + 2.0f * kWallThickness, kWallThickness}},
+      {{-kBoxWidth * 0.5f - kWallThickness * 0.5f, kFloorY - kWallHeight * 0.5f}, {kWallThickness, kWallHeight}},
+      {{kBoxWidth * 0.5f + kWallThickness * 0.5f, kFloorY - kWallHeight * 0.5f}, {kWallThickness, kWallHeight}},
+   };
+
+   bool insideBox(F32 x, F32 y) { return y < kFloorY && x > -kBoxWidth * 0.5f && x < kBoxWidth * 0.5f; }
 
    z2dSceneObject* addObject(z2dSceneGraph* graph)
    {
@@ -83,21 +116,18 @@ namespace
       graph->deleteObject();
    }
 
-   void pile(benchmark::State& state)
+   z2dSceneGraph* buildPile(std::vector<z2dSceneObject*>& bodies)
    {
-      startSim();
       z2dSceneGraph* graph = new z2dSceneGraph;
       graph->registerObject();
-      graph->setConstantForce(Point2F(0.0f, kGravity), true);
-      // Four immovable walls.
-      const Point2F wallPositions[] = {{0, -kBoxHalf - 10}, {0, kBoxHalf + 10}, {-kBoxHalf - 10, 0}, {kBoxHalf + 10, 0}};
-      const Point2F wallSizes[] = {{2 * kBoxHalf + 40, 20}, {2 * kBoxHalf + 40, 20}, {20, 2 * kBoxHalf + 40}, {20, 2 * kBoxHalf + 40}};
-      for (int i = 0; i < 4; ++i)
+      graph->setConstantForce(Point2F(0.0f, kForce), true);
+      for (const Wall& w : kWalls)
       {
          z2dSceneObject* wall = addObject(graph);
-         wall->setPosition(wallPositions[i]);
-         wall->setSize(wallSizes[i]);
+         wall->setPosition(w.centre);
+         wall->setSize(w.size);
          wall->getPhysics().setImmovable(true);
+         wall->getPhysics().setCollisionResponse(z2dPhysics::RIGID);
          wall->setCollisionActive(false, true);
          wall->updateSpatialConfig(true);
       }
@@ -110,75 +140,146 @@ namespace
          if (b.circle)
             object->getPhysics().setCollisionDetection(z2dPhysics::CIRCLE);
          object->getPhysics().setCollisionResponse(z2dPhysics::RIGID);
-         object->getPhysics().setRestitution(0.2f);
+         object->setRestitution(kRestitution);
+         object->setFriction(kFriction);
+         object->setDensity(kDensity);
          object->setCollisionActive(true, true);
          object->updateSpatialConfig(true);
+         bodies.push_back(object);
       }
-      for (int i = 0; i < kSettleTicks; ++i)
-         graph->processTick();
-      F64 potCol = 0, actCol = 0, contacts = 0;
-      for (auto _ : state)
-      {
-         graph->processTick();
-         const z2dDebugStats& stats = graph->getDebugStats();
-         potCol += stats.potCol;
-         actCol += stats.actCol;
-         contacts += stats.contacts;
-      }
-      state.counters["potCol/tick"] = benchmark::Counter(potCol, benchmark::Counter::kAvgIterations);
-      state.counters["actCol/tick"] = benchmark::Counter(actCol, benchmark::Counter::kAvgIterations);
-      state.counters["contacts/tick"] = benchmark::Counter(contacts, benchmark::Counter::kAvgIterations);
-      graph->deleteObject();
+      return graph;
    }
 
-#ifdef ZEMORA_BENCH_BOX2D
-   void box2dPile(benchmark::State& state)
+   /// Times the ticks from `from` on, kFallingTicks of them when falling (a new pile each
+   /// repetition of that stretch), else one tick per iteration.
+   void pile(benchmark::State& state, bool falling)
    {
-      b2World world(b2Vec2(0.0f, kGravity));
-      const b2Vec2 wallPositions[] = {{0, -kBoxHalf - 10}, {0, kBoxHalf + 10}, {-kBoxHalf - 10, 0}, {kBoxHalf + 10, 0}};
-      const b2Vec2 wallHalves[] = {{kBoxHalf + 20, 10}, {kBoxHalf + 20, 10}, {10, kBoxHalf + 20}, {10, kBoxHalf + 20}};
-      for (int i = 0; i < 4; ++i)
+      startSim();
+      std::vector<z2dSceneObject*> bodies;
+      z2dSceneGraph* graph = buildPile(bodies);
+      F64 potCol = 0, actCol = 0, contacts = 0, ticks = 0;
+      if (!falling)
+         for (int i = 0; i < kSettleTicks; ++i)
+            graph->processTick();
+      for (auto _ : state)
+      {
+         if (falling)
+         {
+            state.PauseTiming();
+            graph->deleteObject();
+            bodies.clear();
+            graph = buildPile(bodies);
+            state.ResumeTiming();
+         }
+         for (int i = 0; i < (falling ? kFallingTicks : 1); ++i)
+         {
+            graph->processTick();
+            const z2dDebugStats& stats = graph->getDebugStats();
+            potCol += stats.potCol;
+            actCol += stats.actCol;
+            contacts += stats.contacts;
+            ++ticks;
+         }
+      }
+      int inside = 0;
+      for (z2dSceneObject* body : bodies)
+         inside += insideBox(body->getPhysics().getPosition().x, body->getPhysics().getPosition().y);
+      state.counters["potCol/tick"] = potCol / ticks;
+      state.counters["actCol/tick"] = actCol / ticks;
+      state.counters["contacts/tick"] = contacts / ticks;
+      state.counters["inside"] = inside;
+      state.counters["perTick"] = benchmark::Counter(ticks, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      graph->deleteObject();
+   }
+   void pileFalling(benchmark::State& state) { pile(state, true); }
+   void pileSettled(benchmark::State& state) { pile(state, false); }
+
+#ifdef ZEMORA_BENCH_BOX2D
+   /// The pile in metres: positions, sizes and the force divided by kUnitsPerMetre; the density
+   /// per square metre is the engine's per square unit times kUnitsPerMetre squared, so the
+   /// masses are the engine's.
+   std::unique_ptr<b2World> buildBox2DPile()
+   {
+      const F32 m = 1.0f / kUnitsPerMetre;
+      auto world = std::make_unique<b2World>(b2Vec2(0.0f, kForce * m));
+      world->SetAllowSleeping(false);
+      for (const Wall& w : kWalls)
       {
          b2BodyDef def;
-         def.position = wallPositions[i];
-         b2Body* wall = world.CreateBody(&def);
+         def.position.Set(w.centre.x * m, w.centre.y * m);
+         b2Body* wall = world->CreateBody(&def);
          b2PolygonShape shape;
-         shape.SetAsBox(wallHalves[i].x, wallHalves[i].y);
-         wall->CreateFixture(&shape, 0.0f);
+         shape.SetAsBox(w.size.x * 0.5f * m, w.size.y * 0.5f * m);
+         b2FixtureDef fixture;
+         fixture.shape = &shape;
+         fixture.friction = kFriction;
+         fixture.restitution = kRestitution;
+         wall->CreateFixture(&fixture);
       }
       for (int i = 0; i < kPileBodies; ++i)
       {
          const PileBody b = pileBody(i);
          b2BodyDef def;
          def.type = b2_dynamicBody;
-         def.position.Set(b.position.x, b.position.y);
-         b2Body* body = world.CreateBody(&def);
+         def.position.Set(b.position.x * m, b.position.y * m);
+         b2Body* body = world->CreateBody(&def);
          b2FixtureDef fixture;
          b2CircleShape circle;
          b2PolygonShape box;
          if (b.circle)
          {
-            circle.m_radius = b.size * 0.5f;
+            circle.m_radius = b.size * 0.5f * m;
             fixture.shape = &circle;
          }
          else
          {
-            box.SetAsBox(b.size * 0.5f, b.size * 0.5f);
+            box.SetAsBox(b.size * 0.5f * m, b.size * 0.5f * m);
             fixture.shape = &box;
          }
-         fixture.density = 0.01f;
-         fixture.restitution = 0.2f;
+         fixture.density = kDensity * kUnitsPerMetre * kUnitsPerMetre;
+         fixture.restitution = kRestitution;
+         fixture.friction = kFriction;
          body->CreateFixture(&fixture);
       }
-      for (int i = 0; i < kSettleTicks; ++i)
-         world.Step(0.032f, 8, 3);
-      for (auto _ : state)
-         world.Step(0.032f, 8, 3);
-      state.counters["contacts/tick"] = F64(world.GetContactCount());
+      return world;
    }
-   BENCHMARK(box2dPile)->Unit(benchmark::kMillisecond);
+
+   void box2dPile(benchmark::State& state, bool falling)
+   {
+      std::unique_ptr<b2World> world = buildBox2DPile();
+      F64 ticks = 0;
+      if (!falling)
+         for (int i = 0; i < kSettleTicks; ++i)
+            world->Step(kTick, 8, 3);
+      for (auto _ : state)
+      {
+         if (falling)
+         {
+            state.PauseTiming();
+            world = buildBox2DPile();
+            state.ResumeTiming();
+         }
+         for (int i = 0; i < (falling ? kFallingTicks : 1); ++i)
+         {
+            world->Step(kTick, 8, 3);
+            ++ticks;
+         }
+      }
+      int inside = 0;
+      for (const b2Body* body = world->GetBodyList(); body; body = body->GetNext())
+         if (body->GetType() == b2_dynamicBody)
+            inside += insideBox(body->GetPosition().x * kUnitsPerMetre, body->GetPosition().y * kUnitsPerMetre);
+      state.counters["contacts/tick"] = F64(world->GetContactCount());
+      state.counters["inside"] = inside;
+      state.counters["perTick"] = benchmark::Counter(ticks, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+   }
+   void box2dPileFalling(benchmark::State& state) { box2dPile(state, true); }
+   void box2dPileSettled(benchmark::State& state) { box2dPile(state, false); }
+   BENCHMARK(box2dPileFalling)->Unit(benchmark::kMillisecond);
+   BENCHMARK(box2dPileSettled)->Unit(benchmark::kMillisecond);
 #endif
 }
 
 BENCHMARK(movers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(pile)->Unit(benchmark::kMillisecond);
+BENCHMARK(pileFalling)->Unit(benchmark::kMillisecond);
+BENCHMARK(pileSettled)->Unit(benchmark::kMillisecond);

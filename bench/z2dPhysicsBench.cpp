@@ -1,10 +1,19 @@
-// One 32 ms tick of 10,000 free 2D bodies: forces, damping and the spatial update with the tick
-// history, as a scene graph will drive every object's physics. Beside it, Box2D stepping 10,000
-// free bodies for the same tick: with mass data only (integration alone, the like-for-like
-// figure), and with a box each whose collision filter matches nothing (integration plus the
-// broad phase's upkeep, no contact ever made). Run pinned to one CPU:
+// One 32 ms tick of 10,000 free 2D bodies, each with a velocity, a spin, damping and a constant
+// gravitic force, none colliding. Run pinned to one CPU:
 //    taskset -c 2 bench/bench_z2dPhysicsBench --benchmark_repetitions=5
+// - z2dFreeBodies: the scene graph's whole tick over 10,000 scene objects (the three passes, forces,
+//   damping, motion, the tick history and the container's re-binning).
+// - box2dFreeBodiesWithShapes: Box2D's whole world step over 10,000 bodies of the same velocities,
+//   spins and damping under the same gravity, each with a box whose collision filter matches
+//   nothing, so that its broad phase keeps and moves a proxy per body as the scene's container
+//   keeps a bin entry per object, and no contact is ever made. The two sides do the same work:
+//   a whole tick of the world for bodies that move and never meet.
+// - box2dFreeBodies: Box2D's step for bodies with mass data only (integration alone, no broad
+//   phase), and z2dFreeBodyPhysics: the physics calls of the scene object's tick alone, with no
+//   scene graph: each the lower bound of its side, not a pair.
 #include "scene/physics/physics.h"
+#include "scene/sceneGraph.h"
+#include "sim/simManager.h"
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "math/mRandom.h"
@@ -25,6 +34,42 @@ namespace
    const Point2F kGravity(0.0f, 10.0f);
 
    void z2dFreeBodies(benchmark::State& state)
+   {
+      static bool started = false;
+      if (!started)
+      {
+         started = true;
+         if (!StringTable)
+            _StringTable::create();
+         Con::init();
+         Sim::init();
+      }
+      gRandomGenerator.setSeed(1234);
+      z2dSceneGraph* graph = new z2dSceneGraph;
+      graph->registerObject();
+      for (int i = 0; i < kBodies; ++i)
+      {
+         z2dSceneObject* object = new z2dSceneObject;
+         object->registerObject();
+         graph->addToScene(object, false);
+         object->setPosition(Point2F(F32(i % 100) * 20.0f, F32(i / 100) * 20.0f));
+         z2dPhysics& p = object->getPhysics();
+         p.setGrossLinearVelocity(Point2F(getRandomF(-50, 50), getRandomF(-50, 50)));
+         p.setGrossAngularVelocity(getRandomF(-90, 90));
+         object->setDamping(0.1f);
+         p.setConstantForce(kGravity, true);
+      }
+      // The first tick only places the new objects.
+      graph->processTick();
+      for (auto _ : state)
+         graph->processTick();
+      state.counters["ns_per_body"] = benchmark::Counter(double(kBodies), benchmark::Counter::kIsIterationInvariantRate |
+                                                                             benchmark::Counter::kInvert);
+      graph->deleteObject();
+   }
+   BENCHMARK(z2dFreeBodies)->Unit(benchmark::kMicrosecond);
+
+   void z2dFreeBodyPhysics(benchmark::State& state)
    {
       if (!StringTable)
          _StringTable::create();
@@ -56,7 +101,7 @@ namespace
       state.counters["ns_per_body"] = benchmark::Counter(double(kBodies), benchmark::Counter::kIsIterationInvariantRate |
                                                                              benchmark::Counter::kInvert);
    }
-   BENCHMARK(z2dFreeBodies)->Unit(benchmark::kMicrosecond);
+   BENCHMARK(z2dFreeBodyPhysics)->Unit(benchmark::kMicrosecond);
 
 #if ZEMORA_BENCH_BOX2D
    /// withShapes: each body carries a box whose filter matches nothing, so the broad phase keeps

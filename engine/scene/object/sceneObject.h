@@ -483,6 +483,10 @@ private:
    /// Steps 2 to 4 of a query: the candidates' collisions over elapsed into mCollisionStatusList;
    /// false when the object is in no scene or there is no candidate.
    bool gatherCollisions(F32 elapsed, z2dCollisionStatus& status, z2dDebugStats* stats);
+   /// After a tick whose collisions pushed the object (out of an overlap, or off a resting
+   /// contact), puts it back on its way from start to where it ended, short of the first immovable
+   /// body it collides with along that way: a push never leaves it inside or beyond such a body.
+   void keepOutOfImmovables(const Point2F& start);
 
    bool isLinked() const { return mSceneNext != this; }
    /// One level of updateMountedChildren: each rigid child onto its link point.

@@ -19,6 +19,9 @@
 
 namespace
 {
+   /// How far short of an immovable body a push is taken back to (as a move to a contact stops).
+   constexpr F32 kContactMargin = 0.001f;
+
    /// The seven "onCollision" arguments, as texts, seen from the status' source.
    struct CollisionReport
    {
@@ -164,6 +167,79 @@ bool z2dSceneObject::gatherCollisions(F32 elapsed, z2dCollisionStatus& status, z
       }
    }
    return true;
+}
+
+void z2dSceneObject::keepOutOfImmovables(const Point2F& start)
+{
+   z2dSceneGraph* graph = getSceneGraph();
+   // A custom test would run script in the middle of the look-ahead.
+   if (!graph || !getSolvesAsSource() || mIsTrigger || mPhysics.getCollisionDetectionMode() == z2dPhysics::CUSTOM)
+      return;
+   const Point2F end = mPhysics.getPosition();
+   const Point2F velocity = mPhysics.getGrossLinearVelocity();
+   const Point2F path = end - start;
+   const RectF clip = mCollisionClip;
+
+   // The tick's way from start to end as one step of one second, the clip taken back to the start.
+   mPhysics.setProbeMotion(start, path);
+   mCollisionClip.point -= path;
+   mPotentialCollisions.clear();
+   RectF sweptArea;
+   graph->getContainer().findPotentialCollisions(
+      this, 1.0f, [](z2dSceneObject* candidate, void* list) { static_cast<Vector<z2dSceneObject*>*>(list)->push_back(candidate); },
+      &mPotentialCollisions, sweptArea);
+   z2dCollisionStatus status;
+   status.sourceObject = this;
+   status.sourcePhysics = &mPhysics;
+   z2dCollisionStatus first;
+   bool found = false;
+   for (z2dSceneObject* candidate : mPotentialCollisions)
+   {
+      if (candidate->mCollisionSuppress || !candidate->getCollisionActiveReceive())
+         continue;
+      for (z2dPhysics* physics : candidate->getCollisionAreaPolys(sweptArea))
+      {
+         if (!physics->getIsImmovable())
+            continue;
+         status.destinationObject = candidate;
+         status.destinationPhysics = physics;
+         if (z2dPhysics::calculateCollision(1.0f, status) && (!found || status.time < first.time))
+         {
+            first = status;
+            found = true;
+         }
+      }
+   }
+   mPotentialCollisions.clear();
+   mPhysics.setProbeMotion(end, velocity);
+   mCollisionClip = clip;
+   if (!found)
+      return;
+
+   Point2F placed;
+   if (first.overlapped)
+   {
+      // It started the tick inside: out by the shortest way from where it started.
+      Point2F out = first.destinationContacts[0] - first.sourceContacts[0];
+      if (out.x == 0.0f && out.y == 0.0f)
+         out = first.normal;
+      const F32 length = out.len();
+      placed = length > 0.0f ? start + out * ((length + kContactMargin) / length) : start;
+   }
+   else
+   {
+      // Short of the first touch along the way, as a move to a contact stops short of it.
+      const Point2F reached = path * first.time;
+      const F32 length = reached.len();
+      placed = length > kContactMargin ? start + reached * ((length - kContactMargin) / length) : start;
+   }
+   mPhysics.setPosition(placed);
+   // What is left of its velocity runs along the body's surface, not into it.
+   const Point2F n = first.normal;
+   const F32 nn = n.x * n.x + n.y * n.y;
+   const F32 into = velocity.x * n.x + velocity.y * n.y;
+   if (nn > 0.0f && into < 0.0f)
+      mPhysics.setGrossLinearVelocity(velocity - n * (into / nn));
 }
 
 bool z2dSceneObject::checkCollisionSend(F32 elapsed, z2dCollisionStatus& status, z2dDebugStats& stats)

@@ -109,6 +109,9 @@ bool z2dSceneObject::updateLocalPhysics(F32 elapsed, z2dDebugStats& stats)
       maxRounds = MaxCollisionRounds;
    z2dCollisionStatus status;
    S32 round = 0;
+   // Pushes out of overlaps and off resting contacts move the object without a swept test.
+   const Point2F start = mPhysics.getPosition();
+   bool pushed = false;
    while (true)
    {
       updateSpatialConfig(false);
@@ -118,6 +121,7 @@ bool z2dSceneObject::updateLocalPhysics(F32 elapsed, z2dDebugStats& stats)
          return false;
       if (hit && status.handled && !mPhysics.getIsImmovable())
       {
+         pushed = pushed || status.overlapped || status.time == 0.0f;
          if (!status.overlapped)
          {
             // The response has placed the object at the contact: only the turning is left to do.
@@ -145,5 +149,10 @@ bool z2dSceneObject::updateLocalPhysics(F32 elapsed, z2dDebugStats& stats)
    if (!self)
       return false;
    updateSpatialConfig(false);
+   if (pushed)
+   {
+      keepOutOfImmovables(start);
+      updateSpatialConfig(false);
+   }
    return true;
 }

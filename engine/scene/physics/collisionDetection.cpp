@@ -36,19 +36,9 @@ namespace
       Vec pointsB[kMaxPoints];
       Vec axes[kMaxAxes];
       F64 values[kMaxAxes];
+      F64 lengthsSquared[kMaxAxes];
    };
    Scratch gScratch;
-
-   /// The collision polygon rotated by the body's rotation, relative to its position; the point count.
-   U32 rotatedPolygon(const z2dPhysics& body, Vec* out)
-   {
-      const Vector<Point2F>& poly = body.getCollisionPoly();
-      const U32 n = poly.size() < kMaxPoints ? poly.size() : kMaxPoints;
-      const z2dRotationMatrix& r = body.getRotationMatrix();
-      for (U32 i = 0; i < n; ++i)
-         out[i] = Vec(poly[i]).rotated(r);
-      return n;
-   }
 
    /// The first root of a t^2 + b t + c = 0 in [0, limit]: the smaller root when it lies there,
    /// else the larger.
@@ -82,15 +72,15 @@ namespace
    /// A circle (centre c relative to the polygon's position, radius r) against a polygon as the
    /// two stand. Outputs are relative to the polygon's position; normal points from the polygon
    /// towards the circle.
-   bool circlePolygonStatic(const Vec* poly, U32 n, const Vec& c, F64 r, Vec& circleContact, Vec& polygonContact,
-                            Vec& normal, F64& depth)
+   bool circlePolygonStatic(const Vec* poly, U32 n, const Vec& c, F64 r, const Vec& up, Vec& circleContact,
+                            Vec& polygonContact, Vec& normal, F64& depth)
    {
       // A point or a segment has no inside.
       bool inside = n >= 3;
       F64 bestSquared = r * r;
       bool found = false;
       Vec best;
-      Vec bestEdgeNormal;
+      U32 bestEdge = 0;
       for (U32 i = 0; i < n; ++i)
       {
          const Vec& p = poly[i];
@@ -112,25 +102,31 @@ namespace
          {
             bestSquared = distanceSquared;
             best = candidate;
-            bestEdgeNormal = outwardNormal(q, p);
+            bestEdge = i;
             found = true;
          }
       }
       if (!found)
          return false;
       const Vec toBest = best - c;
+      const F64 distance = std::sqrt(bestSquared);
       // The way out: from the polygon to the centre, or through the nearest edge when the centre is
       // inside. A centre on the outline has no such direction; the edge's normal stands in.
-      Vec out = inside ? toBest.unit() : (-toBest).unit();
-      if (out.isZero())
-         out = bestEdgeNormal.unit();
-      if (out.isZero())
-         out = Vec(0.0, -1.0); // a centre on a single point: upwards, as coincident circles at rest
-
-      circleContact = inside || toBest.isZero() ? c - out * r : c + toBest.scaledTo(r);
+      Vec out;
+      if (distance > 0.0 && std::isfinite(distance))
+         out = inside ? Vec(toBest.x / distance, toBest.y / distance) : Vec(-toBest.x / distance, -toBest.y / distance);
+      else
+      {
+         out = outwardNormal(poly[bestEdge == 0 ? n - 1 : bestEdge - 1], poly[bestEdge]).unit();
+         if (out.isZero())
+            out = up; // a centre on a single point: upwards, as coincident circles at rest
+      }
+      // The circle's deepest point along the way out lies r behind the centre; the polygon's
+      // contact is the nearest outline point, on the centre's side or beyond it.
+      circleContact = c - out * r;
       polygonContact = best;
       normal = out;
-      depth = (polygonContact - circleContact).length();
+      depth = inside ? distance + r : r - distance;
       return true;
    }
 
@@ -203,25 +199,41 @@ namespace
       }
    }
 
+   /// The polygon's points in its own object space (scaled, not turned); the point count.
+   U32 localPolygon(const z2dPhysics& body, Vec* out)
+   {
+      const Vector<Point2F>& poly = body.getCollisionPoly();
+      const U32 n = poly.size() < kMaxPoints ? poly.size() : kMaxPoints;
+      for (U32 i = 0; i < n; ++i)
+         out[i] = Vec(poly[i]);
+      return n;
+   }
+
    /// Circle of circleBody against the polygon of polygonBody. The status is written as if the
-   /// circle were the source; the caller mirrors it for a polygon source.
+   /// circle were the source; the caller mirrors it for a polygon source. The tests run in the
+   /// polygon's object space, where its points need no turning, and their results are turned
+   /// back into the world.
    bool circleAgainstPolygon(const z2dPhysics& circleBody, const z2dPhysics& polygonBody, F32 elapsed,
                              z2dCollisionStatus& status)
    {
-      const U32 n = rotatedPolygon(polygonBody, gScratch.pointsB);
+      const U32 n = localPolygon(polygonBody, gScratch.pointsB);
       if (n == 0)
          return false;
+      const z2dRotationMatrix& toWorld = polygonBody.getRotationMatrix();
+      const z2dRotationMatrix& toLocal = polygonBody.getInverseRotationMatrix();
       const Vec polygonPosition(polygonBody.getPosition());
-      const Vec c = Vec(circleBody.getPosition()) - polygonPosition;
+      const Vec c = (Vec(circleBody.getPosition()) - polygonPosition).rotated(toLocal);
       const F64 r = circleBody.getCollisionCircleRadius();
+      // The world's up in object space, for the cases with no direction of their own.
+      const Vec up = Vec(0.0, -1.0).rotated(toLocal);
 
       Vec circleContact, polygonContact, normal;
       F64 depth;
-      if (circlePolygonStatic(gScratch.pointsB, n, c, r, circleContact, polygonContact, normal, depth))
+      if (circlePolygonStatic(gScratch.pointsB, n, c, r, up, circleContact, polygonContact, normal, depth))
       {
-         status.sourceContacts[0] = toPoint(circleContact + polygonPosition);
-         status.destinationContacts[0] = toPoint(polygonContact + polygonPosition);
-         status.normal = toPoint(normal);
+         status.sourceContacts[0] = toPoint(circleContact.rotated(toWorld) + polygonPosition);
+         status.destinationContacts[0] = toPoint(polygonContact.rotated(toWorld) + polygonPosition);
+         status.normal = toPoint(normal.rotated(toWorld));
          status.contactCount = 1;
          status.timeFraction = 0.0f;
          status.overlapped = !(depth < kContactTimeTolerance);
@@ -232,7 +244,8 @@ namespace
 
       // The circle's motion relative to the polygon: a moving polygon meets the circle as surely
       // as the circle meets it.
-      const Vec D = (Vec(circleBody.getGrossLinearVelocity()) - Vec(polygonBody.getGrossLinearVelocity())) * F64(elapsed);
+      const Vec D = ((Vec(circleBody.getGrossLinearVelocity()) - Vec(polygonBody.getGrossLinearVelocity())) * F64(elapsed))
+                       .rotated(toLocal);
       F64 tMin;
       Vec contact;
       if (!circlePolygonSwept(gScratch.pointsB, n, c, r, D, tMin, contact, normal))
@@ -241,9 +254,9 @@ namespace
       // point: it backs out against its own motion.
       normal = normal.unit();
       if (normal.isZero())
-         normal = D.unit().isZero() ? Vec(0.0, -1.0) : -D.unit();
-      status.sourceContacts[0] = status.destinationContacts[0] = toPoint(contact + polygonPosition);
-      status.normal = toPoint(normal);
+         normal = D.unit().isZero() ? up : -D.unit();
+      status.sourceContacts[0] = status.destinationContacts[0] = toPoint(contact.rotated(toWorld) + polygonPosition);
+      status.normal = toPoint(normal.rotated(toWorld));
       status.contactCount = 1;
       setContactTime(status, elapsed, F64(elapsed) * tMin);
       status.overlapped = false;
@@ -425,43 +438,49 @@ namespace
       if (nA == 0 || nB == 0)
          return false;
 
-      // A's points turned into B's object space (orientation only; the offset enters by axis).
+      // A's points turned into B's object space (orientation only; the offset enters by axis), by
+      // the one matrix of A's rotation followed by B's inverse.
       const z2dRotationMatrix& inverseB = B.getInverseRotationMatrix();
+      const F32* ra = A.getRotationMatrix().m;
+      const F32* ib = inverseB.m;
+      const F64 o0 = F64(ib[0]) * ra[0] + F64(ib[1]) * ra[2], o1 = F64(ib[0]) * ra[1] + F64(ib[1]) * ra[3];
+      const F64 o2 = F64(ib[2]) * ra[0] + F64(ib[3]) * ra[2], o3 = F64(ib[2]) * ra[1] + F64(ib[3]) * ra[3];
       Vec* pointsA = gScratch.pointsA;
       Vec* pointsB = gScratch.pointsB;
+      const Point2F* polyA = A.getCollisionPoly().address();
+      const Point2F* polyB = B.getCollisionPoly().address();
       for (U32 i = 0; i < nA; ++i)
-         pointsA[i] = Vec(A.getCollisionPoly()[i]).rotated(A.getRotationMatrix()).rotated(inverseB);
+         pointsA[i] = Vec(o0 * polyA[i].x + o1 * polyA[i].y, o2 * polyA[i].x + o3 * polyA[i].y);
       for (U32 i = 0; i < nB; ++i)
-         pointsB[i] = Vec(B.getCollisionPoly()[i]);
+         pointsB[i] = Vec(polyB[i]);
       const Vec offset = (Vec(A.getPosition()) - Vec(B.getPosition())).rotated(inverseB);
       const Vec vel = (Vec(A.getGrossLinearVelocity()) - Vec(B.getGrossLinearVelocity())).rotated(inverseB);
       const F64 step = elapsed;
 
       Vec* axes = gScratch.axes;
       F64* values = gScratch.values;
+      F64* lengthsSquared = gScratch.lengthsSquared;
       U32 axisCount = 0;
       // Each axis is tested as soon as it is found: the first that separates ends the test.
       auto testAxis = [&](const Vec& axis) -> bool {
          // An edge shorter than the engine's zero (a repeated point) gives no direction: it is no
          // axis, rather than one that separates everything.
-         if (!(axis.lengthSquared() >= kZero * kZero))
+         const F64 lengthSquared = axis.lengthSquared();
+         if (!(lengthSquared >= kZero * kZero))
             return true;
-         F64 minA = 0.0, maxA = 0.0, minB = 0.0, maxB = 0.0;
-         for (U32 i = 0; i < nA; ++i)
+         F64 minA = axis.dot(pointsA[0]), maxA = minA;
+         for (U32 i = 1; i < nA; ++i)
          {
             const F64 p = axis.dot(pointsA[i]);
-            if (i == 0 || p < minA)
-               minA = p;
-            if (i == 0 || p > maxA)
-               maxA = p;
+            minA = p < minA ? p : minA;
+            maxA = p > maxA ? p : maxA;
          }
-         for (U32 i = 0; i < nB; ++i)
+         F64 minB = axis.dot(pointsB[0]), maxB = minB;
+         for (U32 i = 1; i < nB; ++i)
          {
             const F64 p = axis.dot(pointsB[i]);
-            if (i == 0 || p < minB)
-               minB = p;
-            if (i == 0 || p > maxB)
-               maxB = p;
+            minB = p < minB ? p : minB;
+            maxB = p > maxB ? p : maxB;
          }
          const F64 h = axis.dot(offset);
          // d0: how far A lies beyond B along the axis; d1: how far before it.
@@ -479,20 +498,23 @@ namespace
          }
          else
          {
+            // Apart, or touching within the engine's zero, on the side of the larger gap. Only a
+            // gap that closes meets: its time is when it closes, and a touching pair that closes
+            // meets now. (Taking the time the far ends pass, or no meeting at all, for a gap that
+            // closes within the engine's zero let a body resting on another move straight into it.)
             const F64 v = axis.dot(vel);
-            if (!(std::fabs(v) >= kZero))
+            beyond = d0 > d1;
+            const F64 gap = beyond ? d0 : d1;
+            const F64 closing = beyond ? -v : v;
+            if (!(closing >= kZero))
                return false;
-            const F64 meetBeyond = -d0 / v; // A's low end reaches B's high end
-            const F64 meetBefore = d1 / v;  // A's high end reaches B's low end
-            const F64 first = meetBeyond < meetBefore ? meetBeyond : meetBefore;
-            const F64 second = meetBeyond < meetBefore ? meetBefore : meetBeyond;
-            value = first > 0.0 ? first : second;
-            beyond = value == meetBeyond;
-            if (!(value >= kZero) || value > step)
+            value = gap > 0.0 ? gap / closing : 0.0;
+            if (value > step)
                return false;
          }
          axes[axisCount] = beyond ? axis : -axis;
          values[axisCount] = value;
+         lengthsSquared[axisCount] = lengthSquared;
          ++axisCount;
          return true;
       };
@@ -525,22 +547,18 @@ namespace
          t = values[chosen];
       else
       {
-         F64 best = 0.0;
-         for (U32 i = 0; i < axisCount; ++i)
-         {
-            const F64 depth = values[i] / axes[i].length();
-            if (i == 0 || depth > best)
-            {
-               best = depth;
+         // Every value is a penetration (at most 0) along an axis of its own length: the shallowest
+         // in world units has the smallest value^2 / |axis|^2, compared without dividing.
+         chosen = 0;
+         for (U32 i = 1; i < axisCount; ++i)
+            if (values[i] * values[i] * lengthsSquared[chosen] < values[chosen] * values[chosen] * lengthsSquared[i])
                chosen = i;
-            }
-         }
-         t = best;
+         t = values[chosen] / std::sqrt(lengthsSquared[chosen]);
       }
       if (t > 0.0 && t <= kContactTimeTolerance)
          t = 0.0;
 
-      const Vec normal = axes[chosen].unit().rotated(B.getRotationMatrix()).unit();
+      const Vec normal = axes[chosen].rotated(B.getRotationMatrix()).unit();
 
       PROFILE_SCOPE(Z2D_z2dPhysics_findContactPoints);
       Vec supportA[2], supportB[2];

@@ -212,6 +212,13 @@ public:
    /// Stores the rotation as it is, with none of setRotation's bookkeeping (a kind that must not
    /// turn in the plane puts it back to 0 every tick).
    void setRotationValue(F32 rotation) { mRotation = rotation; }
+   /// Places and speeds the body for a look-ahead test with none of the setters' bookkeeping
+   /// (targets, velocity limits, the dirty flag); the caller puts back what it read before.
+   void setProbeMotion(const Point2F& position, const Point2F& velocity)
+   {
+      mPosition = position;
+      mLinearVelocity = velocity;
+   }
    const z2dRotationMatrix& getRotationMatrix() const { return mRotationMatrix; }
    const z2dRotationMatrix& getInverseRotationMatrix() const { return mInverseRotationMatrix; }
    const Point2F& getGrossLinearVelocity() const { return mLinearVelocity; }

@@ -130,6 +130,18 @@ namespace
       {"touching quads within a millisecond are at time 0",
        box({-10.05f, 0}, 10, {100, 0}), box({0, 0}, 10), 1,
        Expected{false, 0, 0, {-1, 0}, 2, std::nullopt, std::nullopt}},
+      // A body left a hair's breadth off another (or touching it within the engine's zero) and
+      // pressed into it meets it now, rather than passing into it for the whole step.
+      {"a quad a hair above a quad pressing down meets it now",
+       box({0, -1.00005f}, 1, {0, 50}), box({0, 0}, 1), 0.032f,
+       Expected{false, 0, 0, {0, -1}, 2, std::nullopt, std::nullopt}},
+      {"a quad touching a quad within the engine's zero pressing down meets it now",
+       box({0, -0.99995f}, 1, {0, 50}), box({0, 0}, 1), 0.032f,
+       Expected{false, 0, 0, {0, -1}, 2, std::nullopt, std::nullopt}},
+      {"a quad a hair above a quad sliding along it does not meet it",
+       box({0, -1.00005f}, 1, {50, 0}), box({0, 0}, 1), 0.032f, {}},
+      {"a quad touching a quad within the engine's zero lifting off does not meet it",
+       box({0, -0.99995f}, 1, {0, -50}), box({0, 0}, 1), 0.032f, {}},
       {"single points at rest have no axis", withPrimitive(box({0, 0}, 10), 1), withPrimitive(box({0, 0}, 10), 1), 1, {}},
       {"a single point swept into a quad",
        withPrimitive(box({-20, 0}, 10, {100, 0}), 1), box({0, 0}, 10), 1,
