@@ -36,6 +36,17 @@ set(ZEMORA_HEAP_THREAD_ENGINE_SOURCES
 set(ZEMORA_HEAP_THREAD_OBJECTS_PATTERN "/engine/platform/(memoryManager|threadHeapCache|platformMemory|platformThread|platformMutex|platformSemaphore)\\.cpp\\.o$")
 
 add_library(zemora_engine OBJECT ${ZEMORA_ENGINE_SOURCES})
+if(ZEMORA_UNITY)
+  set_target_properties(zemora_engine PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  # The files that build OpenGL's function table name every function while gl/platformGL.h turns
+  # those names into macros for everyone else: they cannot share a unit with the files that draw.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/engine/gl/glBinding.cpp
+    ${PROJECT_SOURCE_DIR}/engine/gl/glCallLog.cpp ${PROJECT_SOURCE_DIR}/engine/gl/glDrawHook.cpp
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  # The heap's thread test links the engine's objects without these (it compiles them again with
+  # ThreadSanitizer), so each stays an object of its own.
+  set_source_files_properties(${ZEMORA_HEAP_THREAD_ENGINE_SOURCES} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endif()
 target_include_directories(zemora_engine PUBLIC ${PROJECT_SOURCE_DIR}/engine)
 target_link_libraries(zemora_engine PUBLIC zemora_host ${ZEMORA_SYSTEM_LIBS})
 target_compile_definitions(zemora_engine PUBLIC _GNU_SOURCE)

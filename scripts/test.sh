@@ -26,7 +26,7 @@ runTests() {
 }
 
 release() {
-  bash "$root/scripts/build.sh" "$root/build" -DZEMORA_TEST_PROGRAMS=heap &&
+  bash "$root/scripts/build.sh" "$root/build" -DZEMORA_TEST_PROGRAMS=heap -DZEMORA_UNITY=ON &&
     runTests "$root/build" -E '^heapThreads\.'
 }
 
@@ -35,7 +35,7 @@ release() {
 # Its programs share one engine library instead of linking the engine each.
 sanitizers() {
   CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$root/build-san" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZEMORA_SANITIZE=ON -DZEMORA_FUZZ=ON -DZEMORA_BENCH=OFF -DZEMORA_SHARED_ENGINE=ON \
+    -DZEMORA_SANITIZE=ON -DZEMORA_FUZZ=ON -DZEMORA_BENCH=OFF -DZEMORA_SHARED_ENGINE=ON -DZEMORA_UNITY=ON \
     -DZEMORA_FUZZ_SECONDS="${ZEMORA_FUZZ_SECONDS:-10}" &&
     ASAN_OPTIONS=detect_leaks=0 runTests "$root/build-san" -E '^fuzz/'
 }

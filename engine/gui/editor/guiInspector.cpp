@@ -26,17 +26,12 @@ IMPLEMENT_CONOBJECT(GuiInspectorDynamicGroup);
 IMPLEMENT_CONOBJECT(GuiInspectorField);
 IMPLEMENT_CONOBJECT(GuiInspectorDynamicField);
 
-namespace
+void GuiInspectorRows::setObjectField(SimObject* object, const char* name, const char* value)
 {
-InternedString fieldName(const char* name) { return StringTable->insert(name); }
-
-void setObjectField(SimObject* object, const char* name, const char* value)
-{
-   object->setFieldValue(fieldName(name), nullptr, value);
+   object->setFieldValue(StringTable->insert(name), nullptr, value);
 }
 
-std::string format(const char* pattern, ...) CONSOLE_PRINTF_FORMAT(1, 2);
-std::string format(const char* pattern, ...)
+std::string GuiInspectorRows::format(const char* pattern, ...)
 {
    char buffer[1024];
    va_list args;
@@ -45,6 +40,13 @@ std::string format(const char* pattern, ...)
    va_end(args);
    return buffer;
 }
+
+namespace
+{
+InternedString fieldName(const char* name) { return StringTable->insert(name); }
+
+using GuiInspectorRows::format;
+using GuiInspectorRows::setObjectField;
 
 /// Letters, digits and '_', not beginning with a digit: the only names that may be pasted into
 /// the script commands of a row without running as script themselves.

@@ -11,11 +11,13 @@
 // references) are in guiInspectorTypes.*; a console type names its row class, and the group makes
 // the row by that name.
 
+#include "console/console.h"
 #include "console/consoleObject.h"
 #include "gui/containers/guiRolloutCtrl.h"
 #include "gui/containers/guiStackCtrl.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 class GuiInspectorGroup;
@@ -204,3 +206,12 @@ private:
    /// The field's interned name, null for none.
    InternedString mFieldName = nullptr;
 };
+
+/// What the inspector's rows share when they build their controls.
+namespace GuiInspectorRows
+{
+/// Sets a field of a control the inspector made, by name, as a script assignment would.
+void setObjectField(SimObject* object, const char* name, const char* value);
+/// printf into a string: rows build control names and script commands this way.
+std::string format(const char* pattern, ...) CONSOLE_PRINTF_FORMAT(1, 2);
+} // namespace GuiInspectorRows

@@ -30,21 +30,8 @@ IMPLEMENT_CONOBJECT(GuiInspectorDatablockField);
 
 namespace
 {
-void setObjectField(SimObject* object, const char* name, const char* value)
-{
-   object->setFieldValue(StringTable->insert(name), nullptr, value);
-}
-
-std::string format(const char* pattern, ...) CONSOLE_PRINTF_FORMAT(1, 2);
-std::string format(const char* pattern, ...)
-{
-   char buffer[1024];
-   va_list args;
-   va_start(args, pattern);
-   std::vsnprintf(buffer, sizeof(buffer), pattern, args);
-   va_end(args);
-   return buffer;
-}
+using GuiInspectorRows::format;
+using GuiInspectorRows::setObjectField;
 
 /// Makes the console type's rows of this class.
 void bindRowClass(S32 typeId, const char* rowClass)

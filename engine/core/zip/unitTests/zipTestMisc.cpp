@@ -89,6 +89,6 @@ namespace Zip
          }
       };
 
-      UnitTesting::TestRegistration<ZipTestMisc> gRegistration("Zip/Misc");
+      UnitTesting::TestRegistration<ZipTestMisc> gMiscRegistration("Zip/Misc");
    }
 }

@@ -81,6 +81,6 @@ namespace Zip
          }
       };
 
-      UnitTesting::TestRegistration<ZipTestRead> gRegistration("Zip/Read");
+      UnitTesting::TestRegistration<ZipTestRead> gReadRegistration("Zip/Read");
    }
 }

@@ -94,6 +94,6 @@ namespace Zip
          }
       };
 
-      UnitTesting::TestRegistration<ZipTestWrite> gRegistration("Zip/Write");
+      UnitTesting::TestRegistration<ZipTestWrite> gWriteRegistration("Zip/Write");
    }
 }
