@@ -3,8 +3,6 @@
 // one sprite of the server's scene onto a sprite of each client's scene, a game-like payload for
 // the process tests and the load benchmark.
 
-#include "Z2D/z2dSceneGraph.h"
-#include "Z2D/z2dStaticSprite.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
@@ -12,6 +10,8 @@
 #include "core/stringTable.h"
 #include "net/netConnection.h"
 #include "net/netObject.h"
+#include "scene/kinds/staticSprite.h"
+#include "scene/sceneGraph.h"
 #include "sim/simManager.h"
 
 #include <algorithm>
