@@ -23,7 +23,10 @@ function love.load()
    image:setFilter("nearest", "nearest")
    scrollImage = love.graphics.newImage(data)
    scrollImage:setWrap("repeat", "repeat")
-   font = love.graphics.newFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 12)
+   -- The engine's font, read from the system's folder (love.filesystem keeps to the game's own).
+   local file = assert(io.open("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb"))
+   font = love.graphics.newFont(love.filesystem.newFileData(file:read("a"), "DejaVuSans.ttf"), 12)
+   file:close()
 
    local cells = {}
    for i = 0, 3 do
