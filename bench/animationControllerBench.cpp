@@ -2,7 +2,7 @@
 // 4-frame image map, advanced one 32 ms tick per iteration. Run pinned to one CPU:
 //    taskset -c 2 bench/bench_animationControllerBench --benchmark_repetitions=5
 // items_per_second is controller updates; ns per update = 1e9 / items_per_second.
-#include "Z2D/z2dAnimationController.h"
+#include "scene/imagemaps/animationController.h"
 #include "console/console.h"
 #include "core/fileStream.h"
 #include "core/frameAllocator.h"

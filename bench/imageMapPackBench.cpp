@@ -4,7 +4,7 @@
 // of the last one if it needs them), so both fit percentages are measured on the same pages.
 // Counters: "fit" (placed texels over page texels, in percent) and "pages".
 
-#include "Z2D/z2dImageMapPacking.h"
+#include "scene/imagemaps/imageMapPacking.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,12 +7,12 @@
 //    by 1,000 for nanoseconds per object per tick.
 // Run pinned to one CPU:
 //    taskset -c 2 bench/bench_pathFindingBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include "Z2D/pathAStar2d.h"
-#include "Z2D/pathGrid2d.h"
-#include "Z2D/z2dPath.h"
-#include "Z2D/z2dSceneGraph.h"
-#include "Z2D/z2dTileLayer.h"
-#include "Z2D/z2dTileMap.h"
+#include "scene/paths/pathAStar.h"
+#include "scene/paths/pathGrid.h"
+#include "scene/paths/path.h"
+#include "scene/sceneGraph.h"
+#include "scene/tiles/tileLayer.h"
+#include "scene/tiles/tileMap.h"
 #include "console/console.h"
 #include "core/fileStream.h"
 #include "core/frameAllocator.h"

@@ -5,7 +5,7 @@
 // and b2TimeOfImpact for the swept ones. Box2D's polygons stop at 8 points, so the 64-gon stands
 // alone. Run pinned to one CPU:
 //    taskset -c 2 bench/bench_z2dCollisionBench --benchmark_repetitions=5
-#include "Z2D/z2dPhysics.h"
+#include "scene/physics/physics.h"
 #include "core/stringTable.h"
 
 #include <benchmark/benchmark.h>

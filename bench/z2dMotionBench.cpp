@@ -5,7 +5,7 @@
 //   sending and receiving with RIGID response, timed once settled; potCol, actCol and contacts per
 //   tick beside the time. box2dPile: Box2D 2.4 stepping the same bodies at 32 ms (the solvers
 //   differ: compare time per tick).
-#include "Z2D/z2dSceneGraph.h"
+#include "scene/sceneGraph.h"
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "sim/simManager.h"

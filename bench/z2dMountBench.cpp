@@ -5,7 +5,7 @@
 // far end moves ever larger subtrees, so its time per mount shows whether that move stays linear
 // in the subtree's size. Run pinned to one CPU:
 //    taskset -c 2 bench/bench_z2dMountBench --benchmark_repetitions=5
-#include "Z2D/z2dSceneGraph.h"
+#include "scene/sceneGraph.h"
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "sim/simManager.h"
@@ -111,7 +111,10 @@ namespace
    {
       startSim();
       const int links = int(state.range(0));
-      const bool move = state.range(1) != 0;
+      // 0: each new link mounts on the last; 1: the same, then the root moves; 2: built from its
+      // far end, each new link becoming the parent of the chain so far.
+      const int mode = int(state.range(1));
+      const bool move = mode == 1;
       for (auto _ : state)
       {
          state.PauseTiming();
@@ -128,7 +131,12 @@ namespace
          if (!move)
             state.ResumeTiming();
          for (int i = 1; i < links; ++i)
-            chain[i]->mount(chain[i - 1], Point2F(0.5f, 0.0f), 0.0f, true, true, true, true);
+            // Not sent to the mount: that would move every link of the chain so far, which is the
+            // chain's own size of work whatever the ring does.
+            if (mode == 2)
+               chain[i - 1]->mount(chain[i], Point2F(0.5f, 0.0f), 0.0f, true, false, true, true);
+            else
+               chain[i]->mount(chain[i - 1], Point2F(0.5f, 0.0f), 0.0f, true, true, true, true);
          if (move)
          {
             state.ResumeTiming();
@@ -140,11 +148,11 @@ namespace
       }
       state.counters["ns/link"] = benchmark::Counter(F64(links), benchmark::Counter::kIsIterationInvariantRate |
                                                                     benchmark::Counter::kInvert);
-      state.SetLabel(move ? "move the root" : "build");
+      state.SetLabel(mode == 2 ? "build from the far end" : move ? "move the root" : "build");
    }
 }
 
-BENCHMARK(longChain)->ArgsProduct({{2500, 5000, 10000, 20000}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(longChain)->ArgsProduct({{2500, 5000, 10000, 20000}, {0, 1, 2}})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Building and deleting the scene around each round costs far more than the mounts: one round a
 // repetition keeps a run short.

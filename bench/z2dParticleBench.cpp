@@ -5,10 +5,10 @@
 // boxes (libbox2d-dev, linked by this benchmark only), one ray per particle from its position to
 // its next one. Run pinned to one CPU:
 //    taskset -c 2 bench/bench_z2dParticleBench --benchmark_repetitions=5
-#include "Z2D/z2dDebugStats.h"
-#include "Z2D/z2dParticleEffect.h"
-#include "Z2D/z2dParticleEmitter.h"
-#include "Z2D/z2dSceneGraph.h"
+#include "scene/debugStats.h"
+#include "scene/particles/particleEffect.h"
+#include "scene/particles/particleEmitter.h"
+#include "scene/sceneGraph.h"
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "math/mRandom.h"

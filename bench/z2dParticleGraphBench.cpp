@@ -5,10 +5,10 @@
 // in scattered time, in nanoseconds per key: flat per key while adding stays n log n.
 // Run pinned to one CPU:
 //    taskset -c 2 bench/bench_z2dParticleGraphBench --benchmark_repetitions=5
-#include "Z2D/z2dGraphField.h"
-#include "Z2D/z2dParticleEffect.h"
-#include "Z2D/z2dParticleEmitter.h"
-#include "Z2D/z2dSceneGraph.h"
+#include "scene/particles/graphField.h"
+#include "scene/particles/particleEffect.h"
+#include "scene/particles/particleEmitter.h"
+#include "scene/sceneGraph.h"
 #include "console/console.h"
 #include "core/memStream.h"
 #include "core/stringTable.h"

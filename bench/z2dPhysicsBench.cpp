@@ -4,7 +4,7 @@
 // figure), and with a box each whose collision filter matches nothing (integration plus the
 // broad phase's upkeep, no contact ever made). Run pinned to one CPU:
 //    taskset -c 2 bench/bench_z2dPhysicsBench --benchmark_repetitions=5
-#include "Z2D/z2dPhysics.h"
+#include "scene/physics/physics.h"
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "math/mRandom.h"

@@ -5,7 +5,7 @@
 // and sorting. Each frame ends by reading one pixel back, so the time includes the rasteriser's.
 // Run it with a display, pinned to one CPU:
 //    taskset -c 2 tests/support/withXvfb.sh bench/bench_z2dRenderViewBench --benchmark_repetitions=5
-#include "Z2D/z2dSceneGraph.h"
+#include "scene/sceneGraph.h"
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "gl/platformGL.h"

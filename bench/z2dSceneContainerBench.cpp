@@ -8,7 +8,7 @@
 // Bin sizes 5, 20 and 80 (256 bins per axis; Chipmunk's hash gets cells of the same size and as
 // many cells). Run pinned to one CPU:
 //    taskset -c 2 bench/bench_z2dSceneContainerBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include "Z2D/z2dSceneGraph.h"
+#include "scene/sceneGraph.h"
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "sim/simManager.h"

@@ -3,7 +3,7 @@
 // time per object are reported for each. Loading creates, registers and places every object; the
 // graph's clearing between loads is not timed. Run pinned to one CPU:
 //    taskset -c 2 bench/bench_z2dSceneFileBench --benchmark_repetitions=5
-#include "Z2D/z2dSceneGraph.h"
+#include "scene/sceneGraph.h"
 #include "console/console.h"
 #include "core/fileStream.h"
 #include "core/stringTable.h"

@@ -5,7 +5,7 @@
 // limit, so integration, the wall tests and the container's re-binning are what it measures.
 // Run pinned to one CPU:
 //    taskset -c 2 bench/bench_z2dSceneTickBench --benchmark_repetitions=5
-#include "Z2D/z2dSceneGraph.h"
+#include "scene/sceneGraph.h"
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "sim/simManager.h"

@@ -13,7 +13,7 @@
 // Needs a display (Mesa's software renderer under a virtual X server); the mouse benchmarks do not.
 // Run pinned to one CPU:
 //    taskset -c 2 tests/support/withXvfb.sh build/bench/bench_z2dSceneWindowBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include "Z2D/z2dSceneWindow.h"
+#include "scene/window/sceneWindow.h"
 #include "console/console.h"
 #include "core/frameAllocator.h"
 #include "core/resManager.h"

@@ -11,8 +11,8 @@
 //   taskset -c 2 build/bench/bench_z2dScriptBoundaryBench --benchmark_repetitions=5 \
 //       --benchmark_report_aggregates_only=true
 
-#include "Z2D/z2dDebugStats.h"
-#include "Z2D/z2dSceneObject.h"
+#include "scene/debugStats.h"
+#include "scene/object/sceneObject.h"
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "sim/simBase.h"

@@ -5,7 +5,7 @@
 //
 // Run: taskset -c 2 ./bench_z2dTextLayoutBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-#include "Z2D/z2dTextLayout.h"
+#include "scene/kinds/textLayout.h"
 #include "core/frameAllocator.h"
 #include "core/stringTable.h"
 #include "dgl/gFont.h"

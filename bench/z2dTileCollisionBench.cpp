@@ -9,10 +9,10 @@
 //   Step per tick; the solver runs too, so it is the upper side of the comparison.
 // - box2dTreeQueries: the tiles in a b2DynamicTree, each mover's swept box of the tick queried
 //   against it (broad phase alone, no narrow phase, no response): the lower side.
-#include "Z2D/z2dSceneGraph.h"
-#include "Z2D/z2dTileLayer.h"
-#include "Z2D/z2dTileMap.h"
-#include "Z2D/z2dWorldLimit.h"
+#include "scene/sceneGraph.h"
+#include "scene/tiles/tileLayer.h"
+#include "scene/tiles/tileMap.h"
+#include "scene/object/worldLimit.h"
 #include "console/console.h"
 #include "core/fileStream.h"
 #include "core/frameAllocator.h"

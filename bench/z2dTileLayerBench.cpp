@@ -2,10 +2,10 @@
 // active tile, saving the layer and loading it back (time per cell each), and one tick of a map holding 1,000 shared animations
 // and 1,000 active tiles. Run pinned to one CPU:
 //    taskset -c 2 bench/bench_z2dTileLayerBench --benchmark_repetitions=5
-#include "Z2D/z2dActiveTile.h"
-#include "Z2D/z2dSceneGraph.h"
-#include "Z2D/z2dTileLayer.h"
-#include "Z2D/z2dTileMap.h"
+#include "scene/tiles/activeTile.h"
+#include "scene/sceneGraph.h"
+#include "scene/tiles/tileLayer.h"
+#include "scene/tiles/tileMap.h"
 #include "console/console.h"
 #include "core/fileStream.h"
 #include "core/frameAllocator.h"

@@ -6,9 +6,9 @@
 // particle set-up from the graphs, ageing, motion, the effect's life mode) meets the hostile
 // values too.
 
-#include "Z2D/z2dParticleEffect.h"
-#include "Z2D/z2dParticleEmitter.h"
-#include "Z2D/z2dSceneGraph.h"
+#include "scene/particles/particleEffect.h"
+#include "scene/particles/particleEmitter.h"
+#include "scene/sceneGraph.h"
 #include "console/console.h"
 #include "core/memStream.h"
 #include "core/stringTable.h"

@@ -3,7 +3,7 @@
 // crash, loop or allocate without bound, whatever counts, names and values the bytes claim, and a
 // failed load must leave the graph empty.
 
-#include "Z2D/z2dSceneGraph.h"
+#include "scene/sceneGraph.h"
 #include "console/console.h"
 #include "core/memStream.h"
 #include "core/stringTable.h"

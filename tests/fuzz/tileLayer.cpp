@@ -2,9 +2,9 @@
 // object's stream, then the "2DTL" grid and cells. Nothing may crash, loop or allocate without
 // bound, whatever counts, sizes, kinds and class names the bytes claim.
 
-#include "Z2D/z2dSceneGraph.h"
-#include "Z2D/z2dTileLayer.h"
-#include "Z2D/z2dTileMap.h"
+#include "scene/sceneGraph.h"
+#include "scene/tiles/tileLayer.h"
+#include "scene/tiles/tileMap.h"
 #include "console/console.h"
 #include "core/fileStream.h"
 #include "core/frameAllocator.h"

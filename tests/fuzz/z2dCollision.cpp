@@ -3,7 +3,7 @@
 // a collision, given the response. Whatever finite values the bytes hold, no found time, normal or
 // contact and no resulting position or velocity may be NaN or infinite.
 
-#include "Z2D/z2dPhysics.h"
+#include "scene/physics/physics.h"
 #include "fuzzConsole.h"
 
 #include <cmath>

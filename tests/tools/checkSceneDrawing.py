@@ -3,9 +3,8 @@
 
     checkSceneDrawing.py [ROOT]
 
-ROOT is the source tree (the folder that holds engine/). Every source file of the scene's folder
-(engine/scene/, or engine/Z2D/ in a tree from before the move) is read with its comments and
-strings left out; a file that includes gl/platformGL.h, calls an OpenGL function (gl followed by
+ROOT is the source tree (the folder that holds engine/). Every source file under engine/scene/ is
+read with its comments and strings left out; a file that includes gl/platformGL.h, calls an OpenGL function (gl followed by
 a capital) or names an OpenGL constant (GL_...) is named with its line. The 3D-shape renderer is
 the one exception: it hands over to the shape library, which draws its meshes itself. Before the
 tree, the checker runs its own cases. Exit status 0 when the scene obeys, 1 when it does not.
@@ -91,10 +90,9 @@ def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
     if not self_check():
         return 1
-    folders = [os.path.join(root, "engine", name) for name in ("scene", "Z2D")]
-    folders = [folder for folder in folders if os.path.isdir(folder)]
-    if not folders:
-        print("no scene folder under", os.path.join(root, "engine"))
+    folders = [os.path.join(root, "engine", "scene")]
+    if not os.path.isdir(folders[0]):
+        print("no scene folder:", folders[0])
         return 1
     bad = 0
     files = 0

@@ -6,7 +6,7 @@
 #include "gui/editor/guiEditCtrl.h"
 #include "guiControls/guiControlsFixture.h"
 
-#include "Z2D/z2dSceneWindow.h"
+#include "scene/window/sceneWindow.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
 #include "gui/containers/guiTabBookCtrl.h"

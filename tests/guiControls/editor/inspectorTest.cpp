@@ -5,7 +5,7 @@
 // datablocks, the browse buttons' commands with hostile values, and the width rule inside a
 // scroll control.
 
-#include "Z2D/z2dStaticSprite.h"
+#include "scene/kinds/staticSprite.h"
 #include "dgl/dgl.h"
 #include "gui/containers/guiScrollCtrl.h"
 #include "gui/controls/guiButtonCtrl.h"
