@@ -6,6 +6,8 @@
 #include "console/console.h"
 #include "core/stream.h"
 
+#include <vorbis/vorbisfile.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>

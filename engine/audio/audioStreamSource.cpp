@@ -8,6 +8,8 @@
 #include "core/resManager.h"
 #include "core/stream.h"
 
+#include <vorbis/vorbisfile.h>
+
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
@@ -267,6 +269,15 @@ void FileStreamSource::freeStream()
 
 // ---- Ogg Vorbis ----------------------------------------------------------------------------------
 
+struct VorbisStreamSource::Decoder
+{
+   OggVorbis_File file = {};
+};
+
+VorbisStreamSource::VorbisStreamSource(const char* fileName) : FileStreamSource(fileName)
+{
+}
+
 VorbisStreamSource::~VorbisStreamSource()
 {
    freeStream();
@@ -277,11 +288,13 @@ bool VorbisStreamSource::openFile()
    mStream = ResourceManager::openStream(mFileName);
    if (!mStream)
       return false;
-   if (VorbisStream::open(*mStream, mReader, "VorbisStreamSource", mFileName) < 0)
+   if (!mDecoder)
+      mDecoder = std::make_unique<Decoder>();
+   if (VorbisStream::open(*mStream, mDecoder->file, "VorbisStreamSource", mFileName) < 0)
       return false;
    mReaderOpen = true;
-   const vorbis_info* info = ov_info(&mReader, -1);
-   const ogg_int64_t frames = ov_pcm_total(&mReader, -1);
+   const vorbis_info* info = ov_info(&mDecoder->file, -1);
+   const ogg_int64_t frames = ov_pcm_total(&mDecoder->file, -1);
    if (!info || frames < 0)
       return false;
    if (info->channels < 1 || info->channels > 2)
@@ -302,7 +315,7 @@ U32 VorbisStreamSource::readData(U32 size)
    int holes = 0;
    while (got < size)
    {
-      const long result = ov_read(&mReader, reinterpret_cast<char*>(mChunk + got), int(std::min<U32>(4096, size - got)), 0, 2, 1,
+      const long result = ov_read(&mDecoder->file, reinterpret_cast<char*>(mChunk + got), int(std::min<U32>(4096, size - got)), 0, 2, 1,
                                   &mCurrentSection);
       if (result == OV_HOLE && ++holes < 64)
          continue;
@@ -316,14 +329,14 @@ U32 VorbisStreamSource::readData(U32 size)
 void VorbisStreamSource::rewindData()
 {
    if (mReaderOpen)
-      ov_pcm_seek(&mReader, 0);
+      ov_pcm_seek(&mDecoder->file, 0);
 }
 
 void VorbisStreamSource::closeFile()
 {
    if (mReaderOpen)
    {
-      ov_clear(&mReader);
+      ov_clear(&mDecoder->file);
       mReaderOpen = false;
    }
    if (mStream)
@@ -335,12 +348,12 @@ void VorbisStreamSource::closeFile()
 
 F32 VorbisStreamSource::GetElapsedTime()
 {
-   return mReaderOpen ? F32(ov_time_tell(&mReader)) : 0.0f;
+   return mReaderOpen ? F32(ov_time_tell(&mDecoder->file)) : 0.0f;
 }
 
 F32 VorbisStreamSource::GetTotalTime()
 {
-   return mReaderOpen ? F32(ov_time_total(&mReader, -1)) : 0.0f;
+   return mReaderOpen ? F32(ov_time_total(&mDecoder->file, -1)) : 0.0f;
 }
 
 bool VorbisStreamSource::restartsWhenStopped() const

@@ -10,7 +10,7 @@
 #include "math/mPoint3.h"
 #include "platform/types.h"
 
-#include <vorbis/vorbisfile.h>
+#include <memory>
 
 class Stream;
 
@@ -139,7 +139,7 @@ protected:
 class VorbisStreamSource : public FileStreamSource
 {
 public:
-   explicit VorbisStreamSource(const char* fileName) : FileStreamSource(fileName) {}
+   explicit VorbisStreamSource(const char* fileName);
    ~VorbisStreamSource() override;
    F32 GetElapsedTime() override;
    F32 GetTotalTime() override;
@@ -156,7 +156,10 @@ private:
    Stream* mStream = nullptr;
    bool mReaderOpen = false;
    int mCurrentSection = 0;
-   OggVorbis_File mReader = {};
+   /// The vorbisfile reader, kept out of this header so that its includers do not compile the
+   /// codec's; made when the file is first opened.
+   struct Decoder;
+   std::unique_ptr<Decoder> mDecoder;
 };
 
 class WavStreamSource : public FileStreamSource

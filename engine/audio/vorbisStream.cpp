@@ -3,6 +3,8 @@
 #include "console/console.h"
 #include "core/stream.h"
 
+#include <vorbis/vorbisfile.h>
+
 #include <cstdio>
 #include <cstring>
 

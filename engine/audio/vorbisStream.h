@@ -3,9 +3,9 @@
 // files inside zip archives decode like loose ones. Seek and tell matter: without them the reader
 // cannot find the stream's length (ov_pcm_total fails).
 
-#include <vorbis/vorbisfile.h>
-
 class Stream;
+// vorbisfile's reader: only the sound code's .cpp files include the codec's header.
+struct OggVorbis_File;
 
 namespace VorbisStream
 {

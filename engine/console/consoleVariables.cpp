@@ -4,7 +4,7 @@
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
-#include "script/scriptLexer.h"
+#include "console/stringEscapes.h"
 #include "script/stringStack.h"
 #include "core/fileStream.h"
 #include "core/findMatch.h"

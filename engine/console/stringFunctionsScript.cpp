@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "console/consoleInternal.h"
-#include "script/scriptLexer.h"
+#include "console/stringEscapes.h"
 #include "core/resManager.h"
 #include "core/stringFunctions.h"
 

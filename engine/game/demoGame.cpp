@@ -8,7 +8,7 @@
 #include "sim/simSet.h"
 #include "remote/telnetConsole.h"
 #include "remote/telnetDebugger.h"
-#include "core/chunkFile.h"
+#include "sim/chunkFile.h"
 #include "core/fileStream.h"
 #include "core/frameAllocator.h"
 #include "core/resManager.h"

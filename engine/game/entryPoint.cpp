@@ -1,6 +1,6 @@
 // The process entry point: hands the command line to the game.
 #include "game/demoGame.h"
-#include "platformSDL/font.h"
+#include "platform/platformFont.h"
 
 #include <clocale>
 
@@ -8,8 +8,8 @@ int main(int argc, char** argv)
 {
    // Numbers are parsed and printed the same way whatever the user's locale says.
    std::setlocale(LC_ALL, "C");
-   WinFont::initSharedDC();
+   initPlatformFonts();
    const int result = runGame(argc, const_cast<const char**>(argv));
-   WinFont::destroySharedDC();
+   shutdownPlatformFonts();
    return result;
 }

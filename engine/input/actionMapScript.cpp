@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "console/fileNameExpansion.h"
-#include "script/scriptLexer.h"
+#include "console/stringEscapes.h"
 #include "sim/simManager.h"
 #include "sim/simSet.h"
 #include "core/fileStream.h"

@@ -6,7 +6,7 @@
 #include "core/resManager.h"
 #include "core/stringFunctions.h"
 #include "platform/platformTime.h"
-#include "script/scriptLexer.h"
+#include "console/stringEscapes.h"
 
 #include <climits>
 #include <cstdio>

@@ -188,6 +188,7 @@ void GameConnection::onEstablished(bool isInitiator)
    setTranslatesStrings(true);
    if (isInitiator)
    {
+      setGhostTo();
       setTypeFlag(ConnectionToServer);
       gServerConnection = this;
       Con::print("Connection established %d", S32(getId()));
@@ -195,6 +196,8 @@ void GameConnection::onEstablished(bool isInitiator)
    }
    else
    {
+      // Ghosting waits for activateGhosting.
+      setGhostFrom();
       Sim::getClientGroup()->addObject(this);
       callWithConnectArgs("onConnect", nullptr);
    }
@@ -314,6 +317,16 @@ CONSOLE_METHOD(GameConnection, delete, void, 2, 3, "( [ reason ] )")
    if (argc == 3)
       object->setDisconnectReason(argv[2]);
    object->deleteObject();
+}
+
+CONSOLE_METHOD(GameConnection, activateGhosting, void, 2, 2, "()")
+{
+   object->activateGhosting();
+}
+
+CONSOLE_METHOD(GameConnection, resetGhosting, void, 2, 2, "()")
+{
+   object->resetGhosting();
 }
 
 CONSOLE_METHOD(GameConnection, getServerConnection, S32, 2, 2, "()")

@@ -7,6 +7,7 @@
 #include "core/stringFunctions.h"
 #include "net/connectionStringTable.h"
 #include "net/netInterface.h"
+#include "net/netObject.h"
 #include "net/netPacketDrops.h"
 #include "net/netStats.h"
 #include "platform/platformRandom.h"
@@ -101,10 +102,12 @@ NetConnection::~NetConnection()
       PacketRecord* record = mPacketRecordHead;
       mPacketRecordHead = record->nextPacket;
       releaseRecordEvents(record);
+      releaseRecordGhosts(record);
       freePacketRecord(record);
    }
    mPacketRecordTail = nullptr;
    clearEvents();
+   releaseGhostArrays();
    delete mStringTable;
    mStringTable = nullptr;
    mRemoteConnection.release();
@@ -134,9 +137,14 @@ void NetConnection::onRemove()
       onPacketLost(record);
       // A layer that took over the record's handling may have left events on it.
       releaseRecordEvents(record);
+      releaseRecordGhosts(record);
       freePacketRecord(record);
    }
    clearEvents();
+   // The server's objects must not keep records of a connection that is going; the client's
+   // ghosts die with the group below, the objects still waiting to register here.
+   clearGhostInfo();
+   clearLocalGhosts();
    Parent::onRemove();
 }
 
@@ -460,6 +468,7 @@ namespace
 {
    void sendPackets(bool connectionsToServer)
    {
+      NetObject::collectDirtyMasks();
       // Sending to a local peer runs its reader, which may delete connections: the walk holds
       // watched pointers, not the list's links.
       static std::vector<WatchedObjectPtr<NetConnection>> due;
@@ -522,6 +531,7 @@ void NetConnection::onPacketNotify(bool delivered)
    }
    else
       onPacketLost(record);
+   releaseRecordGhosts(record);
    freePacketRecord(record);
 }
 
@@ -562,7 +572,10 @@ void NetConnection::readPacketBody(BitStream* stream)
 
    // The events read may run script that deletes this connection.
    WatchedObjectPtr<NetConnection> self(this);
+   mReadingPacket = true;
    readPacketContents(stream);
+   if (self.get())
+      mReadingPacket = false;
 
    if (self.get() && gConnectionError[0])
       onProtocolError(gConnectionError);

@@ -16,13 +16,20 @@
 #include "sim/simObject.h"
 #include "sim/simSet.h"
 
+#include "core/tVector.h"
+
 class BitStream;
 class ConnectionStringTable;
 class NetEvent;
+class NetObject;
+struct GhostInfo;
+struct GhostRef;
 
 class NetConnection : public ConnectionProtocol, public SimGroup
 {
    typedef SimGroup Parent;
+   /// Its dirty bits move its ghosts between the array's zones.
+   friend class NetObject;
 
 public:
    enum TypeFlags : U32
@@ -61,6 +68,25 @@ public:
       /// so an event never runs off the end of the packet buffer.
       MaxEventBytes = 1000,
    };
+   enum : U32
+   {
+      /// Ghosts one connection holds at most; a ghost index fits in GhostIdBitSize bits.
+      MaxGhostCount = 4096,
+      GhostIdBitSize = 12,
+      GhostLookupTableSize = 4096,
+      /// The ghost part's index width is written as width - 3 in this many bits.
+      GhostIndexWidthBits = 4,
+   };
+   /// The connection messages of the ghosting and download layers.
+   enum ConnectionMessage : U32
+   {
+      GhostAlwaysDone = 0,     ///< server to client: the ghost-always objects are all posted
+      ReadyForNormalGhosts = 1, ///< client to server: every ghost-always object is registered
+      EndGhosting = 2,         ///< server to client: drop every ghost
+      GhostAlwaysStarting = 3, ///< server to client, with the count of objects to come
+      SendNextDownloadRequest = 4,
+      FileDownloadSizeMessage = 5,
+   };
 
    /// An event in a queue or a packet record (from a process-wide pool).
    struct EventNode
@@ -88,6 +114,8 @@ public:
       /// The events the packet carried, in the order written.
       EventNode* events = nullptr;
       EventNode* lastEvent = nullptr;
+      /// The ghost entries the packet carried, newest first.
+      GhostRef* ghosts = nullptr;
       PacketRecord* nextPacket = nullptr;
    };
 
@@ -198,12 +226,8 @@ public:
    ConnectionStringTable* getStringTable() const { return mStringTable; }
    /// Posts a ConnectionMessageEvent (the ghosting and download layers' messages).
    void sendConnectionMessage(U32 message, U32 sequence, U32 count);
-   virtual void onConnectionMessage(U32 message, U32 sequence, U32 count)
-   {
-      (void)message;
-      (void)sequence;
-      (void)count;
-   }
+   /// Acts on a connection message (netGhost.cpp); one the side does not expect is a bad packet.
+   virtual void onConnectionMessage(U32 message, U32 sequence, U32 count);
    /// Sends a remote command (remoteCommand.cpp): argv[0] is the command's tag.
    void sendRemoteCommand(S32 argc, const char** argv);
    /// True from the start of the connection's removal: events confirm nothing any more.
@@ -216,6 +240,50 @@ public:
    U32 getQueuedEventCount() const;
    /// Queue nodes in use in the whole process.
    static U32 getEventNodesInUse();
+
+   // ---- ghosting (netGhost.cpp) -----------------------------------------------------------------
+   /// The server's side: makes the ghost array and the records (ghosting stays off until
+   /// activateGhosting).
+   void setGhostFrom();
+   /// The client's side: makes the ghost slots.
+   void setGhostTo();
+   bool doesGhostFrom() const { return mGhostArray != nullptr; }
+   bool doesGhostTo() const { return mLocalGhosts != nullptr; }
+   bool isGhosting() const { return mGhosting; }
+   bool isScoping() const { return mScoping; }
+   U32 getGhostingSequence() const { return mGhostingSequence; }
+   /// Starts the ghost-always phase (then normal ghosting once the client answers).
+   void activateGhosting();
+   /// Stops ghosting: the client drops every ghost.
+   void resetGhosting();
+   /// Puts the object in scope of this connection (a new ghost unless it has one already).
+   void objectInScope(NetObject* object);
+   /// The object left: its ghost is deleted on the client.
+   void detachObject(GhostInfo* ghost);
+   /// Flags or unflags the object's ghost as kept in scope by script.
+   void setForcedScope(NetObject* object, bool forced);
+   /// The ghost index the client knows the object by, or -1.
+   S32 getGhostIndex(NetObject* object) const;
+   /// Client side: the ghost in that slot, or null.
+   NetObject* resolveGhost(S32 ghostIndex) const;
+   /// Server side: the object ghosted with that index, or null.
+   NetObject* resolveObjectFromGhostIndex(S32 ghostIndex) const;
+   U32 getGhostsActive() const { return mGhostsActive; }
+   /// Server side: ghosts in use, and those with state still to send.
+   U32 getGhostsInUse() const { return mGhostFreeIndex; }
+   U32 getGhostsPending() const { return mGhostZeroUpdateIndex; }
+   /// Client side: a ghost-always object received (the connection takes it).
+   void addGhostAlwaysObject(NetObject* object, U32 ghostIndex);
+   /// Client side: registers the waiting ghost-always objects in order until one waits for files.
+   void loadNextGhostAlwaysObject(bool newFiles);
+   U32 getGhostAlwaysWaitingCount() const { return mGhostAlwaysSaveList.size(); }
+   /// A ghost of this connection is going away (it forgets the slot).
+   void forgetGhost(NetObject* ghost);
+
+   // File download (fileDownload.cpp)
+   /// Asks the server for the files the ghost-always objects lack (takes the names), then resumes
+   /// loadNextGhostAlwaysObject.
+   void startFileDownload(Vector<char*>& missingNames);
 
    // ---- testing aids ----------------------------------------------------------------------------
    /// packetLoss: the fraction of data packets silently not sent; latency: ms each packet is held.
@@ -258,10 +326,10 @@ protected:
    // ---- what data packets carry -------------------------------------------------------------
    virtual PacketRecord* newPacketRecord();
    virtual void freePacketRecord(PacketRecord* record);
-   virtual void readPacketContents(BitStream* stream) { readEvents(stream); }
-   virtual void writePacketContents(BitStream* stream, PacketRecord* record) { writeEvents(stream, record); }
-   virtual void onPacketDelivered(PacketRecord* record) { eventsDelivered(record); }
-   virtual void onPacketLost(PacketRecord* record) { eventsLost(record); }
+   virtual void readPacketContents(BitStream* stream);
+   virtual void writePacketContents(BitStream* stream, PacketRecord* record);
+   virtual void onPacketDelivered(PacketRecord* record);
+   virtual void onPacketLost(PacketRecord* record);
    virtual void onProtocolError(const char* text) { (void)text; }
 
    // ---- the event part of a data packet (netEvent.cpp) ------------------------------------------
@@ -272,8 +340,30 @@ protected:
    /// Releases every queued and waiting event (removal).
    void clearEvents();
 
+   // ---- the ghost part of a data packet (netGhost.cpp) ------------------------------------------
+   void writeGhosts(BitStream* stream, PacketRecord* record);
+   void readGhosts(BitStream* stream);
+   void ghostsDelivered(PacketRecord* record);
+   void ghostsLost(PacketRecord* record);
+   /// Server side: every pending entry counts as delivered and every ghost is detached and freed.
+   void clearGhostInfo();
+   /// Client side: deletes every ghost and every waiting ghost-always object.
+   void clearLocalGhosts();
+
 private:
    void releaseRecordEvents(PacketRecord* record);
+   void releaseRecordGhosts(PacketRecord* record);
+   void freeGhostInfo(GhostInfo* ghost);
+   void unlinkGhost(GhostInfo* ghost);
+   /// Zone moves of the ghost array (see netGhost.cpp).
+   void ghostPushNonZero(GhostInfo* ghost);
+   void ghostPushToZero(GhostInfo* ghost);
+   void ghostPushZeroToFree(GhostInfo* ghost);
+   void ghostPushFreeToZero(GhostInfo* ghost);
+   void onServerConnectionMessage(U32 message, U32 sequence);
+   /// Ends the ghost-always phase with an error: as the packet's error while one is read, else at once.
+   void failGhostAlwaysLoad(const char* text);
+   void releaseGhostArrays();
    void leaveConnectionList();
    void leaveAddressTable();
 
@@ -324,4 +414,30 @@ private:
    bool mSendingEvents = true;
    bool mBeingRemoved = false;
    ConnectionStringTable* mStringTable = nullptr;
+   /// Set while readPacketContents runs: errors found then end the connection when it returns.
+   bool mReadingPacket = false;
+
+   // Ghosting side: the array in three zones (with state to send, idle, free), the records by
+   // ghost index, and the records of each bucket of object ids.
+   GhostInfo** mGhostArray = nullptr;
+   U32 mGhostZeroUpdateIndex = 0;
+   U32 mGhostFreeIndex = 0;
+   GhostInfo* mGhostRecords = nullptr;
+   GhostInfo** mGhostLookupTable = nullptr;
+   bool mGhosting = false;
+   bool mScoping = false;
+   U32 mGhostingSequence = 0;
+
+   // Receiving side: the ghosts by index, and the ghost-always objects waiting to register (an
+   // entry without object marks the end of the phase).
+   NetObject** mLocalGhosts = nullptr;
+   U32 mGhostsActive = 0;
+   struct GhostSave
+   {
+      NetObject* object;
+      U32 ghostIndex;
+   };
+   Vector<GhostSave> mGhostAlwaysSaveList;
+   /// The error of the registration that waits for files: it stands if they do not help.
+   char mGhostAlwaysError[256] = "";
 };

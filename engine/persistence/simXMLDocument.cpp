@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "console/fileNameExpansion.h"
-#include "script/scriptLexer.h"
+#include "console/stringEscapes.h"
 #include "sim/simManager.h"
 #include "console/userFileCopy.h"
 #include "core/fileStream.h"

@@ -37,3 +37,8 @@ public:
 
 /// Makes the platform's font of that face and cell height; null when it cannot.
 PlatformFont* createPlatformFont(const char* name, U32 size, U32 charset);
+
+/// Starts the platform's font rasterizer (once, before the first font is made) and stops it
+/// (after the last font is gone): the program's entry point brackets the game with them.
+void initPlatformFonts();
+void shutdownPlatformFonts();

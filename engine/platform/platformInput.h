@@ -2,33 +2,9 @@
 // The input layer's start-up, enabling and activation. Enabled means the layer is in use at all;
 // active means it is currently taking input (the window has the focus).
 
-#include "sim/simSet.h"
 #include "platform/types.h"
 
-/// A device the input layer reads once per pass.
-class InputDevice : public SimObject
-{
-   typedef SimObject Parent;
-
-public:
-   /// Reads the device and posts what changed; false when it could not be read.
-   virtual bool process() = 0;
-};
-
-/// The devices of an input system, as members of a group.
-class InputManager : public SimGroup
-{
-   typedef SimGroup Parent;
-
-public:
-   bool isEnabled() const { return mEnabled; }
-   virtual bool enable() = 0;
-   virtual void disable() = 0;
-   virtual void process() = 0;
-
-protected:
-   bool mEnabled = false;
-};
+class InputManager;
 
 class Input
 {

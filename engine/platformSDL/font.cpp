@@ -29,6 +29,16 @@ void WinFont::destroySharedDC()
    Host::fontRasterizerShutdown();
 }
 
+void initPlatformFonts()
+{
+   WinFont::initSharedDC();
+}
+
+void shutdownPlatformFonts()
+{
+   WinFont::destroySharedDC();
+}
+
 WinFont::~WinFont()
 {
    Host::closeFontFace(mFace);

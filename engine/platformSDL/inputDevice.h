@@ -4,6 +4,7 @@
 // and hats post when they change. The keyboard and the mouse come from the window's events; their
 // devices only carry the acquired state the manager switches.
 
+#include "input/inputDevices.h"
 #include "platform/platformInput.h"
 
 #include <string>

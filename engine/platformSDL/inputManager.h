@@ -3,6 +3,7 @@
 // enabled (listed once; devices plugged in later are not seen), and which kinds are active. The
 // window activates and deactivates it; while active it reads the joysticks once per pass.
 
+#include "input/inputDevices.h"
 #include "platform/platformInput.h"
 
 #include <string>

@@ -104,12 +104,3 @@ namespace Script
 #endif
       ;
 }
-
-namespace Con
-{
-   /// Writes `source` with escapes into `destination`, which must hold four bytes per source byte
-   /// plus the terminator.
-   void escapeString(char* destination, const char* source);
-   /// Decodes escapes in place; false on a malformed escape.
-   bool unescapeString(char* text);
-}

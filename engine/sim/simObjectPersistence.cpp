@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
+#include "console/stringEscapes.h"
 #include "script/scriptLexer.h"
 #include "console/fileNameExpansion.h"
 #include "sim/simBase.h"

@@ -14,6 +14,10 @@
 #include "platform/platformTime.h"
 #include "platform/profiler.h"
 
+#include <ogg/ogg.h>
+#include <theora/theora.h>
+#include <vorbis/codec.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -55,7 +59,22 @@ namespace
    }
 }
 
-TheoraTexture::TheoraTexture()
+struct TheoraTexture::Codec
+{
+   ogg_sync_state mOggSync;
+   ogg_page mOggPage;
+   ogg_stream_state mTheoraStream;
+   ogg_stream_state mVorbisStream;
+   theora_info mTheoraInfo;
+   theora_comment mTheoraComment;
+   theora_state mTheoraState;
+   vorbis_info mVorbisInfo;
+   vorbis_comment mVorbisComment;
+   vorbis_dsp_state mVorbisDsp;
+   vorbis_block mVorbisBlock;
+};
+
+TheoraTexture::TheoraTexture() : mCodec(std::make_unique<Codec>())
 {
    clear();
 }
@@ -112,11 +131,11 @@ bool TheoraTexture::setStream(Stream* stream, const char* fileName, bool startTh
       return false;
 
    Con::print("TheoraTexture - Loading file '%s'", fileName ? fileName : "");
-   ogg_sync_init(&mOggSync);
-   theora_comment_init(&mTheoraComment);
-   theora_info_init(&mTheoraInfo);
-   vorbis_comment_init(&mVorbisComment);
-   vorbis_info_init(&mVorbisInfo);
+   ogg_sync_init(&mCodec->mOggSync);
+   theora_comment_init(&mCodec->mTheoraComment);
+   theora_info_init(&mCodec->mTheoraInfo);
+   vorbis_comment_init(&mCodec->mVorbisComment);
+   vorbis_info_init(&mCodec->mVorbisInfo);
 
    if (!parseHeaders())
    {
@@ -127,59 +146,59 @@ bool TheoraTexture::setStream(Stream* stream, const char* fileName, bool startTh
 
    // The decoder allocates frames of the coded size: refuse sizes no image could have before
    // it does, so a lying header cannot ask for a wrapped or enormous allocation.
-   const U32 width = std::max(mTheoraInfo.width, mTheoraInfo.frame_width);
-   const U32 height = std::max(mTheoraInfo.height, mTheoraInfo.frame_height);
+   const U32 width = std::max(mCodec->mTheoraInfo.width, mCodec->mTheoraInfo.frame_width);
+   const U32 height = std::max(mCodec->mTheoraInfo.height, mCodec->mTheoraInfo.frame_height);
    if (!GBitmap::checkFileImageSize(width, height, 3, "Theora video"))
    {
       Con::error("TheoraTexture::setFile - Video size %ux%u is too large.", width, height);
       destroy(true);
       return false;
    }
-   if (theora_decode_init(&mTheoraState, &mTheoraInfo) != 0)
+   if (theora_decode_init(&mCodec->mTheoraState, &mCodec->mTheoraInfo) != 0)
    {
       Con::error("TheoraTexture::setFile - Failed to parse Ogg headers");
       destroy(true);
       return false;
    }
    mTheoraDecoderOpen = true;
-   Con::print("   Ogg logical stream %x is Theora %dx%d %.02f fps video", U32(mTheoraStream.serialno),
-              S32(mTheoraInfo.width), S32(mTheoraInfo.height),
-              mTheoraInfo.fps_denominator ? F64(mTheoraInfo.fps_numerator) / F64(mTheoraInfo.fps_denominator) : 0.0);
-   Con::print("      - Frame content is %dx%d with offset (%d,%d).", S32(mTheoraInfo.frame_width),
-              S32(mTheoraInfo.frame_height), S32(mTheoraInfo.offset_x), S32(mTheoraInfo.offset_y));
+   Con::print("   Ogg logical stream %x is Theora %dx%d %.02f fps video", U32(mCodec->mTheoraStream.serialno),
+              S32(mCodec->mTheoraInfo.width), S32(mCodec->mTheoraInfo.height),
+              mCodec->mTheoraInfo.fps_denominator ? F64(mCodec->mTheoraInfo.fps_numerator) / F64(mCodec->mTheoraInfo.fps_denominator) : 0.0);
+   Con::print("      - Frame content is %dx%d with offset (%d,%d).", S32(mCodec->mTheoraInfo.frame_width),
+              S32(mCodec->mTheoraInfo.frame_height), S32(mCodec->mTheoraInfo.offset_x), S32(mCodec->mTheoraInfo.offset_y));
 
    if (mHasAudio)
    {
-      vorbis_synthesis_init(&mVorbisDsp, &mVorbisInfo);
-      vorbis_block_init(&mVorbisDsp, &mVorbisBlock);
+      vorbis_synthesis_init(&mCodec->mVorbisDsp, &mCodec->mVorbisInfo);
+      vorbis_block_init(&mCodec->mVorbisDsp, &mCodec->mVorbisBlock);
       mVorbisSynthesisOpen = true;
-      Con::print("   Ogg logical stream %x is Vorbis %d channel %d Hz audio.", U32(mVorbisStream.serialno),
-                 mVorbisInfo.channels, S32(mVorbisInfo.rate));
+      Con::print("   Ogg logical stream %x is Vorbis %d channel %d Hz audio.", U32(mCodec->mVorbisStream.serialno),
+                 mCodec->mVorbisInfo.channels, S32(mCodec->mVorbisInfo.rate));
       // The sound layer plays mono and stereo buffers only: a wider track would play as noise
       // with a clock that runs at the wrong speed, so the video goes silent instead.
-      if (mVorbisInfo.channels < 1 || mVorbisInfo.channels > 2)
+      if (mCodec->mVorbisInfo.channels < 1 || mCodec->mVorbisInfo.channels > 2)
       {
          Con::warn("TheoraTexture::setFile - A %d channel sound track cannot be played; the video plays silently.",
-                   mVorbisInfo.channels);
+                   mCodec->mVorbisInfo.channels);
          mHasAudio = false;
       }
       else
          mHasAudio = createAudioSource(description);
       if (!mHasAudio)
       {
-         vorbis_block_clear(&mVorbisBlock);
-         vorbis_dsp_clear(&mVorbisDsp);
+         vorbis_block_clear(&mCodec->mVorbisBlock);
+         vorbis_dsp_clear(&mCodec->mVorbisDsp);
          mVorbisSynthesisOpen = false;
-         ogg_stream_clear(&mVorbisStream);
+         ogg_stream_clear(&mCodec->mVorbisStream);
          mVorbisStreamOpen = false;
       }
    }
    if (!mHasAudio)
    {
-      vorbis_comment_clear(&mVorbisComment);
-      vorbis_info_clear(&mVorbisInfo);
-      vorbis_comment_init(&mVorbisComment);
-      vorbis_info_init(&mVorbisInfo);
+      vorbis_comment_clear(&mCodec->mVorbisComment);
+      vorbis_info_clear(&mCodec->mVorbisInfo);
+      vorbis_comment_init(&mCodec->mVorbisComment);
+      vorbis_info_init(&mCodec->mVorbisInfo);
    }
 
    if (!createTexture())
@@ -198,30 +217,30 @@ S32 TheoraTexture::readData()
 {
    if (!mStream)
       return 0;
-   char* buffer = ogg_sync_buffer(&mOggSync, ReadChunk);
+   char* buffer = ogg_sync_buffer(&mCodec->mOggSync, ReadChunk);
    if (!buffer)
       return 0;
    const U32 before = mStream->getPosition();
    mStream->read(ReadChunk, buffer);
    const U32 after = mStream->getPosition();
    const S32 count = after > before ? S32(std::min<U32>(after - before, ReadChunk)) : 0;
-   ogg_sync_wrote(&mOggSync, count);
+   ogg_sync_wrote(&mCodec->mOggSync, count);
    return count;
 }
 
 void TheoraTexture::queuePage()
 {
    if (mTheoraStreamOpen)
-      ogg_stream_pagein(&mTheoraStream, &mOggPage);
+      ogg_stream_pagein(&mCodec->mTheoraStream, &mCodec->mOggPage);
    if (mHasAudio && mVorbisStreamOpen)
-      ogg_stream_pagein(&mVorbisStream, &mOggPage);
+      ogg_stream_pagein(&mCodec->mVorbisStream, &mCodec->mOggPage);
 }
 
 bool TheoraTexture::nextPage()
 {
    for (;;)
    {
-      const int result = ogg_sync_pageout(&mOggSync, &mOggPage);
+      const int result = ogg_sync_pageout(&mCodec->mOggSync, &mCodec->mOggPage);
       if (result > 0)
          break;
       // A negative result skipped damaged bytes: the next call looks for the next page.
@@ -248,7 +267,7 @@ bool TheoraTexture::parseHeaders()
    bool bosPhase = true;
    while (bosPhase)
    {
-      const int result = ogg_sync_pageout(&mOggSync, &mOggPage);
+      const int result = ogg_sync_pageout(&mCodec->mOggSync, &mCodec->mOggPage);
       if (result < 0)
          continue;
       if (result == 0)
@@ -257,26 +276,26 @@ bool TheoraTexture::parseHeaders()
             break;
          continue;
       }
-      if (!ogg_page_bos(&mOggPage))
+      if (!ogg_page_bos(&mCodec->mOggPage))
       {
          queuePage();
          break;
       }
       ogg_stream_state probe;
-      ogg_stream_init(&probe, ogg_page_serialno(&mOggPage));
-      ogg_stream_pagein(&probe, &mOggPage);
+      ogg_stream_init(&probe, ogg_page_serialno(&mCodec->mOggPage));
+      ogg_stream_pagein(&probe, &mCodec->mOggPage);
       ogg_packet packet;
       const bool havePacket = ogg_stream_packetout(&probe, &packet) > 0;
-      if (havePacket && mTheoraHeaders == 0 && theora_decode_header(&mTheoraInfo, &mTheoraComment, &packet) >= 0)
+      if (havePacket && mTheoraHeaders == 0 && theora_decode_header(&mCodec->mTheoraInfo, &mCodec->mTheoraComment, &packet) >= 0)
       {
-         std::memcpy(&mTheoraStream, &probe, sizeof(probe));
+         std::memcpy(&mCodec->mTheoraStream, &probe, sizeof(probe));
          mTheoraStreamOpen = true;
          mTheoraHeaders = 1;
       }
       else if (havePacket && mVorbisHeaders == 0 &&
-               vorbis_synthesis_headerin(&mVorbisInfo, &mVorbisComment, &packet) >= 0)
+               vorbis_synthesis_headerin(&mCodec->mVorbisInfo, &mCodec->mVorbisComment, &packet) >= 0)
       {
-         std::memcpy(&mVorbisStream, &probe, sizeof(probe));
+         std::memcpy(&mCodec->mVorbisStream, &probe, sizeof(probe));
          mVorbisStreamOpen = true;
          mHasAudio = true;
          mVorbisHeaders = 1;
@@ -298,7 +317,7 @@ bool TheoraTexture::parseHeaders()
       ogg_packet packet;
       while (mTheoraHeaders < 3)
       {
-         const int result = ogg_stream_packetout(&mTheoraStream, &packet);
+         const int result = ogg_stream_packetout(&mCodec->mTheoraStream, &packet);
          if (result == 0)
             break;
          if (result < 0)
@@ -306,7 +325,7 @@ bool TheoraTexture::parseHeaders()
             Con::error("TheoraPlayer::parseHeaders - Error parsing Theora stream headers; corrupt stream? (nothing read?)");
             return false;
          }
-         if (theora_decode_header(&mTheoraInfo, &mTheoraComment, &packet) != 0)
+         if (theora_decode_header(&mCodec->mTheoraInfo, &mCodec->mTheoraComment, &packet) != 0)
          {
             Con::error("TheoraPlayer::parseHeaders - Error parsing Theora stream headers; corrupt stream?  (failed to decode)");
             return false;
@@ -317,7 +336,7 @@ bool TheoraTexture::parseHeaders()
          return true;
       while (mHasAudio && mVorbisHeaders >= 1 && mVorbisHeaders <= 2)
       {
-         const int result = ogg_stream_packetout(&mVorbisStream, &packet);
+         const int result = ogg_stream_packetout(&mCodec->mVorbisStream, &packet);
          if (result == 0)
             break;
          if (result < 0)
@@ -325,14 +344,14 @@ bool TheoraTexture::parseHeaders()
             Con::error("Error parsing vorbis stream headers; corrupt stream? (nothing read?)");
             return false;
          }
-         if (vorbis_synthesis_headerin(&mVorbisInfo, &mVorbisComment, &packet) != 0)
+         if (vorbis_synthesis_headerin(&mCodec->mVorbisInfo, &mCodec->mVorbisComment, &packet) != 0)
          {
             Con::error("Error parsing Vorbis stream headers; corrupt stream? (bad synthesis_headerin)");
             return false;
          }
          mVorbisHeaders++;
       }
-      const int result = ogg_sync_pageout(&mOggSync, &mOggPage);
+      const int result = ogg_sync_pageout(&mCodec->mOggSync, &mCodec->mOggPage);
       if (result > 0)
          queuePage();
       else if (result == 0 && readData() == 0)
@@ -348,8 +367,8 @@ bool TheoraTexture::parseHeaders()
 bool TheoraTexture::createTexture()
 {
    TheoraYuv::buildTables();
-   const U32 width = std::max(mTheoraInfo.width, mTheoraInfo.frame_width);
-   const U32 height = std::max(mTheoraInfo.height, mTheoraInfo.frame_height);
+   const U32 width = std::max(mCodec->mTheoraInfo.width, mCodec->mTheoraInfo.frame_width);
+   const U32 height = std::max(mCodec->mTheoraInfo.height, mCodec->mTheoraInfo.frame_height);
    // A kept texture serves the next video only when it has that video's size.
    if (mShownFrame && (mShownFrame->getWidth() != width || mShownFrame->getHeight() != height))
       releaseTexture();
@@ -396,7 +415,7 @@ void TheoraTexture::releaseTexture()
 void TheoraTexture::convertFrame()
 {
    yuv_buffer yuv;
-   if (!mBackFrame || theora_decode_YUVout(&mTheoraState, &yuv) != 0)
+   if (!mBackFrame || theora_decode_YUVout(&mCodec->mTheoraState, &yuv) != 0)
       return;
    TheoraYuv::Planes planes;
    planes.yWidth = yuv.y_width;
@@ -408,7 +427,7 @@ void TheoraTexture::convertFrame()
    planes.y = yuv.y;
    planes.u = yuv.u;
    planes.v = yuv.v;
-   TheoraYuv::convert(planes, mTheoraInfo.offset_x, mTheoraInfo.offset_y, *mBackFrame);
+   TheoraYuv::convert(planes, mCodec->mTheoraInfo.offset_x, mCodec->mTheoraInfo.offset_y, *mBackFrame);
    publishFrame();
 }
 
@@ -486,20 +505,20 @@ bool TheoraTexture::readyAudio()
 
       float** pcm = nullptr;
       int frames = 0;
-      while ((frames = vorbis_synthesis_pcmout(&mVorbisDsp, &pcm)) <= 0)
+      while ((frames = vorbis_synthesis_pcmout(&mCodec->mVorbisDsp, &pcm)) <= 0)
       {
          ogg_packet packet;
-         const int result = ogg_stream_packetout(&mVorbisStream, &packet);
+         const int result = ogg_stream_packetout(&mCodec->mVorbisStream, &packet);
          if (result > 0)
          {
-            if (vorbis_synthesis(&mVorbisBlock, &packet) == 0)
-               vorbis_synthesis_blockin(&mVorbisDsp, &mVorbisBlock);
+            if (vorbis_synthesis(&mCodec->mVorbisBlock, &packet) == 0)
+               vorbis_synthesis_blockin(&mCodec->mVorbisDsp, &mCodec->mVorbisBlock);
          }
          else if (result == 0 && !nextPage())
             return false;
       }
 
-      const S32 channels = mVorbisInfo.channels;
+      const S32 channels = mCodec->mVorbisInfo.channels;
       const S32 taken = std::min<S32>(frames, S32(MaxBufferValues) / channels);
       S16 values[MaxBufferValues];
       S16* out = values;
@@ -509,13 +528,13 @@ bool TheoraTexture::readyAudio()
             const F64 scaled = std::trunc(F64(pcm[c][i]) * 32767.0);
             *out++ = S16(std::clamp(scaled, -32768.0, 32767.0));
          }
-      vorbis_synthesis_read(&mVorbisDsp, taken);
+      vorbis_synthesis_read(&mCodec->mVorbisDsp, taken);
 
       {
          AudioLock lock;
          gOpenAL.alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, values,
-                              ALsizei(taken * channels * 2), ALsizei(mVorbisInfo.rate));
-         mPlaybackClock.postBuffer(buffer, F64(taken) / F64(mVorbisInfo.rate));
+                              ALsizei(taken * channels * 2), ALsizei(mCodec->mVorbisInfo.rate));
+         mPlaybackClock.postBuffer(buffer, F64(taken) / F64(mCodec->mVorbisInfo.rate));
          if (OggMixedStreamSource* stream = mixedStreamOf(mAudioHandle))
             stream->queueBuffer(buffer);
       }
@@ -576,12 +595,12 @@ bool TheoraTexture::readyVideo(F64 lastShown, F64& frameTime)
    {
       ProfilerSites::ScopedBlock profile(&gReadyVideoSite);
       ogg_packet packet;
-      const int result = ogg_stream_packetout(&mTheoraStream, &packet);
+      const int result = ogg_stream_packetout(&mCodec->mTheoraStream, &packet);
       if (result > 0)
       {
-         if (theora_decode_packetin(&mTheoraState, &packet) != 0)
+         if (theora_decode_packetin(&mCodec->mTheoraState, &packet) != 0)
             continue;
-         frameTime = theora_granule_time(&mTheoraState, mTheoraState.granulepos);
+         frameTime = theora_granule_time(&mCodec->mTheoraState, mCodec->mTheoraState.granulepos);
          const F64 now = getPlaybackTime();
          if (frameTime - now >= 0.0)
             return true;
@@ -649,34 +668,34 @@ void TheoraTexture::destroy(bool keepTexture)
    stopAudio();
    if (mVorbisSynthesisOpen)
    {
-      vorbis_block_clear(&mVorbisBlock);
-      vorbis_dsp_clear(&mVorbisDsp);
+      vorbis_block_clear(&mCodec->mVorbisBlock);
+      vorbis_dsp_clear(&mCodec->mVorbisDsp);
       mVorbisSynthesisOpen = false;
    }
    if (mVorbisStreamOpen)
    {
-      ogg_stream_clear(&mVorbisStream);
+      ogg_stream_clear(&mCodec->mVorbisStream);
       mVorbisStreamOpen = false;
    }
    mHasAudio = false;
    if (mTheoraDecoderOpen)
    {
-      theora_clear(&mTheoraState);
+      theora_clear(&mCodec->mTheoraState);
       mTheoraDecoderOpen = false;
    }
    if (mTheoraStreamOpen)
    {
-      ogg_stream_clear(&mTheoraStream);
+      ogg_stream_clear(&mCodec->mTheoraStream);
       mTheoraStreamOpen = false;
    }
    if (mStream)
    {
       // The headers' structures exist from the moment a stream was taken.
-      vorbis_comment_clear(&mVorbisComment);
-      vorbis_info_clear(&mVorbisInfo);
-      theora_comment_clear(&mTheoraComment);
-      theora_info_clear(&mTheoraInfo);
-      ogg_sync_clear(&mOggSync);
+      vorbis_comment_clear(&mCodec->mVorbisComment);
+      vorbis_info_clear(&mCodec->mVorbisInfo);
+      theora_comment_clear(&mCodec->mTheoraComment);
+      theora_info_clear(&mCodec->mTheoraInfo);
+      ogg_sync_clear(&mCodec->mOggSync);
       ResourceManager::closeStream(mStream);
       mStream = nullptr;
    }

@@ -16,11 +16,8 @@
 #include "video/theoraPlayerClock.h"
 #include "platform/types.h"
 
-#include <ogg/ogg.h>
-#include <theora/theora.h>
-#include <vorbis/codec.h>
-
 #include <atomic>
+#include <memory>
 
 class GBitmap;
 class OggMixedStreamSource;
@@ -69,10 +66,6 @@ public:
    /// The bitmap the texture shows (the newest frame refreshTexture took); null when empty.
    GBitmap* getBitmap() const;
 
-   /// What the headers said (valid while loaded).
-   const theora_info& getTheoraInfo() const { return mTheoraInfo; }
-   const vorbis_info& getVorbisInfo() const { return mVorbisInfo; }
-
    /// Frames handed over by the decode thread since the video was loaded.
    U32 getDecodedFrameCount() const { return mFramesShown.load(); }
 
@@ -98,17 +91,10 @@ private:
 
    Thread* mThread = nullptr;
 
-   ogg_sync_state mOggSync;
-   ogg_page mOggPage;
-   ogg_stream_state mTheoraStream;
-   ogg_stream_state mVorbisStream;
-   theora_info mTheoraInfo;
-   theora_comment mTheoraComment;
-   theora_state mTheoraState;
-   vorbis_info mVorbisInfo;
-   vorbis_comment mVorbisComment;
-   vorbis_dsp_state mVorbisDsp;
-   vorbis_block mVorbisBlock;
+   /// The Ogg, Theora and Vorbis decoder states, kept out of this header so that its includers
+   /// (every video control) do not compile the codecs' headers.
+   struct Codec;
+   std::unique_ptr<Codec> mCodec;
    S32 mTheoraHeaders = 0;
    S32 mVorbisHeaders = 0;
    bool mTheoraStreamOpen = false;

@@ -7,6 +7,7 @@
 #include "support/gameTreeSupport.h"
 
 #include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
 
 using namespace SoundFixtures;
 

@@ -20,6 +20,7 @@
 #include "support/waitUntil.h"
 
 #include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
 
 #include <unistd.h>
 

@@ -3,7 +3,7 @@
 
 #include "console/console.h"
 #include "sim/simManager.h"
-#include "core/chunkFile.h"
+#include "sim/chunkFile.h"
 #include "core/memStream.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"

@@ -20,8 +20,12 @@ namespace
    public:
       explicit FuzzConnection(bool toServer)
       {
+         // The client receives ghosts, so the ghost-always events reach their loading.
          if (toServer)
+         {
             setTypeFlag(ConnectionToServer);
+            setGhostTo();
+         }
          setTranslatesStrings(true);
       }
       void sendPacketBytes(BitStream*) override {}

@@ -3,6 +3,7 @@
 
 #include "script/compiler.h"
 #include "console/console.h"
+#include "console/stringEscapes.h"
 #include "script/scriptLexer.h"
 #include "script/scriptParser.h"
 #include "core/stringFunctions.h"

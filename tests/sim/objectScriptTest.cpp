@@ -1,7 +1,7 @@
 // The object instructions of the script language, ScriptObject and ScriptGroup callbacks, and
 // ConsoleLogger, run through script text.
 
-#include "console/consoleLogger.h"
+#include "sim/consoleLogger.h"
 #include "support/simTestSupport.h"
 #include "support/tempDirectory.h"
 

@@ -13,7 +13,9 @@
 
 extern char** environ;
 
-GameProcess::GameProcess(const std::string& projectFolder, const std::vector<std::string>& arguments) : mLogFile(projectFolder + "/zemora-output.log")
+GameProcess::GameProcess(const std::string& projectFolder, const std::vector<std::string>& arguments,
+                         const std::string& executable)
+   : mLogFile(projectFolder + "/zemora-output.log")
 {
    std::vector<std::string> environment = {"ZEMORA_AUTO_ANSWER=1", "ALSOFT_DRIVERS=null",
                                            "XDG_DATA_HOME=" + projectFolder + "/home"};
@@ -29,7 +31,7 @@ GameProcess::GameProcess(const std::string& projectFolder, const std::vector<std
       envp.push_back(entry.data());
    envp.push_back(nullptr);
 
-   std::string program = ZEMORA_EXECUTABLE, projectSwitch = "-project", folder = projectFolder;
+   std::string program = executable, projectSwitch = "-project", folder = projectFolder;
    std::vector<std::string> words = arguments;
    std::vector<char*> argv = {program.data(), projectSwitch.data(), folder.data()};
    for (std::string& word : words)

@@ -12,8 +12,9 @@ class GameProcess
 public:
    /// Starts `zemora -project folder [arguments...]` with automatic answers, the null sound device
    /// and its user data under the folder. The display is the test program's own (DISPLAY is
-   /// inherited).
-   explicit GameProcess(const std::string& projectFolder, const std::vector<std::string>& arguments = {});
+   /// inherited). program names another build of the engine (the test game zemora_netgame).
+   explicit GameProcess(const std::string& projectFolder, const std::vector<std::string>& arguments = {},
+                        const std::string& program = ZEMORA_EXECUTABLE);
    ~GameProcess();
    GameProcess(const GameProcess&) = delete;
    GameProcess& operator=(const GameProcess&) = delete;

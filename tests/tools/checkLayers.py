@@ -4,10 +4,14 @@
     checkLayers.py [--layers FILE] [ROOT]
 
 ROOT is the source tree (the folder that holds engine/; by default the one this script is in).
-Fails, naming the file, the line and both layers, when a file includes from a layer above its own;
-when a folder under engine/ is in no layer, or the list names something that is not there; and
-when a file outside engine/host/ includes a system header of the libraries only the host layer may
-use. Exit status 0 when the tree obeys, 1 when it does not, 2 when the list cannot be read.
+Fails, naming the file, the line and both layers, when a file includes from a layer above its own
+(quoted or angle-bracket includes alike, when they name an engine file); when a folder under
+engine/ is in no layer, or the list names something that is not there; when a file outside
+engine/host/ includes a system header of the libraries only the host layer may use; when a header
+of the sound, video, GUI or scene folders includes a codec's header; when a file outside the
+drawing folders includes the OpenGL binding; and when an entry of the known crossings below no
+longer happens. Exit status 0 when the tree obeys, 1 when it does not, 2 when the list cannot be
+read.
 """
 
 import argparse
@@ -28,6 +32,82 @@ HOST_ONLY_HEADERS = [
     ("OpenAL", re.compile(r"^AL/")),
 ]
 HOST_FOLDER = "host"
+
+# The codecs' headers stay inside the sound and video code's own .cpp files: a public header of
+# these folders that included one would make every includer of a sound or a video control compile
+# the codec (keep its state behind a small implementation struct instead).
+CODEC_HEADERS = re.compile(r"^(ogg|vorbis|theora)/")
+CODEC_FREE_HEADER_FOLDERS = ("audio", "video", "gui", "scene")
+
+# The OpenGL binding (every GL call goes through its function table) is for the code that draws:
+# the rendering library, 3D shapes, the video player, the binding itself, the platform's window
+# and the host layer. Everything else draws through dgl/.
+GL_BINDING = "gl/platformGL.h"
+GL_FOLDERS = ("dgl", "ts", "video", "gl", "platformSDL", "host")
+# Files that still call GL directly, each with the reason; the list only shrinks.
+GL_ALLOWED_FILES = {
+    # The scene's 3D-shape renderer sets up its projection through dgl/ and hands over to ts/, which
+    # draws its meshes itself.
+    "scene/kinds/shape3DRender.cpp": "hands over to ts/",
+    # Drawing that dgl/ does not offer yet: reading the back buffer back (screenshots, the colour
+    # picker), blend-colour effects, the canvas's front/back buffer choice, and a few lines and
+    # triangles drawn with immediate-mode calls.
+    "game/screenShot.cpp": "reads the back buffer",
+    "gui/controls/guiColorPickerCtrl.cpp": "reads the back buffer; immediate-mode quads",
+    "gui/controls/guiEffectCanvas.cpp": "blend-colour effects",
+    "gui/controls/guiVectorFieldCtrl.cpp": "blend-colour effects",
+    "gui/controls/guiTextEditSliderCtrl.cpp": "immediate-mode triangles",
+    "gui/controls/guiTreeViewInput.cpp": "line width",
+    "gui/core/guiCanvasRender.cpp": "front/back buffer choice and finishing the frame",
+}
+
+# Includes that still run against the layer order, each with the reason it is still there. The
+# list only shrinks: an entry whose include is gone is reported, so it is removed with the fix.
+# (includer, included) relative to engine/.
+KNOWN_CROSSINGS = {
+    # The return buffers: bindings write their results into the interpreter's string stack, which
+    # they reach through its own header until return buffers have an interface of their own on
+    # the console's floor.
+    **{(includer, "script/stringStack.h"): "return buffers on the string stack" for includer in (
+        "console/console.h", "console/console.cpp", "console/consoleNamespace.cpp", "console/consoleObject.cpp",
+        "console/consoleTypes.cpp", "console/consoleVariables.cpp", "math/mConsoleFunctions.cpp",
+        "math/mathText.cpp", "math/mathTypes.cpp", "platform/platformVideo.cpp",
+        "sim/dynamicFieldDictionary.cpp", "sim/simObject.cpp", "sim/streamObject.cpp", "sim/zipObject.cpp")},
+    # The console's runtime: the evaluation entry points (Con::evaluate, executef on an object),
+    # the namespaces that hold code blocks and the evaluation state whose current object is an
+    # object live in console/ beside the binding interface, so they reach the language and the
+    # object model above it. They belong with the language.
+    ("console/console.cpp", "script/codeBlock.h"): "the console's runtime",
+    ("console/console.cpp", "sim/simEvent.h"): "the console's runtime",
+    ("console/console.cpp", "sim/simManager.h"): "the console's runtime",
+    ("console/console.cpp", "sim/simObject.h"): "the console's runtime",
+    ("console/console.cpp", "sim/simSet.h"): "the console's runtime",
+    ("console/consoleDoc.cpp", "script/codeBlock.h"): "the console's runtime",
+    ("console/consoleInternal.h", "sim/checkedObjectPtr.h"): "the console's runtime",
+    ("console/consoleInternal.h", "sim/simObject.h"): "the console's runtime",
+    ("console/consoleNamespace.cpp", "script/codeBlock.h"): "the console's runtime",
+    ("console/consoleTypes.cpp", "sim/simBase.h"): "the object-reference console types",
+    ("console/fileSystemFunctions.cpp", "script/codeBlock.h"): "the console's runtime (compiled-file names)",
+    # An object's persistent name must be a script identifier when it is written out.
+    ("sim/simObjectPersistence.cpp", "script/scriptLexer.h"): "the identifier rule of the lexer",
+    # Services below the console that report to it and read its preferences ($pref variables,
+    # errors on the console); the reporting would go through a hook registered from above.
+    ("core/resManager.cpp", "console/console.h"): "reports and preferences",
+    ("core/zip/zipArchive.cpp", "console/console.h"): "reports and preferences",
+    ("core/zip/zipPassword.cpp", "console/console.h"): "reports and preferences",
+    ("platform/platformAssert.cpp", "console/console.h"): "reports and preferences",
+    ("platform/platformMemory.cpp", "console/console.h"): "reports and preferences",
+    ("platform/platformVideo.cpp", "console/console.h"): "reports and preferences",
+    # A packet names an object's class by its class id, which the class registry hands out.
+    ("core/bitStream.cpp", "console/consoleObject.h"): "class ids in packets",
+    # The services' console functions and variables, defined beside the services they bind.
+    ("platform/gameInterface.cpp", "console/console.h"): "bindings beside their service",
+    ("platform/gameInterface.cpp", "console/consoleTypes.h"): "bindings beside their service",
+    ("platform/gameInterface.cpp", "core/fileStream.h"): "journal files",
+    ("platform/platformRedBook.cpp", "console/console.h"): "bindings beside their service",
+    ("platform/profiler.cpp", "console/console.h"): "bindings beside their service",
+    ("platform/profiler.cpp", "core/fileStream.h"): "the profile dump file",
+}
 SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp", ".inl")
 
 
@@ -115,10 +195,10 @@ def sourceLines(path):
             yield number, "".join(kept)
 
 
-def resolve(engine, includer, name):
-    """The included file relative to engine/, looked for beside the includer first and then from
-    engine/, as the compiler looks for a quoted name; None when it is not in the engine."""
-    for base in (os.path.dirname(includer), engine):
+def resolve(engine, includer, name, besideIncluder=True):
+    """The included file relative to engine/, looked for beside the includer first (a quoted
+    name) and then from engine/, as the compiler looks for it; None when it is not in the engine."""
+    for base in ((os.path.dirname(includer), engine) if besideIncluder else (engine,)):
         candidate = os.path.normpath(os.path.join(base, name))
         if os.path.isfile(candidate):
             relative = os.path.relpath(candidate, engine).replace(os.sep, "/")
@@ -127,8 +207,12 @@ def resolve(engine, includer, name):
     return None
 
 
-def check(root, layersPath):
-    """Every violation as a message; the list's own faults first."""
+def check(root, layersPath, knownCrossings=None, allowedGL=None):
+    """Every violation as a message; the list's own faults first. knownCrossings and allowedGL
+    stand in for the lists above (the checker's own cases pass theirs)."""
+    knownCrossings = KNOWN_CROSSINGS if knownCrossings is None else knownCrossings
+    allowedGL = GL_ALLOWED_FILES if allowedGL is None else allowedGL
+    crossingsSeen = set()
     engine = os.path.join(root, "engine")
     layers = LayerList(layersPath)
     problems = list(layers.errors)
@@ -168,17 +252,34 @@ def check(root, layersPath):
                             written = f"<{included}>" if delimiter == "<" else f'"{included}"'
                             problems.append(f"{where}: includes {written}, a system header of {library}, which only "
                                             f"engine/{HOST_FOLDER}/ may include (use its headers)")
-                if delimiter != '"':
-                    continue
-                target = resolve(engine, path, included)
+                if relative.endswith(".h") and relative.split("/", 1)[0] in CODEC_FREE_HEADER_FOLDERS \
+                        and CODEC_HEADERS.search(included):
+                    problems.append(f"{where}: includes <{included}>, a codec header, in a public header: keep the "
+                                    f"codec's state behind an implementation struct in the .cpp")
+                # An angle-bracket name is looked for from engine/ only, as the compiler's include path
+                # does; a quoted one beside the includer first.
+                target = resolve(engine, path, included, besideIncluder=delimiter == '"')
+                drawing = tuple(f + "/" for f in GL_FOLDERS)
+                if target == GL_BINDING and not relative.startswith(drawing) and relative not in allowedGL:
+                    problems.append(f"{where}: includes {GL_BINDING}, which only {', '.join(GL_FOLDERS)} may "
+                                    f"include (draw through dgl/)")
                 if target is None:
                     continue
                 theirs = layers.layerOf(target)
                 if theirs is None:
                     continue  # reported with its folder
                 if theirs[0] > own[0]:
+                    if (relative, target) in knownCrossings:
+                        crossingsSeen.add((relative, target))
+                        continue
                     problems.append(f"{where}: includes \"{included}\" of layer {layers.describe(*theirs)}, "
                                     f"above its own layer {layers.describe(*own)}")
+    for includer, included in sorted(set(knownCrossings) - crossingsSeen):
+        problems.append(f"engine/{includer}: no longer includes {included} against the layer order: "
+                        f"remove it from the known crossings in checkLayers.py")
+    for name in sorted(allowedGL):
+        if not os.path.isfile(os.path.join(engine, name)):
+            problems.append(f"engine/{name}: allowed to include {GL_BINDING} but is gone: remove it from the list")
     return problems
 
 

@@ -4,7 +4,7 @@
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
-#include "script/scriptLexer.h"
+#include "console/stringEscapes.h"
 #include "core/stream.h"
 
 #include <cstring>

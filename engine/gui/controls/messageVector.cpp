@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "core/stringFunctions.h"
-#include "script/scriptLexer.h"
+#include "console/stringEscapes.h"
 #include "sim/fileObject.h"
 
 #include <algorithm>

@@ -10,7 +10,6 @@
 #include "gui/core/guiEditorHooks.h"
 #include "gui/core/guiHost.h"
 #include "gui/core/guiPainters.h"
-#include "gl/platformGL.h"
 #include "i18n/lang.h"
 #include "math/mathTypes.h"
 

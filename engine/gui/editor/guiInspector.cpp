@@ -11,7 +11,7 @@
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiPainters.h"
 #include "gui/editor/guiInspectorTypes.h"
-#include "script/scriptLexer.h"
+#include "console/stringEscapes.h"
 #include "sim/simManager.h"
 
 #include <algorithm>

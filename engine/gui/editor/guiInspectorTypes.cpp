@@ -9,7 +9,7 @@
 #include "gui/controls/guiPopUpMenuCtrl.h"
 #include "gui/controls/guiTextEditCtrl.h"
 #include "gui/core/guiControlProfile.h"
-#include "script/scriptLexer.h"
+#include "console/stringEscapes.h"
 #include "sim/simManager.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 
 #include "sim/simManager.h"
 #include "core/bitStream.h"
-#include "core/chunkFile.h"
+#include "sim/chunkFile.h"
 #include "core/crc.h"
 #include "core/memStream.h"
 #include "core/resManager.h"

@@ -1,4 +1,4 @@
-#include "console/consoleLogger.h"
+#include "sim/consoleLogger.h"
 
 #include "console/console.h"
 #include "console/consoleTypes.h"

@@ -1,4 +1,4 @@
-#include "core/chunkFile.h"
+#include "sim/chunkFile.h"
 
 #include "console/console.h"
 #include "console/consoleTypes.h"

@@ -3,10 +3,10 @@
 // ctest: PROCESSORS 2
 
 #include "core/zip/zipArchive.h"
-#include "core/zipObject.h"
+#include "sim/zipObject.h"
 #include "support/simTestSupport.h"
 #include "support/tempDirectory.h"
-#include "zipTestSupport.h"
+#include "core/zipTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/zipObject.h"
+#include "sim/zipObject.h"
 
 #include "console/console.h"
 #include "sim/simFileNames.h"
