@@ -4,6 +4,9 @@
 // sheet (SDL_RenderGeometry) in the same run. Both sides end each frame by reading one pixel back,
 // so the time includes the rasteriser's work. The GL calls of one frame are counted on the
 // recording table. Run it with a display, e.g. tests/support/withXvfb.sh bench/bench_drawBench.
+// Each side draws a second of frames before it is timed: the first frames compile the software
+// rasteriser's shaders for the states they meet, which takes longer than many warm frames, and
+// without the warm-up a side whose first frame is slow would be timed by that one frame alone.
 
 #include "console/console.h"
 #include "core/frameAllocator.h"
@@ -149,7 +152,7 @@ namespace
    {
       timeDglFrames(state, drawDglFrame, Quads + Strings * StringLength, true);
    }
-   BENCHMARK(DglFrame)->Unit(benchmark::kMillisecond);
+   BENCHMARK(DglFrame)->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond);
 
    /// The 2D scene's load: 10,000 quads of one 32 x 32 image, each with its own colour, through
    /// the drawing library (the peer to compare with draws the same quads one call per quad).
@@ -177,7 +180,7 @@ namespace
    }
    // The processor time of the whole process, as the peer script reads it with os.clock: the
    // rasteriser's threads count, and a machine busy with other work does not inflate it.
-   BENCHMARK(DglTintedQuads)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+   BENCHMARK(DglTintedQuads)->MeasureProcessCPUTime()->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond);
 
    /// SDL2's renderer over its own OpenGL context on a window of the same size, with the same
    /// bitmap and the font's first glyph sheet as textures.
@@ -296,5 +299,5 @@ namespace
       state.SetItemsProcessed(state.iterations() * (Quads + Strings * StringLength));
       engine.context->makeCurrent();
    }
-   BENCHMARK(SdlFrame)->Unit(benchmark::kMillisecond);
+   BENCHMARK(SdlFrame)->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond);
 }

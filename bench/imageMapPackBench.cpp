@@ -1,5 +1,5 @@
 // Packing image-map frames onto texture pages beside stb_rect_pack packing the same rectangles in
-// the same run: 100, 1,000 and 5,000 frames of 8 to 128 texels (filter-padded, one fixed seed)
+// the same run: 100, 1,000, 4,096, 5,000 and 16,384 frames of 8 to 128 texels (filter-padded, one fixed seed)
 // under a 2,048 limit. stb is given the very page sizes the engine's search chose, in order (more
 // of the last one if it needs them), so both fit percentages are measured on the same pages.
 // Counters: "fit" (placed texels over page texels, in percent) and "pages".
@@ -104,5 +104,5 @@ namespace
    }
 }
 
-BENCHMARK(EnginePacking)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(StbRectPack)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(EnginePacking)->Arg(100)->Arg(1000)->Arg(4096)->Arg(5000)->Arg(16384)->Unit(benchmark::kMillisecond);
+BENCHMARK(StbRectPack)->Arg(100)->Arg(1000)->Arg(4096)->Arg(5000)->Arg(16384)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,11 @@
 // Mark-up text layout beside Pango: the same chat-like text (coloured names, links, a bigger
 // face now and then), its tags written as Pango markup, laid out at the same width with the same
 // font file (DejaVu Sans Mono through fontconfig on both sides). Two shapes: one reflow of 10 KB,
-// 100 KB and 1 MB of mark-up, and a chat log that grows a line at a time with a reflow after each
-// line, where what matters is how the cost grows with the log's length.
+// 100 KB and 1 MB of mark-up, and a chat log that grows a line at a time with a layout after each
+// line, where what matters is how the cost grows with the log's length. In the log both sides lay
+// out only what is new: the engine goes on from the log's last line break (as the control does
+// after addText), Pango lays out the new line as a paragraph of its own, kept beside the earlier
+// ones (as a text view keeps one layout per paragraph).
 
 #include "core/frameAllocator.h"
 #include "core/resManager.h"
@@ -169,7 +172,7 @@ void BM_EngineChatLog(benchmark::State& state)
       for (const ChatLine& line : lines)
       {
          text.append(reinterpret_cast<const UTF8*>(line.markup.c_str()));
-         layout.reflow(text.utf16(), start);
+         layout.reflowAppended(text.utf16(), start);
       }
       benchmark::DoNotOptimize(layout.getLargestY());
    }
@@ -183,22 +186,28 @@ void BM_PangoChatLog(benchmark::State& state)
    for (auto _ : state)
    {
       Pango side;
-      std::string markup;
+      std::vector<PangoLayout*> paragraphs;
+      paragraphs.reserve(lines.size());
       int height = 0;
       for (const ChatLine& line : lines)
       {
-         markup += line.pango;
-         height = side.layOut(markup);
+         PangoLayout* paragraph = pango_layout_copy(side.layout);
+         pango_layout_set_markup(paragraph, line.pango.c_str(), int(line.pango.size()));
+         int width = 0, lineHeight = 0;
+         pango_layout_get_pixel_size(paragraph, &width, &lineHeight);
+         height += lineHeight;
+         paragraphs.push_back(paragraph);
       }
       benchmark::DoNotOptimize(height);
+      for (PangoLayout* paragraph : paragraphs)
+         g_object_unref(paragraph);
    }
 }
 } // namespace
 
 BENCHMARK(BM_EngineReflow)->Arg(10 << 10)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PangoLayout)->Arg(10 << 10)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
-// The engine's log grows to 10,000 lines; Pango's cost per reflow grows with the square of the
-// text's length (1 MB takes it most of a minute, a log of 500 lines seconds), so its log stops
-// at 1,000 lines, and the two are compared by how their times grow from 250 to 500 lines.
-BENCHMARK(BM_EngineChatLog)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PangoChatLog)->Arg(250)->Arg(500)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Both logs grow to 10,000 lines; a line costs the same at the end as at the start when the
+// times grow as the line counts do.
+BENCHMARK(BM_EngineChatLog)->Arg(250)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PangoChatLog)->Arg(250)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

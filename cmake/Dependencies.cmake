@@ -9,7 +9,9 @@ pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(XRANDR REQUIRED IMPORTED_TARGET xrandr x11)
 # What each key types with shift and AltGr held, and which keys are dead, in the X server's layout.
 pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon xkbcommon-x11 xcb)
-# The desktop's menus (pop-up menus and the window's menu bar) are GTK 3 menus.
+# The desktop's menus (pop-up menus and the window's menu bar) are GTK 3 menus. Only GTK's headers
+# are used at build time: the host layer loads the library when a menu is first shown
+# (engine/host/gtk/menus.cpp), so a game that shows none never pays for loading it.
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
@@ -34,5 +36,6 @@ pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theora)
 
 # What the engine proper links: plain data libraries whose headers any subsystem may use.
 set(ZEMORA_SYSTEM_LIBS Threads::Threads ZLIB::ZLIB PNG::PNG JPEG::JPEG GIF::GIF PkgConfig::OGGVORBIS PkgConfig::THEORA ${ZEMORA_TINYXML})
-# What only the host layer links (engine/host); nothing outside it sees these headers.
-set(ZEMORA_HOST_PRIVATE_LIBS PkgConfig::SDL2 PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::XRANDR PkgConfig::XKBCOMMON PkgConfig::GTK3)
+# What only the host layer links (engine/host); nothing outside it sees these headers. GTK is not
+# among them: the menus load it on first use (engine/host/gtk/menus.cpp).
+set(ZEMORA_HOST_PRIVATE_LIBS PkgConfig::SDL2 PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::XRANDR PkgConfig::XKBCOMMON)

@@ -16,6 +16,7 @@
 #include "core/stringTable.h"
 #include "platform/platformFile.h"
 #include "platform/platformThread.h"
+#include "script/interpreter.h"
 
 #include <atomic>
 #include <cstring>
@@ -93,7 +94,7 @@ bool Con::isMainThread()
 
 void Con::setVariable(const char* name, const char* value)
 {
-   gEvalState.globals.setVariable(prefixedName(name, '$'), value);
+   Interpreter::running().frames.globals.setVariable(prefixedName(name, '$'), value);
 }
 
 void Con::setBoolVariable(const char* name, bool value)
@@ -117,7 +118,7 @@ void Con::setFloatVariable(const char* name, F32 value)
 
 void Con::setLocalVariable(const char* name, const char* value)
 {
-   if (VariableTable* frame = gEvalState.innermostFrame())
+   if (VariableTable* frame = Interpreter::running().frames.innermostFrame())
       frame->setVariable(prefixedName(name, '%'), value);
 }
 
@@ -126,7 +127,7 @@ const char* Con::getVariable(const char* name)
    if (!name || !name[0])
       return "";
    if (name[0] == '$' || !std::strchr(name, '.') || isFunction(name))
-      return gEvalState.globals.getVariable(prefixedName(name, '$'));
+      return Interpreter::running().frames.globals.getVariable(prefixedName(name, '$'));
 
    // A dotted path: an object, then a field of it, then fields of the objects those name.
    char path[PrintBufferSize];
@@ -174,7 +175,7 @@ F32 Con::getFloatVariable(const char* name, F32 defaultValue)
 
 bool Con::bindVariable(const char* name, S32 typeId, void* dataPointer)
 {
-   gEvalState.globals.bind(name, typeId, dataPointer);
+   Interpreter::running().frames.globals.bind(name, typeId, dataPointer);
    return true;
 }
 
@@ -310,10 +311,10 @@ const char* Con::executeFunction(S32 argc, const char** argv)
    if (!entry)
    {
       warnTyped(ConsoleLogEntry::Script, "%s: Unknown command.", argv[0]);
-      gStringStack.clearFunctionOffset();
+      Interpreter::running().strings.clearFunctionOffset();
       return "";
    }
-   return entry->execute(argc, argv, &gEvalState);
+   return entry->execute(argc, argv, &Interpreter::running().frames);
 }
 
 const char* Con::executeFunctionArgs(S32 argc, ...)
@@ -347,7 +348,7 @@ const char* Con::execute(SimObject* object, S32 argc, const char** argv, bool th
    Namespace::Entry* entry = ns->lookup(StringTable->insert(argv[0]));
    if (!entry)
    {
-      gStringStack.clearFunctionOffset();
+      Interpreter::running().strings.clearFunctionOffset();
       return "";
    }
    return entry->executeOn(object, argc, argv);
@@ -473,7 +474,7 @@ S32 Con::tabComplete(char* inputBuffer, S32 cursorPosition, S32 maxResultLength,
    if (SimObject* object = state.object)
       candidate = object->tabComplete(word, state.baseLength, forward);
    else if (word[0] == '$')
-      candidate = gEvalState.globals.tabComplete(word, state.baseLength, forward);
+      candidate = Interpreter::running().frames.globals.tabComplete(word, state.baseLength, forward);
    else
       candidate = Namespace::global()->tabComplete(word, state.baseLength, forward);
 

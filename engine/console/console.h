@@ -49,10 +49,12 @@
 // (after `Con::init`, normally in the subsystem's own init function). Plain values:
 // `Con::setVariable`, `Con::getIntVariable` and friends.
 
-#include "script/stringStack.h"  // Con::allocReturnBuffer and friends, for native results
+#include "console/returnBuffers.h"
 #include "platform/types.h"
 
 #include <cstdarg>
+#include <cstdint>
+#include <cstring>
 
 class SimObject;
 class Namespace;

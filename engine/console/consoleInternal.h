@@ -767,5 +767,3 @@ private:
 /// `$Con::warnUndefinedVariables`: warn when script reads a variable that does not exist.
 extern bool gWarnUndefinedScriptVariables;
 
-/// The one evaluation state.
-extern EvalState gEvalState;

@@ -7,6 +7,7 @@
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
 #include "script/stringStack.h"
+#include "script/interpreter.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -516,15 +517,15 @@ const char* Namespace::Entry::executeOn(SimObject* object, S32 argc, const char*
    // The method may delete the caller's object, which is then restored as none (the current
    // object is checked, not watched: callbacks switch it back and forth many times a frame, a
    // routed call once per part, and nearly none deletes anything).
-   const bool switchesObject = gEvalState.currentObject.get() != object;
+   const bool switchesObject = Interpreter::running().frames.currentObject.get() != object;
    CheckedObjectPtr caller;
    if (switchesObject)
    {
-      caller = gEvalState.currentObject;
-      gEvalState.currentObject = object;
+      caller = Interpreter::running().frames.currentObject;
+      Interpreter::running().frames.currentObject = object;
    }
    const char* result;
-   if (type == ScriptFunctionType && functionOffset && code && !gEvalState.tracing &&
+   if (type == ScriptFunctionType && functionOffset && code && !Interpreter::running().frames.tracing &&
        U32(argc - 1) <= StringStack::MaxArgs)
    {
       // A script method takes its receiver's id as a number, as from a script call site: no text
@@ -538,11 +539,11 @@ const char* Namespace::Entry::executeOn(SimObject* object, S32 argc, const char*
       formatS32(idText, S32(object->getId()));
       const char* savedArgument = argv[1];
       argv[1] = idText;
-      result = execute(argc, argv, &gEvalState);
+      result = execute(argc, argv, &Interpreter::running().frames);
       argv[1] = savedArgument;
    }
    if (switchesObject)
-      gEvalState.currentObject = caller;
+      Interpreter::running().frames.currentObject = caller;
    return result;
 }
 

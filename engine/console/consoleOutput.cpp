@@ -14,6 +14,7 @@
 #include "platform/platformClipboard.h"
 #include "platform/platformMutex.h"
 #include "platform/platformTime.h"
+#include "script/interpreter.h"
 
 #include <atomic>
 #include <cstdio>
@@ -150,9 +151,9 @@ void Con::emit(U32 level, S32 type, const char* format, va_list arguments)
 
    char buffer[PrintBufferSize];
    U32 indentation = 0;
-   if (gEvalState.tracing && isMainThread())
+   if (Interpreter::running().frames.tracing && isMainThread())
    {
-      indentation = 3 * gEvalState.stack.size();
+      indentation = 3 * Interpreter::running().frames.stack.size();
       if (indentation > MaxTraceIndentation)
          indentation = MaxTraceIndentation;
       std::memset(buffer, ' ', indentation);

@@ -12,6 +12,7 @@
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
 #include "platform/platformMemory.h"
+#include "script/interpreter.h"
 
 #include <algorithm>
 #include <bit>
@@ -20,7 +21,6 @@
 #include <string>
 #include <vector>
 
-EvalState gEvalState;
 U64 gVariableRemovals = 0;
 
 namespace
@@ -952,7 +952,7 @@ CONSOLE_FUNCTION(backtrace, void, 1, 1,
                  "() Use the backtrace function to print the current callstack to the console.")
 {
    std::string trace;
-   for (VariableTable* frame : gEvalState.stack)
+   for (VariableTable* frame : Interpreter::running().frames.stack)
    {
       trace += "->";
       if (frame->nameSpace && frame->nameSpace->name)

@@ -10,6 +10,7 @@
 #include "console/stringEscapes.h"
 #include "core/resManager.h"
 #include "core/stringFunctions.h"
+#include "script/interpreter.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -457,7 +458,7 @@ CONSOLE_FUNCTION(NextToken, const char*, 4, 4,
    std::string token(p, tokenLength);
    p += tokenLength;
    // Top-level code runs in a frame too, but only a function's frame names the function.
-   const VariableTable* frame = gEvalState.innermostFrame();
+   const VariableTable* frame = Interpreter::running().frames.innermostFrame();
    if (frame && frame->functionName)
       Con::setLocalVariable(argv[2], token.c_str());
    else

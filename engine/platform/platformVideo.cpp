@@ -3,7 +3,7 @@
 #include "platform/platformVideo.h"
 
 #include "console/console.h"
-#include "script/stringStack.h"
+#include "console/returnBuffers.h"
 #include "core/stringFunctions.h"
 #include "platform/gameInterface.h"
 #include "platform/platformWindow.h"
@@ -155,7 +155,7 @@ const char* DisplayDevice::getResolutionList()
       return nullptr;
    // "65535 65535 32\t" at most per entry.
    const U32 capacity = mResolutionList.size() * 20 + 1;
-   char* text = gStringStack.getReturnBuffer(capacity);
+   char* text = Con::allocReturnBuffer(capacity);
    U32 length = 0;
    for (const Resolution& mode : mResolutionList)
       length += U32(std::snprintf(text + length, capacity - length, "%u %u %u\t", mode.width, mode.height, mode.bpp));
@@ -417,7 +417,7 @@ const char* Video::getDeviceList()
    U32 capacity = 1;
    for (DisplayDevice* device : smDeviceList)
       capacity += U32(std::strlen(device->getName() ? device->getName() : "")) + 1;
-   char* text = gStringStack.getReturnBuffer(capacity);
+   char* text = Con::allocReturnBuffer(capacity);
    text[0] = '\0';
    for (U32 i = 0; i < smDeviceList.size(); ++i)
    {
@@ -598,7 +598,7 @@ CONSOLE_FUNCTION(getRes, const char*, 1, 1,
                  "<bitdepth>\"")
 {
    const Resolution current = Video::getResolution();
-   char* text = gStringStack.getReturnBuffer(40);
+   char* text = Con::allocReturnBuffer(40);
    std::snprintf(text, 40, "%d %d %d", S32(current.width), S32(current.height), S32(current.bpp));
    return text;
 }
@@ -629,7 +629,7 @@ CONSOLE_FUNCTION(getDesktopResolution, const char*, 1, 1,
                  "setScreenMode, switchBitDepth")
 {
    const Point2I desktop = Platform::getDesktopResolution();
-   char* text = gStringStack.getReturnBuffer(40);
+   char* text = Con::allocReturnBuffer(40);
    std::snprintf(text, 40, "%d %d %d", desktop.x, desktop.y, Platform::getDesktopBitsPerPixel());
    return text;
 }

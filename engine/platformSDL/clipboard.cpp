@@ -2,7 +2,7 @@
 
 #include "platform/platformClipboard.h"
 
-#include "script/stringStack.h"
+#include "console/returnBuffers.h"
 #include "host/clipboard.h"
 
 #include <cstring>
@@ -13,7 +13,7 @@ const char* Platform::getClipboard()
    if (text.empty())
       return "";
    // A copy that lives as long as any other script result.
-   char* result = gStringStack.getReturnBuffer(U32(text.size() + 1));
+   char* result = Con::allocReturnBuffer(U32(text.size() + 1));
    std::memcpy(result, text.c_str(), text.size() + 1);
    return result;
 }

@@ -5,7 +5,7 @@
 #include "platformSDL/openGLDevice.h"
 
 #include "console/console.h"
-#include "script/stringStack.h"
+#include "console/returnBuffers.h"
 #include "host/displayModes.h"
 #include "host/video.h"
 #include "platform/platformMessageBox.h"
@@ -513,7 +513,7 @@ const char* OpenGLDevice::driverInfoText()
          part = "";
       length += U32(std::strlen(part));
    }
-   char* text = gStringStack.getReturnBuffer(length);
+   char* text = Con::allocReturnBuffer(length);
    std::snprintf(text, length, "%s\t%s\t%s\t%s", parts[0], parts[1], parts[2], parts[3]);
    return text;
 }

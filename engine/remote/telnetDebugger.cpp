@@ -7,6 +7,7 @@
 #include "core/stringTable.h"
 #include "platform/gameInterface.h"
 #include "platform/platformTime.h"
+#include "script/interpreter.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -312,7 +313,7 @@ void TelnetDebugger::processLine(const std::string& line)
       if (mState == Connected)
       {
          setBreakOnNextStatement(true);
-         mStackPopBreakIndex = S32(gEvalState.stack.size());
+         mStackPopBreakIndex = S32(Interpreter::running().frames.stack.size());
          mProgramPaused = false;
          send("RUNNING\r\n");
       }
@@ -321,7 +322,7 @@ void TelnetDebugger::processLine(const std::string& line)
       if (mState == Connected)
       {
          setBreakOnNextStatement(false);
-         const S32 depth = S32(gEvalState.stack.size());
+         const S32 depth = S32(Interpreter::running().frames.stack.size());
          mStackPopBreakIndex = depth > 1 ? depth - 1 : -1;
          mProgramPaused = false;
          send("RUNNING\r\n");
@@ -406,9 +407,9 @@ void TelnetDebugger::breakProcess()
 void TelnetDebugger::sendBreak()
 {
    std::string report = "BREAK";
-   for (S32 i = S32(gEvalState.stack.size()) - 1; i >= 0; i--)
+   for (S32 i = S32(Interpreter::running().frames.stack.size()) - 1; i >= 0; i--)
    {
-      const VariableTable* frame = gEvalState.stack[U32(i)];
+      const VariableTable* frame = Interpreter::running().frames.stack[U32(i)];
       const char* file = frame->code && frame->code->name ? frame->code->name : "<none>";
       U32 line = 0, opcode = 0;
       if (frame->code)
@@ -433,7 +434,7 @@ void TelnetDebugger::pushStackFrame()
    if (mState != Connected)
       return;
    // Calls deeper than the level being stepped run freely.
-   if (mBreakOnNextStatement && mStackPopBreakIndex >= 0 && mStackPopBreakIndex < S32(gEvalState.stack.size()))
+   if (mBreakOnNextStatement && mStackPopBreakIndex >= 0 && mStackPopBreakIndex < S32(Interpreter::running().frames.stack.size()))
       setBreakOnNextStatement(false);
 }
 
@@ -442,7 +443,7 @@ void TelnetDebugger::popStackFrame()
    if (mState != Connected)
       return;
    // Called before the frame goes: the next line back at the stepped level breaks.
-   if (mStackPopBreakIndex >= 0 && mStackPopBreakIndex >= S32(gEvalState.stack.size()) - 1)
+   if (mStackPopBreakIndex >= 0 && mStackPopBreakIndex >= S32(Interpreter::running().frames.stack.size()) - 1)
       setBreakOnNextStatement(true);
 }
 
@@ -584,7 +585,7 @@ void TelnetDebugger::evaluateExpression(const std::string& tag, S32 frame, const
 {
    // Frame 0 is the innermost. With no script running the expression sees the global scope, as a
    // console line does.
-   const S32 depth = S32(gEvalState.stack.size());
+   const S32 depth = S32(Interpreter::running().frames.stack.size());
    if (frame >= depth)
       frame = depth - 1;
    if (frame < 0)

@@ -10,7 +10,7 @@ namespace Interp
 /// just entered: argv[i + 1] from native code (argv given), else what the call site pushed (the
 /// integer number, or its text). Out of line for what a script call rarely passes (a text, a
 /// parameter without a slot, which is filed by name).
-[[gnu::noinline]] void defineArgument(VariableTable* frame, CodeBlock* block, U32 nameIp, U32 i, S64 number,
+[[gnu::noinline]] void defineArgument(Interpreter& in, VariableTable* frame, CodeBlock* block, U32 nameIp, U32 i, S64 number,
                                       const char* const* argv)
 {
    const U32 slot = block->variableSlots[nameIp + 6 + i];
@@ -20,12 +20,8 @@ namespace Interp
    else if (number != StringStack::TextArgument)
       argument->assignInt(S32(number));
    else
-      argument->assignText(gStringStack.getArgumentText(i));
+      argument->assignText(in.strings.getArgumentText(i));
 }
-
-/// The activation records, one per depth, made at the first activation at that depth and kept
-/// for the next ones, so that a call allocates nothing.
-std::unique_ptr<Activation> gActivations[MaxCallDepth];
 
 /// "Entering [package]ns::fn(a, b)" or "Leaving [package]ns::fn() - return text".
 void printTraceLine(bool entering, const char* packageName, Namespace* ns, const char* functionName, U32 argc,
@@ -71,7 +67,7 @@ void printTraceLine(bool entering, const char* packageName, Namespace* ns, const
 }
 
 /// The call chain for the depth-limit error: the outermost frames and the innermost ones.
-void printLimitBacktrace()
+void printLimitBacktrace(Interpreter& in)
 {
    char text[1024];
    U32 len = 0;
@@ -79,7 +75,7 @@ void printLimitBacktrace()
       while (*s && len < sizeof(text) - 1)
          text[len++] = *s++;
    };
-   const U32 count = gEvalState.stack.size();
+   const U32 count = in.frames.stack.size();
    constexpr U32 Outer = 3, Inner = 8;
    for (U32 i = 0; i < count; i++)
    {
@@ -90,7 +86,7 @@ void printLimitBacktrace()
          append(skipped);
          i = count - Inner;
       }
-      VariableTable* frame = gEvalState.stack[i];
+      VariableTable* frame = in.frames.stack[i];
       append("->");
       if (frame->nameSpace && frame->nameSpace->name)
       {

@@ -42,10 +42,7 @@ struct Activation
 
 /// Defines argument i of the function whose declaration's name operand is at nameIp (see
 /// script/activation.cpp).
-void defineArgument(VariableTable* frame, CodeBlock* block, U32 nameIp, U32 i, S64 number, const char* const* argv);
-
-/// The activation records, one per depth (script/activation.cpp).
-extern std::unique_ptr<Activation> gActivations[MaxCallDepth];
+void defineArgument(Interpreter& in, VariableTable* frame, CodeBlock* block, U32 nameIp, U32 i, S64 number, const char* const* argv);
 
 /// Starts an activation of block at ip (a function's name operand for a function call, a
 /// position of top-level code otherwise); null when none may run (the script is being stopped or
@@ -69,11 +66,11 @@ extern std::unique_ptr<Activation> gActivations[MaxCallDepth];
       Con::errorTyped(ConsoleLogEntry::Script,
                       "CodeBlock::exec - script call depth limit of %u reached calling %s; the script is stopped.",
                       MaxCallDepth, functionName ? functionName : "<code>");
-      printLimitBacktrace();
+      printLimitBacktrace(in);
       in.unwinding = true;
       return nullptr;
    }
-   std::unique_ptr<Activation>& record = gActivations[in.execDepth];
+   std::unique_ptr<Activation>& record = in.activations[in.execDepth];
    if (!record) [[unlikely]]
       record = std::make_unique<Activation>();
    Activation& a = *record;
@@ -90,7 +87,7 @@ extern std::unique_ptr<Activation> gActivations[MaxCallDepth];
    const U32* const slotOf = block->variableSlots.data();
    Variable* localSlots = nullptr;
    VariableTable* localFrame = nullptr;
-   gStringStack.clearFunctionOffset();
+   in.strings.clearFunctionOffset();
 
    a.caller = nullptr;
    a.callerTakesNumber = callerTakesNumber;
@@ -98,7 +95,7 @@ extern std::unique_ptr<Activation> gActivations[MaxCallDepth];
    a.packageName = packageName;
    a.intTopAtEntry = in.intTop;
    a.floatTopAtEntry = in.floatTop;
-   a.stringMarkAtEntry = gStringStack.mark();
+   a.stringMarkAtEntry = in.strings.mark();
    a.pushedFrame = false;
 
    if (a.isFunctionCall)
@@ -110,21 +107,21 @@ extern std::unique_ptr<Activation> gActivations[MaxCallDepth];
       // native callers pass texts only.
       U32 usedArgs = argc > 0 ? argc - 1 : 0;
       const S64* const argumentNumbers =
-         source == ArgumentSource::CallSite ? gStringStack.getArgumentNumbers(usedArgs) : nullptr;
+         source == ArgumentSource::CallSite ? in.strings.getArgumentNumbers(usedArgs) : nullptr;
       if (usedArgs > declaredArgs)
          usedArgs = declaredArgs;
-      if (gEvalState.tracing) [[unlikely]]
+      if (in.frames.tracing) [[unlikely]]
       {
          if (!argv)
          {
             S32 allArgc;
-            gStringStack.getArguments(functionName, &allArgc, &argv, false);
+            in.strings.getArguments(functionName, &allArgc, &argv, false);
          }
          printTraceLine(true, packageName, thisNamespace, functionName, usedArgs, argv, nullptr);
       }
-      gEvalState.pushFrame(functionName, thisNamespace);
+      in.frames.pushFrame(functionName, thisNamespace);
       a.pushedFrame = true;
-      VariableTable* frame = gEvalState.innermostFrame();
+      VariableTable* frame = in.frames.innermostFrame();
       localFrame = frame;
       localSlots = frame->prepareSlots(slotOf[ip], block->localNames.data() + slotOf[ip + 1]);
       const U32* const argumentSlots = slotOf + ip + 6;
@@ -138,7 +135,7 @@ extern std::unique_ptr<Activation> gActivations[MaxCallDepth];
             if (number != StringStack::TextArgument && slot) [[likely]]
                frame->defineSlotWithInt(slot - 1, S32(number));
             else
-               defineArgument(frame, block, ip, i, number, nullptr);
+               defineArgument(in, frame, block, ip, i, number, nullptr);
          }
       else
          for (U32 i = 0; i < usedArgs; i++)
@@ -147,7 +144,7 @@ extern std::unique_ptr<Activation> gActivations[MaxCallDepth];
             if (const U32 slot = argumentSlots[i]) [[likely]]
                frame->defineSlot(slot - 1)->assignText(argv[i + 1]);
             else
-               defineArgument(frame, block, ip, i, StringStack::TextArgument, argv);
+               defineArgument(in, frame, block, ip, i, StringStack::TextArgument, argv);
          }
       ip = ip + 6 + declaredArgs;
       a.curStrings = block->functionStrings;
@@ -159,13 +156,13 @@ extern std::unique_ptr<Activation> gActivations[MaxCallDepth];
       a.curFloats = block->globalFloats;
       if (setFrame < 0)
       {
-         gEvalState.pushFrame(nullptr, nullptr);
+         in.frames.pushFrame(nullptr, nullptr);
          a.pushedFrame = true;
       }
-      else if (!gEvalState.stack.empty())
+      else if (!in.frames.stack.empty())
       {
-         S32 index = S32(gEvalState.stack.size()) - 1 - setFrame;
-         gEvalState.pushSharedFrame(U32(index < 0 ? 0 : index));
+         S32 index = S32(in.frames.stack.size()) - 1 - setFrame;
+         in.frames.pushSharedFrame(U32(index < 0 ? 0 : index));
          a.pushedFrame = true;
       }
    }
@@ -201,19 +198,19 @@ extern std::unique_ptr<Activation> gActivations[MaxCallDepth];
    // stream from leaking entries into the caller.
    in.intTop = a.intTopAtEntry;
    in.floatTop = a.floatTopAtEntry;
-   if (gStringStack.getFrameCount() != a.stringMarkAtEntry.frameCount)
+   if (in.strings.getFrameCount() != a.stringMarkAtEntry.frameCount)
    {
       // Unbalanced text frames (only after a fault): keep the result, drop the rest.
-      gStringStack.restore(a.stringMarkAtEntry);
+      in.strings.restore(a.stringMarkAtEntry);
    }
 
    if (a.debuggerFollowsFrame && ScriptDebugger::registered())
       ScriptDebugger::registered()->popStackFrame();
    if (a.pushedFrame)
-      gEvalState.popFrame();
-   if (a.isFunctionCall && gEvalState.tracing)
+      in.frames.popFrame();
+   if (a.isFunctionCall && in.frames.tracing)
       printTraceLine(false, a.packageName, a.cold.thisNamespace, a.cold.functionName, 0, nullptr,
-                     gStringStack.getText());
+                     in.strings.getText());
 
    CodeBlock* const block = a.cold.block;
    CodeBlock::smCurrentCodeBlock = a.previousBlock;
@@ -231,9 +228,9 @@ extern std::unique_ptr<Activation> gActivations[MaxCallDepth];
       in.unwinding = false;
       // No call is running any more, so no argument vector can point into an outgrown buffer;
       // the result lies in the current one.
-      gStringStack.releaseRetiredBuffers();
+      in.strings.releaseRetiredBuffers();
    }
    block->release();
-   return gStringStack.getText();
+   return in.strings.getText();
 }
 } // namespace Interp

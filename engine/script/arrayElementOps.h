@@ -210,7 +210,7 @@ private:
       element = numbers.find(in.arrayElements, step);
       if (element && !step.leavesName)
       {
-         gEvalState.currentVariable = element;
+         in.frames.currentVariable = element;
          return true;
       }
       if (!numbers.appendTo(index, step))
@@ -225,13 +225,13 @@ private:
    }
    if (!element)
    {
-      element = gEvalState.globals.findKeptElement(step.arrayName, step.nameHash, index.key);
+      element = in.frames.globals.findKeptElement(step.arrayName, step.nameHash, index.key);
       if (element && numbered)
          numbers.remember(in.arrayElements, step, element);
    }
    if (element && !step.leavesName)
    {
-      gEvalState.currentVariable = element;
+      in.frames.currentVariable = element;
       return true;
    }
    // The plain words leave the element's whole name at the top, where a function without
@@ -241,7 +241,7 @@ private:
    constexpr U32 Slack = sizeof(index.key) + 8;
    if (length + Slack > StringStack::ReturnBufferSpace) [[unlikely]]
       return false;
-   char* const name = gStringStack.getTopRoom(step.nameLength + Slack);
+   char* const name = in.strings.getTopRoom(step.nameLength + Slack);
    if (step.nameLength <= ElementStep::PaddedNameSize) [[likely]]
       for (U32 word = 0; word * 8 < step.nameLength; word++)
          std::memcpy(name + word * 8, &step.paddedName[word], 8);
@@ -249,14 +249,14 @@ private:
       std::memcpy(name, step.arrayName, step.nameLength);
    std::memcpy(name + step.nameLength, &index.key, sizeof(index.key));
    name[length] = 0;
-   gStringStack.setTextLength(length);
+   in.strings.setTextLength(length);
    if (element)
-      gEvalState.currentVariable = element;
+      in.frames.currentVariable = element;
    else
    {
-      gEvalState.selectElement(name, length, step.arrayName, step.nameLength, step.create);
-      if (numbered && gEvalState.currentVariable)
-         numbers.remember(in.arrayElements, step, gEvalState.currentVariable);
+      in.frames.selectElement(name, length, step.arrayName, step.nameLength, step.create);
+      if (numbered && in.frames.currentVariable)
+         numbers.remember(in.arrayElements, step, in.frames.currentVariable);
    }
    return true;
 }
@@ -264,17 +264,17 @@ private:
 /// Makes the top text the "%d" text of value, as `StringStack::setInt` does; a number below a
 /// million (the values and indexes of most arrays) is composed in a register and written in one
 /// go.
-[[gnu::always_inline]] inline void setIntegerText(S32 value)
+[[gnu::always_inline]] inline void setIntegerText(Interpreter& in, S32 value)
 {
    IndexWord digits;
    if (U32(value) < SmallNumbers * SmallNumbers && digits.appendNumber(value)) [[likely]]
    {
       // The word's bytes after the digits are zero: the NUL is written with them.
-      std::memcpy(gStringStack.getTopRoom(sizeof(digits.key)), &digits.key, sizeof(digits.key));
-      gStringStack.setTextLength(digits.length);
+      std::memcpy(in.strings.getTopRoom(sizeof(digits.key)), &digits.key, sizeof(digits.key));
+      in.strings.setTextLength(digits.length);
    }
    else
-      gStringStack.setInt(value);
+      in.strings.setInt(value);
 }
 
 /// A value about to be stored as text into a variable by the StoreVariableText at storeIp, with
@@ -282,7 +282,7 @@ private:
 /// text as LoadVariableText makes it, and left for that store to store as the number
 /// (`ColdRegisters::integerStoreIp`), as `%y = %x;` stores it; false for any other value, whose
 /// text load then runs.
-[[gnu::always_inline]] inline bool loadNumberForStore(ColdRegisters& cold, const Variable* value, U32 storeIp)
+[[gnu::always_inline]] inline bool loadNumberForStore(Interpreter& in, ColdRegisters& cold, const Variable* value, U32 storeIp)
 {
    S32 whole;
    if (!wholeNumberOf(value, whole))
@@ -290,7 +290,7 @@ private:
       cold.integerStoreIp = 0;
       return false;
    }
-   setIntegerText(whole);
+   setIntegerText(in, whole);
    cold.integerStoreIp = storeIp;
    cold.integerStoreValue = whole;
    return true;
@@ -300,26 +300,26 @@ private:
 /// number pushed (and taken at once by the variable's operation after it), its value made ready
 /// for the store that copies it (`ElementStep::load`), or the value below stored into it
 /// (`ElementStep::store`). Answers the next code position; 0 when a value stack is full.
-[[gnu::always_inline]] inline U32 wordsAfterElement(ColdRegisters& cold, const ElementStep& step,
+[[gnu::always_inline]] inline U32 wordsAfterElement(Interpreter& in, ColdRegisters& cold, const ElementStep& step,
                                                     const InstructionStream& rewritten, const CodeWord* code,
                                                     const VariableRegisters& variables, S64* intStack, F64* floatStack, U32& intTop, U32& floatTop)
 {
    // An element's numbers are read from its record: the loop is too large for the compiler to
    // inline the variable's own accessors. Only a bound variable reads through them.
-   const Variable* const element = gEvalState.currentVariable;
+   const Variable* const element = in.frames.currentVariable;
    const bool plain = element && !element->isBound();
    if (step.load == Compiler::LoadVariableFloat)
    {
       if (++floatTop >= ValueStackSize) [[unlikely]]
          return 0;
-      const F64 value = plain ? F64(element->floatValue) : F64(gEvalState.getFloatVariable());
+      const F64 value = plain ? F64(element->floatValue) : F64(in.frames.getFloatVariable());
       if (!step.operandStep)
       {
          floatStack[floatTop] = value;
          return step.next + 1;
       }
       const FusedStep& operand = rewritten.steps[step.operandStep - 1];
-      const Variable* const left = selectStepVariable(operand, code, variables);
+      const Variable* const left = selectStepVariable(in, operand, code, variables);
       cold.forgetRegisters();
       floatStack[floatTop] = floatOperation(operand.operation, floatValueOf(left), value);
       return operand.next;
@@ -330,27 +330,27 @@ private:
       {
          if (++intTop >= ValueStackSize) [[unlikely]]
             return 0;
-         intStack[intTop] = plain ? S64(element->intValue) : S64(gEvalState.getIntVariable());
+         intStack[intTop] = plain ? S64(element->intValue) : S64(in.frames.getIntVariable());
          return step.next + 1;
       }
       if (step.load == Compiler::LoadVariableText)
-         return loadNumberForStore(cold, element, step.storeIp) ? step.next + 1 : step.next;
+         return loadNumberForStore(in, cold, element, step.storeIp) ? step.next + 1 : step.next;
       return step.next;
    }
    if (step.store == Compiler::StoreVariableInt)
    {
-      gEvalState.setIntVariable(S32(intStack[intTop & ValueStackMask]));
+      in.frames.setIntVariable(S32(intStack[intTop & ValueStackMask]));
       intTop -= step.drops;
    }
    else if (step.store == Compiler::StoreVariableFloat)
    {
-      gEvalState.setFloatVariable(F32(floatStack[floatTop & ValueStackMask]));
+      in.frames.setFloatVariable(F32(floatStack[floatTop & ValueStackMask]));
       floatTop -= step.drops;
    }
    else
    {
-      gStringStack.rewindTerminate();
-      storeVariableText(cold, step.next + 1);
+      in.strings.rewindTerminate();
+      storeVariableText(in, cold, step.next + 1);
       return step.next + 2 + step.drops;
    }
    return step.next + 1 + step.drops;
@@ -365,17 +365,17 @@ private:
    const char* const arrayName = r.arrayName;
    const U32 arrayNameLength = r.arrayNameLength;
    r.arrayName = nullptr;
-   const U32 keptLength = gStringStack.getKeptLength();
+   const U32 keptLength = in.strings.getKeptLength();
    if (U32(index) < SmallNumbers) [[likely]]
    {
       // The table's word holds the digits and a NUL after them.
-      std::memcpy(gStringStack.getTopRoom(sizeof(U32)), &smallNumberTexts[U32(index)].word, sizeof(U32));
-      gStringStack.setTextLength(smallNumberTexts[U32(index)].length);
+      std::memcpy(in.strings.getTopRoom(sizeof(U32)), &smallNumberTexts[U32(index)].word, sizeof(U32));
+      in.strings.setTextLength(smallNumberTexts[U32(index)].length);
    }
    else
-      gStringStack.setInt(index);
-   gStringStack.rewind();
-   const char* const kept = gStringStack.getText();
+      in.strings.setInt(index);
+   in.strings.rewind();
+   const char* const kept = in.strings.getText();
    U32 same = 0;
    if (keptLength == arrayNameLength && keptLength - 1 < sizeof(U64) &&
        ElementKeys::load(kept, keptLength) == ElementKeys::load(arrayName, keptLength))
@@ -388,17 +388,17 @@ private:
    // The array name begins the kept text (`$g[%x, %y - 1]` keeps "$g" and the first index).
    const bool prefixed = !arrayName[same];
    U64 activation;
-   const bool named = prefixed && same == keptLength && arrayActivation(arrayName, activation);
+   const bool named = prefixed && same == keptLength && arrayActivation(in, arrayName, activation);
    if (named)
       if (const ArrayElementCache::Entry* const element = in.arrayElements.find(arrayName, activation, index))
       {
-         gEvalState.currentVariable = element->variable;
+         in.frames.currentVariable = element->variable;
          return;
       }
-   const char* const text = gStringStack.getText();
-   gEvalState.selectElement(text, U32(std::strlen(text)), prefixed ? arrayName : nullptr, same, create);
-   if (named && gEvalState.currentVariable)
-      in.arrayElements.remember(arrayName, keptLength, activation, index, gEvalState.currentVariable);
+   const char* const text = in.strings.getText();
+   in.frames.selectElement(text, U32(std::strlen(text)), prefixed ? arrayName : nullptr, same, create);
+   if (named && in.frames.currentVariable)
+      in.arrayElements.remember(arrayName, keptLength, activation, index, in.frames.currentVariable);
 }
 
 /// IntegerIndexElement, when the element is not found among those found before or its name is
@@ -412,29 +412,29 @@ private:
    const U32 nameLength = U32(step.intConstant);
    const bool create = step.operation == Compiler::SelectArrayVariableCreate;
    U64 activation;
-   if (gStringStack.getKeptLength() == nameLength && !gStringStack.getTextLength() &&
-       arrayActivation(arrayName, activation))
+   if (in.strings.getKeptLength() == nameLength && !in.strings.getTextLength() &&
+       arrayActivation(in, arrayName, activation))
    {
-      gStringStack.rewind();
+      in.strings.rewind();
       constexpr U32 DigitsRoom = 16;
-      char* const name = gStringStack.getTopRoom(nameLength + DigitsRoom);
+      char* const name = in.strings.getTopRoom(nameLength + DigitsRoom);
       if (std::memcmp(name, arrayName, nameLength) == 0) [[likely]]
       {
          r.arrayName = nullptr;
          const U32 length = nameLength + formatS32(name + nameLength, index);
-         gStringStack.setTextLength(length);
+         in.strings.setTextLength(length);
          if (const ArrayElementCache::Entry* const found = in.arrayElements.find(arrayName, activation, index))
          {
-            gEvalState.currentVariable = found->variable;
+            in.frames.currentVariable = found->variable;
             return;
          }
-         gEvalState.selectElement(name, length, arrayName, nameLength, create);
-         if (gEvalState.currentVariable)
-            in.arrayElements.remember(arrayName, nameLength, activation, index, gEvalState.currentVariable);
+         in.frames.selectElement(name, length, arrayName, nameLength, create);
+         if (in.frames.currentVariable)
+            in.arrayElements.remember(arrayName, nameLength, activation, index, in.frames.currentVariable);
          return;
       }
       // Not the name after all: the stack as the index left it.
-      gStringStack.advance();
+      in.strings.advance();
    }
    r.arrayName = arrayName;
    r.arrayNameLength = nameLength;
@@ -452,18 +452,18 @@ private:
    const char* const arrayName = step.textConstant;
    const U32 nameLength = U32(step.intConstant);
    U64 activation;
-   if (step.drops && nameLength - 1 < sizeof(U64) && gStringStack.getKeptLength() == nameLength &&
-       !gStringStack.getTextLength() && arrayActivation(arrayName, activation))
+   if (step.drops && nameLength - 1 < sizeof(U64) && in.strings.getKeptLength() == nameLength &&
+       !in.strings.getTextLength() && arrayActivation(in, arrayName, activation))
    {
-      gStringStack.rewind();
-      if (ElementKeys::load(gStringStack.getText(), nameLength) == ElementKeys::load(arrayName, nameLength))
+      in.strings.rewind();
+      if (ElementKeys::load(in.strings.getText(), nameLength) == ElementKeys::load(arrayName, nameLength))
          if (const ArrayElementCache::Entry* const found = in.arrayElements.find(arrayName, activation, index))
          {
             r.arrayName = nullptr;
-            gEvalState.currentVariable = found->variable;
+            in.frames.currentVariable = found->variable;
             return;
          }
-      gStringStack.advance();
+      in.strings.advance();
    }
    selectElementByIntegerIndexSlowly(in, r, step, index);
 }
@@ -471,30 +471,30 @@ private:
 /// SelectArrayVariable(Create): the element named by the text at the top. When that text begins
 /// with the name of the last LoadIdentifier (an array's name), the element is found by that name
 /// and the index after it, without interning the whole name.
-[[gnu::noinline]] inline void selectArrayVariable(const ColdRegisters& r, bool create)
+[[gnu::noinline]] inline void selectArrayVariable(Interpreter& in, const ColdRegisters& r, bool create)
 {
-   const char* const text = gStringStack.getText();
-   const U32 length = gStringStack.getTextLength();
+   const char* const text = in.strings.getText();
+   const U32 length = in.strings.getTextLength();
    const char* arrayName = r.arrayName;
    const U32 nameLength = r.arrayNameLength;
    if (arrayName && length > nameLength && std::memcmp(text, arrayName, nameLength) == 0)
-      gEvalState.selectElement(text, length, arrayName, nameLength, create);
+      in.frames.selectElement(text, length, arrayName, nameLength, create);
    else
-      gEvalState.selectElement(text, U32(std::strlen(text)), nullptr, 0, create);
+      in.frames.selectElement(text, U32(std::strlen(text)), nullptr, 0, create);
 }
 
 /// LoadIdentifier: the identifier's text at the top, kept as the name of the array whose element
 /// an index may select next (`ColdRegisters::arrayName`). Answers the next code position.
-[[gnu::always_inline]] inline U32 loadIdentifier(ColdRegisters& r, const CodeWord* code, U32 instrIp, U32 ip,
+[[gnu::always_inline]] inline U32 loadIdentifier(Interpreter& in, ColdRegisters& r, const CodeWord* code, U32 instrIp, U32 ip,
                                                  const VariableRegisters& variables)
 {
    const char* identifier = nameOperand(code[ip++]);
    if (const U32 known = variables.slotOf[instrIp])
-      gStringStack.setText(identifier, known - 1);
+      in.strings.setText(identifier, known - 1);
    else
-      gStringStack.setText(identifier ? identifier : "");
+      in.strings.setText(identifier ? identifier : "");
    r.arrayName = identifier;
-   r.arrayNameLength = gStringStack.getTextLength();
+   r.arrayNameLength = in.strings.getTextLength();
    return ip;
 }
 
@@ -509,40 +509,40 @@ private:
 {
    using namespace Compiler;
    const char* const identifier = step.textConstant;
-   const Variable* const index = selectStepVariable(step, code, variables);
+   const Variable* const index = selectStepVariable(in, step, code, variables);
    r.forgetRegisters();
    S32 whole;
    const bool integerIndex =
       index && (index->type == Variable::TypeInternalInt ? (whole = index->intValue, true)
                 : index->type == Variable::TypeInternalFloat && isPlainInteger(F64(index->floatValue), whole));
    U64 activation;
-   const bool remembered = integerIndex && arrayActivation(identifier, activation);
+   const bool remembered = integerIndex && arrayActivation(in, identifier, activation);
    if (remembered)
       if (const ArrayElementCache::Entry* const element = in.arrayElements.find(identifier, activation, whole))
       {
          const U32 baseLength = element->arrayNameLength;
-         char* const name = gStringStack.getReturnBuffer(baseLength + 32);
+         char* const name = in.strings.getReturnBuffer(baseLength + 32);
          std::memcpy(name, identifier, baseLength);
-         gStringStack.setTextLength(baseLength + formatS32(name + baseLength, whole));
-         gEvalState.currentVariable = element->variable;
+         in.strings.setTextLength(baseLength + formatS32(name + baseLength, whole));
+         in.frames.currentVariable = element->variable;
          return step.next;
       }
    const U32 baseLength = U32(step.intConstant);
    if (integerIndex && baseLength + 32 <= StringStack::ReturnBufferSpace)
    {
-      char* const name = gStringStack.getReturnBuffer(baseLength + 32);
+      char* const name = in.strings.getReturnBuffer(baseLength + 32);
       std::memcpy(name, identifier, baseLength);
       const U32 length = baseLength + formatS32(name + baseLength, whole);
-      gStringStack.setTextLength(length);
-      gEvalState.selectElement(name, length, identifier, baseLength, step.operation == SelectArrayVariableCreate);
-      if (remembered && gEvalState.currentVariable)
-         in.arrayElements.remember(identifier, baseLength, activation, whole, gEvalState.currentVariable);
+      in.strings.setTextLength(length);
+      in.frames.selectElement(name, length, identifier, baseLength, step.operation == SelectArrayVariableCreate);
+      if (remembered && in.frames.currentVariable)
+         in.arrayElements.remember(identifier, baseLength, activation, whole, in.frames.currentVariable);
       return step.next;
    }
-   gStringStack.setText(identifier);
+   in.strings.setText(identifier);
    r.arrayName = identifier;
-   r.arrayNameLength = gStringStack.getTextLength();
-   gStringStack.advance();
+   r.arrayNameLength = in.strings.getTextLength();
+   in.strings.advance();
    // On at the index's text load.
    return step.selectIp + 2;
 }

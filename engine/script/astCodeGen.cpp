@@ -65,7 +65,7 @@ namespace
 
 void CodeStream::addBreakLine(U32 line, U32 ip)
 {
-   U32 index = gBreakLineCount++;
+   U32 index = current().breakLineCount++;
    if (index < lineBreakPairCount)
    {
       lineBreakPairs[index * 2] = line;
@@ -85,7 +85,7 @@ StmtNode* StmtNode::getTail()
    return walk;
 }
 
-void StmtNode::addBreakCount() { gBreakLineCount++; }
+void StmtNode::addBreakCount() { current().breakLineCount++; }
 
 void StmtNode::addBreakLine(CodeStream& out, U32 ip) { out.addBreakLine(dbgLineNumber, ip); }
 

@@ -34,11 +34,11 @@ const char* namespaceChainText(Namespace* ns)
 }
 
 /// The end of a call that could not be made: the arguments go, the result is the empty text.
-U32 skipCall(U32 ip)
+U32 skipCall(Interpreter& in, U32 ip)
 {
-   gStringStack.popFrame();
-   gStringStack.clearFunctionOffset();
-   gStringStack.setText("");
+   in.strings.popFrame();
+   in.strings.clearFunctionOffset();
+   in.strings.setText("");
    return ip + 3;
 }
 
@@ -51,7 +51,7 @@ U32 skipCall(U32 ip)
 /// digits, no leading zero) is found by number, and the argument is taken as that integer from
 /// then on: the callee's %this holds the id as a number, so its field accesses select the object
 /// without reading a text, and its text is the same.
-SimObject* findReceiverOfText(const char* text)
+SimObject* findReceiverOfText(Interpreter& in, const char* text)
 {
    if (text[0] >= '1' && text[0] <= '9')
    {
@@ -63,7 +63,7 @@ SimObject* findReceiverOfText(const char* text)
       {
          SimObject* const receiver = Sim::findObjectByIdOnMainThread(SimObjectId(id));
          if (receiver)
-            gStringStack.setArgumentNumber(0, S32(id));
+            in.strings.setArgumentNumber(0, S32(id));
          return receiver;
       }
    }
@@ -73,12 +73,12 @@ SimObject* findReceiverOfText(const char* text)
 /// The object a method call's receiver argument names, found by number or by its text (number
 /// is the argument's entry in the argument numbers); null when it is neither (a negative number,
 /// or no receiver pushed, -1), which the general call path reports.
-inline SimObject* findMethodReceiver(S64 number)
+inline SimObject* findMethodReceiver(Interpreter& in, S64 number)
 {
    if (number >= 0)
       return Sim::findObjectByIdOnMainThread(SimObjectId(number));
    if (number == StringStack::TextArgument)
-      return findReceiverOfText(gStringStack.getArgumentText(0));
+      return findReceiverOfText(in, in.strings.getArgumentText(0));
    return nullptr;
 }
 
@@ -93,7 +93,7 @@ inline SimObject* findMethodReceiver(S64 number)
    const CodeWord* const code = block->code;
    CodeBlock::MethodSiteCache& site = block->methodSites[U32(code[ip + 2] >> 32) - 1];
    U32 pushed;
-   const S64* const numbers = gStringStack.getArgumentNumbers(pushed);
+   const S64* const numbers = in.strings.getArgumentNumbers(pushed);
    const U32 callArgc = pushed + 1;
    S64 receiverId = pushed ? numbers[0] : -1;
    SimObject* receiver;
@@ -102,7 +102,7 @@ inline SimObject* findMethodReceiver(S64 number)
       receiver = site.receiver;
    else
    {
-      receiver = findMethodReceiver(receiverId);
+      receiver = findMethodReceiver(in, receiverId);
       // A text that is an id's digits is taken as that number from now on.
       receiverId = pushed ? numbers[0] : -1;
       if (receiver && receiverId >= 0)
@@ -114,25 +114,25 @@ inline SimObject* findMethodReceiver(S64 number)
    }
    if (!receiver || receiver->getNamespace() != site.receiverNamespace ||
        site.generation != Namespace::getCacheSequence() || receiver->routesMethodsToParts() || r.noCalls ||
-       gEvalState.tracing) [[unlikely]]
+       in.frames.tracing) [[unlikely]]
       return execCallGeneral(in, r, instr, instrIp, ip);
 
    // The innermost frame knows where it is calling from (backtrace, debugger).
-   if (VariableTable* frame = gEvalState.innermostFrame())
+   if (VariableTable* frame = in.frames.innermostFrame())
    {
       frame->code = block;
       frame->ip = instrIp;
    }
    // The receiver is the current object for the call, the caller's kept (as in execCallGeneral).
-   const bool switchedObject = receiver != gEvalState.currentObject.get();
+   const bool switchedObject = receiver != in.frames.currentObject.get();
    if (switchedObject)
    {
-      r.call.savedObject = gEvalState.currentObject;
+      r.call.savedObject = in.frames.currentObject;
       // Found by its id, the receiver needs no look-up to be held by it.
       if (receiverId >= 0)
-         gEvalState.currentObject.setFiled(receiver);
+         in.frames.currentObject.setFiled(receiver);
       else
-         gEvalState.currentObject = receiver;
+         in.frames.currentObject = receiver;
    }
    return callScriptFunction(in, r, site.entry, nameOperand(code[ip]), callArgc, nullptr, instrIp, ip,
                              switchedObject, site.storedIntoVariable);
@@ -178,7 +178,7 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
          Con::warnTyped(ConsoleLogEntry::General, "%s: Unable to find function %s%s%s",
                         r.block->describeIp(instrIp), fnNamespace ? fnNamespace : "", fnNamespace ? "::" : "",
                         fnName);
-         return skipCall(ip);
+         return skipCall(in, ip);
       }
       // Patch the call site only where the entry can be found again from its own namespace's name
       // (not inherited from a parent class), and never under a breakpoint, whose saved opcode must
@@ -202,7 +202,7 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
       entry = reinterpret_cast<Namespace::Entry*>(code[ip + 1]);
 
    // The innermost frame knows where it is calling from (backtrace, debugger).
-   if (VariableTable* frame = gEvalState.innermostFrame())
+   if (VariableTable* frame = in.frames.innermostFrame())
    {
       frame->code = r.block;
       frame->ip = instrIp;
@@ -211,12 +211,12 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
    // The argument vector is made, and the texts of integer arguments written, only when
    // something reads them: a script function takes the arguments where they lie (and the
    // receiver of a method call is found by its id).
-   S32 callArgc = S32(gStringStack.getArgumentCount()) + 1;
+   S32 callArgc = S32(in.strings.getArgumentCount()) + 1;
    const char** callArgv = nullptr;
-   const S64* const argumentNumbers = gStringStack.getArgumentNumbers();
+   const S64* const argumentNumbers = in.strings.getArgumentNumbers();
    auto writeArgumentTexts = [&] {
       if (!callArgv)
-         gStringStack.getArguments(fnName, &callArgc, &callArgv, false);
+         in.strings.getArguments(fnName, &callArgc, &callArgv, false);
    };
 
    // A method call makes its receiver the current object for the call. The caller's object is kept
@@ -229,7 +229,7 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
    auto restoreCurrentObject = [&] {
       if (switchedObject)
       {
-         gEvalState.currentObject = savedObject;
+         in.frames.currentObject = savedObject;
          savedObject.clear();
       }
    };
@@ -241,7 +241,7 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
       else if (callArgc > 1 && argumentNumbers[0] == StringStack::TextArgument)
          // A receiver pushed as text (an id read from a field, an object's name) is read where it
          // lies; the argument vector is built only if something needs it.
-         receiver = findReceiverOfText(gStringStack.getArgumentText(0));
+         receiver = findReceiverOfText(in, in.strings.getArgumentText(0));
       else
       {
          writeArgumentTexts();
@@ -252,12 +252,12 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
          writeArgumentTexts();
          Con::warnTyped(ConsoleLogEntry::General, "%s: Unable to find object: '%s' attempting to call function '%s'",
                         r.block->describeIp(instrIp), callArgc > 1 ? callArgv[1] : "", fnName);
-         return skipCall(ip);
+         return skipCall(in, ip);
       }
-      if (receiver != gEvalState.currentObject.get())
+      if (receiver != in.frames.currentObject.get())
       {
-         savedObject = gEvalState.currentObject;
-         gEvalState.currentObject = receiver;
+         savedObject = in.frames.currentObject;
+         in.frames.currentObject = receiver;
          switchedObject = true;
       }
       Namespace* ns = receiver->getNamespace();
@@ -294,7 +294,7 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
          }
          if (!receiverLives || !entry)
          {
-            ip = skipCall(ip);
+            ip = skipCall(in, ip);
             restoreCurrentObject();
             return ip;
          }
@@ -313,7 +313,7 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
                            receiver->getName() ? receiver->getName() : "", S32(receiver->getId()),
                            namespaceChainText(receiver->getNamespace()));
       }
-      ip = skipCall(ip);
+      ip = skipCall(in, ip);
       restoreCurrentObject();
       return ip;
    }
@@ -322,7 +322,7 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
    if (entry->type == Namespace::Entry::ScriptFunctionType)
    {
       // The trace line shows the arguments' texts.
-      if (gEvalState.tracing)
+      if (in.frames.tracing)
          writeArgumentTexts();
       // A declaration without a body runs nothing: its result is the empty text at once.
       if (!entry->functionOffset)
@@ -348,7 +348,7 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
          Con::errorTyped(ConsoleLogEntry::Script,
                          "%s: %s::%s - attempting to call tools only function from outside of tools.",
                          r.block->describeIp(instrIp), nsName, fnName);
-         ip = skipCall(ip);
+         ip = skipCall(in, ip);
       }
       else if ((entry->minArgs && callArgc < entry->minArgs) || (entry->maxArgs && callArgc > entry->maxArgs))
       {
@@ -357,24 +357,24 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
          Con::warnTyped(ConsoleLogEntry::Script, "%s: usage: %s", r.block->describeIp(instrIp),
                         entry->usage ? entry->usage : "");
          // The empty text, never whatever the stack held before the call.
-         ip = skipCall(ip);
+         ip = skipCall(in, ip);
       }
       else
       {
-         SimObject* object = gEvalState.currentObject;
+         SimObject* object = in.frames.currentObject;
          const U32 next = resultWordOf(r.block, ip);
          switch (entry->type)
          {
          case Namespace::Entry::StringCallbackType:
          {
             const char* result = entry->callback.stringCallback(object, callArgc, callArgv);
-            gStringStack.popFrame();
+            in.strings.popFrame();
             if (!result)
-               gStringStack.setText("");
-            else if (result == gStringStack.getText())
-               gStringStack.setTextLength(U32(std::strlen(result)));
+               in.strings.setText("");
+            else if (result == in.strings.getText())
+               in.strings.setTextLength(U32(std::strlen(result)));
             else
-               gStringStack.setText(result);
+               in.strings.setText(result);
             ip += 3;
             break;
          }
@@ -384,7 +384,7 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
             const S32 result = entry->type == Namespace::Entry::IntCallbackType
                                   ? entry->callback.intCallback(object, callArgc, callArgv)
                                   : (entry->callback.boolCallback(object, callArgc, callArgv) ? 1 : 0);
-            gStringStack.popFrame();
+            in.strings.popFrame();
             ip += 3;
             // A number the next instruction converts anyway goes straight to its stack.
             if (next == TextToInt)
@@ -400,13 +400,13 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
             else if (next == TextToNone)
                ip++;
             else
-               gStringStack.setInt(result);
+               in.strings.setInt(result);
             break;
          }
          case Namespace::Entry::FloatCallbackType:
          {
             const F64 result = entry->callback.floatCallback(object, callArgc, callArgv);
-            gStringStack.popFrame();
+            in.strings.popFrame();
             ip += 3;
             if (next == TextToInt)
             {
@@ -421,7 +421,7 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
             else if (next == TextToNone)
                ip++;
             else
-               gStringStack.setFloat(result);
+               in.strings.setFloat(result);
             break;
          }
          case Namespace::Entry::VoidCallbackType:
@@ -429,11 +429,11 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
          {
             if (entry->type == Namespace::Entry::VoidCallbackType)
                entry->callback.voidCallback(object, callArgc, callArgv);
-            gStringStack.popFrame();
+            in.strings.popFrame();
             if (next != TextToNone)
                Con::warnTyped(ConsoleLogEntry::General, "%s: Call to %s in %s uses result of void function call.",
                               r.block->describeIp(instrIp), fnName, r.functionName ? r.functionName : "");
-            gStringStack.setText("");
+            in.strings.setText("");
             ip += 3;
             break;
          }
@@ -449,9 +449,9 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
 /// A breakpoint word: lets the remote debugger hold the script at its line, then answers the
 /// instruction it hides (a hidden breakpoint would stop there for ever: it answers an invalid
 /// word instead, which ends the activation).
-[[gnu::noinline]] U32 execBreakpoint(CodeBlock* block, U32 instrIp)
+[[gnu::noinline]] U32 execBreakpoint(Interpreter& in, CodeBlock* block, U32 instrIp)
 {
-   if (VariableTable* frame = gEvalState.innermostFrame())
+   if (VariableTable* frame = in.frames.innermostFrame())
    {
       frame->code = block;
       frame->ip = instrIp;

@@ -27,16 +27,16 @@ namespace Interp
    U32 ip = call.ip;
    const U32 next = call.resultWord;
    bool overflow = false;
-   gStringStack.popFrame();
+   in.strings.popFrame();
    if (in.returnedNumber)
    {
       // The result is a number, read as the caller's conversion would read its text.
       in.returnedNumber = false;
       if (call.storedIntoVariable)
       {
-         selectVariableAt(next, ip + 3, code, r.variables);
+         selectVariableAt(in, next, ip + 3, code, r.variables);
          r.forgetRegisters();
-         gEvalState.setIntVariable(in.returnedInteger);
+         in.frames.setIntVariable(in.returnedInteger);
          ip += 7;
       }
       else
@@ -48,12 +48,12 @@ namespace Interp
    }
    else
    {
-      gStringStack.setText(result);
+      in.strings.setText(result);
       ip += 3;
    }
    if (call.switchedObject)
    {
-      gEvalState.currentObject = call.savedObject;
+      in.frames.currentObject = call.savedObject;
       call.savedObject.clear();
       call.switchedObject = false;
    }
@@ -106,10 +106,10 @@ inline U32 resultWordOf(const CodeBlock* block, U32 ip)
 /// null for any other call (resolving, methods, native commands, errors), which takes
 /// execCallGeneral. The plain word says whether the site is resolved (see execCallGeneral). The
 /// dispatch loop asks this itself, so that neither way pays for the other's registers.
-[[gnu::always_inline]] inline const Namespace::Entry* resolvedScriptCallee(const ColdRegisters& r, U32 instrIp, U32 ip)
+[[gnu::always_inline]] inline const Namespace::Entry* resolvedScriptCallee(Interpreter& in, const ColdRegisters& r, U32 instrIp, U32 ip)
 {
    const CodeWord* const code = r.block->code;
-   if (U32(code[instrIp]) != Call || U32(code[ip + 2]) != FunctionCall || r.noCalls || gEvalState.tracing)
+   if (U32(code[instrIp]) != Call || U32(code[ip + 2]) != FunctionCall || r.noCalls || in.frames.tracing)
       return nullptr;
    const auto* const entry = reinterpret_cast<const Namespace::Entry*>(code[ip + 1]);
    if (r.block->callSiteGenerations[U32(code[ip + 2] >> 32) - 1] != Namespace::getCacheSequence() ||
@@ -124,7 +124,7 @@ inline U32 resultWordOf(const CodeBlock* block, U32 ip)
                                      U32 ip)
 {
    // The innermost frame knows where it is calling from (backtrace, debugger).
-   if (VariableTable* frame = gEvalState.innermostFrame())
+   if (VariableTable* frame = in.frames.innermostFrame())
    {
       frame->code = r.block;
       frame->ip = instrIp;
@@ -146,29 +146,29 @@ inline U32 resultWordOf(const CodeBlock* block, U32 ip)
 namespace Interp::CallOps
 {
 /// FloatArgument: a plain integer goes as a number, any other float as its "%g" text.
-[[gnu::always_inline]] inline void pushFloatArgument(F64 value)
+[[gnu::always_inline]] inline void pushFloatArgument(Interpreter& in, F64 value)
 {
    S32 whole;
    if (isPlainInteger(value, whole))
-      gStringStack.pushIntArgument(whole);
+      in.strings.pushIntArgument(whole);
    else
    {
-      gStringStack.setFloat(value);
-      gStringStack.pushArgument();
+      in.strings.setFloat(value);
+      in.strings.pushArgument();
    }
 }
 
 /// VariableArgument: a variable's integer (or plain integer float) goes as a number, anything else
 /// as the text LoadVariableText would leave.
-[[gnu::always_inline]] inline void pushVariableArgument(const Variable* variable)
+[[gnu::always_inline]] inline void pushVariableArgument(Interpreter& in, const Variable* variable)
 {
    S32 whole;
    if (wholeNumberOf(variable, whole))
-      gStringStack.pushIntArgument(whole);
+      in.strings.pushIntArgument(whole);
    else
    {
-      setTextOf(variable);
-      gStringStack.pushArgument();
+      setTextOf(in, variable);
+      in.strings.pushArgument();
    }
 }
 
@@ -199,7 +199,7 @@ namespace Interp::CallOps
 {
    in.returnedInteger = value;
    in.returnedNumber = true;
-   gStringStack.clearText();
+   in.strings.clearText();
 }
 
 /// A returned integer: handed over as a number when the caller reads the result as one and no
@@ -207,20 +207,20 @@ namespace Interp::CallOps
 /// its "%d" text otherwise.
 [[gnu::always_inline]] inline void returnInteger(Interpreter& in, bool callerTakesNumber, S32 value)
 {
-   if (callerTakesNumber && !gEvalState.tracing)
+   if (callerTakesNumber && !in.frames.tracing)
       handOverNumber(in, value);
    else
-      gStringStack.setInt(value);
+      in.strings.setInt(value);
 }
 
 /// ReturnFloat: a plain integer as returnInteger hands it, any other float as its "%g" text.
 [[gnu::always_inline]] inline void returnFloat(Interpreter& in, bool callerTakesNumber, F64 value)
 {
    S32 whole;
-   if (callerTakesNumber && !gEvalState.tracing && isPlainInteger(value, whole))
+   if (callerTakesNumber && !in.frames.tracing && isPlainInteger(value, whole))
       handOverNumber(in, whole);
    else
-      gStringStack.setFloat(value);
+      in.strings.setFloat(value);
 }
 
 /// ReturnVariable: a variable's integer (or plain integer float) as returnInteger hands it,
@@ -228,9 +228,9 @@ namespace Interp::CallOps
 [[gnu::always_inline]] inline void returnVariable(Interpreter& in, bool callerTakesNumber, const Variable* variable)
 {
    S32 whole;
-   if (callerTakesNumber && !gEvalState.tracing && wholeNumberOf(variable, whole))
+   if (callerTakesNumber && !in.frames.tracing && wholeNumberOf(variable, whole))
       handOverNumber(in, whole);
    else
-      setTextOf(variable);
+      setTextOf(in, variable);
 }
 } // namespace CallOps

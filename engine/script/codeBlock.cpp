@@ -115,14 +115,14 @@ namespace
    bool generateCode(CodeBlock* block, StmtNode* statements)
    {
       resetTables();
-      gBreakLineCount = 0;
+      current().breakLineCount = 0;
       CodeBlock::smCompilingBlock = block;
       U32 total = precompileBlock(statements, 0);
       delete[] block->code;
       delete[] block->lineBreakPairs;
       block->rewritten.clear();
       block->codeSize = total + 1;
-      block->lineBreakPairCount = gBreakLineCount;
+      block->lineBreakPairCount = current().breakLineCount;
       block->code = new CodeWord[block->codeSize];
       block->lineBreakPairs = new U32[block->lineBreakPairCount * 2 + 1];
 
@@ -131,11 +131,11 @@ namespace
       out.size = block->codeSize;
       out.lineBreakPairs = block->lineBreakPairs;
       out.lineBreakPairCount = block->lineBreakPairCount;
-      gBreakLineCount = 0;
+      current().breakLineCount = 0;
       U32 end = compileBlock(statements, out, 0, 0, 0);
       CodeBlock::smCompilingBlock = nullptr;
       // A mismatch means code that jumps to the wrong places: it is never kept or run.
-      if (out.overflowed || end + 1 != block->codeSize || gBreakLineCount != block->lineBreakPairCount)
+      if (out.overflowed || end + 1 != block->codeSize || current().breakLineCount != block->lineBreakPairCount)
       {
          Con::error("CodeBlock::compile - precompile size mismatch, a precompile/compile function pair is probably mismatched.");
          delete[] block->code;
@@ -154,7 +154,7 @@ namespace
    /// syntax error.
    bool parseScript(const char* fileName, const char* script)
    {
-      gSyntaxError = false;
+      current().syntaxError = false;
       Script::clearParsedStatements();
       ConsoleParser* parser = ConsoleParser::getParserForFile(fileName);
       if (!parser)
@@ -165,7 +165,7 @@ namespace
       parser->setScanBuffer(script, fileName ? StringTable->insert(fileName, true) : nullptr);
       parser->restart();
       S32 result = parser->parse();
-      return result == Script::ParseOk && !gSyntaxError;
+      return result == Script::ParseOk && !current().syntaxError;
    }
 
    void writeBytes(std::vector<U8>& out, const void* data, size_t size)

@@ -27,11 +27,11 @@
 /// CompareTextAndJump's test: whether the variable's text equals text but for case (as `$=`
 /// compares), leaving the string stack as CompareText leaves it; -1 when the variable holds no
 /// text (a number, or none), whose text the plain words then make and compare.
-[[gnu::always_inline]] inline S32 variableTextEquals(const Variable* variable, const char* text)
+[[gnu::always_inline]] inline S32 variableTextEquals(Interpreter& in, const Variable* variable, const char* text)
 {
    if (!variable || variable->type != Variable::TypeInternalString)
       return -1;
-   gStringStack.clearText();
+   in.strings.clearText();
    // First bytes that differ in more than the case bit differ whatever the case: most cases of
    // a switch$ are told apart there.
    const char* own = variable->text();
@@ -49,8 +49,8 @@
 
 /// CompareTextAndJump, with its variable selected: answers the next code position. A number (or
 /// none) is compared by the plain words from the text load on.
-[[gnu::always_inline]] inline U32 compareTextAndJump(const FusedStep& step)
+[[gnu::always_inline]] inline U32 compareTextAndJump(Interpreter& in, const FusedStep& step)
 {
-   const S32 equal = variableTextEquals(gEvalState.currentVariable, step.textConstant);
+   const S32 equal = variableTextEquals(in, in.frames.currentVariable, step.textConstant);
    return equal < 0 ? step.selectIp + 2 : branchAfter(step, equal != 0);
 }

@@ -43,9 +43,6 @@
 
 namespace Interp
 {
-/// The main thread's interpreter: only `CodeBlock::exec` reads it, and hands it on.
-Interpreter gInterpreter;
-
 /// Calls X(name) for every instruction, in opcode order (the dispatch table lists them all).
 #define FOR_EACH_INSTRUCTION(X) \
    X(DeclareFunction) \
@@ -191,7 +188,7 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
 {
    AssertFatal(Con::isMainThread(), "CodeBlock::exec - script runs on the main thread only");
    // The main thread's interpreter; everything below receives it rather than reading the global.
-   Interpreter& in = gInterpreter;
+   Interpreter& in = Interpreter::running();
    Activation* const activation =
       enterActivation(in, this, ip, functionName, thisNamespace, argc, argv,
                       argv ? ArgumentSource::Texts : ArgumentSource::None, false, noCalls, packageName, setFrame);
@@ -202,22 +199,22 @@ const char* CodeBlock::execMethod(U32 ip, const char* functionName, Namespace* t
                                   U32 argc, const char** argv, const char* packageName)
 {
    AssertFatal(Con::isMainThread(), "CodeBlock::execMethod - script runs on the main thread only");
-   Interpreter& in = gInterpreter;
+   Interpreter& in = Interpreter::running();
    // The arguments go into a frame of their own as a script call site pushes them: the receiver
    // as its number, which the callee stores as it is, the others as texts.
-   gStringStack.pushFrame();
-   gStringStack.pushIntArgument(S32(receiverId));
+   in.strings.pushFrame();
+   in.strings.pushIntArgument(S32(receiverId));
    for (U32 i = 2; i < argc; i++)
    {
-      gStringStack.setText(argv[i]);
-      gStringStack.pushArgument();
+      in.strings.setText(argv[i]);
+      in.strings.pushArgument();
    }
    Activation* const activation = enterActivation(in, this, ip, functionName, thisNamespace, argc, nullptr,
                                                   ArgumentSource::CallSite, false, false, packageName, -1);
    const char* const result = activation ? runActivations(in, activation) : "";
    // The result lies above the frame's start, which the next text written overwrites, as it
    // would overwrite a result left at the top.
-   gStringStack.popFrame();
+   in.strings.popFrame();
    return result;
 }
 
@@ -308,31 +305,31 @@ resume:
 
       INSTRUCTION(SelectVariable):
       INSTRUCTION(SelectVariableCreate):
-         selectVariableAt(instr, INSTRUCTION_IP, code, *variables);
+         selectVariableAt(in, instr, INSTRUCTION_IP, code, *variables);
          ip++;
          FORGET_REGISTERS();
          break;
       INSTRUCTION(SelectArrayVariable):
       INSTRUCTION(SelectArrayVariableCreate):
-         selectArrayVariable(*cold, instr == SelectArrayVariableCreate);
+         selectArrayVariable(in, *cold, instr == SelectArrayVariableCreate);
          FORGET_REGISTERS();
          break;
 
-      INSTRUCTION(LoadVariableInt): INT_PUSH(S64(gEvalState.getIntVariable())); break;
-      INSTRUCTION(LoadVariableFloat): FLOAT_PUSH(F64(gEvalState.getFloatVariable())); break;
-      INSTRUCTION(LoadVariableText): setTextOf(gEvalState.currentVariable); break;
-      INSTRUCTION(StoreVariableInt): gEvalState.setIntVariable(S32(INT_AT(iTop))); break;
-      INSTRUCTION(StoreVariableFloat): gEvalState.setFloatVariable(F32(FLOAT_AT(fTop))); break;
-      INSTRUCTION(StoreVariableText): storeVariableText(*cold, INSTRUCTION_IP); break;
+      INSTRUCTION(LoadVariableInt): INT_PUSH(S64(in.frames.getIntVariable())); break;
+      INSTRUCTION(LoadVariableFloat): FLOAT_PUSH(F64(in.frames.getFloatVariable())); break;
+      INSTRUCTION(LoadVariableText): setTextOf(in, in.frames.currentVariable); break;
+      INSTRUCTION(StoreVariableInt): in.frames.setIntVariable(S32(INT_AT(iTop))); break;
+      INSTRUCTION(StoreVariableFloat): in.frames.setFloatVariable(F32(FLOAT_AT(fTop))); break;
+      INSTRUCTION(StoreVariableText): storeVariableText(in, *cold, INSTRUCTION_IP); break;
 
-      INSTRUCTION(SelectObject): selectObjectNamed(*cold, gStringStack.getText()); break;
+      INSTRUCTION(SelectObject): selectObjectNamed(*cold, in.strings.getText()); break;
       INSTRUCTION(SelectNewObject):
          cold->curObject.select(cold->pending.empty() ? nullptr : cold->pending.back().object.get(), 0);
          cold->holdRegisters();
          break;
       INSTRUCTION(FindInternalChild): RUN_COLD(execFindInternalChild(in, *cold, INSTRUCTION_IP, ip)); break;
       INSTRUCTION(SelectField): selectField(in, *cold, nameOperand(code[ip]), ip); ip++; break;
-      INSTRUCTION(SelectFieldIndex): selectFieldIndex(in, gStringStack.getText()); break;
+      INSTRUCTION(SelectFieldIndex): selectFieldIndex(in, in.strings.getText()); break;
 
       INSTRUCTION(LoadFieldInt):
       INSTRUCTION(LoadFieldFloat):
@@ -345,31 +342,31 @@ resume:
          RUN_COLD(execStoreField(in, *cold, instr, INSTRUCTION_IP, ip));
          break;
 
-      INSTRUCTION(TextToInt): INT_PUSH(S64(textToS32(gStringStack.getText()))); break;
-      INSTRUCTION(TextToFloat): FLOAT_PUSH(textToF64(gStringStack.getText())); break;
+      INSTRUCTION(TextToInt): INT_PUSH(S64(textToS32(in.strings.getText()))); break;
+      INSTRUCTION(TextToFloat): FLOAT_PUSH(textToF64(in.strings.getText())); break;
       INSTRUCTION(TextToNone): break;
       INSTRUCTION(FloatToInt): INT_PUSH(truncateToS64(FLOAT_AT(fTop--))); break;
-      INSTRUCTION(FloatToText): gStringStack.setFloat(FLOAT_AT(fTop--)); break;
+      INSTRUCTION(FloatToText): in.strings.setFloat(FLOAT_AT(fTop--)); break;
       INSTRUCTION(FloatToNone): fTop--; break;
       INSTRUCTION(IntToFloat): FLOAT_PUSH(F64(INT_AT(iTop--))); break;
-      INSTRUCTION(IntToText): gStringStack.setInt(S32(INT_AT(iTop--))); break;
+      INSTRUCTION(IntToText): in.strings.setInt(S32(INT_AT(iTop--))); break;
       INSTRUCTION(IntToNone): iTop--; break;
 
       INSTRUCTION(LoadImmediateInt): INT_PUSH(S64(U32(code[ip++]))); break;
       INSTRUCTION(LoadImmediateFloat): FLOAT_PUSH(curFloats[U32(code[ip++])]); break;
-      INSTRUCTION(TagToText): RUN_COLD(execTagToText(block, curStrings, INSTRUCTION_IP, ip)); break;
-      INSTRUCTION(LoadImmediateText): gStringStack.setText(curStrings + U32(code[ip++])); break;
+      INSTRUCTION(TagToText): RUN_COLD(execTagToText(in, block, curStrings, INSTRUCTION_IP, ip)); break;
+      INSTRUCTION(LoadImmediateText): in.strings.setText(curStrings + U32(code[ip++])); break;
       INSTRUCTION(DocText):
          cold->docs.record(curStrings + U32(code[ip++]));
          cold->holdRegisters();
          break;
       INSTRUCTION(LoadIdentifier):
-         ip = ArrayElementOps::loadIdentifier(*cold, code, INSTRUCTION_IP, ip, *variables);
+         ip = ArrayElementOps::loadIdentifier(in, *cold, code, INSTRUCTION_IP, ip, *variables);
          break;
 
       INSTRUCTION(CallResolve):
       INSTRUCTION(Call):
-         if (const Namespace::Entry* const callee = resolvedScriptCallee(*cold, INSTRUCTION_IP, ip);
+         if (const Namespace::Entry* const callee = resolvedScriptCallee(in, *cold, INSTRUCTION_IP, ip);
              callee || isKeptMethodSite(*cold, ip)) [[likely]]
          {
             // Straight into the callee's activation, without the cold exit's tests: a resolved
@@ -391,18 +388,18 @@ resume:
             RUN_COLD(execCallGeneral(in, *cold, instr, INSTRUCTION_IP, ip));
          break;
 
-      INSTRUCTION(AdvanceText): gStringStack.advance(); break;
-      INSTRUCTION(AdvanceTextChar): gStringStack.advanceChar(char(U32(code[ip++]))); break;
-      INSTRUCTION(AdvanceTextComma): gStringStack.advanceChar('_'); break;
-      INSTRUCTION(AdvanceTextNul): gStringStack.advanceChar(0); break;
-      INSTRUCTION(RewindText): gStringStack.rewind(); break;
-      INSTRUCTION(TerminateRewindText): gStringStack.rewindTerminate(); break;
-      INSTRUCTION(CompareText): INT_PUSH(gStringStack.compare() ? 1 : 0); break;
+      INSTRUCTION(AdvanceText): in.strings.advance(); break;
+      INSTRUCTION(AdvanceTextChar): in.strings.advanceChar(char(U32(code[ip++]))); break;
+      INSTRUCTION(AdvanceTextComma): in.strings.advanceChar('_'); break;
+      INSTRUCTION(AdvanceTextNul): in.strings.advanceChar(0); break;
+      INSTRUCTION(RewindText): in.strings.rewind(); break;
+      INSTRUCTION(TerminateRewindText): in.strings.rewindTerminate(); break;
+      INSTRUCTION(CompareText): INT_PUSH(in.strings.compare() ? 1 : 0); break;
       INSTRUCTION(PushArgument):
-         gStringStack.pushArgument();
+         in.strings.pushArgument();
          break;
       INSTRUCTION(PushArgumentFrame):
-         gStringStack.pushFrame();
+         in.strings.pushFrame();
          break;
 
       // ---- superinstructions (script/instructionRewrite.h): each does what its plain words do,
@@ -423,7 +420,7 @@ resume:
       SUPER(CompareTextAndJump):
       {
          SELECT_STEP_VARIABLE(step, variable);
-         ip = compareTextAndJump(step);
+         ip = compareTextAndJump(in, step);
          break;
       }
       SUPER(LoadObjectField):
@@ -495,14 +492,14 @@ resume:
          if (!ArrayElementOps::selectArrayElement(in, step, *variables))
          {
             // The plain words, from the array's name on.
-            ip = ArrayElementOps::loadIdentifier(*cold, code, INSTRUCTION_IP, ip, *variables);
+            ip = ArrayElementOps::loadIdentifier(in, *cold, code, INSTRUCTION_IP, ip, *variables);
             break;
          }
          // The array name register is left as it was: it is only a hint, checked against the
          // kept text by the words that use it, and those that follow an element of this shape
          // belong to an array named before it (`$a[$b[%i] + 1]`), whose name it still holds.
          FORGET_REGISTERS();
-         ip = ArrayElementOps::wordsAfterElement(*cold, step, block->rewritten, code, *variables, IS, FS, iTop, fTop);
+         ip = ArrayElementOps::wordsAfterElement(in, *cold, step, block->rewritten, code, *variables, IS, FS, iTop, fTop);
          if (!ip) [[unlikely]]
          {
             ip = step.next + 1;
@@ -550,7 +547,7 @@ resume:
       SUPER(StoreTextConstant):
       {
          SELECT_STEP_VARIABLE(step, variable);
-         storeTextConstant(step);
+         storeTextConstant(in, step);
          ip = step.next;
          break;
       }
@@ -565,7 +562,7 @@ resume:
          }
          // The number's text, then the plain words of the store, or the store word alone when
          // the object and the field are the ones selected already.
-         gStringStack.setFloat(value);
+         in.strings.setFloat(value);
          if (prepareIntegerFieldStore(in, *cold, step, value, *variables))
             RUN_COLD(execStoreField(in, *cold, StoreFieldText, step.next - 1, step.next));
          break;
@@ -573,7 +570,7 @@ resume:
       SUPER(CopyVariable):
       {
          SELECT_STEP_VARIABLE(step, variable);
-         ip = copyVariable(*cold, step, code, *variables);
+         ip = copyVariable(in, *cold, step, code, *variables);
          break;
       }
       SUPER(NumberIntoElement):
@@ -581,7 +578,7 @@ resume:
          SELECT_STEP_VARIABLE(step, variable);
          // The element's words run next, then the store takes the number; anything else runs
          // the plain words from the text load on.
-         ip = ArrayElementOps::loadNumberForStore(*cold, variable, step.target) ? step.next
+         ip = ArrayElementOps::loadNumberForStore(in, *cold, variable, step.target) ? step.next
                                                                                                 : step.selectIp + 2;
          break;
       }
@@ -594,14 +591,14 @@ resume:
          break;
       }
       // Arguments and results that travel as numbers (script/callOps.h).
-      SUPER(IntArgument): gStringStack.pushIntArgument(S32(INT_AT(iTop--))); ip = STEP_RECORD().next; break;
-      SUPER(FloatArgument): CallOps::pushFloatArgument(FLOAT_AT(fTop--)); ip = STEP_RECORD().next; break;
+      SUPER(IntArgument): in.strings.pushIntArgument(S32(INT_AT(iTop--))); ip = STEP_RECORD().next; break;
+      SUPER(FloatArgument): CallOps::pushFloatArgument(in, FLOAT_AT(fTop--)); ip = STEP_RECORD().next; break;
       SUPER(VariableArgument):
-         CallOps::pushVariableArgument(gEvalState.currentVariable);
+         CallOps::pushVariableArgument(in, in.frames.currentVariable);
          ip = STEP_RECORD().next;
          break;
       SUPER(PushIntegerArgument): // a constant that is exactly an integer's "%d" text
-         gStringStack.pushIntArgument(S32(STEP_RECORD().intConstant));
+         in.strings.pushIntArgument(S32(STEP_RECORD().intConstant));
          ip = STEP_RECORD().next;
          break;
       SUPER(ReturnInt): CallOps::returnInteger(in, act->callerTakesNumber, S32(INT_AT(iTop--))); goto execFinished;
@@ -611,9 +608,9 @@ resume:
          SELECT_STEP_VARIABLE(step, variable);
          S32 whole;
          if (CallOps::wholeOperationResult(step, variable, whole))
-            gStringStack.pushIntArgument(whole);
+            in.strings.pushIntArgument(whole);
          else
-            CallOps::pushFloatArgument(floatOperation(step.operation, floatValueOf(variable), step.floatConstant));
+            CallOps::pushFloatArgument(in, floatOperation(step.operation, floatValueOf(variable), step.floatConstant));
          ip = step.next;
          break;
       }
@@ -629,13 +626,13 @@ resume:
          goto execFinished;
       }
       SUPER(ReturnVariable):
-         CallOps::returnVariable(in, act->callerTakesNumber, gEvalState.currentVariable);
+         CallOps::returnVariable(in, act->callerTakesNumber, in.frames.currentVariable);
          goto execFinished;
       SUPER(CompareVariableWithKeptText):
       SUPER(CompareVariableWithConstantText):
       {
          const FusedStep& step = STEP_RECORD();
-         const S32 equal = compareVariableText(gEvalState.currentVariable, step,
+         const S32 equal = compareVariableText(in, in.frames.currentVariable, step,
                                                U32(code[INSTRUCTION_IP]) == CompareVariableWithConstantText);
          if (equal >= 0)
          {
@@ -645,7 +642,7 @@ resume:
          break;
       }
       SUPER(SelectObjectOfVariable):
-         if (selectObjectOfVariableId(*cold, gEvalState.currentVariable))
+         if (selectObjectOfVariableId(in, *cold, in.frames.currentVariable))
             ip = STEP_RECORD().next;
          break;
       SUPER(IntElementIndex): ip = intElementIndex(in, *cold, STEP_RECORD(), ip, S32(INT_AT(iTop--))); break;
@@ -656,7 +653,7 @@ resume:
 
       INSTRUCTION(Breakpoint):
          SYNC_OUT();
-         instr = execBreakpoint(block, INSTRUCTION_IP);
+         instr = execBreakpoint(in, block, INSTRUCTION_IP);
          SYNC_IN();
          goto dispatch;
 
@@ -677,14 +674,14 @@ coldExit:
 valueStackOverflow:
    Con::errorTyped(ConsoleLogEntry::Script, "CodeBlock::exec - %s: the value stack is full; the script is stopped.",
                    block->describeIp(ip > 0 ? ip - 1 : 0));
-   printLimitBacktrace();
+   printLimitBacktrace(in);
    in.unwinding = true;
 
 unwind:
    // Leave the stacks exactly as this activation found them; the result is the empty text.
    iTop = act->intTopAtEntry;
    fTop = act->floatTopAtEntry;
-   gStringStack.restore(act->stringMarkAtEntry);
+   in.strings.restore(act->stringMarkAtEntry);
 
 execFinished:
    {

@@ -9,26 +9,24 @@
 
 namespace Compiler
 {
-   U32 gBreakLineCount = 0;
-   bool gSyntaxError = false;
+   Session* Session::sCurrent = nullptr;
+
+   Session& Session::makeFirst()
+   {
+      // Kept for the whole process, like the interpreter script runs on.
+      sCurrent = new Session;
+      return *sCurrent;
+   }
+
+   Session& Session::makeCurrent()
+   {
+      Session& previous = current();
+      sCurrent = this;
+      return previous;
+   }
 
    namespace
    {
-      DataChunker& arena()
-      {
-         static DataChunker chunker(DataChunker::ChunkSize);
-         return chunker;
-      }
-
-      CompilerStringTable gGlobalStrings;
-      CompilerStringTable gFunctionStrings;
-      CompilerStringTable* gCurrentStrings = &gGlobalStrings;
-      CompilerFloatTable gGlobalFloats;
-      CompilerFloatTable gFunctionFloats;
-      CompilerFloatTable* gCurrentFloats = &gGlobalFloats;
-      CompilerIdentTable gIdents;
-      IdentMode gIdentMode = IdentMode::InternedPointer;
-
       struct OpcodeInfo
       {
          const char* name;
@@ -245,7 +243,7 @@ namespace Compiler
 
    void CompilerIdentTable::add(const char* name, U32 ip)
    {
-      U32 offset = gGlobalStrings.add(name, false, false);
+      U32 offset = current().globalStrings.add(name, false, false);
       Entry* use = static_cast<Entry*>(consoleAlloc(sizeof(Entry)));
       use->offset = offset;
       use->ip = ip;
@@ -273,55 +271,55 @@ namespace Compiler
       mByOffset.clear();
    }
 
-   CompilerStringTable& getGlobalStringTable() { return gGlobalStrings; }
-   CompilerStringTable& getFunctionStringTable() { return gFunctionStrings; }
-   CompilerStringTable& getCurrentStringTable() { return *gCurrentStrings; }
-   CompilerFloatTable& getGlobalFloatTable() { return gGlobalFloats; }
-   CompilerFloatTable& getFunctionFloatTable() { return gFunctionFloats; }
-   CompilerFloatTable& getCurrentFloatTable() { return *gCurrentFloats; }
-   CompilerIdentTable& getIdentTable() { return gIdents; }
+   CompilerStringTable& getGlobalStringTable() { return current().globalStrings; }
+   CompilerStringTable& getFunctionStringTable() { return current().functionStrings; }
+   CompilerStringTable& getCurrentStringTable() { return *current().currentStrings; }
+   CompilerFloatTable& getGlobalFloatTable() { return current().globalFloats; }
+   CompilerFloatTable& getFunctionFloatTable() { return current().functionFloats; }
+   CompilerFloatTable& getCurrentFloatTable() { return *current().currentFloats; }
+   CompilerIdentTable& getIdentTable() { return current().idents; }
 
    void setCurrentTables(bool functionTables)
    {
-      gCurrentStrings = functionTables ? &gFunctionStrings : &gGlobalStrings;
-      gCurrentFloats = functionTables ? &gFunctionFloats : &gGlobalFloats;
+      current().currentStrings = functionTables ? &current().functionStrings : &current().globalStrings;
+      current().currentFloats = functionTables ? &current().functionFloats : &current().globalFloats;
    }
 
    void resetTables()
    {
       setCurrentTables(false);
-      gGlobalStrings.reset();
-      gFunctionStrings.reset();
-      gGlobalFloats.reset();
-      gFunctionFloats.reset();
-      gIdents.reset();
+      current().globalStrings.reset();
+      current().functionStrings.reset();
+      current().globalFloats.reset();
+      current().functionFloats.reset();
+      current().idents.reset();
    }
 
    void precompileIdent(const char* name)
    {
       if (name)
-         gGlobalStrings.add(name, false, false);
+         current().globalStrings.add(name, false, false);
    }
 
-   void setIdentMode(IdentMode mode) { gIdentMode = mode; }
+   void setIdentMode(IdentMode mode) { current().identMode = mode; }
 
    CodeWord compileIdent(const char* name, U32 ip)
    {
-      if (gIdentMode == IdentMode::RecordForFile)
+      if (current().identMode == IdentMode::RecordForFile)
       {
          if (name)
-            gIdents.add(name, ip);
+            current().idents.add(name, ip);
          return 0;
       }
       return nameToCode(name);
    }
 
-   void* consoleAlloc(U32 size) { return arena().alloc(static_cast<S32>(size)); }
+   void* consoleAlloc(U32 size) { return current().arena.alloc(static_cast<S32>(size)); }
 
    void freeConsoleParserList()
    {
       // The tables point into the arena: they go with it.
-      arena().releaseAll();
+      current().arena.releaseAll();
       resetTables();
    }
 }

@@ -29,6 +29,7 @@
 //   AdvanceTextChar    character
 // The current tables are the function tables inside a function body, the global ones elsewhere.
 
+#include "core/dataChunker.h"
 #include "platform/types.h"
 
 #include <string>
@@ -37,6 +38,8 @@
 
 /// One word of compiled code in memory (see above).
 using CodeWord = U64;
+
+struct StmtNode;
 
 namespace Compiler
 {
@@ -306,8 +309,61 @@ namespace Compiler
    /// Releases the whole arena.
    void freeConsoleParserList();
 
-   /// The number of line-break entries the current compile has counted or written.
-   extern U32 gBreakLineCount;
-   /// Set by the lexer's error report; tested after a parse.
-   extern bool gSyntaxError;
+   /// Where the lexer stands in the text it reads.
+   struct ScanState
+   {
+      const char* text = "";
+      U32 pos = 0;
+      const char* fileName = nullptr;
+      U32 line = 1;
+   };
+
+   /// Everything the lexer, the parser and the code generator share while they compile a text:
+   /// the lexer's place, the parsed statements, the constant and identifier tables, the
+   /// line-break count and the syntax error flag, and the arena the syntax tree lives in. The
+   /// compiler's functions work on the one `Compiler::current()` answers; another may be made and
+   /// switched to between two compiles.
+   struct Session
+   {
+      ScanState scan;
+      /// Numbers the error texts the lexer reports.
+      U32 errorHash = 0;
+      /// The statements of the last parse, in source order.
+      StmtNode* statements = nullptr;
+      CompilerStringTable globalStrings;
+      CompilerStringTable functionStrings;
+      CompilerStringTable* currentStrings = &globalStrings;
+      CompilerFloatTable globalFloats;
+      CompilerFloatTable functionFloats;
+      CompilerFloatTable* currentFloats = &globalFloats;
+      CompilerIdentTable idents;
+      IdentMode identMode = IdentMode::InternedPointer;
+      /// The number of line-break entries the current compile has counted or written.
+      U32 breakLineCount = 0;
+      /// Set by the lexer's error report; tested after a parse.
+      bool syntaxError = false;
+      /// Memory for the syntax tree and the tables; never freed one by one.
+      DataChunker arena{DataChunker::ChunkSize};
+
+      Session() = default;
+      Session(const Session&) = delete;
+      Session& operator=(const Session&) = delete;
+
+      /// Makes this the session the compiler works in, and answers the one it was.
+      Session& makeCurrent();
+
+   private:
+      friend Session& current();
+      static Session* sCurrent;
+      [[gnu::noinline]] static Session& makeFirst();
+   };
+
+   /// The session the compiler works in; the process's first one is made on first need.
+   inline Session& current()
+   {
+      Session* const session = Session::sCurrent;
+      if (!session) [[unlikely]]
+         return Session::makeFirst();
+      return *session;
+   }
 }

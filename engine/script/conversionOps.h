@@ -30,7 +30,7 @@ namespace Interp
 {
    if (cold.arrayName)
       return selectElementOfIndex(in, cold, step, value);
-   gStringStack.setInt(value);
+   in.strings.setInt(value);
    return ip;
 }
 
@@ -42,7 +42,7 @@ namespace Interp
    S32 whole;
    if (cold.arrayName && isPlainInteger(value, whole))
       return selectElementOfIndex(in, cold, step, whole);
-   gStringStack.setFloat(value);
+   in.strings.setFloat(value);
    return ip;
 }
 } // namespace

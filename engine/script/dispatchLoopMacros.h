@@ -123,7 +123,7 @@
 // at hand as `variable`.
 #define SELECT_STEP_VARIABLE(step, variable)                                      \
    const FusedStep& step = STEP_RECORD();                                         \
-   [[maybe_unused]] Variable* const variable = selectStepVariable(step, code, *variables); \
+   [[maybe_unused]] Variable* const variable = selectStepVariable(in, step, code, *variables); \
    FORGET_REGISTERS()
 
 // Each instruction's code is both a case of the switch and a label of the dispatch table.

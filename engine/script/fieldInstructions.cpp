@@ -170,7 +170,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
             base = "";
       }
       else
-         base = gStringStack.getText();
+         base = in.strings.getText();
       const S32 component = componentIndex(r.curField);
       if (component >= 0)
          value = readComponent(in, base, U32(component));
@@ -184,7 +184,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
       return pushInt(in, S64(textToS32(value))) ? ip : ExitOverflow;
    if (instr == LoadFieldFloat)
       return pushFloat(in, textToF64(value)) ? ip : ExitOverflow;
-   gStringStack.setText(value);
+   in.strings.setText(value);
    return ip;
 }
 
@@ -223,14 +223,14 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
           object->setDynamicFieldInteger(r.curField, in.curFieldIndex[0] ? in.curFieldIndex : nullptr, integer))
       {
          // The value's text is still the top text afterwards, as after any field store.
-         gStringStack.setInt(integer);
+         in.strings.setInt(integer);
          return ip;
       }
    }
    if (instr == StoreFieldInt)
-      gStringStack.setInt(S32(in.intStack[in.intTop & ValueStackMask]));
+      in.strings.setInt(S32(in.intStack[in.intTop & ValueStackMask]));
    else if (instr == StoreFieldFloat)
-      gStringStack.setFloat(in.floatStack[in.floatTop & ValueStackMask]);
+      in.strings.setFloat(in.floatStack[in.floatTop & ValueStackMask]);
    if (r.curObject)
    {
       // A dynamic field takes the text as it stands: no class field list to search, no field code
@@ -239,15 +239,15 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
       if (object && !staticFieldOf(r, object))
       {
          object->setDynamicFieldValue(r.curField, in.curFieldIndex[0] ? in.curFieldIndex : nullptr,
-                                      gStringStack.getText(), gStringStack.getTextLength());
+                                      in.strings.getText(), in.strings.getTextLength());
          return ip;
       }
    }
    // Field code may format into a return buffer at the top of the string stack: step past the
    // value first so that it stays intact while the field is written.
-   const U32 valueLength = gStringStack.getTextLength();
-   gStringStack.advanceChar(0);
-   const char* value = gStringStack.getText() - valueLength - 1;
+   const U32 valueLength = in.strings.getTextLength();
+   in.strings.advanceChar(0);
+   const char* value = in.strings.getText() - valueLength - 1;
    if (r.curObject)
    {
       if (SimObject* object = r.curObject.live(r.pending))
@@ -266,7 +266,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
             base = "";
       }
       else
-         base = gEvalState.getStringVariable();
+         base = in.frames.getStringVariable();
       const S32 component = componentIndex(r.curField);
       if (component >= 0)
       {
@@ -279,7 +279,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
                                         in.componentBuffer);
             }
             else
-               gEvalState.setStringVariable(in.componentBuffer);
+               in.frames.setStringVariable(in.componentBuffer);
          }
          else
             Con::errorTyped(ConsoleLogEntry::Script,
@@ -289,12 +289,12 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
       }
       r.prevObject.clear();
    }
-   gStringStack.rewind();
-   gStringStack.setTextLength(valueLength);
+   in.strings.rewind();
+   in.strings.setTextLength(valueLength);
    return in.unwinding ? ExitUnwind : ip;
 }
 
-[[gnu::noinline]] U32 execTagToText(CodeBlock* block, const char* curStrings, U32 instrIp, U32 ip)
+[[gnu::noinline]] U32 execTagToText(Interpreter& in, CodeBlock* block, const char* curStrings, U32 instrIp, U32 ip)
 {
    CodeWord* const code = block->code;
    char* text = const_cast<char*>(curStrings) + U32(code[ip]);
@@ -309,7 +309,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
       if (n > 0 && n < 7)
          std::memcpy(text, tagged, size_t(n) + 1);
    }
-   gStringStack.setText(text);
+   in.strings.setText(text);
    return ip + 1;
 }
 } // namespace Interp

@@ -121,7 +121,7 @@ namespace Interp
 [[gnu::always_inline]] inline bool loadObjectFieldInteger(Interpreter& in, ColdRegisters& cold, const FusedStep& step,
                                                           U32& ip, S32& integer)
 {
-   if (!selectObjectOfVariable(cold, gEvalState.currentVariable))
+   if (!selectObjectOfVariable(cold, in.frames.currentVariable))
    {
       ip = step.selectIp + 2;
       return false;
@@ -158,7 +158,7 @@ namespace Interp
    SimObject* const object = cold.curObject.live(cold.pending);
    if (!object)
       return false;
-   gEvalState.currentVariable = holder;
+   in.frames.currentVariable = holder;
    cold.forgetRegisters();
    cold.curObject.select(object, id);
    cold.prevField = cold.curField;
@@ -193,7 +193,7 @@ namespace Interp
    if (!entry)
       return false;
    // SelectVariable, LoadVariableText with SelectObject, SelectField.
-   gEvalState.currentVariable = holder;
+   in.frames.currentVariable = holder;
    cold.forgetRegisters();
    cold.prevObject = cold.curObject;
    cold.curObject.select(object, id);
@@ -201,7 +201,7 @@ namespace Interp
    // StoreFieldText, whose value text stays the top text.
    cold.integerStoreIp = 0;
    DynamicFieldDictionary::setEntryInteger(*entry, whole);
-   gStringStack.setInt(whole);
+   in.strings.setInt(whole);
    return true;
 }
 } // namespace

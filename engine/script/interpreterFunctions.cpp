@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "core/stringFunctions.h"
+#include "script/interpreter.h"
 
 CONSOLE_FUNCTION(call, const char*, 2, 0,
                  "( funcName [ , args ... ] ) Use the call function to dynamically build and call a function.")
@@ -24,6 +25,6 @@ CONSOLE_FUNCTION(trace, void, 2, 2,
                  "received, and it will print a message every time a function is exited, showing the return value "
                  "(or last value of last statement) for that function.")
 {
-   gEvalState.tracing = Str::toBool(argv[1]);
-   Con::print("Console trace is %s", gEvalState.tracing ? "on." : "off.");
+   Interpreter::running().frames.tracing = Str::toBool(argv[1]);
+   Con::print("Console trace is %s", Interpreter::running().frames.tracing ? "on." : "off.");
 }

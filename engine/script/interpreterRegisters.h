@@ -1,6 +1,5 @@
 #pragma once
-// The interpreter's registers and state: the value stacks and the caches it keeps across
-// activations (`Interpreter`), the registers of one activation that the out-of-line
+// The interpreter's registers: those of one activation that the out-of-line
 // instructions use (`ColdRegisters`), where an activation finds its variables
 // (`VariableRegisters`), the exits an out-of-line instruction may answer, and the small helpers
 // the dispatch loop (script/compiledEval.cpp) and the instruction families share. Every file of
@@ -15,6 +14,7 @@
 #include "script/codeBlock.h"
 #include "script/compiler.h"
 #include "script/instructionRewrite.h"
+#include "script/interpreter.h"
 #include "script/stringStack.h"
 #include "sim/simBase.h"
 #include "sim/simDictionary.h"
@@ -26,96 +26,6 @@
 namespace Interp
 {
 using namespace Compiler;
-
-/// Nested activations allowed at once (script calls, evaluations and callbacks from native code).
-/// Deep enough for any sane recursion, shallow enough for the native stack of the main thread,
-/// also in sanitizer builds.
-constexpr U32 MaxCallDepth = 1000;
-
-/// Entries of each numeric stack (a power of two: reads are masked into the array, so even a
-/// malformed code stream that pops more than it pushed never reads outside it).
-constexpr U32 ValueStackSize = 1u << 15;
-constexpr U32 ValueStackMask = ValueStackSize - 1;
-
-/// Longest text a vector component write may produce.
-constexpr U32 ComponentTextLimit = 1024;
-
-/// Array elements found before, by the array's name, the activation whose variables hold it
-/// (0 for a global array; see `VariableTable::getActivation`) and the integer index. (The
-/// SelectArrayElement superinstruction also keeps a global array's elements named by two
-/// integers here: see `ArrayElementOps::NumberedElement`.) `$a[%i]` in
-/// a loop would otherwise build, intern and look up the element's name on every pass. An entry
-/// stays valid while no variable has been removed (`gVariableRemovals`): variables do not move
-/// while they exist, a returning call's frame goes with its activation, and a lost entry is only
-/// a slower look-up.
-struct ArrayElementCache
-{
-   struct Entry
-   {
-      const char* arrayName;
-      Variable* variable;
-      U64 activation;
-      U64 removals;
-      S32 index;
-      U32 arrayNameLength;
-   };
-   static constexpr U32 Size = 4096;
-   Entry entries[Size];
-
-   // Always inlined: the dispatch loop is too large for the compiler to inline these by itself.
-   [[gnu::always_inline]] static U32 slotOf(const char* arrayName, S32 index)
-   {
-      // Consecutive indices of one array take consecutive entries.
-      const U32 base = U32(reinterpret_cast<uintptr_t>(arrayName) >> 4) * 0x9E3779B1u;
-      return (base + U32(index)) & (Size - 1);
-   }
-   [[gnu::always_inline]] const Entry* find(const char* arrayName, U64 activation, S32 index) const
-   {
-      const Entry& entry = entries[slotOf(arrayName, index)];
-      return entry.arrayName == arrayName && entry.index == index && entry.activation == activation &&
-                   entry.removals == gVariableRemovals
-                ? &entry
-                : nullptr;
-   }
-   void remember(const char* arrayName, U32 arrayNameLength, U64 activation, S32 index, Variable* variable)
-   {
-      entries[slotOf(arrayName, index)] = {arrayName, variable, activation, gVariableRemovals, index, arrayNameLength};
-   }
-};
-
-/// Everything the interpreter keeps across instructions and activations, in one object that
-/// belongs to the main thread, the only thread that runs script (`exec` asserts it).
-struct Interpreter
-{
-   // The numeric value stacks; index of the top entry, entry 0 is never used (a push stores at
-   // top + 1).
-   S64 intStack[ValueStackSize];
-   F64 floatStack[ValueStackSize];
-   U32 intTop = 0;
-   U32 floatTop = 0;
-
-   // The field index registers are shared by all activations.
-   char curFieldIndex[256];
-   char prevFieldIndex[256];
-
-   // Component texts (x/y/z of a vector text) are built here and consumed at once.
-   char componentBuffer[ComponentTextLimit + 1];
-
-   /// An activation whose caller reads its result as a number (`Activation::callerTakesNumber`)
-   /// and that returns a plain integer (see isPlainInteger) answers it in returnedInteger and
-   /// sets returnedNumber instead of formatting it, and the call site pushes it.
-   bool returnedNumber = false;
-   S32 returnedInteger = 0;
-
-   /// Nested activations running now.
-   U32 execDepth = 0;
-   /// Set when a script is being stopped (call depth or value stack exhausted): every activation
-   /// returns at its next call site until the outermost one has left.
-   bool unwinding = false;
-
-   /// Array elements found before, shared by every code block (see ArrayElementCache).
-   ArrayElementCache arrayElements;
-};
 
 inline const char* nameOperand(CodeWord word)
 {
@@ -248,27 +158,27 @@ inline bool wholeNumberOf(const Variable* variable, S32& whole)
 /// What LoadVariableText leaves at the top when no comparison or object selection follows: the
 /// variable's numbers formatted straight onto the stack ("%d" / "%g", as its own text form gives
 /// them), its text, or the empty text for none.
-inline void setTextOf(const Variable* variable)
+inline void setTextOf(Interpreter& in, const Variable* variable)
 {
    if (!variable)
-      gStringStack.setText("");
+      in.strings.setText("");
    else if (variable->type == Variable::TypeInternalString)
-      gStringStack.setText(variable->text());
+      in.strings.setText(variable->text());
    else if (variable->type == Variable::TypeInternalFloat)
-      gStringStack.setFloat(F64(variable->floatValue));
+      in.strings.setFloat(F64(variable->floatValue));
    else if (variable->type == Variable::TypeInternalInt)
-      gStringStack.setInt(variable->intValue);
+      in.strings.setInt(variable->intValue);
    else
-      gStringStack.setText(variable->asText());
+      in.strings.setText(variable->asText());
 }
 
 /// Selects a variable by its name, as the instruction says (an existing one, or created).
-inline void selectNamedVariable(U32 instr, InternedString name)
+inline void selectNamedVariable(Interpreter& in, U32 instr, InternedString name)
 {
    if (instr == SelectVariableCreate)
-      gEvalState.selectOrCreateVariable(name);
+      in.frames.selectOrCreateVariable(name);
    else
-      gEvalState.selectVariable(name);
+      in.frames.selectVariable(name);
 }
 
 // The instructions that call out (object creation, fields, calls, declarations, breakpoints) run
@@ -302,7 +212,7 @@ struct VariableRegisters
 /// Selects the variable of the SelectVariable(Create) word at instrIp: a local from the frame's
 /// slots, a global from the block's cache of those found before (stale once any global is
 /// removed), any other by its name.
-[[gnu::always_inline]] inline void selectVariableAt(U32 instr, U32 instrIp, const CodeWord* code,
+[[gnu::always_inline]] inline void selectVariableAt(Interpreter& in, U32 instr, U32 instrIp, const CodeWord* code,
                                                     const VariableRegisters& v)
 {
    const U32 slot = v.slotOf[instrIp];
@@ -310,11 +220,11 @@ struct VariableRegisters
    {
       CodeBlock::GlobalVariableCache& cached = v.globalCache[slot & ~CodeBlock::GlobalSlot];
       if (cached.variable && cached.removals == gVariableRemovals)
-         gEvalState.currentVariable = cached.variable;
+         in.frames.currentVariable = cached.variable;
       else
       {
-         selectNamedVariable(instr, nameOperand(code[instrIp + 1]));
-         cached.variable = gEvalState.currentVariable;
+         selectNamedVariable(in, instr, nameOperand(code[instrIp + 1]));
+         cached.variable = in.frames.currentVariable;
          cached.removals = gVariableRemovals;
       }
    }
@@ -322,14 +232,14 @@ struct VariableRegisters
    {
       Variable* const local = &v.localSlots[slot - 1];
       if (local->name) [[likely]]
-         gEvalState.currentVariable = local;
+         in.frames.currentVariable = local;
       else if (instr == SelectVariableCreate)
-         gEvalState.currentVariable = v.localFrame->defineSlot(slot - 1);
+         in.frames.currentVariable = v.localFrame->defineSlot(slot - 1);
       else
-         gEvalState.selectVariable(nameOperand(code[instrIp + 1]));
+         in.frames.selectVariable(nameOperand(code[instrIp + 1]));
    }
    else
-      selectNamedVariable(instr, nameOperand(code[instrIp + 1]));
+      selectNamedVariable(in, instr, nameOperand(code[instrIp + 1]));
 }
 
 
@@ -337,17 +247,17 @@ struct VariableRegisters
 /// defined local straight from the slot its record names, anything else as selectVariableAt does.
 /// Answers the selected variable (null when none), so the step works on it without reading the
 /// variable register back.
-[[gnu::always_inline]] inline Variable* selectStepVariable(const FusedStep& step, const CodeWord* code,
+[[gnu::always_inline]] inline Variable* selectStepVariable(Interpreter& in, const FusedStep& step, const CodeWord* code,
                                                            const VariableRegisters& v)
 {
    if (step.localSlot && v.localSlots) [[likely]]
    {
       Variable* const local = &v.localSlots[step.localSlot - 1];
       if (local->name) [[likely]]
-         return gEvalState.currentVariable = local;
+         return in.frames.currentVariable = local;
    }
-   selectVariableAt(step.selectOpcode, step.selectIp, code, v);
-   return gEvalState.currentVariable;
+   selectVariableAt(in, step.selectOpcode, step.selectIp, code, v);
+   return in.frames.currentVariable;
 }
 
 /// What LoadVariableFloat / LoadVariableInt read of a selected variable (null reads as 0),
@@ -367,14 +277,14 @@ struct VariableRegisters
 
 /// The activation whose variables hold the array's elements: the globals for a '$' name, the
 /// innermost frame's for any other; false at the top level, where a local has no frame.
-[[gnu::always_inline]] inline bool arrayActivation(const char* arrayName, U64& activation)
+[[gnu::always_inline]] inline bool arrayActivation(Interpreter& in, const char* arrayName, U64& activation)
 {
    if (arrayName[0] == '$')
    {
       activation = 0;
       return true;
    }
-   const VariableTable* frame = gEvalState.innermostFrame();
+   const VariableTable* frame = in.frames.innermostFrame();
    if (!frame)
       return false;
    activation = frame->getActivation();
@@ -542,20 +452,20 @@ const AbstractClassRep::Field* staticFieldOf(ColdRegisters& r, SimObject* object
 void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, const char* name);
 U32 execLoadField(Interpreter& in, ColdRegisters& r, U32 instr, U32 ip);
 U32 execStoreField(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U32 ip);
-U32 execTagToText(CodeBlock* block, const char* curStrings, U32 instrIp, U32 ip);
+U32 execTagToText(Interpreter& in, CodeBlock* block, const char* curStrings, U32 instrIp, U32 ip);
 
 // script/callInstructions.cpp
 const char* namespaceChainText(Namespace* ns);
-U32 skipCall(U32 ip);
+U32 skipCall(Interpreter& in, U32 ip);
 U32 finishScriptCall(Interpreter& in, ColdRegisters& r, const char* result);
-SimObject* findReceiverOfText(const char* text);
+SimObject* findReceiverOfText(Interpreter& in, const char* text);
 U32 execMethodCall(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U32 ip);
 void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespace* ns, const Namespace::Entry* entry);
 U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U32 ip);
-U32 execBreakpoint(CodeBlock* block, U32 instrIp);
+U32 execBreakpoint(Interpreter& in, CodeBlock* block, U32 instrIp);
 
 // script/activation.cpp
 void printTraceLine(bool entering, const char* packageName, Namespace* ns, const char* functionName, U32 argc,
                     const char** argv, const char* result);
-void printLimitBacktrace();
+void printLimitBacktrace(Interpreter& in);
 } // namespace Interp

@@ -102,7 +102,7 @@ CachedInternedName gInstantGroupName("$instantGroup");
 
    S32 callArgc;
    const char** callArgv;
-   gStringStack.getArguments(nullptr, &callArgc, &callArgv, false);
+   in.strings.getArguments(nullptr, &callArgc, &callArgv, false);
    const char* className = callArgc > 1 ? callArgv[1] : "";
    const char* objectName = callArgc > 2 ? callArgv[2] : "";
    SimObject* newObject = nullptr;
@@ -208,8 +208,8 @@ CachedInternedName gInstantGroupName("$instantGroup");
       }
    }
 
-   gStringStack.popFrame();
-   gStringStack.setText("");
+   in.strings.popFrame();
+   in.strings.setText("");
    if (failed)
       ip = failJump;
    else
@@ -305,7 +305,7 @@ CachedInternedName gInstantGroupName("$instantGroup");
       else
       {
          SimGroup* group = nullptr;
-         if (Sim::findObject(gEvalState.globals.getVariable(gInstantGroupName.get()), group) && group)
+         if (Sim::findObject(in.frames.globals.getVariable(gInstantGroupName.get()), group) && group)
             group->addObject(newObject);
          else if (root)
             root->addObject(newObject);
@@ -328,7 +328,7 @@ CachedInternedName gInstantGroupName("$instantGroup");
    {
       if (SimGroup* group = dynamic_cast<SimGroup*>(object))
       {
-         SimObject* child = group->findObjectByInternalName(StringTable->insert(gStringStack.getText()), recursive);
+         SimObject* child = group->findObjectByInternalName(StringTable->insert(in.strings.getText()), recursive);
          childId = child ? S64(U64(child->getId())) : 0;
       }
       else

@@ -15,16 +15,6 @@ namespace Script
 {
    namespace
    {
-      struct ScanState
-      {
-         const char* text = "";
-         U32 pos = 0;
-         const char* fileName = nullptr;
-         U32 line = 1;
-      };
-      ScanState gScan;
-      U32 gErrorHash = 0;
-
       bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
       bool isDigit(char c) { return c >= '0' && c <= '9'; }
       bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -81,8 +71,8 @@ namespace Script
       /// after "///" (carriage returns dropped), the line feeds between the lines kept.
       Token scanDocComment(Token token)
       {
-         const char* text = gScan.text;
-         U32 p = gScan.pos;
+         const char* text = Compiler::current().scan.text;
+         U32 p = Compiler::current().scan.pos;
          // The decoded run is never longer than the source run.
          U32 runEnd = p;
          for (;;)
@@ -113,13 +103,13 @@ namespace Script
                if (text[p] == '\n')
                {
                   out[n++] = '\n';
-                  gScan.line++;
+                  Compiler::current().scan.line++;
                }
                p++;
             }
          }
          out[n] = 0;
-         gScan.pos = runEnd;
+         Compiler::current().scan.pos = runEnd;
          token.kind = TokDocComment;
          token.text = out;
          return token;
@@ -129,8 +119,8 @@ namespace Script
       /// closed on its line.
       bool scanQuoted(char quote, Token& token)
       {
-         const char* text = gScan.text;
-         U32 p = gScan.pos + 1;
+         const char* text = Compiler::current().scan.text;
+         U32 p = Compiler::current().scan.pos + 1;
          for (;;)
          {
             char c = text[p];
@@ -148,13 +138,13 @@ namespace Script
             }
             p++;
          }
-         U32 start = gScan.pos + 1;
+         U32 start = Compiler::current().scan.pos + 1;
          char* copy = arenaCopy(text + start, p - start);
-         gScan.pos = p + 1;
+         Compiler::current().scan.pos = p + 1;
          if (!Con::unescapeString(copy))
          {
             // A malformed escape ends the scan: the parser sees the end of the text here.
-            gScan.pos = static_cast<U32>(std::strlen(text));
+            Compiler::current().scan.pos = static_cast<U32>(std::strlen(text));
             token.kind = TokEnd;
             return true;
          }
@@ -165,8 +155,8 @@ namespace Script
 
       Token scanNumber(Token token)
       {
-         const char* text = gScan.text;
-         U32 p = gScan.pos;
+         const char* text = Compiler::current().scan.text;
+         U32 p = Compiler::current().scan.pos;
          if (text[p] == '0' && (text[p + 1] == 'x' || text[p + 1] == 'X') && isHexDigit(text[p + 2]))
          {
             p += 2;
@@ -177,7 +167,7 @@ namespace Script
                U32 digit = isDigit(c) ? U32(c - '0') : U32((c | 0x20) - 'a' + 10);
                value = (value << 4) | digit;
             }
-            gScan.pos = p;
+            Compiler::current().scan.pos = p;
             token.kind = TokIntegerLiteral;
             token.intValue = static_cast<S32>(value);
             return token;
@@ -207,8 +197,8 @@ namespace Script
             }
          }
          char buffer[64];
-         U32 length = end - gScan.pos;
-         const char* digits = text + gScan.pos;
+         U32 length = end - Compiler::current().scan.pos;
+         const char* digits = text + Compiler::current().scan.pos;
          if (length >= sizeof(buffer))
          {
             // Very long literals keep their value; only the conversion buffer is bounded.
@@ -221,7 +211,7 @@ namespace Script
             buffer[length] = 0;
             digits = buffer;
          }
-         gScan.pos = end;
+         Compiler::current().scan.pos = end;
          if (isFloat)
          {
             token.kind = TokFloatLiteral;
@@ -251,13 +241,13 @@ namespace Script
 
       Token scanWord(Token token)
       {
-         const char* text = gScan.text;
-         U32 start = gScan.pos;
+         const char* text = Compiler::current().scan.text;
+         U32 start = Compiler::current().scan.pos;
          U32 p = start;
          while (isNameChar(text[p]))
             p++;
          U32 length = p - start;
-         gScan.pos = p;
+         Compiler::current().scan.pos = p;
          const char* word = text + start;
          auto is = [&](const char* w) { return std::strlen(w) == length && std::memcmp(w, word, length) == 0; };
          for (const Keyword& keyword : kKeywords)
@@ -289,79 +279,79 @@ namespace Script
 
    void setScanBuffer(const char* text, const char* fileName)
    {
-      gScan.text = text ? text : "";
-      gScan.pos = 0;
-      gScan.fileName = fileName;
-      gScan.line = 1;
+      Compiler::current().scan.text = text ? text : "";
+      Compiler::current().scan.pos = 0;
+      Compiler::current().scan.fileName = fileName;
+      Compiler::current().scan.line = 1;
    }
 
-   void restartScanner() { gScan.pos = 0; }
+   void restartScanner() { Compiler::current().scan.pos = 0; }
 
-   const char* getCurrentFile() { return gScan.fileName; }
-   U32 getCurrentLine() { return gScan.line; }
+   const char* getCurrentFile() { return Compiler::current().scan.fileName; }
+   U32 getCurrentLine() { return Compiler::current().scan.line; }
 
    Token nextToken()
    {
-      const char* text = gScan.text;
+      const char* text = Compiler::current().scan.text;
       for (;;)
       {
-         char c = text[gScan.pos];
+         char c = text[Compiler::current().scan.pos];
          if (c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r')
          {
-            gScan.pos++;
+            Compiler::current().scan.pos++;
             continue;
          }
          if (c == '\n')
          {
-            gScan.line++;
-            gScan.pos++;
+            Compiler::current().scan.line++;
+            Compiler::current().scan.pos++;
             continue;
          }
-         if (c == '/' && text[gScan.pos + 1] == '/')
+         if (c == '/' && text[Compiler::current().scan.pos + 1] == '/')
          {
-            if (docLineAt(text + gScan.pos))
+            if (docLineAt(text + Compiler::current().scan.pos))
                break;
-            while (text[gScan.pos] && text[gScan.pos] != '\n')
-               gScan.pos++;
+            while (text[Compiler::current().scan.pos] && text[Compiler::current().scan.pos] != '\n')
+               Compiler::current().scan.pos++;
             continue;
          }
-         if (c == '/' && text[gScan.pos + 1] == '*')
+         if (c == '/' && text[Compiler::current().scan.pos + 1] == '*')
          {
-            U32 p = gScan.pos + 2;
+            U32 p = Compiler::current().scan.pos + 2;
             while (text[p] && !(text[p] == '*' && text[p + 1] == '/'))
             {
                if (text[p] == '\n')
-                  gScan.line++;
+                  Compiler::current().scan.line++;
                p++;
             }
             if (!text[p])
             {
-               gScan.pos = p;
+               Compiler::current().scan.pos = p;
                reportError("unexpected end of file found in comment");
                continue;
             }
-            gScan.pos = p + 2;
+            Compiler::current().scan.pos = p + 2;
             continue;
          }
          break;
       }
 
       Token token;
-      token.line = gScan.line;
-      char c = text[gScan.pos];
+      token.line = Compiler::current().scan.line;
+      char c = text[Compiler::current().scan.pos];
       if (c == 0)
          return token;
 
-      if (c == '/' && docLineAt(text + gScan.pos))
+      if (c == '/' && docLineAt(text + Compiler::current().scan.pos))
          return scanDocComment(token);
       if (isDigit(c))
          return scanNumber(token);
       if (isNameStart(c))
       {
          // "switch$" is one keyword; plain "switch" is matched as a word.
-         if (std::strncmp(text + gScan.pos, "switch$", 7) == 0)
+         if (std::strncmp(text + Compiler::current().scan.pos, "switch$", 7) == 0)
          {
-            gScan.pos += 7;
+            Compiler::current().scan.pos += 7;
             token.kind = TokSwitchStr;
             token.intValue = static_cast<S32>(token.line);
             return token;
@@ -370,7 +360,7 @@ namespace Script
       }
       if (c == '$' || c == '%')
       {
-         U32 p = gScan.pos + 1;
+         U32 p = Compiler::current().scan.pos + 1;
          if (isNameStart(text[p]))
          {
             while (isNameChar(text[p]) || text[p] == ':')
@@ -378,8 +368,8 @@ namespace Script
             while (text[p - 1] == ':')
                p--;
             token.kind = TokVariableName;
-            token.text = StringTable->insertN(text + gScan.pos, p - gScan.pos);
-            gScan.pos = p;
+            token.text = StringTable->insertN(text + Compiler::current().scan.pos, p - Compiler::current().scan.pos);
+            Compiler::current().scan.pos = p;
             return token;
          }
          if (isDigit(text[p]))
@@ -391,7 +381,7 @@ namespace Script
             {
                while (isNameChar(text[q]) || text[q] == ':')
                   q++;
-               gScan.pos = q;
+               Compiler::current().scan.pos = q;
                token.kind = TokIllegal;
                return token;
             }
@@ -401,13 +391,13 @@ namespace Script
       {
          if (scanQuoted(c, token))
             return token;
-         gScan.pos++;
+         Compiler::current().scan.pos++;
          token.kind = TokIllegal;
          return token;
       }
       if (c == '@')
       {
-         gScan.pos++;
+         Compiler::current().scan.pos++;
          token.kind = TokConcatOperator;
          token.intValue = 0;
          return token;
@@ -415,14 +405,14 @@ namespace Script
       for (const Operator& op : kOperators)
       {
          size_t length = std::strlen(op.text);
-         if (std::strncmp(text + gScan.pos, op.text, length) == 0)
+         if (std::strncmp(text + Compiler::current().scan.pos, op.text, length) == 0)
          {
-            gScan.pos += static_cast<U32>(length);
+            Compiler::current().scan.pos += static_cast<U32>(length);
             token.kind = op.kind;
             return token;
          }
       }
-      gScan.pos++;
+      Compiler::current().scan.pos++;
       if (std::strchr(kSingleChars, c))
       {
          token.kind = static_cast<U8>(c);
@@ -481,7 +471,7 @@ namespace Script
 
    void reportError(const char* format, ...)
    {
-      Compiler::gSyntaxError = true;
+      Compiler::current().syntaxError = true;
 
       char message[1024];
       va_list args;
@@ -489,8 +479,8 @@ namespace Script
       std::vsnprintf(message, sizeof(message), format, args);
       va_end(args);
 
-      const char* fileName = gScan.fileName;
-      U32 line = gScan.line;
+      const char* fileName = Compiler::current().scan.fileName;
+      U32 line = Compiler::current().scan.line;
       if (!fileName)
       {
          Con::errorTyped(2, "%s", message);
@@ -502,9 +492,9 @@ namespace Script
       // once 256 are taken), "##" around the character there, then what follows, the whole kept
       // within 1,016 characters however long the line is.
       constexpr U32 ExcerptSize = 1016;
-      const char* text = gScan.text;
+      const char* text = Compiler::current().scan.text;
       U32 textLength = static_cast<U32>(std::strlen(text));
-      U32 p = gScan.pos < textLength ? gScan.pos : textLength;
+      U32 p = Compiler::current().scan.pos < textLength ? Compiler::current().scan.pos : textLength;
       // What follows the position: up to 511 characters, stopping at a line break once more
       // than 256 are taken.
       U32 after = 0;
@@ -555,7 +545,7 @@ namespace Script
          std::snprintf(scriptError, sizeof(scriptError), "%s\n%s Line: %d - Syntax error.", previous, fileName, line);
       Con::setVariable("$ScriptError", scriptError);
       char hash[16];
-      std::snprintf(hash, sizeof(hash), "%u", gErrorHash++);
+      std::snprintf(hash, sizeof(hash), "%u", Compiler::current().errorHash++);
       Con::setVariable("$ScriptErrorHash", hash);
    }
 }

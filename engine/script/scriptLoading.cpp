@@ -9,6 +9,7 @@
 
 #include "script/codeBlock.h"
 #include "script/compiler.h"
+#include "script/interpreter.h"
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/fileNameExpansion.h"
@@ -396,7 +397,7 @@ CONSOLE_FUNCTION(export, void, 2, 4,
 {
    if (argc < 3)
    {
-      gEvalState.globals.exportMatching(argv[1], nullptr, false);
+      Interpreter::running().frames.globals.exportMatching(argv[1], nullptr, false);
       return;
    }
    // Variables are only ever written into the per-user folder, never into the game's own files.
@@ -405,14 +406,14 @@ CONSOLE_FUNCTION(export, void, 2, 4,
    const char* path = getPrefsPath(expanded);
    if (!path || !*path)
       return;
-   gEvalState.globals.exportMatching(argv[1], path, argc > 3 && Str::toBool(argv[3]));
+   Interpreter::running().frames.globals.exportMatching(argv[1], path, argc > 3 && Str::toBool(argv[3]));
 }
 
 CONSOLE_FUNCTION(deleteVariables, void, 2, 2,
                  "( wildCard ) Use the deleteVariables function to delete any global variable matching the "
                  "wildCard statement.")
 {
-   gEvalState.globals.deleteMatching(argv[1]);
+   Interpreter::running().frames.globals.deleteMatching(argv[1]);
 }
 
 CONSOLE_FUNCTION(debug, void, 1, 1,

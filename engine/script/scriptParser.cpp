@@ -14,8 +14,6 @@ namespace Script
 {
    namespace
    {
-      StmtNode* gStatementList = nullptr;
-
       /// Thrown to unwind the parse after the error has been reported; the nodes built so far live
       /// in the arena, so nothing leaks.
       struct ParseAbort
@@ -232,7 +230,7 @@ namespace Script
       {
          try
          {
-            NodeList<StmtNode> output(gStatementList);
+            NodeList<StmtNode> output(Compiler::current().statements);
             while (kind() != TokEnd)
             {
                StmtNode* declaration = parseDeclaration();
@@ -975,11 +973,11 @@ namespace Script
 
    ParseResult parse()
    {
-      gStatementList = nullptr;
+      Compiler::current().statements = nullptr;
       Parser parser;
       return parser.run();
    }
 
-   StmtNode* getParsedStatements() { return gStatementList; }
-   void clearParsedStatements() { gStatementList = nullptr; }
+   StmtNode* getParsedStatements() { return Compiler::current().statements; }
+   void clearParsedStatements() { Compiler::current().statements = nullptr; }
 }

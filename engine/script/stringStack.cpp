@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-StringStack gStringStack;
-
 namespace
 {
 constexpr U32 InitialBufferSize = 8192;
@@ -388,28 +386,4 @@ U32 formatF64(char* buf, F64 value)
    }
    int len = std::snprintf(buf, 32, "%g", value);
    return len < 0 ? 0 : static_cast<U32>(len < 32 ? len : 31);
-}
-
-char* Con::allocReturnBuffer(U32 size)
-{
-   return gStringStack.getReturnBuffer(size);
-}
-
-char* Con::allocArgBuffer(U32 size)
-{
-   return gStringStack.getArgBuffer(size);
-}
-
-char* Con::intToArg(S32 value)
-{
-   char* buf = gStringStack.getArgBuffer(32);
-   formatS32(buf, value);
-   return buf;
-}
-
-char* Con::floatToArg(F32 value)
-{
-   char* buf = gStringStack.getArgBuffer(32);
-   formatF64(buf, value);
-   return buf;
 }

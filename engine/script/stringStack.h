@@ -293,9 +293,6 @@ private:
    U32 mRetiredCapacity;
 };
 
-/// The one string stack, shared by every activation of the interpreter.
-extern StringStack gStringStack;
-
 /// Fast text to number conversions with the C library's meaning (atoi with a 32-bit result,
 /// atof), used wherever the interpreter turns a text into a number.
 S32 textToS32(const char* text);
@@ -328,14 +325,3 @@ inline bool canBeginNumber(char c)
 /// "%d" and "%g" formatting into buf (12 bytes hold any "%d", 32 any "%g"); returns the length written.
 U32 formatS32(char* buf, S32 value);
 U32 formatF64(char* buf, F64 value);
-
-namespace Con
-{
-   /// Room for a native function's text result, valid until the script call returns.
-   char* allocReturnBuffer(U32 size);
-   /// Room for argument texts a native caller builds for a script call.
-   char* allocArgBuffer(U32 size);
-   /// "%d" and "%g" of a value in an argument buffer of 32 bytes.
-   char* intToArg(S32 value);
-   char* floatToArg(F32 value);
-}

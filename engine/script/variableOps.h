@@ -16,35 +16,35 @@ namespace Interp
 /// once, where it lies, with the kept text or with the record's constant; the string stack is
 /// left as the compare word would leave it. Answers the result to push (0 or 1), or -1 when the
 /// variable holds no text: its value is then the top text, and the plain words after it run.
-[[gnu::always_inline]] inline S32 compareVariableText(const Variable* variable, const FusedStep& step, bool withConstant)
+[[gnu::always_inline]] inline S32 compareVariableText(Interpreter& in, const Variable* variable, const FusedStep& step, bool withConstant)
 {
    if (!variable || variable->type != Variable::TypeInternalString)
    {
-      setTextOf(variable);
+      setTextOf(in, variable);
       return -1;
    }
    if (!withConstant)
-      return gStringStack.compareKeptWith(variable->text()) ? 1 : 0;
-   gStringStack.clearText();
+      return in.strings.compareKeptWith(variable->text()) ? 1 : 0;
+   in.strings.clearText();
    return Str::equalNoCase(variable->text(), step.textConstant) ? 1 : 0;
 }
 
 /// SelectObjectOfVariable: an object id a variable holds selects its object without its text.
 /// Answers whether it did; otherwise the value is the top text and the select word runs (a field
 /// of a text then reads its words).
-[[gnu::always_inline]] inline bool selectObjectOfVariableId(ColdRegisters& cold, const Variable* variable)
+[[gnu::always_inline]] inline bool selectObjectOfVariableId(Interpreter& in, ColdRegisters& cold, const Variable* variable)
 {
    if (variable && variable->type == Variable::TypeInternalInt && selectObjectOfVariable(cold, variable))
       return true;
-   setTextOf(variable);
+   setTextOf(in, variable);
    return false;
 }
 
 /// StoreVariableText: the number a load left for this very word (see
 /// ArrayElementOps::loadNumberForStore) is stored as that number, any other top text as text.
-[[gnu::always_inline]] inline void storeVariableText(ColdRegisters& cold, U32 instrIp)
+[[gnu::always_inline]] inline void storeVariableText(Interpreter& in, ColdRegisters& cold, U32 instrIp)
 {
-   Variable* const variable = gEvalState.currentVariable;
+   Variable* const variable = in.frames.currentVariable;
    if (cold.integerStoreIp == instrIp) [[unlikely]]
    {
       cold.integerStoreIp = 0;
@@ -52,31 +52,31 @@ namespace Interp
          variable->assignInt(cold.integerStoreValue);
    }
    else if (variable)
-      variable->assignText(gStringStack.getText(), gStringStack.getTextLength());
+      variable->assignText(in.strings.getText(), in.strings.getTextLength());
 }
 
 /// CopyVariable: `%y = %x;` with the source selected. A number whose text reads back as itself is
 /// stored as that number, a text as the same text, and the code position past the shape answered;
 /// anything else (a fraction, none) is left to the plain words from the text load on, whose
 /// position is answered. The top text is the value's, as the words leave it.
-[[gnu::always_inline]] inline U32 copyVariable(ColdRegisters& cold, const FusedStep& step, const CodeWord* code,
+[[gnu::always_inline]] inline U32 copyVariable(Interpreter& in, ColdRegisters& cold, const FusedStep& step, const CodeWord* code,
                                                const VariableRegisters& variables)
 {
-   const Variable* const source = gEvalState.currentVariable;
+   const Variable* const source = in.frames.currentVariable;
    S32 whole;
    if (wholeNumberOf(source, whole))
    {
-      gStringStack.setInt(whole);
-      selectVariableAt(step.targetOpcode, step.target, code, variables);
-      if (Variable* const variable = gEvalState.currentVariable)
+      in.strings.setInt(whole);
+      selectVariableAt(in, step.targetOpcode, step.target, code, variables);
+      if (Variable* const variable = in.frames.currentVariable)
          variable->assignInt(whole);
    }
    else if (source && source->type == Variable::TypeInternalString)
    {
-      gStringStack.setText(source->text());
-      selectVariableAt(step.targetOpcode, step.target, code, variables);
-      if (Variable* const variable = gEvalState.currentVariable)
-         variable->assignText(gStringStack.getText(), gStringStack.getTextLength());
+      in.strings.setText(source->text());
+      selectVariableAt(in, step.targetOpcode, step.target, code, variables);
+      if (Variable* const variable = in.frames.currentVariable)
+         variable->assignText(in.strings.getText(), in.strings.getTextLength());
    }
    else
       return step.selectIp + 2;
@@ -85,10 +85,10 @@ namespace Interp
 }
 
 /// StoreTextConstant: the constant is the top text and the selected variable's text.
-[[gnu::always_inline]] inline void storeTextConstant(const FusedStep& step)
+[[gnu::always_inline]] inline void storeTextConstant(Interpreter& in, const FusedStep& step)
 {
-   gStringStack.setText(step.textConstant, U32(step.intConstant));
-   if (Variable* const variable = gEvalState.currentVariable)
+   in.strings.setText(step.textConstant, U32(step.intConstant));
+   if (Variable* const variable = in.frames.currentVariable)
       variable->assignText(step.textConstant, U32(step.intConstant));
 }
 

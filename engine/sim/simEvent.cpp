@@ -4,6 +4,7 @@
 #include "console/consoleInternal.h"
 #include "sim/simObject.h"
 #include "core/stringTable.h"
+#include "script/interpreter.h"
 
 #include <cstring>
 #include <string>
@@ -60,7 +61,7 @@ const char* SimConsoleEvent::run(SimObject* object)
       if (!nameSpace)
          return "";
       Namespace::Entry* entry = nameSpace->lookup(functionName);
-      return entry ? entry->execute(mArgc, argv, &gEvalState) : "";
+      return entry ? entry->execute(mArgc, argv, &Interpreter::running().frames) : "";
    }
    return Con::executeFunction(mArgc, argv);
 }

@@ -12,6 +12,7 @@
 #include "core/frameAllocator.h"
 #include "core/resManager.h"
 #include "support/gameTreeSupport.h"
+#include "script/interpreter.h"
 
 #include <gtest/gtest.h>
 
@@ -305,23 +306,23 @@ namespace
                 "function TplC::step(%this) {} function Holder::step(%this) {}");
       SimObject* caller = scriptObject("Caller");
       const char* argv[] = {"step", ""};
-      gEvalState.currentObject = caller;
+      Interpreter::running().frames.currentObject = caller;
       Con::execute(scriptObject("Holder"), 2, argv);
-      EXPECT_EQ(gEvalState.currentObject.get(), caller);
+      EXPECT_EQ(Interpreter::running().frames.currentObject.get(), caller);
       EXPECT_EQ(calls(), "A B ");
 
       runScript("$deleteCaller = true;");
       Con::execute(scriptObject("Holder"), 2, argv);
-      EXPECT_EQ(gEvalState.currentObject.get(), nullptr);
+      EXPECT_EQ(Interpreter::running().frames.currentObject.get(), nullptr);
       EXPECT_EQ(runScript("return isObject(Caller);"), "0");
       runScript("$deleteCaller = false;");
 
       // A caller that was never registered has no id to be found by: it is given back as well.
       SimObject unregistered;
-      gEvalState.currentObject = &unregistered;
+      Interpreter::running().frames.currentObject = &unregistered;
       Con::execute(scriptObject("Holder"), 2, argv);
-      EXPECT_EQ(gEvalState.currentObject.get(), &unregistered);
-      gEvalState.currentObject = static_cast<SimObject*>(nullptr);
+      EXPECT_EQ(Interpreter::running().frames.currentObject.get(), &unregistered);
+      Interpreter::running().frames.currentObject = static_cast<SimObject*>(nullptr);
    }
 
    TEST_F(BehaviorTest, SavedBehavioursLoadBackInOrderWithTheirValues)

@@ -6,6 +6,7 @@
 #include "core/stringTable.h"
 #include "support/consoleTestSupport.h"
 #include "support/tempDirectory.h"
+#include "script/interpreter.h"
 
 #include <gtest/gtest.h>
 
@@ -203,13 +204,13 @@ TEST_F(ConsoleOutputTest, PrintsFromAnotherThreadNeverOverlap)
 TEST_F(ConsoleOutputTest, DeepCallTracesStayInsideThePrintBuffer)
 {
    for (int i = 0; i < 3000; i++)
-      gEvalState.pushFrame(StringTable->insert("deep"), nullptr);
-   gEvalState.tracing = true;
+      Interpreter::running().frames.pushFrame(StringTable->insert("deep"), nullptr);
+   Interpreter::running().frames.tracing = true;
    ConsoleCapture capture;
    Con::print("%s", std::string(3000, 'm').c_str());
-   gEvalState.tracing = false;
+   Interpreter::running().frames.tracing = false;
    for (int i = 0; i < 3000; i++)
-      gEvalState.popFrame();
+      Interpreter::running().frames.popFrame();
 
    ASSERT_EQ(capture.lines().size(), 1u);
    const std::string& text = capture.lines()[0].text;
@@ -219,14 +220,14 @@ TEST_F(ConsoleOutputTest, DeepCallTracesStayInsideThePrintBuffer)
    EXPECT_EQ(text.find_first_not_of('m', blanks), std::string::npos);
 
    // Shallow traces indent by three blanks per frame.
-   gEvalState.pushFrame(StringTable->insert("shallow"), nullptr);
-   gEvalState.pushFrame(StringTable->insert("shallow"), nullptr);
-   gEvalState.tracing = true;
+   Interpreter::running().frames.pushFrame(StringTable->insert("shallow"), nullptr);
+   Interpreter::running().frames.pushFrame(StringTable->insert("shallow"), nullptr);
+   Interpreter::running().frames.tracing = true;
    capture.clear();
    Con::print("x");
-   gEvalState.tracing = false;
-   gEvalState.popFrame();
-   gEvalState.popFrame();
+   Interpreter::running().frames.tracing = false;
+   Interpreter::running().frames.popFrame();
+   Interpreter::running().frames.popFrame();
    EXPECT_EQ(capture.texts(), (std::vector<std::string>{ "      x" }));
 }
 
@@ -252,14 +253,14 @@ TEST_F(ConsoleOutputTest, BacktraceListsTheFramesOutermostFirst)
 {
    ConsoleCapture capture;
    call({ "backtrace" });
-   gEvalState.pushFrame(nullptr, nullptr);  // top level of an executed file
+   Interpreter::running().frames.pushFrame(nullptr, nullptr);  // top level of an executed file
    call({ "backtrace" });
-   gEvalState.pushFrame(StringTable->insert("update"), Con::findNamespace("Player"));
-   gEvalState.pushFrame(StringTable->insert("helper"), Namespace::global());
+   Interpreter::running().frames.pushFrame(StringTable->insert("update"), Con::findNamespace("Player"));
+   Interpreter::running().frames.pushFrame(StringTable->insert("helper"), Namespace::global());
    call({ "backtrace" });
-   gEvalState.popFrame();
-   gEvalState.popFrame();
-   gEvalState.popFrame();
+   Interpreter::running().frames.popFrame();
+   Interpreter::running().frames.popFrame();
+   Interpreter::running().frames.popFrame();
    EXPECT_EQ(capture.texts(), (std::vector<std::string>{
                                  "BackTrace: ",
                                  "BackTrace: ->",

@@ -5,6 +5,7 @@
 #include "sim/simObject.h"
 #include "core/stringTable.h"
 #include "support/consoleTestSupport.h"
+#include "script/interpreter.h"
 
 #include <gtest/gtest.h>
 
@@ -163,16 +164,16 @@ TEST_F(ConsoleRegistrationTest, MethodsReceiveTheirObjectAndRefuseOtherClasses)
 
    RegTestObject probe;
    const char* argv[] = { "getValue", "123" };
-   gEvalState.currentObject = &probe;
-   EXPECT_STREQ(entry->execute(2, argv, &gEvalState), "9");
+   Interpreter::running().frames.currentObject = &probe;
+   EXPECT_STREQ(entry->execute(2, argv, &Interpreter::running().frames), "9");
 
    // A receiver of another class (or none) never reaches the body.
    SimObject other;
    ConsoleCapture capture;
-   gEvalState.currentObject = &other;
-   EXPECT_STREQ(entry->execute(2, argv, &gEvalState), "0");
-   gEvalState.currentObject = nullptr;
-   EXPECT_STREQ(entry->execute(2, argv, &gEvalState), "0");
+   Interpreter::running().frames.currentObject = &other;
+   EXPECT_STREQ(entry->execute(2, argv, &Interpreter::running().frames), "0");
+   Interpreter::running().frames.currentObject = nullptr;
+   EXPECT_STREQ(entry->execute(2, argv, &Interpreter::running().frames), "0");
    EXPECT_EQ(capture.lines().size(), 2u);
    EXPECT_EQ(capture.lines()[0].level, U32(ConsoleLogEntry::Error));
 }

@@ -5,6 +5,7 @@
 #include "console/consoleInternal.h"
 #include "core/stringTable.h"
 #include "support/consoleTestSupport.h"
+#include "script/interpreter.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ namespace
       if (!e)
          return "<missing>";
       const char* argv[] = { function };
-      return e->execute(1, argv, &gEvalState);
+      return e->execute(1, argv, &Interpreter::running().frames);
    }
 
    void deactivateAllPackages()

@@ -6,6 +6,7 @@
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
 #include "support/consoleTestSupport.h"
+#include "script/interpreter.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,8 @@ protected:
    void TearDown() override
    {
       Con::setBoolVariable("$Con::warnUndefinedVariables", false);
-      while (!gEvalState.stack.empty())
-         gEvalState.popFrame();
+      while (!Interpreter::running().frames.stack.empty())
+         Interpreter::running().frames.popFrame();
    }
 };
 
@@ -61,7 +62,7 @@ TEST_F(VariableTest, TypedValuesConvertBetweenIntegerFloatAndText)
       // Out of the integer range: the integer form is the one the processor's conversion gives.
       { Float, nullptr, 0, 1e10f, S32_MIN, 1e10f, "1e+10" },
    };
-   Variable* v = gEvalState.globals.add(name("$varTestTyped"));
+   Variable* v = Interpreter::running().frames.globals.add(name("$varTestTyped"));
    for (const Case& c : cases)
    {
       SCOPED_TRACE(c.asText);
@@ -85,7 +86,7 @@ TEST_F(VariableTest, TypedValuesConvertBetweenIntegerFloatAndText)
 
 TEST_F(VariableTest, TextBuffersAreReusedAndSurviveSelfAssignment)
 {
-   Variable* v = gEvalState.globals.add(name("$varTestBuffer"));
+   Variable* v = Interpreter::running().frames.globals.add(name("$varTestBuffer"));
    v->assignText("a fairly long text of forty characters..");
    char* buffer = v->stringValue;
    v->assignText("short");
@@ -103,8 +104,8 @@ TEST_F(VariableTest, TextBuffersAreReusedAndSurviveSelfAssignment)
 // variable's own, whichever way the variable changes between short, long and number forms.
 TEST_F(VariableTest, ShortTextsStayEachVariablesOwnAcrossEveryChange)
 {
-   Variable* first = gEvalState.globals.add(name("$varTestShortA"));
-   Variable* second = gEvalState.globals.add(name("$varTestShortB"));
+   Variable* first = Interpreter::running().frames.globals.add(name("$varTestShortA"));
+   Variable* second = Interpreter::running().frames.globals.add(name("$varTestShortB"));
    first->assignText("1234");
    second->assignText("5678");
    const char* firstText = first->asText();
@@ -130,7 +131,7 @@ TEST_F(VariableTest, ShortTextsStayEachVariablesOwnAcrossEveryChange)
       { "the empty text", "", 0, "" },
       { "a word", "item", 0, "item" },
    };
-   Variable* fresh = gEvalState.globals.add(name("$varTestShortC"));
+   Variable* fresh = Interpreter::running().frames.globals.add(name("$varTestShortC"));
    for (const Step& step : steps)
    {
       SCOPED_TRACE(step.what);
@@ -170,7 +171,7 @@ TEST_F(VariableTest, BoundVariablesStoreThroughTheirType)
    Con::setVariable("$varTestBoundInt", "42");
    EXPECT_EQ(boundInt, 42);
 
-   Variable* v = gEvalState.globals.lookup(name("$varTestBoundInt"));
+   Variable* v = Interpreter::running().frames.globals.lookup(name("$varTestBoundInt"));
    ASSERT_NE(v, nullptr);
    v->assignFloat(3.9f);  // formatted as a float, read back by the integer type
    EXPECT_EQ(boundInt, 3);
@@ -178,7 +179,7 @@ TEST_F(VariableTest, BoundVariablesStoreThroughTheirType)
    EXPECT_EQ(v->asInt(), -8);
    EXPECT_STREQ(v->asText(), "-8");
 
-   Variable* f = gEvalState.globals.lookup(name("$varTestBoundFloat"));
+   Variable* f = Interpreter::running().frames.globals.lookup(name("$varTestBoundFloat"));
    f->assignInt(7);
    EXPECT_EQ(boundFloat, 7.0f);
    EXPECT_FLOAT_EQ(f->asFloat(), 7.0f);
@@ -250,8 +251,8 @@ TEST_F(VariableTest, UndefinedReadsWarnOnlyWhenAskedTo)
 
    Con::setVariable("$Con::warnUndefinedVariables", "1");
    EXPECT_STREQ(Con::getVariable("$varTestUndefined"), "");
-   gEvalState.selectVariable(name("%varTestLocalUndefined"));
-   EXPECT_EQ(gEvalState.currentVariable, nullptr);
+   Interpreter::running().frames.selectVariable(name("%varTestLocalUndefined"));
+   EXPECT_EQ(Interpreter::running().frames.currentVariable, nullptr);
    EXPECT_EQ(capture.texts(), (std::vector<std::string>{
                                  " *** Accessed undefined variable '$varTestUndefined'",
                                  "Variable referenced before assignment: %varTestLocalUndefined",
@@ -263,34 +264,34 @@ TEST_F(VariableTest, LocalsLiveInTheInnermostFrame)
    // No frame: nothing is set, and script access to a local fails with a warning.
    Con::setLocalVariable("varTestLocal", "lost");
    ConsoleCapture capture;
-   gEvalState.selectOrCreateVariable(name("%varTestLocal"));
-   EXPECT_EQ(gEvalState.currentVariable, nullptr);
+   Interpreter::running().frames.selectOrCreateVariable(name("%varTestLocal"));
+   EXPECT_EQ(Interpreter::running().frames.currentVariable, nullptr);
    EXPECT_EQ(capture.texts(),
              (std::vector<std::string>{ "Accessing local variable in global scope... failed: %varTestLocal" }));
 
-   gEvalState.pushFrame(name("outer"), nullptr);
+   Interpreter::running().frames.pushFrame(name("outer"), nullptr);
    Con::setLocalVariable("varTestLocal", "outer value");
-   gEvalState.pushFrame(name("inner"), nullptr);
-   gEvalState.selectVariable(name("%varTestLocal"));
-   EXPECT_EQ(gEvalState.currentVariable, nullptr);  // each call has its own locals
+   Interpreter::running().frames.pushFrame(name("inner"), nullptr);
+   Interpreter::running().frames.selectVariable(name("%varTestLocal"));
+   EXPECT_EQ(Interpreter::running().frames.currentVariable, nullptr);  // each call has its own locals
 
    // A shared frame (console input while debugging) reads and writes the frame it shares.
-   gEvalState.pushSharedFrame(0);
-   gEvalState.selectVariable(name("%varTestLocal"));
-   ASSERT_NE(gEvalState.currentVariable, nullptr);
-   EXPECT_STREQ(gEvalState.getStringVariable(), "outer value");
-   gEvalState.selectOrCreateVariable(name("%varTestShared"));
-   gEvalState.setIntVariable(5);
-   gEvalState.popFrame();
-   gEvalState.popFrame();
-   ASSERT_NE(gEvalState.innermostFrame()->lookup(name("%varTestShared")), nullptr);
-   EXPECT_EQ(gEvalState.innermostFrame()->lookup(name("%varTestShared"))->asInt(), 5);
-   gEvalState.popFrame();
+   Interpreter::running().frames.pushSharedFrame(0);
+   Interpreter::running().frames.selectVariable(name("%varTestLocal"));
+   ASSERT_NE(Interpreter::running().frames.currentVariable, nullptr);
+   EXPECT_STREQ(Interpreter::running().frames.getStringVariable(), "outer value");
+   Interpreter::running().frames.selectOrCreateVariable(name("%varTestShared"));
+   Interpreter::running().frames.setIntVariable(5);
+   Interpreter::running().frames.popFrame();
+   Interpreter::running().frames.popFrame();
+   ASSERT_NE(Interpreter::running().frames.innermostFrame()->lookup(name("%varTestShared")), nullptr);
+   EXPECT_EQ(Interpreter::running().frames.innermostFrame()->lookup(name("%varTestShared"))->asInt(), 5);
+   Interpreter::running().frames.popFrame();
 }
 
 TEST_F(VariableTest, TablesGrowAndKeepEveryVariable)
 {
-   VariableTable table(&gEvalState);
+   VariableTable table(&Interpreter::running().frames);
    char text[32];
    for (int i = 0; i < 1000; i++)
    {
@@ -314,7 +315,7 @@ TEST_F(VariableTest, TablesGrowAndKeepEveryVariable)
 
 TEST_F(VariableTest, ExportPrintsMatchingVariablesSortedWithTheirForms)
 {
-   VariableTable table(&gEvalState);
+   VariableTable table(&Interpreter::running().frames);
    table.add(name("$exp::b"))->assignInt(3);
    table.add(name("$EXP::a"))->assignText("say \"hi\"");
    table.add(name("$exp::c"))->assignFloat(1.5f);

@@ -501,6 +501,88 @@ TEST_F(MLTextLayoutTest, HostileMarkupStaysBounded)
       EXPECT_EQ(it->path().filename().string().find("zz_escape_face"), std::string::npos) << it->path();
 }
 
+/// Everything a layout answers, as text: lines, atoms with their styles and links, bitmaps, line
+/// tags and the depth.
+std::string dumpLayout(const MLTextLayout& layout)
+{
+   std::ostringstream out;
+   for (const LayoutLine* line = layout.getLines(); line; line = line->next)
+   {
+      out << "L" << line->y << "," << line->height << "," << line->divStyle << "," << line->textStart << "," << line->length;
+      for (const LayoutAtom* atom = line->atoms; atom; atom = atom->next)
+      {
+         const LayoutStyle* style = atom->style;
+         out << " [" << atom->textStart << "+" << atom->length << "@" << atom->x << "," << atom->y << " w" << atom->width
+             << " b" << atom->baseline << (atom->clipped ? " clip" : "") << " c" << U32(style->color.red) << "/"
+             << U32(style->color.green) << " s" << style->shadowOffset.x << " f" << style->font->faceName << ":"
+             << style->font->size << " link" << (atom->link ? atom->link->textStart : -1) << "]";
+      }
+      out << "\n";
+   }
+   for (const PlacedBitmap* placed = layout.getBitmaps(); placed; placed = placed->next)
+      out << "B" << placed->blocker.x << "," << placed->blocker.y << "\n";
+   for (const LineTagMark* mark = layout.getLineTags(); mark; mark = mark->next)
+      out << "T" << mark->id << "," << mark->y << "\n";
+   out << "Y" << layout.getLargestY();
+   return out.str();
+}
+
+TEST_F(MLTextLayoutTest, AppendedTextLaysOutAsTheWholeText)
+{
+   // A log that grows piece by piece goes on from its last line break: every piece boundary
+   // must give what one reflow of the whole text gives. The pieces split lines, tags, styles
+   // pushed across lines, bitmaps still blocking, margins, tabs, clips and open links.
+   writeImage("pics/block.png", 100, 40, ColorI(200, 0, 0, 255));
+   const std::vector<std::vector<std::string>> logs = {
+      {"first line\n", "second line\n", "third ", "line\n"},
+      {"<color:ff0000>red\n", "still red<spush><color:00ff00>green\n", "green<spop>red\n", "<shadow:1:1>s\n"},
+      {"<bitmap:pics/block>beside the bitmap\n", "still beside\n", "\n\n\nbelow it " + std::string(40, 'w') + "\n"},
+      {"<lmargin:40>indented\n", "<rmargin:200>narrow " + std::string(30, 'n') + "\n", "<just:right>right\n"},
+      {"<tab:30,90>a\tb\tc\n", "d\te\n", "<clip:20>clipped away\n", "x</clip>\n"},
+      {"<a:gamelink 1>open link\n", "across lines</a>\n", "<tag:7>tagged\n", "<tag:7>again<tag:8>\n"},
+      {"<font:DejaVu Sans Mono:20>big\n", "big too<font:DejaVu Sans Mono:1", "0>small\n", "<div:1>div\n"},
+      {"no break at all ", "and more ", "and more"},
+      {"", "\n", "", "\n\n"},
+   };
+   auto expectAsFresh = [&](const std::string& what) {
+      MLTextLayout fresh;
+      MLTextStart start;
+      start.width = ml->getExtent().x;
+      start.fontFace = "DejaVu Sans Mono";
+      start.fontSize = 14;
+      start.fontCacheDirectory = GuiControlProfile::getFontCacheDirectory();
+      ASSERT_TRUE(fresh.reflow(ml->getTextBuffer().utf16(), start));
+      EXPECT_EQ(dumpLayout(ml->getLayout()), dumpLayout(fresh)) << what;
+   };
+   for (size_t c = 0; c < logs.size(); ++c)
+   {
+      ml->setText("", 0);
+      ml->reflow();
+      for (const std::string& piece : logs[c])
+      {
+         ml->addText(piece.c_str(), U32(piece.size()), true);
+         ml->reflow();
+         expectAsFresh("log " + std::to_string(c) + " after \"" + piece + "\"");
+      }
+   }
+
+   // A width change after an append, and edits anywhere but the end, lay the whole text out.
+   ml->setText("alpha beta gamma\n", 17);
+   ml->reflow();
+   ml->addText("delta epsilon\n", 14, true);
+   ml->resize(Point2I(0, 0), Point2I(60, 20));
+   ml->reflow();
+   expectAsFresh("narrowed");
+   ml->resize(Point2I(0, 0), Point2I(300, 20));
+   ml->setText("one\ntwo\n", 8);
+   ml->reflow();
+   ml->addText("three\n", 6, true);
+   ml->setText("<color:00ff00>four\n", 19);
+   ml->addText("five\n", 5, true);
+   ml->reflow();
+   expectAsFresh("replaced");
+}
+
 TEST_F(MLTextLayoutTest, ProportionalWidthsMatchAnIndependentRasteriser)
 {
    // DejaVu Sans through the font layer, measured against Pillow on the file fontconfig names.

@@ -10,7 +10,7 @@
 #include "scene/window/sceneWindow.h"
 #include "sim/simManager.h"
 #include "support/glRecorder.h"
-#include "tileTestFixture.h"
+#include "scene/tiles/tileTestFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "script/codeBlock.h"
 #include "script/instructionRewrite.h"
 #include "support/consoleTestSupport.h"
+#include "script/interpreter.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +139,7 @@ TEST_F(ArrayElementTest, NativeCodeAndTheDictionaryToolsSeeWholeNames)
    run("export(\"$aeQ*\");");
    EXPECT_EQ(capture.texts(), (std::vector<std::string>{ "$aeQ-1 = 2.5;", "$aeQ3 = \"three\";", "$aeQx_2 = \"8\";" }));
 
-   EXPECT_STREQ(gEvalState.globals.tabComplete("$aeQ", 4, true), "$aeQ-1");
+   EXPECT_STREQ(Interpreter::running().frames.globals.tabComplete("$aeQ", 4, true), "$aeQ-1");
    run("deleteVariables(\"$aeQ3\");");
    EXPECT_EQ(run("return $aeQ[3] @ \"|\" @ $aeQ[-1];"), "|2.5");
 }
@@ -234,9 +235,9 @@ TEST_F(ArrayElementTest, ElementsNamedByNumbersAreTheVariablesTheirNamesName)
    };
    expectAnswersInBothForms(cases, "aeNumbers", [](bool) {
       // A read of a missing element makes none.
-      const U32 elements = gEvalState.globals.getElementCount();
+      const U32 elements = Interpreter::running().frames.globals.getElementCount();
       EXPECT_EQ(run("function aeMissing() { %x = 1; return $aeNk[%x] @ \"|\"; } return aeMissing();"), "|");
-      EXPECT_EQ(gEvalState.globals.getElementCount(), elements);
+      EXPECT_EQ(Interpreter::running().frames.globals.getElementCount(), elements);
    });
 }
 

@@ -10,6 +10,7 @@
 #include "support/consoleTestSupport.h"
 #include "support/simTestSupport.h"
 #include "support/waitUntil.h"
+#include "script/interpreter.h"
 
 #include <gtest/gtest.h>
 
@@ -45,13 +46,13 @@ TEST_F(ConsoleExecutionTest, EvaluateEchoesAndChoosesItsFrame)
 
    // Without a file name the text runs in the innermost frame and sees its locals; with one, in
    // a fresh frame.
-   gEvalState.pushFrame(StringTable->insert("debugged"), nullptr);
+   Interpreter::running().frames.pushFrame(StringTable->insert("debugged"), nullptr);
    Con::setLocalVariable("seen", "local value");
    EXPECT_STREQ(Con::evaluate("return %seen;"), "local value");
    EXPECT_STREQ(Con::evaluate("return %seen;", false, "execTest.cs"), "");
    Con::evaluate("%made = 4;");
-   EXPECT_STREQ(gEvalState.innermostFrame()->getVariable(StringTable->insert("%made")), "4");
-   gEvalState.popFrame();
+   EXPECT_STREQ(Interpreter::running().frames.innermostFrame()->getVariable(StringTable->insert("%made")), "4");
+   Interpreter::running().frames.popFrame();
 
    EXPECT_STREQ(Con::evaluateFormatted("return %d * %d;", 6, 7), "42");
 }
@@ -68,7 +69,7 @@ TEST_F(ConsoleExecutionTest, MethodsRunOnTheirObjectWithItsIdAsFirstArgument)
    const char* argv[] = { "describe", "placeholder", "y" };
    EXPECT_EQ(std::string(Con::execute(object, 3, argv)), std::to_string(object->getId()) + "/y");
    EXPECT_STREQ(argv[1], "placeholder");  // the caller's vector is given back unchanged
-   EXPECT_EQ(gEvalState.currentObject, nullptr);
+   EXPECT_EQ(Interpreter::running().frames.currentObject, nullptr);
 
    // A method the namespace chain lacks answers "" and prints nothing.
    ConsoleCapture capture;

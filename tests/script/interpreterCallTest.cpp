@@ -8,6 +8,7 @@
 #include "core/stringTable.h"
 #include "support/consoleTestSupport.h"
 #include "support/simTestSupport.h"
+#include "script/interpreter.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ TEST_F(InterpreterCallTest, ResolvedSiteSeesWhatChangedSinceItsLastRun)
    EXPECT_FALSE(contains(lines, "Entering interpCallTraced(1)")) << ::testing::PrintToString(lines);
    EXPECT_TRUE(contains(lines, "Entering interpCallTraced(2)")) << ::testing::PrintToString(lines);
    EXPECT_TRUE(contains(lines, "Leaving interpCallTraced() - return 20")) << ::testing::PrintToString(lines);
-   EXPECT_FALSE(gEvalState.tracing);
+   EXPECT_FALSE(Interpreter::running().frames.tracing);
 
    // A function defined natively without a body, called from a site resolved to a scripted body
    // before: the site answers the empty text, whatever the caller does with the result.
@@ -79,7 +80,7 @@ TEST_F(InterpreterCallTest, ResolvedSiteSeesWhatChangedSinceItsLastRun)
    EXPECT_EQ(run("return interpCallEmptiedUser();"), "[7|8]");
    Namespace::global()->defineScriptFunction(StringTable->insert("interpCallEmptied"), nullptr, 0);
    EXPECT_EQ(run("return interpCallEmptiedUser();"), "[|1]");
-   EXPECT_EQ(gEvalState.stack.size(), 0u);
+   EXPECT_EQ(Interpreter::running().frames.stack.size(), 0u);
 }
 
 TEST_F(InterpreterCallTest, MethodReceiverNamedByText)
@@ -199,28 +200,28 @@ TEST_F(InterpreterCallTest, FrameOfSlotsForgetsItsSelectedVariableAndTexts)
    // A frame holding only slot variables, one with a text too long to keep, one selected.
    static const InternedString names[] = { StringTable->insert("%interpCallSlotA"),
                                            StringTable->insert("%interpCallSlotB") };
-   gEvalState.pushFrame(StringTable->insert("interpCallSlots"), nullptr);
-   VariableTable* frame = gEvalState.stack.last();
+   Interpreter::running().frames.pushFrame(StringTable->insert("interpCallSlots"), nullptr);
+   VariableTable* frame = Interpreter::running().frames.stack.last();
    frame->prepareSlots(2, names);
    frame->defineSlot(0)->assignText(std::string(2 * Variable::KeptTextBufferSize, 'x').c_str());
    Variable* selected = frame->defineSlot(1);
    selected->assignText("short");
-   gEvalState.currentVariable = selected;
+   Interpreter::running().frames.currentVariable = selected;
    EXPECT_EQ(frame->getCount(), 2);
-   gEvalState.popFrame();
-   EXPECT_EQ(gEvalState.currentVariable, nullptr);
+   Interpreter::running().frames.popFrame();
+   EXPECT_EQ(Interpreter::running().frames.currentVariable, nullptr);
 
    // The same record serves the next call: nothing of the last one shows.
-   gEvalState.pushFrame(StringTable->insert("interpCallNext"), nullptr);
-   VariableTable* reused = gEvalState.stack.last();
+   Interpreter::running().frames.pushFrame(StringTable->insert("interpCallNext"), nullptr);
+   VariableTable* reused = Interpreter::running().frames.stack.last();
    EXPECT_EQ(reused->getCount(), 0);
    Variable* const slots = reused->prepareSlots(2, names);
    EXPECT_EQ(slots[0].name, nullptr);
    EXPECT_STREQ(reused->defineSlot(0)->asText(), "");
    EXPECT_STREQ(reused->defineSlot(1)->asText(), "");
    EXPECT_EQ(reused->lookup(names[1]), &slots[1]);
-   gEvalState.popFrame();
-   EXPECT_EQ(gEvalState.stack.size(), 0u);
+   Interpreter::running().frames.popFrame();
+   EXPECT_EQ(Interpreter::running().frames.stack.size(), 0u);
 
    // A function whose code files a named variable (evaluated text) takes the other way out.
    run("function interpCallNamedLocal(%i) { if (%i) eval(\"%made = 5;\"); return %made; }");

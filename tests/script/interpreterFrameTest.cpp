@@ -6,6 +6,7 @@
 #include "script/stringStack.h"
 #include "core/stringTable.h"
 #include "support/consoleTestSupport.h"
+#include "script/interpreter.h"
 
 #include <gtest/gtest.h>
 
@@ -72,8 +73,8 @@ TEST_F(InterpreterFrameTest, StoredTextsReadAsTheGeneralConversionsDo)
                            // Words are not read (0 under both); these begin numbers all the same.
                            "apple", "", "x12", "e5", ".5", "-.5", "\t4", "\n5", "inf", "-INF", "Infinity", "nan",
                            "NaN", "nine" };
-   gEvalState.pushFrame(StringTable->insert("numbers"), nullptr);
-   Variable* v = gEvalState.stack.last()->add(StringTable->insert("%interpFrameNumber"));
+   Interpreter::running().frames.pushFrame(StringTable->insert("numbers"), nullptr);
+   Variable* v = Interpreter::running().frames.stack.last()->add(StringTable->insert("%interpFrameNumber"));
    for (const char* text : texts)
    {
       v->assignText(text);
@@ -86,35 +87,35 @@ TEST_F(InterpreterFrameTest, StoredTextsReadAsTheGeneralConversionsDo)
       EXPECT_EQ(std::signbit(v->asFloat()), std::signbit(expected)) << '"' << text << '"';
       EXPECT_STREQ(v->asText(), text);
    }
-   gEvalState.popFrame();
+   Interpreter::running().frames.popFrame();
 }
 
 TEST_F(InterpreterFrameTest, PoppedFramesForgetTheirVariables)
 {
    const char* name = StringTable->insert("%interpFrameLocal");
-   gEvalState.pushFrame(StringTable->insert("outer"), nullptr);
-   gEvalState.stack.last()->setVariable(name, "outer value");
+   Interpreter::running().frames.pushFrame(StringTable->insert("outer"), nullptr);
+   Interpreter::running().frames.stack.last()->setVariable(name, "outer value");
 
    // A frame sharing the outer one's variables sees and changes them, and leaves them when popped.
-   gEvalState.pushSharedFrame(gEvalState.stack.size() - 1);
-   EXPECT_STREQ(gEvalState.stack.last()->getVariable(name), "outer value");
-   gEvalState.selectOrCreateVariable(StringTable->insert("%interpFrameShared"));
-   gEvalState.setStringVariable("shared");
-   gEvalState.popFrame();
-   EXPECT_STREQ(gEvalState.stack.last()->getVariable(StringTable->insert("%interpFrameShared")), "shared");
-   EXPECT_NE(gEvalState.currentVariable, nullptr) << "the shared frame's pop leaves the owner's variable selected";
+   Interpreter::running().frames.pushSharedFrame(Interpreter::running().frames.stack.size() - 1);
+   EXPECT_STREQ(Interpreter::running().frames.stack.last()->getVariable(name), "outer value");
+   Interpreter::running().frames.selectOrCreateVariable(StringTable->insert("%interpFrameShared"));
+   Interpreter::running().frames.setStringVariable("shared");
+   Interpreter::running().frames.popFrame();
+   EXPECT_STREQ(Interpreter::running().frames.stack.last()->getVariable(StringTable->insert("%interpFrameShared")), "shared");
+   EXPECT_NE(Interpreter::running().frames.currentVariable, nullptr) << "the shared frame's pop leaves the owner's variable selected";
 
    // Popping the owner drops the selected variable and empties the frame for its next use.
-   gEvalState.selectVariable(name);
-   gEvalState.popFrame();
-   EXPECT_EQ(gEvalState.currentVariable, nullptr);
-   gEvalState.pushFrame(StringTable->insert("next"), nullptr);
-   VariableTable* reused = gEvalState.stack.last();
+   Interpreter::running().frames.selectVariable(name);
+   Interpreter::running().frames.popFrame();
+   EXPECT_EQ(Interpreter::running().frames.currentVariable, nullptr);
+   Interpreter::running().frames.pushFrame(StringTable->insert("next"), nullptr);
+   VariableTable* reused = Interpreter::running().frames.stack.last();
    EXPECT_EQ(reused->getCount(), 0);
    EXPECT_EQ(reused->lookup(name), nullptr);
    EXPECT_STREQ(reused->functionName, "next");
    EXPECT_EQ(reused->code, nullptr);
-   gEvalState.popFrame();
+   Interpreter::running().frames.popFrame();
 }
 
 // Compiled code finds each variable once and keeps it (locals per frame, globals per block): what

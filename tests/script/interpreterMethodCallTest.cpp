@@ -9,6 +9,7 @@
 #include "core/frameAllocator.h"
 #include "support/consoleTestSupport.h"
 #include "support/simTestSupport.h"
+#include "script/interpreter.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,7 @@ TEST_F(InterpreterMethodCallTest, KeptSiteIsTracedOnceTracingIsOn)
    }
    EXPECT_TRUE(anyLineHas(lines, "Entering ImcA::traced(" + id + ", 2)"));
    EXPECT_FALSE(anyLineHas(lines, "Entering ImcA::traced(" + id + ", 0)"));
-   EXPECT_FALSE(gEvalState.tracing);
+   EXPECT_FALSE(Interpreter::running().frames.tracing);
 }
 
 TEST_F(InterpreterMethodCallTest, BehaviourMethodsRunFromNativeCode)

@@ -7,6 +7,7 @@
 #include "script/codeBlock.h"
 #include "net/netStringTable.h"
 #include "support/consoleTestSupport.h"
+#include "script/interpreter.h"
 
 #include <gtest/gtest.h>
 
@@ -191,7 +192,7 @@ TEST_F(InterpreterTest, DeepRecursionStopsCleanly)
    }
    EXPECT_TRUE(limitReported);
    EXPECT_TRUE(backtracePrinted);
-   EXPECT_EQ(gEvalState.stack.size(), 0u);
+   EXPECT_EQ(Interpreter::running().frames.stack.size(), 0u);
 
    // Stacks and state are intact afterwards.
    EXPECT_EQ(run("return interpDeep(200) @ \"|\" @ (2 + 3);"), "200|5");
@@ -218,7 +219,7 @@ TEST_F(InterpreterTest, ScriptCallsTakeNoNativeStack)
    // between script calls made in the loop.
    run("function interpEvalDown(%n) { if (%n <= 0) return 0; return 1 + eval(\"return interpEvalDown(\" @ %n - 1 @ \");\"); }");
    EXPECT_EQ(run("return interpEvalDown(100);"), "100");
-   EXPECT_EQ(gEvalState.stack.size(), 0u);
+   EXPECT_EQ(Interpreter::running().frames.stack.size(), 0u);
 }
 
 TEST_F(InterpreterTest, ResolvedCallFollowsPackageChanges)
@@ -275,6 +276,6 @@ TEST_F(InterpreterTest, TracePrintsEnteringAndLeaving)
    EXPECT_TRUE(has("Leaving interpTraced() - return 3")) << ::testing::PrintToString(trimmed);
    // Text and fraction arguments read in place show as pushed.
    EXPECT_TRUE(has("Entering interpTraced(a b, 2.5)")) << ::testing::PrintToString(trimmed);
-   EXPECT_FALSE(gEvalState.tracing);
+   EXPECT_FALSE(Interpreter::running().frames.tracing);
 }
 } // namespace

@@ -259,7 +259,7 @@ protected:
    {
       static std::string buffer;
       buffer = text;
-      Compiler::gSyntaxError = false;
+      Compiler::current().syntaxError = false;
       setScanBuffer(buffer.c_str(), fileName);
       return parse();
    }
@@ -270,7 +270,7 @@ TEST_F(SyntaxErrorReportTest, ReportMarksTheErrorAndRecordsScriptError)
    Con::setVariable("$ScriptError", "");
    ConsoleCapture capture;
    EXPECT_EQ(parseText("%a = 1;\n%b = 2 3;\n", "dir/file.cs"), ParseSyntaxError);
-   EXPECT_TRUE(Compiler::gSyntaxError);
+   EXPECT_TRUE(Compiler::current().syntaxError);
    EXPECT_TRUE(capture.contains("dir/file.cs Line: 2 - parse error"));
    EXPECT_TRUE(capture.contains(">>> Advanced script error report.  Line 2."));
    EXPECT_TRUE(capture.contains(">>> Some error context, with ## on sides of error halt:"));

@@ -135,7 +135,7 @@ protected:
       static std::string buffer;
       buffer = text;
       Compiler::freeConsoleParserList();
-      Compiler::gSyntaxError = false;
+      Compiler::current().syntaxError = false;
       setScanBuffer(buffer.c_str(), nullptr);
       return parse();
    }

@@ -4,6 +4,7 @@
 #include "script/stringStack.h"
 #include "core/memStream.h"
 #include "support/simTestSupport.h"
+#include "script/interpreter.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ TEST_F(StreamObjectTest, HugeMaxLengthAllocatesNoHugeBuffer)
    // A result too big for the return space would grow (and retire) the argument buffer; no other
    // test asks for anything near the largest maxLength, so the buffer cannot be that big already.
    store(5, "hello");
-   gStringStack.releaseRetiredBuffers();
+   Interpreter::running().strings.releaseRetiredBuffers();
    EXPECT_EQ(readLongString("2147483647"), "hello");
-   EXPECT_EQ(gStringStack.getRetiredBufferCount(), 0u);
+   EXPECT_EQ(Interpreter::running().strings.getRetiredBufferCount(), 0u);
 }

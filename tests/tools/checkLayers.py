@@ -69,9 +69,9 @@ KNOWN_CROSSINGS = {
     # they reach through its own header until return buffers have an interface of their own on
     # the console's floor.
     **{(includer, "script/stringStack.h"): "return buffers on the string stack" for includer in (
-        "console/console.h", "console/console.cpp", "console/consoleNamespace.cpp", "console/consoleObject.cpp",
+        "console/console.cpp", "console/consoleNamespace.cpp", "console/consoleObject.cpp",
         "console/consoleTypes.cpp", "console/consoleVariables.cpp", "math/mConsoleFunctions.cpp",
-        "math/mathText.cpp", "math/mathTypes.cpp", "platform/platformVideo.cpp",
+        "math/mathText.cpp", "math/mathTypes.cpp",
         "sim/dynamicFieldDictionary.cpp", "sim/simObject.cpp", "sim/streamObject.cpp", "sim/zipObject.cpp")},
     # The console's runtime: the evaluation entry points (Con::evaluate, executef on an object),
     # the namespaces that hold code blocks and the evaluation state whose current object is an
@@ -87,6 +87,13 @@ KNOWN_CROSSINGS = {
     ("console/consoleInternal.h", "sim/simObject.h"): "the console's runtime",
     ("console/consoleNamespace.cpp", "script/codeBlock.h"): "the console's runtime",
     ("console/consoleTypes.cpp", "sim/simBase.h"): "the object-reference console types",
+    # The variable frames and globals belong to the running interpreter, which the console's
+    # variables, namespaces, output and string functions reach through its header.
+    **{(includer, "script/interpreter.h"): "the console's runtime" for includer in (
+        "console/console.cpp", "console/consoleNamespace.cpp", "console/consoleOutput.cpp",
+        "console/consoleVariables.cpp", "console/stringFunctionsScript.cpp")},
+    # A scheduled call runs its script on the running interpreter.
+    ("sim/simEvent.cpp", "script/interpreter.h"): "the console's runtime",
     ("console/fileSystemFunctions.cpp", "script/codeBlock.h"): "the console's runtime (compiled-file names)",
     # An object's persistent name must be a script identifier when it is written out.
     ("sim/simObjectPersistence.cpp", "script/scriptLexer.h"): "the identifier rule of the lexer",
@@ -98,6 +105,7 @@ KNOWN_CROSSINGS = {
     ("platform/platformAssert.cpp", "console/console.h"): "reports and preferences",
     ("platform/platformMemory.cpp", "console/console.h"): "reports and preferences",
     ("platform/platformVideo.cpp", "console/console.h"): "reports and preferences",
+    ("platform/platformVideo.cpp", "console/returnBuffers.h"): "bindings beside their service",
     # A packet names an object's class by its class id, which the class registry hands out.
     ("core/bitStream.cpp", "console/consoleObject.h"): "class ids in packets",
     # The services' console functions and variables, defined beside the services they bind.

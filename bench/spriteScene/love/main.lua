@@ -1,14 +1,16 @@
 -- 10,000 sprites of one 32 x 32 image, each moving at its own velocity and bouncing off the
 -- window's edges, one love.graphics.draw per sprite: the peer of bench/spriteScene/main.cs, with
 -- the same generator, positions and velocities. Prints the median frame time (real time between
--- consecutive frames) over 1,000 frames after 100 untimed ones, then quits.
+-- consecutive frames, the median of ten-frame means as the engine's clock takes it) over 1,000
+-- frames after 100 untimed ones, and the lit pixels of the window after the warm-up, then quits.
 local count, side, width, height = 10000, 32, 1024, 768
 -- SPRITE_BENCH_WARMUP and SPRITE_BENCH_FRAMES shorten a run (runSpriteBench.sh passes them).
 local warmup = tonumber(os.getenv("SPRITE_BENCH_WARMUP") or "") or 100
 local timed = tonumber(os.getenv("SPRITE_BENCH_FRAMES") or "") or 1000
 local image
 local x, y, vx, vy = {}, {}, {}, {}
-local times, frame, last = {}, 0, nil
+local stamps, frame = {}, 0
+local groupFrames = 10
 
 function love.load()
    -- The engine's sprite32.png, pixel for pixel (runSpriteBench.sh writes that one with Pillow).
@@ -22,8 +24,8 @@ function love.load()
    image:setFilter("nearest", "nearest")
    local seed = 12345
    local function nextValue(range)
-      seed = (seed * 1664525 + 1013904223) % 4294967296
-      return math.floor(seed / 256) % range
+      seed = (seed * 25173 + 13849) % 65536
+      return math.floor(seed * range / 65536)
    end
    for i = 1, count do
       x[i] = nextValue(width - side)
@@ -62,11 +64,27 @@ function love.run()
       love.graphics.present()
       local now = love.timer.getTime()
       frame = frame + 1
-      if last and frame > warmup + 1 then times[#times + 1] = now - last end
-      last = now
-      if #times == timed then
-         table.sort(times)
-         print(string.format("love frame median %.3f ms over %d frames", times[math.max(1, math.floor(timed / 2))] * 1000, timed))
+      -- Captured as the next (untimed) frame ends, when the callback's counting costs no timed frame.
+      if frame == warmup - 1 then
+         love.graphics.captureScreenshot(function(shot)
+            local lit = 0
+            for py = 0, shot:getHeight() - 1 do
+               for px = 0, shot:getWidth() - 1 do
+                  local r, g, b = shot:getPixel(px, py)
+                  if r + g + b > 0 then lit = lit + 1 end
+               end
+            end
+            print(string.format("love lit pixels %d", lit))
+         end)
+      end
+      if frame > warmup then stamps[#stamps + 1] = now end
+      if #stamps == timed + 1 then
+         local means = {}
+         for g = 0, math.floor(timed / groupFrames) - 1 do
+            means[#means + 1] = (stamps[(g + 1) * groupFrames + 1] - stamps[g * groupFrames + 1]) / groupFrames
+         end
+         table.sort(means)
+         print(string.format("love frame median %.3f ms over %d frames", means[math.floor(#means / 2) + 1] * 1000, timed))
          return 0
       end
    end

@@ -8,6 +8,7 @@
 #include "sim/simManager.h"
 #include "core/stream.h"
 #include "core/stringFunctions.h"
+#include "script/stringStack.h"
 #include "platform/platformAssert.h"
 
 #include <cstdlib>

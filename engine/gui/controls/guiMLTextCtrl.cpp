@@ -106,6 +106,7 @@ void GuiMLTextCtrl::setText(const char* text, U32 length)
    if (length >= U32(mMaxChars))
       kept.resize(utf8PrefixLength(kept.c_str(), U32(mMaxChars)));
    mTextBuffer.set(reinterpret_cast<const UTF8*>(kept.c_str()));
+   mOnlyAppended = false;
    forgetPressedLink();
    mCursorPosition = 0;
    mSelectionActive = false;
@@ -181,8 +182,14 @@ void GuiMLTextCtrl::reflow()
       start.linkColorHL = mProfile->mFontColors[GuiControlProfile::FontColorLinkHL];
    }
    start.fontCacheDirectory = GuiControlProfile::getFontCacheDirectory();
-   if (!mProfile || !mLayout.reflow(mTextBuffer.utf16(), start))
+   const bool appended = mOnlyAppended && mTextBuffer.length() >= mLaidOutLength;
+   mOnlyAppended = false;
+   if (!mProfile)
       return;
+   if (appended ? !mLayout.reflowAppended(mTextBuffer.utf16(), start) : !mLayout.reflow(mTextBuffer.utf16(), start))
+      return;
+   mOnlyAppended = true;
+   mLaidOutLength = mTextBuffer.length();
    if (pressedStart >= 0)
       for (const LayoutLine* line = mLayout.getLines(); line && !mHitURL; line = line->next)
          for (const LayoutAtom* atom = line->atoms; atom; atom = atom->next)

@@ -113,6 +113,10 @@ protected:
    WideStringBuffer mTextBuffer;
    MLTextLayout mLayout;
    bool mDirty = true;
+   /// Since the last layout the text has only grown at its end (addText), so the next layout
+   /// goes on from the old one's last line break. Any other change of the text clears it.
+   bool mOnlyAppended = false;
+   U32 mLaidOutLength = 0;
 
    // Caret and selection (the display and editing halves use them).
    S32 mCursorPosition = 0;

@@ -189,6 +189,7 @@ void GuiMLTextEditCtrl::insertChars(const char* text, U32 length, S32 index)
    }
    index = std::clamp(index, 0, current);
    mTextBuffer.insert(U32(index), units.slice(0, U32(count)));
+   mOnlyAppended = false;
    if (mCursorPosition >= index)
       mCursorPosition += S32(count);
    mDirty = true;
@@ -202,6 +203,7 @@ void GuiMLTextEditCtrl::deleteChars(S32 start, S32 end)
    if (end == start)
       return;
    mTextBuffer.erase(U32(start), U32(end - start));
+   mOnlyAppended = false;
    if (mCursorPosition > end)
       mCursorPosition -= end - start;
    else if (mCursorPosition > start)

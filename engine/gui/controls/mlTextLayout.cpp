@@ -54,6 +54,10 @@ void MLTextLayout::freeLineBuffers()
    mLineAtoms = mLineAtomsTail = nullptr;
    mBlockers = mSentinel = nullptr;
    mMaxY = 0;
+   // Nothing of the layout is left to go on from.
+   mResume.valid = false;
+   mResume.blockers.clear();
+   mTextLength = 0;
 }
 
 void MLTextLayout::freeResources()
@@ -183,7 +187,51 @@ S32 MLTextLayout::nameToUTF8(const UTF16* name, U32 length, char* out)
 
 bool MLTextLayout::reflow(const UTF16* text, const MLTextStart& start)
 {
+   if (!beginLayout(text, start))
+      return false;
+   layOutRest();
+   return true;
+}
+
+bool MLTextLayout::reflowAppended(const UTF16* text, const MLTextStart& start)
+{
+   if (!text || !mResume.valid || !sameStart(start) || mFontCount >= MaxFonts ||
+       mRelaidUnits > U64(mTextLength) + 4096)
+      return reflow(text, start);
+   mRelaidUnits += mTextLength - mResume.scanPosition;
+   mText = text;
+   mFontCacheDirectory = start.fontCacheDirectory;
+   restoreResumePoint();
+   layOutRest();
+   return true;
+}
+
+bool MLTextLayout::sameStart(const MLTextStart& start) const
+{
+   const char* face = start.fontFace ? start.fontFace : "";
+   const char* cache = start.fontCacheDirectory ? start.fontCacheDirectory : "";
+   return mLastStart.known && mLastStart.width == start.width && mLastStart.fontSize == start.fontSize &&
+          mLastStart.fontColor == start.fontColor && mLastStart.linkColor == start.linkColor &&
+          mLastStart.linkColorHL == start.linkColorHL && mLastStart.fontFace == face &&
+          mLastStart.fontCacheDirectory == cache;
+}
+
+void MLTextLayout::rememberStart(const MLTextStart& start)
+{
+   mLastStart.width = start.width;
+   mLastStart.fontFace = start.fontFace ? start.fontFace : "";
+   mLastStart.fontSize = start.fontSize;
+   mLastStart.fontColor = start.fontColor;
+   mLastStart.linkColor = start.linkColor;
+   mLastStart.linkColorHL = start.linkColorHL;
+   mLastStart.fontCacheDirectory = start.fontCacheDirectory ? start.fontCacheDirectory : "";
+   mLastStart.known = true;
+}
+
+bool MLTextLayout::beginLayout(const UTF16* text, const MLTextStart& start)
+{
    freeLineBuffers();
+   mRelaidUnits = 0;
    mText = text;
    mFontCacheDirectory = start.fontCacheDirectory;
    mScanPosition = 0;
@@ -196,6 +244,7 @@ bool MLTextLayout::reflow(const UTF16* text, const MLTextStart& start)
    LayoutFont* font = getFont(face, S32(std::strlen(face)), start.fontSize);
    if (!font || !text)
       return false;
+   rememberStart(start);
    mCurStyle = allocStyle(nullptr);
    mCurStyle->font = font;
    mCurStyle->color = mCurStyle->shadowColor = start.fontColor;
@@ -215,7 +264,14 @@ bool MLTextLayout::reflow(const UTF16* text, const MLTextStart& start)
    mClipEnd = 0;
    mLineStart = 0;
    mMaxY = 0;
+   // The start of the text is a place to go on from like any line break.
+   saveResumePoint();
+   return true;
+}
 
+void MLTextLayout::layOutRest()
+{
+   const UTF16* text = mText;
    while (text[mScanPosition])
    {
       const UTF16 c = text[mScanPosition];
@@ -225,6 +281,7 @@ bool MLTextLayout::reflow(const UTF16* text, const MLTextStart& start)
          placePendingAtoms();
          emitNewLine(mScanPosition - 1);
          mDivStyle = 0;
+         saveResumePoint();
          continue;
       }
       if (c == '\t')
@@ -256,9 +313,68 @@ bool MLTextLayout::reflow(const UTF16* text, const MLTextStart& start)
          ++mScanPosition;
       emitTextRun(runStart, mScanPosition - runStart);
    }
+   mTextLength = mScanPosition;
    placePendingAtoms();
    emitNewLine(mScanPosition);
-   return true;
+}
+
+void MLTextLayout::saveResumePoint()
+{
+   ResumePoint& point = mResume;
+   point.valid = true;
+   point.scanPosition = mScanPosition;
+   point.curX = mCurX;
+   point.curY = mCurY;
+   point.leftMargin = mLeftMargin;
+   point.rightMargin = mRightMargin;
+   point.justification = mJustification;
+   point.tabStopCount = mTabStopCount;
+   point.nextTabStop = mNextTabStop;
+   point.maxY = mMaxY;
+   point.lineStart = mLineStart;
+   point.curStyle = mCurStyle;
+   point.curLink = mCurLink;
+   point.tabStops = mTabStops;
+   point.lastLine = mLastLine;
+   point.bitmaps = mBitmaps;
+   point.tagList = mTagList;
+   // Later lines unlink expired blockers and link new bitmaps in, rewriting these links.
+   point.blockers.clear();
+   for (FlowBlocker* blocker = mBlockers; blocker; blocker = blocker->next)
+      point.blockers.push_back(blocker);
+}
+
+void MLTextLayout::restoreResumePoint()
+{
+   const ResumePoint& point = mResume;
+   mScanPosition = point.scanPosition;
+   mCurX = point.curX;
+   mCurY = point.curY;
+   mLeftMargin = point.leftMargin;
+   mRightMargin = point.rightMargin;
+   mJustification = point.justification;
+   mDivStyle = 0;
+   mClipEnd = 0;
+   mTabStopCount = point.tabStopCount;
+   mNextTabStop = point.nextTabStop;
+   mMaxY = point.maxY;
+   mLineStart = point.lineStart;
+   mCurStyle = point.curStyle;
+   mCurLink = point.curLink;
+   mTabStops = point.tabStops;
+   mLastLine = point.lastLine;
+   if (mLastLine)
+      mLastLine->next = nullptr;
+   else
+      mLines = nullptr;
+   mBitmaps = point.bitmaps;
+   mTagList = point.tagList;
+   mPending = mPendingTail = nullptr;
+   mLineAtoms = mLineAtomsTail = nullptr;
+   const size_t count = point.blockers.size();
+   for (size_t i = 0; i < count; ++i)
+      point.blockers[i]->next = i + 1 < count ? point.blockers[i + 1] : nullptr;
+   mBlockers = count ? point.blockers[0] : nullptr;
 }
 
 void MLTextLayout::applyTag(const MLTag& tag, U32 tagStart)

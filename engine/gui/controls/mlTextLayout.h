@@ -15,6 +15,9 @@
 #include "gui/controls/mlTextMarkup.h"
 #include "math/mPoint2.h"
 
+#include <string>
+#include <vector>
+
 class GFont;
 
 /// A link's place in the text.
@@ -145,6 +148,12 @@ public:
    /// Lays the text out; false, with no lines, when the starting font cannot be had. The text
    /// must stay unchanged while the layout is used.
    bool reflow(const UTF16* text, const MLTextStart& start);
+   /// Lays out a text that is the last one laid out with more after it, from the same start:
+   /// the lines up to the last line break ("\n") of the old text stay as they are and only what
+   /// follows is laid out again, so a log that grows a line at a time costs per line, not per
+   /// log. The caller vouches that the old text is a prefix of this one; any other change of the
+   /// start, or a layout with nothing to keep, makes it a whole reflow, with the same answers.
+   bool reflowAppended(const UTF16* text, const MLTextStart& start);
    /// Drops the layout (lines, atoms, styles, blockers, tags, tab stops).
    void freeLineBuffers();
    /// Drops the layout and releases every cached font and bitmap.
@@ -170,6 +179,34 @@ public:
    LinkTarget* findLink(const LayoutAtom* atom) const { return atom ? atom->link : nullptr; }
 
 private:
+   /// Everything the scan needs to go on from a line break as if it had never stopped. At a
+   /// line break no atoms are pending and none wait on the line, so these and the blockers'
+   /// links are the whole state; records made after it are abandoned when the scan goes back.
+   struct ResumePoint
+   {
+      bool valid = false;
+      U32 scanPosition = 0;
+      S32 curX = 0, curY = 0, leftMargin = 0, rightMargin = 0, justification = 0;
+      S32 tabStopCount = 0, nextTabStop = 0, maxY = 0;
+      U32 lineStart = 0;
+      LayoutStyle* curStyle = nullptr;
+      LinkTarget* curLink = nullptr;
+      S32* tabStops = nullptr;
+      LayoutLine* lastLine = nullptr;
+      PlacedBitmap* bitmaps = nullptr;
+      LineTagMark* tagList = nullptr;
+      std::vector<FlowBlocker*> blockers; ///< the blocker list in order (links are restored)
+   };
+
+   /// Starts a whole layout; false when the starting font cannot be had.
+   bool beginLayout(const UTF16* text, const MLTextStart& start);
+   /// Scans from mScanPosition to the end of the text and closes the last line.
+   void layOutRest();
+   void saveResumePoint();
+   void restoreResumePoint();
+   bool sameStart(const MLTextStart& start) const;
+   void rememberStart(const MLTextStart& start);
+
    void releaseFonts();
    void applyTag(const MLTag& tag, U32 tagStart);
    void addLineTag(S32 id);
@@ -229,4 +266,20 @@ private:
    FlowBlocker* mBlockers = nullptr;
    FlowBlocker* mSentinel = nullptr;
    S32 mMaxY = 0;
+
+   // Appending.
+   ResumePoint mResume;
+   U32 mTextLength = 0; ///< units the last layout scanned
+   /// Units laid out a second time since the last whole reflow: their abandoned records stay
+   /// in the layout store, so once they outgrow the text a whole reflow clears them.
+   U64 mRelaidUnits = 0;
+   struct
+   {
+      S32 width = 0;
+      std::string fontFace;
+      S32 fontSize = 0;
+      ColorI fontColor, linkColor, linkColorHL;
+      std::string fontCacheDirectory;
+      bool known = false;
+   } mLastStart;
 };

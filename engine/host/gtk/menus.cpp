@@ -11,6 +11,8 @@
 #include "host/autoAnswer.h"
 #include "host/messageBox.h"
 
+// The casts between widget classes are plain casts: a checked cast calls into GTK by name.
+#define G_DISABLE_CAST_CHECKS
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <gdk/gdkx.h>
@@ -18,9 +20,108 @@
 #include <gtk/gtkx.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 
 namespace
 {
+   // GTK and the libraries under it (some sixty) are loaded when a menu is first shown, not when
+   // the program starts: most games never show one, and the dynamic loader would otherwise spend
+   // a good part of every start-up resolving them. Every call goes through this table.
+#define ZEMORA_TOOLKIT_FUNCTIONS(X) \
+   X(g_get_monotonic_time) \
+   X(g_list_free) \
+   X(g_main_context_iteration) \
+   X(g_main_context_pending) \
+   X(g_signal_connect_data) \
+   X(g_type_check_instance_is_a) \
+   X(g_usleep) \
+   X(gdk_display_flush) \
+   X(gdk_display_get_default) \
+   X(gdk_display_get_default_seat) \
+   X(gdk_get_default_root_window) \
+   X(gdk_seat_get_pointer) \
+   X(gdk_set_allowed_backends) \
+   X(gdk_window_get_device_position) \
+   X(gdk_window_move_resize) \
+   X(gdk_window_show) \
+   X(gdk_x11_display_error_trap_pop_ignored) \
+   X(gdk_x11_display_error_trap_push) \
+   X(gtk_box_new) \
+   X(gtk_box_pack_end) \
+   X(gtk_box_pack_start) \
+   X(gtk_check_menu_item_new) \
+   X(gtk_check_menu_item_set_active) \
+   X(gtk_check_menu_item_set_draw_as_radio) \
+   X(gtk_container_add) \
+   X(gtk_container_get_children) \
+   X(gtk_disable_setlocale) \
+   X(gtk_init_check) \
+   X(gtk_label_new) \
+   X(gtk_menu_bar_new) \
+   X(gtk_menu_item_new) \
+   X(gtk_menu_item_new_with_label) \
+   X(gtk_menu_item_set_submenu) \
+   X(gtk_menu_item_set_use_underline) \
+   X(gtk_menu_new) \
+   X(gtk_menu_popup_at_rect) \
+   X(gtk_menu_shell_append) \
+   X(gtk_plug_new) \
+   X(gtk_separator_menu_item_new) \
+   X(gtk_style_context_add_class) \
+   X(gtk_widget_destroy) \
+   X(gtk_widget_get_preferred_height) \
+   X(gtk_widget_get_style_context) \
+   X(gtk_widget_get_toplevel) \
+   X(gtk_widget_get_visible) \
+   X(gtk_widget_get_window) \
+   X(gtk_widget_realize) \
+   X(gtk_widget_set_halign) \
+   X(gtk_widget_set_sensitive) \
+   X(gtk_widget_show_all) \
+   X(gtk_window_get_type) \
+   X(gtk_window_resize) \
+   X(gtk_window_set_title)
+   struct ToolkitFunctions
+   {
+#define ZEMORA_TOOLKIT_MEMBER(name) decltype(&::name) name = nullptr;
+      ZEMORA_TOOLKIT_FUNCTIONS(ZEMORA_TOOLKIT_MEMBER)
+#undef ZEMORA_TOOLKIT_MEMBER
+   };
+   ToolkitFunctions toolkit;
+
+   /// Loads GTK 3 and finds every function the menus call; false, with nothing loaded, when any
+   /// is missing.
+   bool loadToolkit()
+   {
+      void* library = dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_LOCAL);
+      if (!library)
+         return false;
+      ToolkitFunctions found;
+      bool complete = true;
+#define ZEMORA_TOOLKIT_FIND(name) \
+      found.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+      complete = complete && found.name;
+      ZEMORA_TOOLKIT_FUNCTIONS(ZEMORA_TOOLKIT_FIND)
+#undef ZEMORA_TOOLKIT_FIND
+      if (!complete)
+      {
+         dlclose(library);
+         return false;
+      }
+      toolkit = found;
+      return true;
+   }
+
+   void connectSignal(gpointer instance, const char* signal, GCallback handler, gpointer data)
+   {
+      toolkit.g_signal_connect_data(instance, signal, handler, data, nullptr, GConnectFlags(0));
+   }
+
+   bool isWindow(GtkWidget* widget)
+   {
+      return toolkit.g_type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(widget), toolkit.gtk_window_get_type());
+   }
+
    enum class Toolkit
    {
       Untried,
@@ -35,15 +136,15 @@ namespace
       if (gToolkit == Toolkit::Untried)
       {
          gToolkit = Toolkit::Unavailable;
-         if (!Host::hasDisplay())
+         if (!Host::hasDisplay() || !loadToolkit())
             return false;
          // The game's window is an X window (SDL's X11 driver): the menus must be on the same
          // server. The accessibility bridge would only print warnings where no session bus runs.
          setenv("NO_AT_BRIDGE", "1", 0);
-         gdk_set_allowed_backends("x11");
+         toolkit.gdk_set_allowed_backends("x11");
          // The engine reads and writes numbers in the "C" locale: GTK must not switch it.
-         gtk_disable_setlocale();
-         if (gtk_init_check(nullptr, nullptr))
+         toolkit.gtk_disable_setlocale();
+         if (toolkit.gtk_init_check(nullptr, nullptr))
             gToolkit = Toolkit::Ready;
       }
       return gToolkit == Toolkit::Ready;
@@ -52,9 +153,9 @@ namespace
    /// Runs what GTK has pending and sends its requests to the server, without waiting.
    void drainToolkit()
    {
-      while (g_main_context_pending(nullptr))
-         g_main_context_iteration(nullptr, FALSE);
-      gdk_display_flush(gdk_display_get_default());
+      while (toolkit.g_main_context_pending(nullptr))
+         toolkit.g_main_context_iteration(nullptr, FALSE);
+      toolkit.gdk_display_flush(toolkit.gdk_display_get_default());
    }
 
    /// Where the chosen item's id goes: the open pop-up's answer, or the menu bar's list.
@@ -81,17 +182,17 @@ namespace
       const size_t tab = text.find('\t');
       const std::string title = text.substr(0, tab);
       const std::string accelerator = tab == std::string::npos ? std::string() : text.substr(tab + 1);
-      GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 24);
+      GtkWidget* box = toolkit.gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 24);
       // Plain labels: the text is shown as it is, never read as markup or mnemonics.
-      GtkWidget* titleLabel = gtk_label_new(title.c_str());
-      gtk_widget_set_halign(titleLabel, GTK_ALIGN_START);
-      gtk_box_pack_start(GTK_BOX(box), titleLabel, TRUE, TRUE, 0);
+      GtkWidget* titleLabel = toolkit.gtk_label_new(title.c_str());
+      toolkit.gtk_widget_set_halign(titleLabel, GTK_ALIGN_START);
+      toolkit.gtk_box_pack_start(GTK_BOX(box), titleLabel, TRUE, TRUE, 0);
       if (!accelerator.empty())
       {
-         GtkWidget* acceleratorLabel = gtk_label_new(accelerator.c_str());
-         gtk_widget_set_halign(acceleratorLabel, GTK_ALIGN_END);
-         gtk_style_context_add_class(gtk_widget_get_style_context(acceleratorLabel), "accelerator");
-         gtk_box_pack_end(GTK_BOX(box), acceleratorLabel, FALSE, FALSE, 0);
+         GtkWidget* acceleratorLabel = toolkit.gtk_label_new(accelerator.c_str());
+         toolkit.gtk_widget_set_halign(acceleratorLabel, GTK_ALIGN_END);
+         toolkit.gtk_style_context_add_class(toolkit.gtk_widget_get_style_context(acceleratorLabel), "accelerator");
+         toolkit.gtk_box_pack_end(GTK_BOX(box), acceleratorLabel, FALSE, FALSE, 0);
       }
       return box;
    }
@@ -102,42 +203,42 @@ namespace
 
    GtkWidget* buildMenu(const std::vector<Host::MenuEntry>& entries, const char* title, int depth)
    {
-      GtkWidget* menu = gtk_menu_new();
+      GtkWidget* menu = toolkit.gtk_menu_new();
       // The menu's window carries a name, so that it can be told apart on the server (tests find
       // the window they click into by it).
-      if (GtkWidget* window = gtk_widget_get_toplevel(menu); GTK_IS_WINDOW(window))
-         gtk_window_set_title(GTK_WINDOW(window), title);
+      if (GtkWidget* window = toolkit.gtk_widget_get_toplevel(menu); isWindow(window))
+         toolkit.gtk_window_set_title(GTK_WINDOW(window), title);
       for (const Host::MenuEntry& entry : entries)
       {
          if (entry.separator)
          {
-            gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
+            toolkit.gtk_menu_shell_append(GTK_MENU_SHELL(menu), toolkit.gtk_separator_menu_item_new());
             continue;
          }
          GtkWidget* item;
          if (entry.checked)
          {
-            item = gtk_check_menu_item_new();
-            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
-            gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(item), entry.radio);
+            item = toolkit.gtk_check_menu_item_new();
+            toolkit.gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
+            toolkit.gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(item), entry.radio);
          }
          else
-            item = gtk_menu_item_new();
-         gtk_container_add(GTK_CONTAINER(item), itemFace(entry.text));
-         gtk_widget_set_sensitive(item, entry.enabled);
+            item = toolkit.gtk_menu_item_new();
+         toolkit.gtk_container_add(GTK_CONTAINER(item), itemFace(entry.text));
+         toolkit.gtk_widget_set_sensitive(item, entry.enabled);
          if (entry.hasSubmenu)
          {
             if (depth < MaxMenuDepth)
             {
                const std::string subTitle = entry.text.substr(0, entry.text.find('\t'));
-               gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), buildMenu(entry.submenu, subTitle.c_str(), depth + 1));
+               toolkit.gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), buildMenu(entry.submenu, subTitle.c_str(), depth + 1));
             }
          }
          else if (entry.id)
-            g_signal_connect(item, "activate", G_CALLBACK(onItemActivated), GUINT_TO_POINTER(entry.id));
-         gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+            connectSignal(item, "activate", G_CALLBACK(onItemActivated), GUINT_TO_POINTER(entry.id));
+         toolkit.gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
       }
-      gtk_widget_show_all(menu);
+      toolkit.gtk_widget_show_all(menu);
       return menu;
    }
 
@@ -185,10 +286,10 @@ namespace
       if (gMenuBar.plug)
       {
          GtkWidget* plug = gMenuBar.plug;
-         gdk_x11_display_error_trap_push(gdk_display_get_default());
-         gtk_widget_destroy(plug); // clears gMenuBar through its "destroy" signal
+         toolkit.gdk_x11_display_error_trap_push(toolkit.gdk_display_get_default());
+         toolkit.gtk_widget_destroy(plug); // clears gMenuBar through its "destroy" signal
          drainToolkit();
-         gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
+         toolkit.gdk_x11_display_error_trap_pop_ignored(toolkit.gdk_display_get_default());
       }
       gMenuBar = MenuBar();
    }
@@ -202,10 +303,10 @@ namespace
          return;
       gMenuBar.width = width;
       int barHeight = 0;
-      gtk_widget_get_preferred_height(gMenuBar.bar, nullptr, &barHeight);
-      gtk_window_resize(GTK_WINDOW(gMenuBar.plug), width, barHeight > 0 ? barHeight : 1);
-      if (GdkWindow* window = gtk_widget_get_window(gMenuBar.plug))
-         gdk_window_move_resize(window, 0, 0, width, barHeight > 0 ? barHeight : 1);
+      toolkit.gtk_widget_get_preferred_height(gMenuBar.bar, nullptr, &barHeight);
+      toolkit.gtk_window_resize(GTK_WINDOW(gMenuBar.plug), width, barHeight > 0 ? barHeight : 1);
+      if (GdkWindow* window = toolkit.gtk_widget_get_window(gMenuBar.plug))
+         toolkit.gdk_window_move_resize(window, 0, 0, width, barHeight > 0 ? barHeight : 1);
    }
 }
 
@@ -213,40 +314,40 @@ uint32_t Host::trackPopupMenu(const std::vector<MenuEntry>& entries, int32_t x, 
 {
    if (entries.empty() || autoAnswer() || !toolkitReady())
       return 0;
-   GdkDisplay* display = gdk_display_get_default();
-   GdkWindow* root = gdk_get_default_root_window();
-   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+   GdkDisplay* display = toolkit.gdk_display_get_default();
+   GdkWindow* root = toolkit.gdk_get_default_root_window();
+   GdkDevice* pointer = toolkit.gdk_seat_get_pointer(toolkit.gdk_display_get_default_seat(display));
    if (atPointer && pointer)
-      gdk_window_get_device_position(root, pointer, &x, &y, nullptr);
+      toolkit.gdk_window_get_device_position(root, pointer, &x, &y, nullptr);
 
    GtkWidget* menu = buildMenu(entries, "popup menu", 0);
    uint32_t chosen = 0;
    bool open = true;
-   g_signal_connect(menu, "deactivate", G_CALLBACK(onMenuClosed), &open);
+   connectSignal(menu, "deactivate", G_CALLBACK(onMenuClosed), &open);
    releaseGamePointer();
 
    // The menu cannot open while another program holds the pointer or the keyboard (GTK then
    // gives up rather than show a menu that could not be closed): try for a moment, then answer
    // that nothing was chosen.
    const GdkRectangle at = {x, y, 1, 1};
-   const gint64 giveUp = g_get_monotonic_time() + G_USEC_PER_SEC;
+   const gint64 giveUp = toolkit.g_get_monotonic_time() + G_USEC_PER_SEC;
    for (;;)
    {
-      gtk_menu_popup_at_rect(GTK_MENU(menu), root, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
-      if (gtk_widget_get_visible(menu) || g_get_monotonic_time() > giveUp)
+      toolkit.gtk_menu_popup_at_rect(GTK_MENU(menu), root, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+      if (toolkit.gtk_widget_get_visible(menu) || toolkit.g_get_monotonic_time() > giveUp)
          break;
       drainToolkit();
-      g_usleep(20000);
+      toolkit.g_usleep(20000);
    }
 
-   if (gtk_widget_get_visible(menu))
+   if (toolkit.gtk_widget_get_visible(menu))
    {
       gPopupChoice = &chosen;
       while (open)
-         g_main_context_iteration(nullptr, TRUE);
+         toolkit.g_main_context_iteration(nullptr, TRUE);
       gPopupChoice = nullptr;
    }
-   gtk_widget_destroy(menu);
+   toolkit.gtk_widget_destroy(menu);
    drainToolkit();
    return chosen;
 }
@@ -271,45 +372,45 @@ bool Host::showMenuBar(void* windowDrawable, const std::vector<MenuBarMenu>& men
       removeMenuBar();
    if (!gMenuBar.plug)
    {
-      gdk_x11_display_error_trap_push(gdk_display_get_default());
-      gMenuBar.plug = gtk_plug_new(gameWindow);
+      toolkit.gdk_x11_display_error_trap_push(toolkit.gdk_display_get_default());
+      gMenuBar.plug = toolkit.gtk_plug_new(gameWindow);
       gMenuBar.gameWindow = gameWindow;
       gMenuBar.sdlWindow = sdlWindow;
-      gtk_window_set_title(GTK_WINDOW(gMenuBar.plug), "menu bar");
-      g_signal_connect(gMenuBar.plug, "destroy", G_CALLBACK(onMenuBarDestroyed), nullptr);
-      gMenuBar.bar = gtk_menu_bar_new();
-      g_signal_connect(gMenuBar.bar, "deactivate", G_CALLBACK(onMenuClosed), &gMenuBarMenuOpen);
-      gtk_container_add(GTK_CONTAINER(gMenuBar.plug), gMenuBar.bar);
-      gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
+      toolkit.gtk_window_set_title(GTK_WINDOW(gMenuBar.plug), "menu bar");
+      connectSignal(gMenuBar.plug, "destroy", G_CALLBACK(onMenuBarDestroyed), nullptr);
+      gMenuBar.bar = toolkit.gtk_menu_bar_new();
+      connectSignal(gMenuBar.bar, "deactivate", G_CALLBACK(onMenuClosed), &gMenuBarMenuOpen);
+      toolkit.gtk_container_add(GTK_CONTAINER(gMenuBar.plug), gMenuBar.bar);
+      toolkit.gdk_x11_display_error_trap_pop_ignored(toolkit.gdk_display_get_default());
    }
 
    // The menus are built afresh: what changed is whatever the game changed.
-   GList* old = gtk_container_get_children(GTK_CONTAINER(gMenuBar.bar));
+   GList* old = toolkit.gtk_container_get_children(GTK_CONTAINER(gMenuBar.bar));
    for (GList* child = old; child; child = child->next)
-      gtk_widget_destroy(GTK_WIDGET(child->data));
-   g_list_free(old);
+      toolkit.gtk_widget_destroy(GTK_WIDGET(child->data));
+   toolkit.g_list_free(old);
    for (const MenuBarMenu& menu : menus)
    {
-      GtkWidget* item = gtk_menu_item_new_with_label(menu.title.c_str());
+      GtkWidget* item = toolkit.gtk_menu_item_new_with_label(menu.title.c_str());
       // A title is shown as it is: no underscore becomes a mnemonic.
-      gtk_menu_item_set_use_underline(GTK_MENU_ITEM(item), FALSE);
+      toolkit.gtk_menu_item_set_use_underline(GTK_MENU_ITEM(item), FALSE);
       GtkWidget* submenu = buildMenu(menu.entries, menu.title.c_str(), 0);
-      g_signal_connect(submenu, "show", G_CALLBACK(onMenuBarMenuShown), nullptr);
-      gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), submenu);
-      gtk_menu_shell_append(GTK_MENU_SHELL(gMenuBar.bar), item);
+      connectSignal(submenu, "show", G_CALLBACK(onMenuBarMenuShown), nullptr);
+      toolkit.gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), submenu);
+      toolkit.gtk_menu_shell_append(GTK_MENU_SHELL(gMenuBar.bar), item);
    }
 
-   gdk_x11_display_error_trap_push(gdk_display_get_default());
-   gtk_widget_show_all(gMenuBar.plug);
-   gtk_widget_realize(gMenuBar.plug);
+   toolkit.gdk_x11_display_error_trap_push(toolkit.gdk_display_get_default());
+   toolkit.gtk_widget_show_all(gMenuBar.plug);
+   toolkit.gtk_widget_realize(gMenuBar.plug);
    gMenuBar.width = 0;
    fitMenuBar();
    // The bar's window is the game window's child: the embedding side maps it, and the game's
    // window knows nothing of embedding, so the bar maps itself.
-   if (GdkWindow* window = gtk_widget_get_window(gMenuBar.plug))
-      gdk_window_show(window);
+   if (GdkWindow* window = toolkit.gtk_widget_get_window(gMenuBar.plug))
+      toolkit.gdk_window_show(window);
    drainToolkit();
-   gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
+   toolkit.gdk_x11_display_error_trap_pop_ignored(toolkit.gdk_display_get_default());
    return gMenuBar.plug != nullptr;
 }
 
@@ -329,7 +430,7 @@ void Host::serviceMenuBar(std::vector<uint32_t>& chosen)
    // A menu of the bar is open: the player is browsing it, and GTK holds the pointer until it
    // closes (a choice, Escape, a click elsewhere).
    while (gMenuBarMenuOpen && gMenuBar.plug)
-      g_main_context_iteration(nullptr, TRUE);
+      toolkit.g_main_context_iteration(nullptr, TRUE);
    gMenuBarMenuOpen = false;
    drainToolkit();
    gChoosingFromMenuBar = false;

@@ -11,10 +11,21 @@ namespace
       bool used = false;
       U32 x = 0, y = 0, width = 0, height = 0;
       S32 firstChild = -1, secondChild = -1;
+      S32 parent = -1;
+      /// The widest and the tallest free leaf below (or of) this node that can still take a
+      /// frame; 0 when none can. A subtree whose figures are below a frame's holds no leaf for it.
+      U32 roomWidth = 0, roomHeight = 0;
    };
 
    /// The nodes of one page, addressed by index so the pool may move as it grows. Reused from
    /// trial to trial.
+   ///
+   /// A frame goes into the first free leaf, in depth-first order (first child before second),
+   /// that is at least as large. Every node carries the widest and tallest usable leaf below it,
+   /// so the walk skips every subtree that holds no such leaf and an insert costs the depth of
+   /// the places it could go, not the size of the page's tree. The frames of a page arrive
+   /// lowest first, so a free leaf lower than the current frame can never take a later one: the
+   /// walk retires it, which keeps the figures above it tight.
    class FreeAreaTree
    {
    public:
@@ -24,50 +35,67 @@ namespace
          cFreeAreaNode root;
          root.width = width;
          root.height = height;
+         root.roomWidth = width;
+         root.roomHeight = height;
          mNodes.push_back(root);
+         mLowest = 0;
       }
 
-      /// The leaf of exactly w x h now holding the frame, or -1. Walked with a stack of its own:
-      /// a page of thousands of small frames makes a tree far deeper than recursion should go.
+      /// The leaf of exactly w x h now holding the frame, or -1. Frames come no lower than the
+      /// one before (since the last reset). Walked with a stack of its own: a page of thousands
+      /// of small frames makes a tree far deeper than recursion should go.
       S32 insert(U32 w, U32 h)
       {
+         mLowest = std::max(mLowest, h);
          mStack.clear();
          mStack.push_back(0);
          while (!mStack.empty())
          {
             const S32 id = mStack.back();
             mStack.pop_back();
-            cFreeAreaNode node = mNodes[size_t(id)];
+            const cFreeAreaNode node = mNodes[size_t(id)];
+            if (node.roomWidth < w || node.roomHeight < h)
+               continue;
             if (node.firstChild >= 0)
             {
                mStack.push_back(node.secondChild);
                mStack.push_back(node.firstChild);
                continue;
             }
-            if (node.used || node.width < w || node.height < h)
+            if (node.width < w || node.height < h)
+            {
+               // Too narrow for this frame; too low for every frame still to come.
+               if (node.height < mLowest)
+                  retire(id);
                continue;
+            }
             if (node.width == w && node.height == h)
             {
+               retire(id);
                mNodes[size_t(id)].used = true;
                return id;
             }
             cFreeAreaNode first, second;
+            first.parent = second.parent = id;
             if (node.width - w > node.height - h)
             {
-               first = {false, node.x, node.y, w, node.height, -1, -1};
-               second = {false, node.x + w, node.y, node.width - w, node.height, -1, -1};
+               first.x = node.x, first.y = node.y, first.width = w, first.height = node.height;
+               second.x = node.x + w, second.y = node.y, second.width = node.width - w, second.height = node.height;
             }
             else
             {
-               first = {false, node.x, node.y, node.width, h, -1, -1};
-               second = {false, node.x, node.y + h, node.width, node.height - h, -1, -1};
+               first.x = node.x, first.y = node.y, first.width = node.width, first.height = h;
+               second.x = node.x, second.y = node.y + h, second.width = node.width, second.height = node.height - h;
             }
+            first.roomWidth = first.width, first.roomHeight = first.height;
+            second.roomWidth = second.width, second.roomHeight = second.height;
             const S32 firstId = S32(mNodes.size());
             mNodes.push_back(first);
             mNodes.push_back(second);
             mNodes[size_t(id)].firstChild = firstId;
             mNodes[size_t(id)].secondChild = firstId + 1;
-            // The first child is at least w x h, so the frame lands inside it.
+            // The first child is at least w x h, so the frame lands inside it; its own figures
+            // let it through the check above.
             mStack.push_back(firstId);
          }
          return -1;
@@ -76,8 +104,28 @@ namespace
       const cFreeAreaNode& node(S32 id) const { return mNodes[size_t(id)]; }
 
    private:
+      /// The leaf takes no more frames: its figures go to 0 and the nodes above take their
+      /// figures from their children again, up to the first that does not change.
+      void retire(S32 id)
+      {
+         mNodes[size_t(id)].roomWidth = mNodes[size_t(id)].roomHeight = 0;
+         for (S32 up = mNodes[size_t(id)].parent; up >= 0; up = mNodes[size_t(up)].parent)
+         {
+            cFreeAreaNode& node = mNodes[size_t(up)];
+            const cFreeAreaNode& a = mNodes[size_t(node.firstChild)];
+            const cFreeAreaNode& b = mNodes[size_t(node.secondChild)];
+            const U32 roomWidth = std::max(a.roomWidth, b.roomWidth);
+            const U32 roomHeight = std::max(a.roomHeight, b.roomHeight);
+            if (roomWidth == node.roomWidth && roomHeight == node.roomHeight)
+               break;
+            node.roomWidth = roomWidth;
+            node.roomHeight = roomHeight;
+         }
+      }
+
       std::vector<cFreeAreaNode> mNodes;
       std::vector<S32> mStack;
+      U32 mLowest = 0;
    };
 
    class PagePacker

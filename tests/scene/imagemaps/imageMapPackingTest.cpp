@@ -165,3 +165,55 @@ TEST(ImageMapPacking, FramesSpillOntoFurtherPages)
    for (size_t i = 0; i < result.frames.size(); ++i)
       EXPECT_EQ(result.frames[i].frameIndex, S32(i));
 }
+
+TEST(ImageMapPacking, LargeFrameSetsKeepTheirPlaces)
+{
+   // Thousands of frames make deep free-area trees, where a search that skips subtrees must still
+   // find the first free leaf in tree order that a plain walk finds. The figures are those of a
+   // plain walk of every node: page count, unused texels, and a hash of every frame's page and
+   // place with every page's size.
+   struct LargeCase
+   {
+      int count, smallest, largest;
+      U32 limit;
+      bool preferPerf, pad;
+      size_t pages;
+      U32 unused;
+      U64 placesHash;
+   };
+   const LargeCase cases[] = {
+      {3000, 1, 64, 512u, true, true, 16u, 656023u, 0xfc84c37fef4a856aull},
+      {3000, 4, 200, 1024u, false, false, 41u, 10238232u, 0x04e496c9ecc2fbb9ull},
+      {1500, 1, 300, 700u, true, false, 106u, 17632274u, 0xc1d2aa937fdb2f73ull},
+      {4000, 8, 128, 2048u, false, true, 7u, 7761734u, 0xd83698057fdda62full},
+   };
+   for (const LargeCase& test : cases)
+   {
+      std::mt19937 random(unsigned(test.count + test.largest));
+      std::uniform_int_distribution<int> side(test.smallest, test.largest);
+      std::vector<cFrameIn> frames;
+      for (int i = 0; i < test.count; ++i)
+      {
+         const int width = side(random);
+         frames.push_back(frame(i, width, side(random), test.pad));
+      }
+      z2dPackingResult result;
+      packImageMapFrames(frames, test.limit, test.preferPerf, test.pad, result);
+      U64 hash = 1469598103934665603ull;
+      auto mix = [&hash](U64 value) { hash = (hash ^ value) * 1099511628211ull; };
+      for (const cFrameOut& out : result.frames)
+      {
+         mix(U64(out.page));
+         mix(U64(out.pageX));
+         mix(U64(out.pageY));
+      }
+      for (const z2dPackedPage& page : result.pages)
+      {
+         mix(page.width);
+         mix(page.height);
+      }
+      EXPECT_EQ(result.pages.size(), test.pages) << test.count << " frames under " << test.limit;
+      EXPECT_EQ(result.unusedTexels, test.unused) << test.count << " frames under " << test.limit;
+      EXPECT_EQ(hash, test.placesHash) << test.count << " frames under " << test.limit;
+   }
+}

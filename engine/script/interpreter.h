@@ -1,0 +1,143 @@
+#pragma once
+// The interpreter as an object: its value stacks, frames, text stack, activation records and
+// caches, and the one accessor through which native code reaches the interpreter script runs on
+// (`Interpreter::running()`). The instructions' registers and helpers are in
+// script/interpreterRegisters.h, which only the interpreter includes.
+
+#include "console/consoleInternal.h"
+#include "platform/types.h"
+#include "script/stringStack.h"
+
+#include <memory>
+
+namespace Interp
+{
+struct Activation;
+
+/// Nested activations allowed at once (script calls, evaluations and callbacks from native code).
+/// Deep enough for any sane recursion, shallow enough for the native stack of the main thread,
+/// also in sanitizer builds.
+constexpr U32 MaxCallDepth = 1000;
+
+/// Entries of each numeric stack (a power of two: reads are masked into the array, so even a
+/// malformed code stream that pops more than it pushed never reads outside it).
+constexpr U32 ValueStackSize = 1u << 15;
+constexpr U32 ValueStackMask = ValueStackSize - 1;
+
+/// Longest text a vector component write may produce.
+constexpr U32 ComponentTextLimit = 1024;
+
+/// Array elements found before, by the array's name, the activation whose variables hold it
+/// (0 for a global array; see `VariableTable::getActivation`) and the integer index. (The
+/// SelectArrayElement superinstruction also keeps a global array's elements named by two
+/// integers here: see `ArrayElementOps::NumberedElement`.) `$a[%i]` in
+/// a loop would otherwise build, intern and look up the element's name on every pass. An entry
+/// stays valid while no variable has been removed (`gVariableRemovals`): variables do not move
+/// while they exist, a returning call's frame goes with its activation, and a lost entry is only
+/// a slower look-up.
+struct ArrayElementCache
+{
+   struct Entry
+   {
+      const char* arrayName;
+      Variable* variable;
+      U64 activation;
+      U64 removals;
+      S32 index;
+      U32 arrayNameLength;
+   };
+   static constexpr U32 Size = 4096;
+   Entry entries[Size];
+
+   // Always inlined: the dispatch loop is too large for the compiler to inline these by itself.
+   [[gnu::always_inline]] static U32 slotOf(const char* arrayName, S32 index)
+   {
+      // Consecutive indices of one array take consecutive entries.
+      const U32 base = U32(reinterpret_cast<uintptr_t>(arrayName) >> 4) * 0x9E3779B1u;
+      return (base + U32(index)) & (Size - 1);
+   }
+   [[gnu::always_inline]] const Entry* find(const char* arrayName, U64 activation, S32 index) const
+   {
+      const Entry& entry = entries[slotOf(arrayName, index)];
+      return entry.arrayName == arrayName && entry.index == index && entry.activation == activation &&
+                   entry.removals == gVariableRemovals
+                ? &entry
+                : nullptr;
+   }
+   void remember(const char* arrayName, U32 arrayNameLength, U64 activation, S32 index, Variable* variable)
+   {
+      entries[slotOf(arrayName, index)] = {arrayName, variable, activation, gVariableRemovals, index, arrayNameLength};
+   }
+};
+
+/// One interpreter: everything script keeps across instructions and activations. It owns the
+/// variable frames and the globals (`frames`), the text stack (`strings`), the activation
+/// records, the numeric value stacks and the caches. Script runs on the main thread only (`exec`
+/// asserts it), on the interpreter that `running()` answers; the dispatch loop and the
+/// out-of-line instructions are handed it (`Interpreter& in`), native code reaches it through
+/// `running()` alone. More than one may exist (a tool evaluating text apart from the game's
+/// state, a test): `makeRunning` switches between them between two entries into script.
+struct Interpreter
+{
+   // The numeric value stacks first, so the loop reaches them at small offsets; index of the top
+   // entry, entry 0 is never used (a push stores at top + 1).
+   S64 intStack[ValueStackSize];
+   F64 floatStack[ValueStackSize];
+   U32 intTop = 0;
+   U32 floatTop = 0;
+
+   // The field index registers are shared by all activations.
+   char curFieldIndex[256];
+   char prevFieldIndex[256];
+
+   // Component texts (x/y/z of a vector text) are built here and consumed at once.
+   char componentBuffer[ComponentTextLimit + 1];
+
+   /// An activation whose caller reads its result as a number (`Activation::callerTakesNumber`)
+   /// and that returns a plain integer (see isPlainInteger) answers it in returnedInteger and
+   /// sets returnedNumber instead of formatting it, and the call site pushes it.
+   bool returnedNumber = false;
+   S32 returnedInteger = 0;
+
+   /// Nested activations running now.
+   U32 execDepth = 0;
+   /// Set when a script is being stopped (call depth or value stack exhausted): every activation
+   /// returns at its next call site until the outermost one has left.
+   bool unwinding = false;
+
+   /// Array elements found before, shared by every code block (see ArrayElementCache).
+   ArrayElementCache arrayElements;
+
+   /// The variable frames of the running calls, the globals and the selected variable and object.
+   EvalState frames;
+   /// The texts: operands, call arguments, results and native return buffers.
+   StringStack strings;
+   /// The activation records, one per depth, made at the first activation at that depth and kept
+   /// for the next ones, so that a call allocates nothing (script/activation.h).
+   std::unique_ptr<Activation> activations[MaxCallDepth];
+
+   Interpreter();
+   ~Interpreter();
+   Interpreter(const Interpreter&) = delete;
+   Interpreter& operator=(const Interpreter&) = delete;
+
+   /// The interpreter script runs on: the one the binding interface (variables, return buffers,
+   /// calls from native code) reaches. The process's first one is made on first need.
+   static Interpreter& running()
+   {
+      Interpreter* const current = sRunning;
+      if (!current) [[unlikely]]
+         return makeFirst();
+      return *current;
+   }
+   /// Makes this the interpreter script runs on, and answers the one it was (never null). Only
+   /// between entries into script: no activation of either may be running.
+   Interpreter& makeRunning();
+
+private:
+   static Interpreter* sRunning;
+   [[gnu::noinline]] static Interpreter& makeFirst();
+};
+} // namespace Interp
+
+using Interp::Interpreter;
