@@ -3,8 +3,8 @@
 // one sprite of the server's scene onto a sprite of each client's scene, a game-like payload for
 // the process tests and the load benchmark.
 
-#include "Z2D/z2dSceneGraph.h"
-#include "Z2D/z2dStaticSprite.h"
+#include "scene/sceneGraph.h"
+#include "scene/kinds/staticSprite.h"
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
