@@ -1,6 +1,7 @@
 #include "dgl/dgl.h"
 
 #include "dgl/dglBatch.h"
+#include "dgl/dglScene.h"
 #include "dgl/dglState.h"
 #include "dgl/gTexManager.h"
 #include "math/mMathFn.h"
@@ -465,32 +466,93 @@ void dglDrawRotatedQuad(const Point2F& centre, F32 side, F32 angleRadians)
 void dglDrawTexturedQuad(U32 textureName, const Point2F corners[4], const Point2F coordinates[4],
                          const DglQuadBlend& blend)
 {
-   if (DglBatch::isOn())
+   dglDrawPrimitives(DglPrimitive::Quads, corners, coordinates, 4, textureName, blend);
+}
+
+namespace
+{
+   U32 cornersOf(DglPrimitive primitive)
+   {
+      switch (primitive)
+      {
+      case DglPrimitive::Lines:
+         return 2;
+      case DglPrimitive::Quads:
+         return 4;
+      default:
+         return 3;
+      }
+   }
+
+   DglBatch::Look sceneLook(DglPrimitive primitive, bool textured, U32 textureName, const DglQuadBlend& blend)
    {
       DglBatch::Look look;
-      look.primitive = DglBatch::Primitive::Quads;
-      look.textured = true;
-      look.texture = textureName;
+      look.primitive = primitive == DglPrimitive::Lines       ? DglBatch::Primitive::Lines
+                       : primitive == DglPrimitive::Quads     ? DglBatch::Primitive::Quads
+                                                              : DglBatch::Primitive::Triangles;
+      look.textured = textured;
+      look.texture = textured ? textureName : 0;
       look.blend = blend.enabled;
       look.sourceFactor = blend.sourceFactor;
       look.destinationFactor = blend.destinationFactor;
+      // One colour for the run, given as floats as the immediate drawing gives it.
       look.runColor = true;
       look.color = blend.color;
+      return look;
+   }
+}
+
+void dglDrawPrimitives(DglPrimitive primitive, const Point2F* points, const Point2F* coordinates, U32 count,
+                       U32 textureName, const DglQuadBlend& blend)
+{
+   const U32 corners = cornersOf(primitive);
+   count -= count % corners;
+   if (!points || count == 0)
+      return;
+   const bool textured = coordinates != nullptr;
+   dglSceneNoteLook(blend.enabled, blend.sourceFactor, blend.destinationFactor, blend.color);
+
+   if (DglBatch::isOn())
+   {
+      const DglBatch::Look look = sceneLook(primitive, textured, textureName, blend);
       DglBatch::noteExit(look);
-      const F32 xs[4] = {corners[0].x, corners[1].x, corners[2].x, corners[3].x};
-      const F32 ys[4] = {corners[0].y, corners[1].y, corners[2].y, corners[3].y};
-      DglBatch::Vertex* out = DglBatch::append(look, DglBatch::boundsOf(xs, ys, 4), 4);
-      if (!out)
-         return;
-      // The colour bytes are not read: the run's colour is the current colour.
-      for (U32 i = 0; i < 4; ++i)
-         DglBatch::setVertex(out[i], xs[i], ys[i], coordinates[i].x, coordinates[i].y, ColorI(255, 255, 255, 255));
+      // A run holds at most the queue's capacity: longer lists go in whole primitives at a time.
+      const U32 chunk = DglBatch::VertexCapacity - DglBatch::VertexCapacity % corners;
+      for (U32 first = 0; first < count; first += chunk)
+      {
+         const U32 n = std::min(chunk, count - first);
+         const Point2F* p = points + first;
+         F32 x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+         for (U32 i = 1; i < n; ++i)
+         {
+            x0 = std::min(x0, p[i].x);
+            x1 = std::max(x1, p[i].x);
+            y0 = std::min(y0, p[i].y);
+            y1 = std::max(y1, p[i].y);
+         }
+         const F32 xs[2] = {x0, x1}, ys[2] = {y0, y1};
+         DglBatch::Vertex* out = DglBatch::append(look, DglBatch::boundsOf(xs, ys, 2), n);
+         if (!out)
+            return;
+         // The colour bytes are not read: the run's colour is the current colour.
+         const ColorI unused(255, 255, 255, 255);
+         for (U32 i = 0; i < n; ++i)
+         {
+            const Point2F uv = textured ? coordinates[first + i] : Point2F(0, 0);
+            DglBatch::setVertex(out[i], p[i].x, p[i].y, uv.x, uv.y, unused);
+         }
+      }
       return;
    }
 
-   glEnable(GL_TEXTURE_2D);
-   glBindTexture(GL_TEXTURE_2D, textureName);
-   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+   if (textured)
+   {
+      glEnable(GL_TEXTURE_2D);
+      glBindTexture(GL_TEXTURE_2D, textureName);
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+   }
+   else
+      glDisable(GL_TEXTURE_2D);
    if (blend.enabled)
    {
       glEnable(GL_BLEND);
@@ -499,14 +561,94 @@ void dglDrawTexturedQuad(U32 textureName, const Point2F corners[4], const Point2
    else
       glDisable(GL_BLEND);
    glColor4f(blend.color.red, blend.color.green, blend.color.blue, blend.color.alpha);
-   glBegin(GL_QUADS);
-   for (U32 i = 0; i < 4; ++i)
+   glBegin(primitive == DglPrimitive::Lines ? GL_LINES : primitive == DglPrimitive::Quads ? GL_QUADS : GL_TRIANGLES);
+   for (U32 i = 0; i < count; ++i)
    {
-      glTexCoord2f(coordinates[i].x, coordinates[i].y);
-      glVertex2f(corners[i].x, corners[i].y);
+      if (textured)
+         glTexCoord2f(coordinates[i].x, coordinates[i].y);
+      glVertex2f(points[i].x, points[i].y);
    }
    glEnd();
+   if (textured)
+      glDisable(GL_TEXTURE_2D);
+}
+
+void dglResetBlend()
+{
+   dglSceneNoteLook(false, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, ColorF(1.0f, 1.0f, 1.0f, 1.0f));
+   if (DglBatch::isOn())
+   {
+      // What the next caller finds: the hand-over leaves this look's blending and colour.
+      DglBatch::Look look;
+      look.blend = false;
+      look.runColor = true;
+      look.color = ColorF(1.0f, 1.0f, 1.0f, 1.0f);
+      DglBatch::noteExit(look);
+      return;
+   }
+   glDisable(GL_BLEND);
+   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void dglPushWorldView(F32 left, F32 top, F32 right, F32 bottom, const RectI& viewport)
+{
+   glMatrixMode(GL_PROJECTION);
+   glPushMatrix();
+   glLoadIdentity();
+   glOrtho(left, right, bottom, top, 0.0, 32.0);
+   glMatrixMode(GL_MODELVIEW);
+   glPushMatrix();
+   glLoadIdentity();
+   dglSetViewport(viewport);
+   // Texels of alpha zero leave no trace, not even in the depth buffer of a 3D shape drawn later.
+   glEnable(GL_ALPHA_TEST);
+   glAlphaFunc(GL_GREATER, 0.0f);
+   glDisable(GL_DEPTH_TEST);
+   // The scene's drawing starts from one known state, whoever drew before it.
+   glDisable(GL_BLEND);
    glDisable(GL_TEXTURE_2D);
+   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+   dglSceneNoteLook(false, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, ColorF(1.0f, 1.0f, 1.0f, 1.0f));
+}
+
+void dglPopWorldView()
+{
+   glDisable(GL_DEPTH_TEST);
+   glDisable(GL_ALPHA_TEST);
+   glDisable(GL_BLEND);
+   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+   dglSceneNoteLook(false, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, ColorF(1.0f, 1.0f, 1.0f, 1.0f));
+   glMatrixMode(GL_PROJECTION);
+   glPopMatrix();
+   glMatrixMode(GL_MODELVIEW);
+   glPopMatrix();
+}
+
+// ---- texture parameters -------------------------------------------------------------------------
+
+void dglSetTextureWrap(U32 textureName, bool clampX, bool clampY)
+{
+   const GLint clamp = OpenGL::gExtensionState.edgeClamp ? GL_CLAMP_TO_EDGE : GL_CLAMP;
+   glBindTexture(GL_TEXTURE_2D, textureName);
+   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, clampX ? clamp : GL_REPEAT);
+   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, clampY ? clamp : GL_REPEAT);
+}
+
+void dglSetTextureFilter(U32 textureName, bool nearest)
+{
+   const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+   glBindTexture(GL_TEXTURE_2D, textureName);
+   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+S32 dglGetMaxTextureSize()
+{
+   if (!OpenGL::isLoaded())
+      return 0;
+   GLint size = 0;
+   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+   return S32(size);
 }
 
 // ---- batching -----------------------------------------------------------------------------------

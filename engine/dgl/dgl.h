@@ -24,6 +24,7 @@
 #include "math/mMatrix.h"
 #include "math/mPoint2.h"
 #include "math/mRect.h"
+#include "platform/types.h"
 
 class GFont;
 class TextureHandle;
@@ -100,6 +101,39 @@ struct DglQuadBlend
 /// one blend draw together. Leaves texturing off and the blending and colour of `blend` behind.
 void dglDrawTexturedQuad(U32 textureName, const Point2F corners[4], const Point2F coordinates[4],
                          const DglQuadBlend& blend);
+
+/// The primitives the 2D scene draws in its own units.
+enum class DglPrimitive : U8
+{
+   Lines,
+   Triangles,
+   Quads,
+};
+/// Points in the units of the projection in force (a scene's world units under its camera) drawn
+/// as the primitive in `blend`'s colour under its blending: textured by the texture and modulated
+/// by the colour when coordinates are given, untextured when they are null. Queued like every
+/// primitive, so consecutive calls of one primitive, texture and blend are one draw; a count that
+/// is no whole number of primitives draws the whole ones. Leaves texturing off and the blending
+/// and colour of `blend` behind.
+void dglDrawPrimitives(DglPrimitive primitive, const Point2F* points, const Point2F* coordinates, U32 count,
+                       U32 textureName, const DglQuadBlend& blend);
+/// Blending off and opaque white current: what the scene leaves behind after its objects.
+void dglResetBlend();
+
+/// Draws the world rectangle (y down, as in the window) into the window rectangle `viewport`
+/// until dglPopWorldView: the projection and modelview are saved and replaced, the alpha test
+/// drops clear fragments and the depth test is off.
+void dglPushWorldView(F32 left, F32 top, F32 right, F32 bottom, const RectI& viewport);
+/// Puts the saved matrices back with the alpha and depth tests, blending off and opaque white.
+void dglPopWorldView();
+
+// ---- texture parameters ----------------------------------------------------------------------
+/// Edge clamping (or repeating) along each axis of the texture.
+void dglSetTextureWrap(U32 textureName, bool clampX, bool clampY);
+/// Nearest or linear sampling of the texture, magnified and minified.
+void dglSetTextureFilter(U32 textureName, bool nearest);
+/// The largest texture side OpenGL takes (0 without a context).
+S32 dglGetMaxTextureSize();
 
 // ---- text -----------------------------------------------------------------------------------
 /// Draws up to count units of the text (stopping at a 0) with its baseline at the font's baseline

@@ -1,13 +1,11 @@
 #include "scene/hardware.h"
 
-#include "gl/platformGL.h"
+#include "dgl/dgl.h"
 #include "platform/platformVideo.h"
 
 S32 getHardwareMaxTextureSize()
 {
-   if (!Video::getCurrentDevice() || !OpenGL::isLoaded())
+   if (!Video::getCurrentDevice())
       return 0;
-   GLint size = 0;
-   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
-   return S32(size);
+   return dglGetMaxTextureSize();
 }

@@ -27,21 +27,6 @@ z2dQuadBatch::~z2dQuadBatch()
    list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-void z2dQuadBatch::flush(bool clear)
-{
-   // Nothing queues quads yet: a batch is always empty.
-   if (mQuadCount == 0)
-      return;
-   if (clear)
-      mQuadCount = 0;
-}
-
-void flushQuadBatches(bool clear)
-{
-   for (z2dQuadBatch* batch : batches())
-      batch->flush(clear);
-}
-
 void z2dDrawTexturedQuad(const z2dBlendState& blend, U32 textureName, const Point2F corners[4],
                          const z2dFrameArea& area)
 {

@@ -1,9 +1,8 @@
 #pragma once
-// Batches of textured quads that share one texture, flushed by the scene renderer after each
-// layer. No kind queues quads yet, so a batch stays empty and its flush returns at once; the
-// registry keeps the place where the renderer calls them, for the kind that will fill one.
-// The sprites' own quads need no batch of their own: z2dDrawTexturedQuad hands them to the
-// drawing library's batcher, which draws runs of them and keeps the layers' order.
+// The registered quad batches: a kind may register one (the static sprites do), and the registry
+// lists them. No batch holds quads and the renderer flushes none: every scene quad goes into the
+// drawing library's queue (z2dDrawTexturedQuad below and dgl/dglScene.h), which draws runs of them
+// across layers and keeps the layers' order.
 
 #include "math/mPoint2.h"
 #include "platform/types.h"
@@ -16,17 +15,7 @@ public:
    ~z2dQuadBatch();
    z2dQuadBatch(const z2dQuadBatch&) = delete;
    z2dQuadBatch& operator=(const z2dQuadBatch&) = delete;
-
-   S32 getQuadCount() const { return mQuadCount; }
-   /// Draws the pending quads; nothing happens while none are pending.
-   void flush(bool clear);
-
-private:
-   S32 mQuadCount = 0;
 };
-
-/// Flushes every registered batch in registration order.
-void flushQuadBatches(bool clear);
 
 struct z2dBlendState;
 struct z2dFrameArea;

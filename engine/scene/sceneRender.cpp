@@ -169,7 +169,6 @@ void z2dSceneGraph::renderView(const RectF& view, U32 layerMask, U32 groupMask, 
             object->renderObject(view, clip);
             ++stats.actRender;
          }
-         flushQuadBatches(true);
       }
       z2dSceneObject::resetBlendOptions();
    }

@@ -46,15 +46,9 @@ GL_BINDING = "gl/platformGL.h"
 GL_FOLDERS = ("dgl", "ts", "video", "gl", "platformSDL", "host")
 # Files that still call GL directly, each with the reason; the list only shrinks.
 GL_ALLOWED_FILES = {
-    # The scene's drawing road: the scene objects' render code still issues its own GL calls (vertex
-    # arrays, blending, texture state) while it moves onto dgl/'s batcher, after which only the
-    # 3D-shape renderer, which hands over to ts/, keeps them.
-    **{f"scene/{name}": "the scene's drawing road" for name in (
-        "hardware.cpp", "imagemaps/imageMapDatablock.cpp", "kinds/animatedSprite.cpp", "kinds/chunkedSprite.cpp",
-        "kinds/scroller.cpp", "kinds/shape3DRender.cpp", "kinds/shapeVector.cpp", "kinds/staticSprite.cpp",
-        "kinds/textObjectRender.cpp", "object/sceneObjectBlending.cpp", "object/sceneObjectRender.cpp",
-        "paths/pathRender.cpp", "physics/collisionDebug.cpp", "tiles/testTile.cpp", "tiles/tileLayerRender.cpp",
-        "window/guiObjectCtrl.cpp", "window/sceneWindow.cpp")},
+    # The scene's 3D-shape renderer sets up its projection through dgl/ and hands over to ts/, which
+    # draws its meshes itself.
+    "scene/kinds/shape3DRender.cpp": "hands over to ts/",
     # Drawing that dgl/ does not offer yet: reading the back buffer back (screenshots, the colour
     # picker), blend-colour effects, the canvas's front/back buffer choice, and a few lines and
     # triangles drawn with immediate-mode calls.

@@ -6,7 +6,7 @@
 #include "core/resManager.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
-#include "gl/platformGL.h"
+#include "dgl/dgl.h"
 #include "platform/platformTime.h"
 #include "platform/platformVideo.h"
 #include "sim/checkedObjectPtr.h"
@@ -798,7 +798,6 @@ bool z2dImageMapDatablock::createTextures()
       TextureObject* object = TextureManager::registerTexture(textureName, bitmaps[i].release(), PlainNoResurrectTexture, true);
       mPages[i].texture = TextureHandle(object);
    }
-   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
    mTexturesLoaded = true;
    setTextureFilter(FilterMode(mFilterMode));
    mTexturesCreatedOnce = true;
@@ -886,20 +885,13 @@ void z2dImageMapDatablock::unlockImageMap()
 
 void z2dImageMapDatablock::setTextureWrap(bool clampX, bool clampY)
 {
-   const GLint clampMode = OpenGL::gExtensionState.edgeClamp ? GL_CLAMP_TO_EDGE : GL_CLAMP;
    for (cTexturePage& page : mPages)
-   {
-      if (!page.texture.getGLName())
-         continue;
-      glBindTexture(GL_TEXTURE_2D, page.texture.getGLName());
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, clampX ? clampMode : GL_REPEAT);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, clampY ? clampMode : GL_REPEAT);
-   }
+      if (page.texture.getGLName())
+         dglSetTextureWrap(page.texture.getGLName(), clampX, clampY);
 }
 
 void z2dImageMapDatablock::setTextureFilter(FilterMode mode)
 {
-   const GLint filter = mode == NONE ? GL_NEAREST : GL_LINEAR;
    for (cTexturePage& page : mPages)
    {
       TextureObject* object = page.texture.getObject();
@@ -907,9 +899,7 @@ void z2dImageMapDatablock::setTextureFilter(FilterMode mode)
       if (!object || !object->texGLName)
          continue;
       object->filterNearest = mode == NONE;
-      glBindTexture(GL_TEXTURE_2D, object->texGLName);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+      dglSetTextureFilter(object->texGLName, mode == NONE);
    }
 }
 

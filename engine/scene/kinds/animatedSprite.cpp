@@ -5,7 +5,6 @@
 #include "console/consoleTypes.h"
 #include "core/stringFunctions.h"
 #include "dgl/gTexManager.h"
-#include "gl/platformGL.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 #include "scene/words.h"
 #include "console/console.h"
 #include "core/stringFunctions.h"
-#include "gl/platformGL.h"
+#include "dgl/dglScene.h"
 #include "sim/simManager.h"
 
 #include <cstdlib>
@@ -58,7 +58,6 @@ void z2dChunkedSprite::renderObject(const RectF& view, const RectF& clip)
    if (texture.isNull() || texture.getTextureCountWidth() == 0 || texture.getTextureCountHeight() == 0)
       return;
 
-   glEnable(GL_TEXTURE_2D);
    setBlendOptions();
    const Point2F* corners = getWorldCorners();
    if (mRepeatX <= 1 && mRepeatY <= 1)
@@ -74,7 +73,7 @@ void z2dChunkedSprite::renderObject(const RectF& view, const RectF& clip)
             drawChunkedTexture(texture, q0, q0 + stepX, q0 + stepY);
          }
    }
-   glDisable(GL_TEXTURE_2D);
+   dglSceneNoTexture();
    Parent::renderObject(view, clip);
 }
 
@@ -97,8 +96,7 @@ void z2dChunkedSprite::drawChunkedTexture(const ChunkedTextureHandle& texture, c
          TextureHandle piece = texture.getSubTexture(column, row);
          if (piece.isNull())
             continue;
-         glBindTexture(GL_TEXTURE_2D, piece.getGLName());
-         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+         dglSceneTexture(piece.getGLName());
          const Point2F corner = p0 + texelX * (F32(column) * chunk) + texelY * (F32(row) * chunk);
 
          Point2F across = texelX * chunk;
@@ -118,16 +116,16 @@ void z2dChunkedSprite::drawChunkedTexture(const ChunkedTextureHandle& texture, c
                v = F32(height - TextureManager::ChunkSize * (rows - 1)) / F32(piece.getHeight());
          }
 
-         glBegin(GL_QUADS);
-         glTexCoord2f(0.0f, 0.0f);
-         glVertex2f(corner.x, corner.y);
-         glTexCoord2f(u, 0.0f);
-         glVertex2f(corner.x + across.x, corner.y + across.y);
-         glTexCoord2f(u, v);
-         glVertex2f(corner.x + across.x + down.x, corner.y + across.y + down.y);
-         glTexCoord2f(0.0f, v);
-         glVertex2f(corner.x + down.x, corner.y + down.y);
-         glEnd();
+         dglSceneBegin(DglSceneMode::Quads);
+         dglSceneTexCoord(0.0f, 0.0f);
+         dglSceneVertex(corner.x, corner.y);
+         dglSceneTexCoord(u, 0.0f);
+         dglSceneVertex(corner.x + across.x, corner.y + across.y);
+         dglSceneTexCoord(u, v);
+         dglSceneVertex(corner.x + across.x + down.x, corner.y + across.y + down.y);
+         dglSceneTexCoord(0.0f, v);
+         dglSceneVertex(corner.x + down.x, corner.y + down.y);
+         dglSceneEnd();
       }
 }
 

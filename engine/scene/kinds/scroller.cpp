@@ -6,7 +6,7 @@
 #include "console/consoleTypes.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
-#include "gl/platformGL.h"
+#include "dgl/dglScene.h"
 #include "math/mMathFn.h"
 #include "sim/simManager.h"
 
@@ -231,7 +231,6 @@ void z2dScroller::renderObject(const RectF& view, const RectF& clip)
       return;
    TextureObject* texture = imageMap->getFrameTexture(0);
 
-   glEnable(GL_TEXTURE_2D);
    const F32 ox = wrapOffset(mRenderOffsetX);
    const F32 oy = wrapOffset(mRenderOffsetY);
    const z2dFrameArea area = imageMap->getFrameArea(0);
@@ -241,27 +240,26 @@ void z2dScroller::renderObject(const RectF& view, const RectF& clip)
    const F32 t1 = oy + area.bottom * mRepeatY;
 
    setBlendOptions();
-   glBindTexture(GL_TEXTURE_2D, texture ? texture->texGLName : 0);
-   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
    const bool clampX = nearlyEqual(mRepeatX, 1.0f) && nearlyEqual(mScrollX, 0.0f) && nearlyEqual(ox, 0.0f);
    const bool clampY = nearlyEqual(mRepeatY, 1.0f) && nearlyEqual(mScrollY, 0.0f) && nearlyEqual(oy, 0.0f);
+   // The wrap is the texture's own state, read when the quad is drawn: setting it draws what is
+   // queued first, and the quad is drawn before the clamp is put back.
    imageMap->setTextureWrap(clampX, clampY);
-   glBindTexture(GL_TEXTURE_2D, texture ? texture->texGLName : 0);
+   dglSceneTexture(texture ? texture->texGLName : 0);
 
    const Point2F* corners = getWorldCorners();
-   glBegin(GL_QUADS);
-   glTexCoord2f(s0, t0);
-   glVertex2f(corners[0].x, corners[0].y);
-   glTexCoord2f(s1, t0);
-   glVertex2f(corners[1].x, corners[1].y);
-   glTexCoord2f(s1, t1);
-   glVertex2f(corners[2].x, corners[2].y);
-   glTexCoord2f(s0, t1);
-   glVertex2f(corners[3].x, corners[3].y);
-   glEnd();
+   dglSceneBegin(DglSceneMode::Quads);
+   dglSceneTexCoord(s0, t0);
+   dglSceneVertex(corners[0].x, corners[0].y);
+   dglSceneTexCoord(s1, t0);
+   dglSceneVertex(corners[1].x, corners[1].y);
+   dglSceneTexCoord(s1, t1);
+   dglSceneVertex(corners[2].x, corners[2].y);
+   dglSceneTexCoord(s0, t1);
+   dglSceneVertex(corners[3].x, corners[3].y);
+   dglSceneEnd();
 
-   glMatrixMode(GL_MODELVIEW);
-   glDisable(GL_TEXTURE_2D);
+   dglSceneNoTexture();
    imageMap->setTextureWrap(true, true);
    Parent::renderObject(view, clip);
 }

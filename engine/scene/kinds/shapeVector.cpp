@@ -4,7 +4,7 @@
 #include "console/console.h"
 #include "console/consoleTypes.h"
 #include "core/stringFunctions.h"
-#include "gl/platformGL.h"
+#include "dgl/dglScene.h"
 #include "math/mathTypes.h"
 
 #include <cmath>
@@ -260,38 +260,43 @@ void z2dShapeVector::renderObject(const RectF& view, const RectF& clip)
 {
    if (mLocalPolygon.empty())
       return;
-   glDisable(GL_TEXTURE_2D);
-   glMatrixMode(GL_MODELVIEW);
-   glPushMatrix();
+   // The polygon turned about the object's position and moved there, here rather than by the
+   // modelview matrix, so that its vertices can join the queue of the layer.
    const Point2F& position = getPhysics().getRenderPosition();
-   glTranslatef(position.x, position.y, 0.0f);
-   glRotatef(getPhysics().getRenderRotation(), 0.0f, 0.0f, 1.0f);
+   const F64 radians = F64(getPhysics().getRenderRotation()) * (M_PI / 180.0);
+   const F32 c = F32(std::cos(radians)), s = F32(std::sin(radians));
+   std::vector<Point2F>& world = mWorldPolygonScratch;
+   world.resize(mLocalPolygon.size());
+   for (size_t i = 0; i < mLocalPolygon.size(); ++i)
+   {
+      const Point2F& p = mLocalPolygon[i];
+      world[i].set(position.x + (c * p.x - s * p.y), position.y + (s * p.x + c * p.y));
+   }
+   dglSceneNoTexture();
    setBlendOptions();
 
    if (mFillMode)
    {
-      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-      glColor4f(mFillColour.red, mFillColour.green, mFillColour.blue, mFillColour.alpha);
-      glBegin(GL_POLYGON);
-      for (const Point2F& point : mLocalPolygon)
-         glVertex2f(point.x, point.y);
-      glEnd();
+      dglSceneColor(mFillColour.red, mFillColour.green, mFillColour.blue, mFillColour.alpha);
+      dglSceneBegin(DglSceneMode::Polygon);
+      for (const Point2F& point : world)
+         dglSceneVertex(point.x, point.y);
+      dglSceneEnd();
    }
 
-   glColor4f(mLineColour.red, mLineColour.green, mLineColour.blue, mLineColour.alpha);
-   glBegin(GL_LINES);
-   const U32 count = mLocalPolygon.size();
+   dglSceneColor(mLineColour.red, mLineColour.green, mLineColour.blue, mLineColour.alpha);
+   dglSceneBegin(DglSceneMode::Lines);
+   const U32 count = U32(world.size());
    for (U32 i = 1; i <= count; ++i)
    {
-      const Point2F& from = mLocalPolygon[i - 1];
-      const Point2F& to = mLocalPolygon[i % count];
-      glVertex2f(from.x, from.y);
-      glVertex2f(to.x, to.y);
+      const Point2F& from = world[i - 1];
+      const Point2F& to = world[i % count];
+      dglSceneVertex(from.x, from.y);
+      dglSceneVertex(to.x, to.y);
    }
-   glEnd();
+   dglSceneEnd();
 
-   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-   glPopMatrix();
+   dglSceneColor(1.0f, 1.0f, 1.0f, 1.0f);
    Parent::renderObject(view, clip);
 }
 

@@ -8,6 +8,7 @@
 #include "core/color.h"
 
 #include <string>
+#include <vector>
 
 class z2dShapeVector : public z2dSceneObject
 {
@@ -64,6 +65,8 @@ private:
    Point2F mPolyScale;
    Vector<Point2F> mPolygon;
    Vector<Point2F> mLocalPolygon;
+   /// The polygon in world units, rebuilt for each drawing.
+   std::vector<Point2F> mWorldPolygonScratch;
    friend struct z2dShapeVectorFieldAccess;
    z2dStreamKey mShapeVectorStreamKey;
    friend struct z2dShapeVectorStreamAccess;

@@ -6,7 +6,6 @@
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
 #include "dgl/gTexManager.h"
-#include "gl/platformGL.h"
 #include "sim/simManager.h"
 
 IMPLEMENT_CONOBJECT(z2dStaticSprite);

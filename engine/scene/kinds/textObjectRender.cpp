@@ -1,14 +1,16 @@
 // How a text object draws: the font size whose pixels match the line height on screen, then one
 // textured quad per glyph, placed by the layout and scaled from font pixels to world units. The
-// quads go under the scene window's projection, turned with the object about its centre.
+// quads go under the scene window's projection, turned with the object about its centre, and join
+// the drawing library's queue.
 
 #include "scene/sceneGraph.h"
 #include "scene/window/sceneWindow.h"
 #include "scene/kinds/textObject.h"
 
-#include "gl/platformGL.h"
+#include "dgl/dglScene.h"
 #include "platform/profiler.h"
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -18,16 +20,30 @@ namespace
       return unit != u'\t' && unit != u'\n';
    }
 
+   /// The object's turn about its position, applied to each vertex as it is given, so that the
+   /// glyphs join the queue of the layer instead of waiting for a matrix of their own.
+   struct Turn
+   {
+      Point2F pivot{0, 0};
+      F32 c = 1.0f, s = 0.0f;
+
+      void vertex(F32 x, F32 y) const
+      {
+         const F32 dx = x - pivot.x, dy = y - pivot.y;
+         dglSceneVertex(pivot.x + (c * dx - s * dy), pivot.y + (s * dx + c * dy));
+      }
+   } gTurn;
+
    void emitQuad(const z2dGlyphQuad& quad)
    {
-      glTexCoord2f(quad.u0, quad.v0);
-      glVertex2f(quad.left, quad.top);
-      glTexCoord2f(quad.u1, quad.v0);
-      glVertex2f(quad.right, quad.top);
-      glTexCoord2f(quad.u1, quad.v1);
-      glVertex2f(quad.right, quad.bottom);
-      glTexCoord2f(quad.u0, quad.v1);
-      glVertex2f(quad.left, quad.bottom);
+      dglSceneTexCoord(quad.u0, quad.v0);
+      gTurn.vertex(quad.left, quad.top);
+      dglSceneTexCoord(quad.u1, quad.v0);
+      gTurn.vertex(quad.right, quad.top);
+      dglSceneTexCoord(quad.u1, quad.v1);
+      gTurn.vertex(quad.right, quad.bottom);
+      dglSceneTexCoord(quad.u0, quad.v1);
+      gTurn.vertex(quad.left, quad.bottom);
    }
 }
 
@@ -64,21 +80,17 @@ void z2dTextObject::renderObject(const RectF& view, const RectF& clip)
    }
 
    setBlendOptions();
-   const Point2F& position = getPhysics().getRenderPosition();
-   glMatrixMode(GL_PROJECTION);
-   glPushMatrix();
-   glTranslatef(position.x, position.y, 0.0f);
-   glRotatef(getPhysics().getRenderRotation(), 0.0f, 0.0f, 1.0f);
-   glTranslatef(-position.x, -position.y, 0.0f);
+   const F64 radians = F64(getPhysics().getRenderRotation()) * (M_PI / 180.0);
+   gTurn.pivot = getPhysics().getRenderPosition();
+   gTurn.c = F32(std::cos(radians));
+   gTurn.s = F32(std::sin(radians));
 
    if (mText.length() > 0)
       renderText(*font);
    if (mCursorVisible)
       renderCursor(*font);
 
-   glMatrixMode(GL_PROJECTION);
-   glPopMatrix();
-   glMatrixMode(GL_MODELVIEW);
+   gTurn = Turn{};
    Parent::renderObject(view, clip);
 }
 
@@ -99,17 +111,14 @@ void z2dTextObject::renderText(GFont& font)
    const RectF* clip = mHideOverflow ? &clipRect : nullptr;
    const ColorF textColor = getBlendState().color;
 
-   // Every sheet's texture is brought up to date now: an upload between glBegin and glEnd would
-   // be refused, and the quads after it with it.
+   // Every sheet's texture is brought up to date now: an upload between the begin and end of the
+   // quads would be refused, and the quads after it with it.
    std::vector<TextureHandle> sheets(font.getSheetCount());
    for (U32 i = 0; i < sheets.size(); ++i)
       sheets[i] = font.getTextureHandle(i);
 
-   glDisable(GL_LIGHTING);
-   glEnable(GL_TEXTURE_2D);
-   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-   glBegin(GL_QUADS);
    S32 boundSheet = -1;
+   bool begun = false;
    for (U32 i = 0; i < count && i < records.size(); ++i)
    {
       const UTF16 unit = text[i];
@@ -127,31 +136,35 @@ void z2dTextObject::renderText(GFont& font)
          const RectF none(0, 0, 1, 1);
          if (z2dTextLayout::clipGlyphQuad(band, none, Point2F(1, 1), clip, quad))
          {
-            glEnd();
-            glDisable(GL_TEXTURE_2D);
-            glColor4f(0, 0, 0, textColor.alpha);
-            glBegin(GL_QUADS);
+            if (begun)
+               dglSceneEnd();
+            dglSceneNoTexture();
+            dglSceneColor(0, 0, 0, textColor.alpha);
+            dglSceneBegin(DglSceneMode::Quads);
             emitQuad(quad);
-            glEnd();
-            glEnable(GL_TEXTURE_2D);
-            glColor4f(1, 1, 1, textColor.alpha);
-            glBegin(GL_QUADS);
+            dglSceneEnd();
+            // The glyph's sheet again, bound before its quad below.
+            begun = false;
+            boundSheet = -1;
+            dglSceneColor(1, 1, 1, textColor.alpha);
          }
       }
       else if (S32(i) == mSelectionEnd)
-         glColor4f(textColor.red, textColor.green, textColor.blue, textColor.alpha);
+         dglSceneColor(textColor.red, textColor.green, textColor.blue, textColor.alpha);
 
       if (glyph.bitmapIndex < 0 || glyph.width == 0 || glyph.height == 0)
          continue;
       if (size_t(glyph.bitmapIndex) >= sheets.size())
          continue;
       const TextureHandle& sheet = sheets[size_t(glyph.bitmapIndex)];
-      if (glyph.bitmapIndex != boundSheet)
+      if (glyph.bitmapIndex != boundSheet || !begun)
       {
-         glEnd();
-         glBindTexture(GL_TEXTURE_2D, sheet.getGLName());
+         if (begun)
+            dglSceneEnd();
+         dglSceneTexture(sheet.getGLName());
          boundSheet = glyph.bitmapIndex;
-         glBegin(GL_QUADS);
+         dglSceneBegin(DglSceneMode::Quads);
+         begun = true;
       }
       const RectF quadRect(pen.x + F32(glyph.xOrigin) * scale.x,
                            pen.y + (F32(font.getBaseline()) - F32(glyph.yOrigin)) * scale.y,
@@ -162,9 +175,10 @@ void z2dTextObject::renderText(GFont& font)
                                        quad))
          emitQuad(quad);
    }
-   glEnd();
-   glDisable(GL_BLEND);
-   glDisable(GL_TEXTURE_2D);
+   if (begun)
+      dglSceneEnd();
+   dglSceneBlend(false);
+   dglSceneNoTexture();
 }
 
 void z2dTextObject::renderCursor(GFont& font)
@@ -177,12 +191,12 @@ void z2dTextObject::renderCursor(GFont& font)
    const F32 x = position.x + records[size_t(mCursor)].x;
    const F32 top = position.y + records[size_t(mCursor)].y + scale.y * F32(font.getDescent()) * 0.5f;
    const F32 bottom = top + scale.y * F32(font.getBaseline());
-   glDisable(GL_TEXTURE_2D);
-   glColor4f(mCursorColor.red, mCursorColor.green, mCursorColor.blue, mCursorColor.alpha);
-   glBegin(GL_QUADS);
-   glVertex2f(x - 0.25f, top);
-   glVertex2f(x + 0.25f, top);
-   glVertex2f(x + 0.25f, bottom);
-   glVertex2f(x - 0.25f, bottom);
-   glEnd();
+   dglSceneNoTexture();
+   dglSceneColor(mCursorColor.red, mCursorColor.green, mCursorColor.blue, mCursorColor.alpha);
+   dglSceneBegin(DglSceneMode::Quads);
+   gTurn.vertex(x - 0.25f, top);
+   gTurn.vertex(x + 0.25f, top);
+   gTurn.vertex(x + 0.25f, bottom);
+   gTurn.vertex(x - 0.25f, bottom);
+   dglSceneEnd();
 }

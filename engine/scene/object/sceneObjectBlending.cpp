@@ -10,7 +10,8 @@
 
 #include "console/console.h"
 #include "core/stringFunctions.h"
-#include "gl/platformGL.h"
+#include "dgl/dgl.h"
+#include "dgl/dglScene.h"
 
 #include <cstdio>
 
@@ -67,21 +68,19 @@ void z2dSceneObject::setBlendOptions() const
 {
    if (mBlend.enabled)
    {
-      glEnable(GL_BLEND);
-      glBlendFunc(GLenum(mBlend.srcFactor), GLenum(mBlend.dstFactor));
-      glColor4f(mBlend.color.red, mBlend.color.green, mBlend.color.blue, mBlend.color.alpha);
+      dglSceneBlend(true, U32(mBlend.srcFactor), U32(mBlend.dstFactor));
+      dglSceneColor(mBlend.color.red, mBlend.color.green, mBlend.color.blue, mBlend.color.alpha);
    }
    else
    {
-      glDisable(GL_BLEND);
-      glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+      dglSceneBlend(false);
+      dglSceneColor(1.0f, 1.0f, 1.0f, 1.0f);
    }
 }
 
 void z2dSceneObject::resetBlendOptions()
 {
-   glDisable(GL_BLEND);
-   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+   dglResetBlend();
 }
 
 // ---- fields --------------------------------------------------------------------------------------

@@ -11,7 +11,7 @@
 
 #include "console/console.h"
 #include "core/stringFunctions.h"
-#include "gl/platformGL.h"
+#include "dgl/dglScene.h"
 
 #include <algorithm>
 
@@ -29,24 +29,24 @@ namespace
       SortPointBit = 1u << 7,
    };
 
-   void color(U8 red, U8 green, U8 blue) { glColor4ub(red, green, blue, 255); }
+   void color(U8 red, U8 green, U8 blue) { dglSceneColor(ColorI(red, green, blue, 255)); }
 
    void line(const Point2F& a, const Point2F& b)
    {
-      glBegin(GL_LINES);
-      glVertex2f(a.x, a.y);
-      glVertex2f(b.x, b.y);
-      glEnd();
+      dglSceneBegin(DglSceneMode::Lines);
+      dglSceneVertex(a.x, a.y);
+      dglSceneVertex(b.x, b.y);
+      dglSceneEnd();
    }
 
    void loop(const Point2F& a, const Point2F& b, const Point2F& c, const Point2F& d)
    {
-      glBegin(GL_LINE_LOOP);
-      glVertex2f(a.x, a.y);
-      glVertex2f(b.x, b.y);
-      glVertex2f(c.x, c.y);
-      glVertex2f(d.x, d.y);
-      glEnd();
+      dglSceneBegin(DglSceneMode::LineLoop);
+      dglSceneVertex(a.x, a.y);
+      dglSceneVertex(b.x, b.y);
+      dglSceneVertex(c.x, c.y);
+      dglSceneVertex(d.x, d.y);
+      dglSceneEnd();
    }
 
    void rectangle(const RectF& rect)
@@ -75,8 +75,8 @@ void z2dSceneObject::renderObject(const RectF& view, const RectF& clip)
    if (!(mask & ContactHistoryBit) && mPhysics.getContactHistoryEnabled())
       mPhysics.setContactHistoryEnabled(false);
 
-   glDisable(GL_BLEND);
-   glDisable(GL_TEXTURE_2D);
+   dglSceneBlend(false);
+   dglSceneNoTexture();
    const Point2F& size = mPhysics.getSize();
    const F32 markSize = 0.2f * std::min(size.x, size.y);
 

@@ -2,8 +2,7 @@
 // object's own overlays. Only drawn while debug bit 1 (value 2) of the path or its scene is set.
 #include "scene/paths/path.h"
 #include "scene/sceneGraph.h"
-
-#include "gl/platformGL.h"
+#include "dgl/dglScene.h"
 
 #include <cmath>
 
@@ -13,17 +12,17 @@ void z2dPath::renderObject(const RectF& view, const RectF& clip)
    const U32 mask = getDebugMask() | (graph ? graph->getDebugMask() : 0);
    if ((mask & 2) && !mNodes.empty())
    {
-      glDisable(GL_TEXTURE_2D);
-      glColor3f(0.0f, 255.0f, 255.0f);
+      dglSceneNoTexture();
+      dglSceneColor3(0.0f, 255.0f, 255.0f);
       const S32 count = getNodeCount();
-      glBegin(GL_LINES);
+      dglSceneBegin(DglSceneMode::Lines);
       for (S32 i = 0; i < count; ++i)
       {
          const S32 next = (i + 1) % count;
          if (mPathType == LINEAR)
          {
-            glVertex2f(mNodes[i].position.x, mNodes[i].position.y);
-            glVertex2f(mNodes[next].position.x, mNodes[next].position.y);
+            dglSceneVertex(mNodes[i].position.x, mNodes[i].position.y);
+            dglSceneVertex(mNodes[next].position.x, mNodes[next].position.y);
          }
          else if (mPathType == BEZIER || mPathType == CATMULL)
          {
@@ -33,13 +32,13 @@ void z2dPath::renderObject(const RectF& view, const RectF& clip)
             for (F32 t = 0.01f; t < 1.01f; t += 0.01f)
             {
                const Point2F point = mPathType == BEZIER ? bezier.pointAt(t) : catmull.pointAt(t);
-               glVertex2f(previous.x, previous.y);
-               glVertex2f(point.x, point.y);
+               dglSceneVertex(previous.x, previous.y);
+               dglSceneVertex(point.x, point.y);
                previous = point;
             }
          }
       }
-      glEnd();
+      dglSceneEnd();
       const F32 size = mNodeMarkerSize;
       const Point2F corners[4] = {{-size, -size}, {-size, size}, {size, size}, {size, -size}};
       for (const z2dPathNode& node : mNodes)
@@ -47,10 +46,10 @@ void z2dPath::renderObject(const RectF& view, const RectF& clip)
          // Only Bezier nodes show their rotation: it turns their handles.
          const F32 radians = mPathType == BEZIER ? node.rotation * F32(M_PI / 180.0) : 0.0f;
          const F32 c = std::cos(radians), s = std::sin(radians);
-         glBegin(GL_LINE_LOOP);
+         dglSceneBegin(DglSceneMode::LineLoop);
          for (const Point2F& corner : corners)
-            glVertex2f(node.position.x + corner.x * c - corner.y * s, node.position.y + corner.x * s + corner.y * c);
-         glEnd();
+            dglSceneVertex(node.position.x + corner.x * c - corner.y * s, node.position.y + corner.x * s + corner.y * c);
+         dglSceneEnd();
       }
    }
    Parent::renderObject(view, clip);

@@ -5,7 +5,7 @@
 #include "scene/physics/physics.h"
 
 #include "console/console.h"
-#include "gl/platformGL.h"
+#include "dgl/dglScene.h"
 
 using z2dCollisionGeometry::Vec;
 
@@ -15,32 +15,32 @@ namespace
    constexpr F32 kFullTurn = F32(2.0 * M_PI);
    constexpr F32 kVertexMarkHalfSize = 0.4f;
 
-   void vertex(const Vec& p) { glVertex2f(F32(p.x), F32(p.y)); }
+   void vertex(const Vec& p) { dglSceneVertex(F32(p.x), F32(p.y)); }
 
    /// A square of half size h around p as a closed outline.
    void squareOutline(const Vec& p, F64 h)
    {
-      glBegin(GL_LINE_LOOP);
+      dglSceneBegin(DglSceneMode::LineLoop);
       vertex(p + Vec(-h, -h));
       vertex(p + Vec(h, -h));
       vertex(p + Vec(h, h));
       vertex(p + Vec(-h, h));
-      glEnd();
+      dglSceneEnd();
    }
 
    void renderCircle(const Point2F& centre, F32 radius)
    {
-      glBegin(GL_LINES);
+      dglSceneBegin(DglSceneMode::Lines);
       for (U32 i = 0;; ++i)
       {
          const F32 a = F32(i) * kCircleStep;
          if (!(a < kFullTurn))
             break;
          const F32 b = a + kCircleStep;
-         glVertex2f(centre.x - std::sin(a) * radius, centre.y + std::cos(a) * radius);
-         glVertex2f(centre.x - std::sin(b) * radius, centre.y + std::cos(b) * radius);
+         dglSceneVertex(centre.x - std::sin(a) * radius, centre.y + std::cos(a) * radius);
+         dglSceneVertex(centre.x - std::sin(b) * radius, centre.y + std::cos(b) * radius);
       }
-      glEnd();
+      dglSceneEnd();
    }
 }
 
@@ -77,25 +77,25 @@ void z2dPhysics::renderCollisionBounds() const
    const U32 n = mCollisionPoly.size();
    const Vec position(mPosition);
    auto world = [&](U32 i) { return position + Vec(mCollisionPoly[i]).rotated(mRotationMatrix); };
-   glBegin(GL_LINES);
+   dglSceneBegin(DglSceneMode::Lines);
    for (U32 i = 0; i < n; ++i)
    {
       vertex(world(i == 0 ? n - 1 : i - 1));
       vertex(world(i));
    }
-   glEnd();
+   dglSceneEnd();
    for (U32 i = 0; i < n; ++i)
    {
       const Vec p = world(i);
       const F64 h = kVertexMarkHalfSize;
-      glColor3f(1.0f, 1.0f, 0.0f);
-      glBegin(GL_QUADS);
+      dglSceneColor3(1.0f, 1.0f, 0.0f);
+      dglSceneBegin(DglSceneMode::Quads);
       vertex(p + Vec(-h, -h));
       vertex(p + Vec(h, -h));
       vertex(p + Vec(h, h));
       vertex(p + Vec(-h, h));
-      glEnd();
-      glColor3f(0.0f, 1.0f, 0.0f);
+      dglSceneEnd();
+      dglSceneColor3(0.0f, 1.0f, 0.0f);
       squareOutline(p, h);
    }
 }
@@ -110,9 +110,9 @@ void z2dPhysics::renderContactHistory() const
    for (const z2dCollisionStatus& status : mContactHistory)
    {
       if (status.overlapped)
-         glColor3f(1.0f, 0.0f, 0.0f);
+         dglSceneColor3(1.0f, 0.0f, 0.0f);
       else
-         glColor3f(0.0f, 1.0f, 0.0f);
+         dglSceneColor3(0.0f, 1.0f, 0.0f);
       const Vec normal = Vec(status.normal).unit();
       const Vec back = -normal;
       // The arrow head's sides: the reversed normal turned by -30 and +30 degrees.
@@ -126,21 +126,21 @@ void z2dPhysics::renderContactHistory() const
          const Vec source(status.sourceContacts[k]);
          const Vec destination(status.destinationContacts[k]);
          const Vec tip = source + normal * L;
-         glBegin(GL_LINES);
+         dglSceneBegin(DglSceneMode::Lines);
          vertex(source);
          vertex(tip);
          vertex(tip);
          vertex(tip + sideA * (0.3 * L));
          vertex(tip);
          vertex(tip + sideB * (0.3 * L));
-         glEnd();
+         dglSceneEnd();
          squareOutline(source, h);
-         glBegin(GL_LINES);
+         dglSceneBegin(DglSceneMode::Lines);
          vertex(destination + Vec(-h, -h));
          vertex(destination + Vec(h, h));
          vertex(destination + Vec(-h, h));
          vertex(destination + Vec(h, -h));
-         glEnd();
+         dglSceneEnd();
       }
    }
 }

@@ -1,8 +1,8 @@
 #include "scene/tiles/testTile.h"
 
 #include "console/console.h"
-#include "gl/platformGL.h"
 #include "math/mRandom.h"
+#include "dgl/dglScene.h"
 
 #include <cmath>
 
@@ -47,11 +47,11 @@ void z2dTestTile::updateTile(F32, F32 elapsed, z2dDebugStats&)
 void z2dTestTile::renderTile(const RectF&, const RectF&, const Point2F quad[4])
 {
    const F32 brightness = std::fmod(mPhaseOffset + mPhase, 1.0f);
-   glDisable(GL_TEXTURE_2D);
-   glColor4f(brightness * mColour.red, brightness * mColour.green, brightness * mColour.blue, 1.0f);
-   glBegin(GL_QUADS);
+   dglSceneNoTexture();
+   dglSceneColor(brightness * mColour.red, brightness * mColour.green, brightness * mColour.blue, 1.0f);
+   dglSceneBegin(DglSceneMode::Quads);
    for (U32 i = 0; i < 4; ++i)
-      glVertex2f(quad[i].x, quad[i].y);
-   glEnd();
-   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+      dglSceneVertex(quad[i].x, quad[i].y);
+   dglSceneEnd();
+   dglSceneColor(1.0f, 1.0f, 1.0f, 1.0f);
 }

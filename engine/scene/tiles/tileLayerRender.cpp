@@ -21,7 +21,7 @@
 #include "scene/tiles/tileLayer.h"
 #include "console/console.h"
 #include "dgl/gTexManager.h"
-#include "gl/platformGL.h"
+#include "dgl/dglScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,8 +98,8 @@ void z2dTileLayer::renderObject(const RectF& view, const RectF& clip)
       renderAligned(view, clip);
    else
       renderTurned(view, clip);
-   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-   glDisable(GL_TEXTURE_2D);
+   dglSceneColor(1.0f, 1.0f, 1.0f, 1.0f);
+   dglSceneNoTexture();
    if (!mPendingTileScripts.empty())
       graph->deferDrawCallbacks(this);
    Parent::renderObject(view, clip);
@@ -200,9 +200,9 @@ void z2dTileLayer::renderCollisionDebug()
 {
    if (mCollisionDebugList.empty())
       return;
-   glDisable(GL_TEXTURE_2D);
-   glDisable(GL_BLEND);
-   glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
+   dglSceneNoTexture();
+   dglSceneBlend(false);
+   dglSceneColor(0.0f, 1.0f, 0.0f, 1.0f);
    for (z2dPhysics* body : mCollisionDebugList)
       body->renderCollisionBounds();
    mCollisionDebugList.clear();
@@ -278,18 +278,18 @@ void z2dTileLayer::renderAligned(const RectF& view, const RectF& clip)
 
    if (mGridActive)
    {
-      glDisable(GL_TEXTURE_2D);
-      glDisable(GL_BLEND);
-      glColor4f(0.0f, 0.0f, 0.5f, 1.0f);
-      glBegin(GL_LINES);
+      dglSceneNoTexture();
+      dglSceneBlend(false);
+      dglSceneColor(0.0f, 0.0f, 0.5f, 1.0f);
+      dglSceneBegin(DglSceneMode::Lines);
       // The leading edge of each drawn column and row, within the drawn part.
       for (S64 c = 0; c < columns.count; ++c)
       {
          const F32 x = F32(columns.start + F64(c) * stepX);
          if (x >= left && x <= right)
          {
-            glVertex2f(x, top);
-            glVertex2f(x, std::min(bottom, F32(rows.start + F64(rows.count) * stepY)));
+            dglSceneVertex(x, top);
+            dglSceneVertex(x, std::min(bottom, F32(rows.start + F64(rows.count) * stepY)));
          }
       }
       for (S64 r = 0; r < rows.count; ++r)
@@ -297,11 +297,11 @@ void z2dTileLayer::renderAligned(const RectF& view, const RectF& clip)
          const F32 y = F32(rows.start + F64(r) * stepY);
          if (y >= top && y <= bottom)
          {
-            glVertex2f(left, y);
-            glVertex2f(std::min(right, F32(columns.start + F64(columns.count) * stepX)), y);
+            dglSceneVertex(left, y);
+            dglSceneVertex(std::min(right, F32(columns.start + F64(columns.count) * stepX)), y);
          }
       }
-      glEnd();
+      dglSceneEnd();
    }
    if (debugMask & CollisionBoundsBit)
       renderCollisionDebug();
@@ -359,25 +359,25 @@ void z2dTileLayer::renderTurned(const RectF& view, const RectF& clip)
 
    if (mGridActive)
    {
-      glDisable(GL_TEXTURE_2D);
-      glDisable(GL_BLEND);
-      glColor4f(0.0f, 0.0f, 0.5f, 1.0f);
-      glBegin(GL_LINES);
+      dglSceneNoTexture();
+      dglSceneBlend(false);
+      dglSceneColor(0.0f, 0.0f, 0.5f, 1.0f);
+      dglSceneBegin(DglSceneMode::Lines);
       for (S64 c = 0; c < columns.count; ++c)
       {
          const Point2F from = origin + sx * F32(c);
          const Point2F to = from + sy * F32(rows.count);
-         glVertex2f(from.x, from.y);
-         glVertex2f(to.x, to.y);
+         dglSceneVertex(from.x, from.y);
+         dglSceneVertex(to.x, to.y);
       }
       for (S64 r = 0; r < rows.count; ++r)
       {
          const Point2F from = origin + sy * F32(r);
          const Point2F to = from + sx * F32(columns.count);
-         glVertex2f(from.x, from.y);
-         glVertex2f(to.x, to.y);
+         dglSceneVertex(from.x, from.y);
+         dglSceneVertex(to.x, to.y);
       }
-      glEnd();
+      dglSceneEnd();
    }
    if (debugMask & CollisionBoundsBit)
       renderCollisionDebug();

@@ -4,7 +4,6 @@
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
 #include "dgl/dgl.h"
-#include "gl/platformGL.h"
 #include "gui/core/guiPainters.h"
 #include "platform/profiler.h"
 #include "sim/simManager.h"
@@ -126,28 +125,13 @@ void guiZ2DObjectCtrl::renderObjectInto(const RectI& inner)
       return;
 
    const RectI savedClip = dglGetClipRect();
-   glMatrixMode(GL_PROJECTION);
-   glPushMatrix();
-   glLoadIdentity();
    // World y grows downward, as window y does: bottom is the larger value.
-   glOrtho(left, right, bottom, top, 0.0, 32.0);
-   glMatrixMode(GL_MODELVIEW);
-   glPushMatrix();
-   glLoadIdentity();
-   dglSetViewport(viewport);
-   glEnable(GL_ALPHA_TEST);
-   glAlphaFunc(GL_GREATER, 0.0f);
+   dglPushWorldView(left, top, right, bottom, viewport);
 
    const RectF world(left, top, right - left, bottom - top);
    object->renderObject(world, world);
 
-   glDisable(GL_DEPTH_TEST);
-   glDisable(GL_ALPHA_TEST);
-   z2dSceneObject::resetBlendOptions();
-   glMatrixMode(GL_PROJECTION);
-   glPopMatrix();
-   glMatrixMode(GL_MODELVIEW);
-   glPopMatrix();
+   dglPopWorldView();
    // The GUI's own drawing continues in window coordinates under the clip it had.
    dglSetClipRect(savedClip);
 }

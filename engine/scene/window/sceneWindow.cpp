@@ -4,7 +4,6 @@
 #include "console/console.h"
 #include "dgl/dgl.h"
 #include "console/consoleTypes.h"
-#include "gl/platformGL.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControlProfile.h"
 #include "math/mRandom.h"
@@ -180,11 +179,9 @@ void z2dSceneWindow::renderBanner(const RectI& updateRect)
 {
    GFont* font = mDebugFont ? static_cast<GFont*>(mDebugFont.operator->()) : nullptr;
    const S32 fontHeight = font ? S32(font->getHeight()) : 0;
-   glEnable(GL_BLEND);
-   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+   // A rectangle fill blends by alpha, and text drawing turns blending off after it.
    dglFillRect(RectI(updateRect.point, Point2I(updateRect.extent.x, 16 + 10 * fontHeight)),
                mBannerBackgroundColour.toColorI());
-   glDisable(GL_BLEND);
    // Without a font the box stays empty rather than drawing text with nothing.
    if (!font)
       return;
@@ -225,18 +222,8 @@ void z2dSceneWindow::onRender(Point2I offset, const RectI& updateRect)
    }
 
    const RectI savedClip = dglGetClipRect();
-   glMatrixMode(GL_PROJECTION);
-   glPushMatrix();
-   glLoadIdentity();
    // World y grows downward, as window y does.
-   glOrtho(left, right, bottom, top, 0.0, 32.0);
-   glMatrixMode(GL_MODELVIEW);
-   glPushMatrix();
-   glLoadIdentity();
-   dglSetViewport(updateRect);
-   glEnable(GL_ALPHA_TEST);
-   glAlphaFunc(GL_GREATER, 0.0f);
-   glDisable(GL_DEPTH_TEST);
+   dglPushWorldView(left, top, right, bottom, updateRect);
 
    // The hidden object is held by a watched reference: once deleted it is simply gone.
    z2dSceneObject* hidden = mDontRenderObject;
@@ -256,12 +243,7 @@ void z2dSceneWindow::onRender(Point2I offset, const RectI& updateRect)
    if (hide && hiddenAlive)
       hidden->setVisible(true);
 
-   glDisable(GL_ALPHA_TEST);
-   z2dSceneObject::resetBlendOptions();
-   glMatrixMode(GL_PROJECTION);
-   glPopMatrix();
-   glMatrixMode(GL_MODELVIEW);
-   glPopMatrix();
+   dglPopWorldView();
    dglSetClipRect(savedClip);
    if (!self)
       return;

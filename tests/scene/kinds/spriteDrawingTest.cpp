@@ -272,24 +272,24 @@ TEST_F(SpriteDrawingTest, ShapeVectorFillsThenOutlinesItsLocalPolygon)
    ASSERT_TRUE(shape->setFillColourString("1 0 0 0.5"));
    gl->clear();
    shape->renderObject(RectF(-100, -100, 200, 200), RectF(-100, -100, 200, 200));
-   const std::vector<std::string> expected = {"glPushMatrix", "glTranslatef", "glRotatef", "glPolygonMode", "glBegin",
-                                              "glBegin", "glPopMatrix"};
+   // The polygon is turned and moved on the way out (no matrix of its own, so that its vertices
+   // can join the queue of the layer): filled, then outlined.
    std::vector<std::string> order;
    for (const std::string& name : gl->names())
-      if (name == "glPushMatrix" || name == "glTranslatef" || name == "glRotatef" || name == "glPolygonMode" ||
-          name == "glBegin" || name == "glPopMatrix")
+      if (name == "glPushMatrix" || name == "glTranslatef" || name == "glRotatef" || name == "glBegin" ||
+          name == "glPopMatrix")
          order.push_back(name);
-   EXPECT_EQ(order, expected);
+   EXPECT_EQ(order, (std::vector<std::string>{"glBegin", "glBegin"}));
+   ASSERT_EQ(gl->count("glBegin"), 2u);
    EXPECT_EQ(gl->callsNamed("glBegin")[0].arg(0), GL_POLYGON);
    EXPECT_EQ(gl->callsNamed("glBegin")[1].arg(0), GL_LINES);
-   EXPECT_EQ(gl->callsNamed("glTranslatef")[0].args, (std::vector<std::string>{"10", "20", "0"}));
-   EXPECT_EQ(gl->callsNamed("glRotatef")[0].args, (std::vector<std::string>{"90", "0", "0", "1"}));
    const std::vector<GLCall> vertices = gl->callsNamed("glVertex2f");
    ASSERT_EQ(vertices.size(), 4u + 8u);
-   // The square scaled by the half size (2, 1); the outline closes back on vertex 0.
-   EXPECT_EQ(vertices[0].args, (std::vector<std::string>{"-2", "-1"}));
-   EXPECT_EQ(vertices[2].args, (std::vector<std::string>{"2", "1"}));
-   EXPECT_EQ(vertices[10].args, (std::vector<std::string>{"-2", "1"}));
-   EXPECT_EQ(vertices[11].args, (std::vector<std::string>{"-2", "-1"}));
+   // The square scaled by the half size (2, 1), turned a quarter and moved to (10, 20): local
+   // (x, y) lands on (10 - y, 20 + x). The outline closes back on vertex 0.
+   EXPECT_EQ(vertices[0].args, (std::vector<std::string>{"11", "18"}));
+   EXPECT_EQ(vertices[2].args, (std::vector<std::string>{"9", "22"}));
+   EXPECT_EQ(vertices[10].args, (std::vector<std::string>{"9", "18"}));
+   EXPECT_EQ(vertices[11].args, (std::vector<std::string>{"11", "18"}));
    EXPECT_EQ(gl->callsNamed("glColor4f").back().args, (std::vector<std::string>{"1", "1", "1", "1"}));
 }
