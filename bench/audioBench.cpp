@@ -26,6 +26,9 @@
 #include <string>
 #include <vector>
 
+// The bare decoder beside the engine's stream: the same library, called directly.
+#include <vorbis/vorbisfile.h>
+
 namespace
 {
    /// The engine's libraries, a folder of sounds and the sound layer on the null output.
