@@ -692,8 +692,10 @@ void NetConnection::readGhosts(BitStream* stream)
 
 void NetConnection::readPacketContents(BitStream* stream)
 {
+   // The events run script, which may delete this connection: its ghosts are read only while it lives.
+   WatchedObjectPtr<NetConnection> self(this);
    readEvents(stream);
-   if (!getLastError()[0])
+   if (self.get() && !getLastError()[0])
       readGhosts(stream);
 }
 

@@ -1,7 +1,8 @@
 // Feeds arbitrary datagrams to a connection's packet reader in three states: fresh, after 600
 // packets each way (the 9-bit sequences have wrapped), and with a rate block waiting to be sent.
-// Nothing may crash or read outside the datagram, and every datagram is either heard (a valid
-// header) or counted in the drop tally: none is rejected silently.
+// Nothing may crash or read outside the datagram, and every datagram is heard (a valid header) or
+// counted in the drop tally, or both (a heard packet whose contents are refused, such as an event
+// sent the wrong way, is counted too): none is rejected silently, none heard twice.
 //
 // The input is a series of datagrams, each a length byte and that many bytes.
 
@@ -43,7 +44,7 @@ namespace
       }
    };
 
-   /// Reads one datagram; traps when it was neither heard nor counted as dropped.
+   /// Reads one datagram; traps when it was neither heard nor counted as dropped, or heard twice.
    void feed(FuzzConnection& connection, const U8* bytes, U32 length)
    {
       std::vector<U8> datagram(bytes, bytes + length);
@@ -52,7 +53,8 @@ namespace
       const U32 heard = connection.heard;
       const U32 dropped = NetPacketDrops::total();
       connection.readRawPacket(&stream);
-      if ((connection.heard - heard) + (NetPacketDrops::total() - dropped) != 1)
+      const U32 heardNow = connection.heard - heard;
+      if (heardNow > 1 || heardNow + (NetPacketDrops::total() - dropped) == 0)
          __builtin_trap();
    }
 }
