@@ -134,9 +134,10 @@ TEST(ConsoleTerminal, EditsHistoryCompletionAndPrintsAboveThePrompt)
       session.keys("Enter");
    }
    ASSERT_TRUE(session.waitFor("line3")) << session.screen();
+   // The lines entered stand above the prompt as typed, so only the prompt's own line shows the
+   // recall.
    session.keys("Up Up");
-   ASSERT_TRUE(session.waitFor("% echo(\"line\" @ 2);")) << session.screen();
-   EXPECT_EQ(session.lastLine(), "% echo(\"line\" @ 2);");
+   ASSERT_TRUE(session.waitForLastLine("% echo(\"line\" @ 2);")) << session.screen();
 
    // Erase the recalled line, then complete a function name.
    for (int i = 0; i < 20; i++)
