@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Plays examples/hello and checks that its window shows the ball, moving.
 
-usage: runHello.py ZEMORA EXAMPLE_DIR   (with DISPLAY set: ctest runs it through withXvfb.sh)
+usage: runHello.py ZEMORA EXAMPLE_DIR README   (with DISPLAY set: ctest runs it through withXvfb.sh)
 
 The example is copied to a folder of its own and started through a second entry script that runs
 "main.cs" as it stands, then takes two screenshots once the ball has travelled, with the ball's
 position at each. The pictures must show the ball (its yellow) where its position maps to on the
-window, so the ball is both drawn and moving. The example must print no script error. Each
-failure prints "FAILED:".
+window, so the ball is both drawn and moving. The example must print no script error. The readme
+shows the example's "main.cs" as it is, and its console dialog, run beside the example, opens on
+the key it binds and runs a typed line. Each failure prints "FAILED:".
 """
 import os
 import re
@@ -60,7 +61,21 @@ function Hello::waitToTravel(%units, %file, %next)
 function helloSecond()
 {
    $Hello::from = Ball.getPosition();
-   Hello::waitToTravel(12, "second.png", "quit");
+   Hello::waitToTravel(12, "second.png", "helloConsole");
+}
+
+// The readme's console: its key's command opens the dialog, a line entered runs, the key closes it.
+function helloConsole()
+{
+   exec("console.cs");
+   %command = GlobalActionMap.getCommand(keyboard, "tilde");
+   call(%command, 1);
+   echo("hello: console open " @ ConsoleDlg.isAwake());
+   ConsoleEntry.setValue("echo(\"hello: typed \" @ 6 * 7);");
+   ConsoleEntry::eval();
+   call(%command, 1);
+   echo("hello: console open " @ ConsoleDlg.isAwake());
+   quit();
 }
 
 $Hello::from = Ball.getPosition();
@@ -136,14 +151,27 @@ def ballCentre(path, around, reach=80):
     return (xs / count, ys / count) if count > 50 else None
 
 
+def readmeBlock(readme, heading):
+    """The first ```cs block after a heading of the readme."""
+    with open(readme, encoding="utf-8") as f:
+        text = f.read()
+    after = text.split(heading + "\n", 1)[1]
+    return after.split("```cs\n", 1)[1].split("```", 1)[0]
+
+
 def main():
-    zemora, example = sys.argv[1], sys.argv[2]
+    zemora, example, readme = sys.argv[1], sys.argv[2], sys.argv[3]
     failures = []
+    with open(os.path.join(example, "main.cs"), encoding="utf-8") as f:
+        if readmeBlock(readme, "## Making a game") != f.read():
+            failures.append("the readme's listing is not examples/hello/main.cs")
     with tempfile.TemporaryDirectory() as folder:
         game = os.path.join(folder, "hello")
         shutil.copytree(example, game)
         with open(os.path.join(game, "check.cs"), "w") as f:
             f.write(CHECK_SCRIPT)
+        with open(os.path.join(game, "console.cs"), "w") as f:
+            f.write(readmeBlock(readme, "### The console key"))
         env = dict(os.environ, ZEMORA_AUTO_ANSWER="1", XDG_DATA_HOME=os.path.join(folder, "userdata"))
         try:
             done = subprocess.run([zemora, "-project", game, "check.cs"], env=env, stdin=subprocess.DEVNULL,
@@ -158,7 +186,7 @@ def main():
             failures.append(f"the engine exited with code {done.returncode}")
         # A script error names the file and the line it happened at.
         for line in out.splitlines():
-            if re.match(r"^(main|check)\.cs \(\d+\)|^main\.cs Line: ", line) or "Unable to find" in line:
+            if re.match(r"^(main|check|console)\.cs \(\d+\)|^\S*\.cs Line: ", line) or "Unable to find" in line:
                 failures.append(f"a script error: {line}")
         shots = {}
         for line in out.splitlines():
@@ -185,6 +213,9 @@ def main():
             shots[name].append(found)
         if not failures and shots["first.png"][-1][:2] == shots["second.png"][-1][:2]:
             failures.append("the ball stands still between the screenshots")
+        console = [line for line in out.splitlines() if line.startswith("hello: console") or line.startswith("hello: typed")]
+        if console != ["hello: console open 1", "hello: typed 42", "hello: console open 0"]:
+            failures.append(f"the readme's console did not open, run a line and close: {console}")
     for failure in failures:
         print(f"FAILED: {failure}")
     if not failures:
