@@ -402,6 +402,14 @@ void zemoraTreeView(benchmark::State& state)
 BENCHMARK(zemoraTreeView)->Arg(kTreeNodes)->Unit(benchmark::kMillisecond);
 
 #ifdef ZEMORA_BENCH_IMGUI
+/// Dear ImGui's platform and renderer backends start once per process: every case shares them
+/// (starting them again aborts inside the library).
+bool imguiStarted()
+{
+   static const bool started = imguiFramesStart(gWindow, kWidth, kHeight);
+   return started;
+}
+
 void dearImGuiTree(benchmark::State& state)
 {
    if (!openContext())
@@ -409,8 +417,7 @@ void dearImGuiTree(benchmark::State& state)
       state.SkipWithError("no OpenGL context (is DISPLAY set?)");
       return;
    }
-   static bool started = imguiFramesStart(gWindow, kWidth, kHeight);
-   if (!started)
+   if (!imguiStarted())
    {
       state.SkipWithError("Dear ImGui did not start");
       return;
@@ -487,8 +494,7 @@ void dearImGuiList(benchmark::State& state)
       state.SkipWithError("no OpenGL context (is DISPLAY set?)");
       return;
    }
-   static bool started = imguiFramesStart(gWindow, kWidth, kHeight);
-   if (!started)
+   if (!imguiStarted())
    {
       state.SkipWithError("Dear ImGui did not start");
       return;
@@ -512,8 +518,7 @@ void dearImGui(benchmark::State& state)
       state.SkipWithError("no OpenGL context (is DISPLAY set?)");
       return;
    }
-   static bool started = imguiFramesStart(gWindow, kWidth, kHeight);
-   if (!started)
+   if (!imguiStarted())
    {
       state.SkipWithError("Dear ImGui did not start");
       return;

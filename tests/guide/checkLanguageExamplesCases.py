@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""The example checker's own cases: small pages it must pass or fail, so that a page whose
+examples went unchecked (or were checked against nothing) cannot pass.
+
+usage: checkLanguageExamplesCases.py ZEMORA
+"""
+import concurrent.futures
+import os
+import subprocess
+import sys
+import tempfile
+
+CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "checkLanguageExamples.py")
+FENCE = "```"
+
+# (what, page, passes)
+CASES = [
+    ("a right answer passes",
+     f"{FENCE}cs\necho(1 + 2);\n{FENCE}\nprints:\n{FENCE}text\n3\n{FENCE}\n", True),
+    ("a wrong answer fails",
+     f"{FENCE}cs\necho(1 + 2);\n{FENCE}\nprints:\n{FENCE}text\n4\n{FENCE}\n", False),
+    ("a missing line of the answer fails",
+     f"{FENCE}cs\necho(1);\necho(2);\n{FENCE}\nprints:\n{FENCE}text\n1\n{FENCE}\n", False),
+    ("an example without its answer fails",
+     f"{FENCE}cs\necho(1);\n{FENCE}\n", False),
+    ("a page without examples fails",
+     "Only words.\n", False),
+    ("a block that never closes fails",
+     f"{FENCE}cs\necho(1);\n", False),
+    ("a file block is there for the next example, in its folder",
+     f"{FENCE}cs file=part.cs\n$Part::x = 7;\n{FENCE}\n\n{FENCE}cs\n$Scripts::ignoreDSOs = true;\nexec(\"part.cs\");\n"
+     f"echo($Part::x);\n{FENCE}\nprints:\n{FENCE}text\nExecuting <game>/part.cs.\n7\n{FENCE}\n", True),
+    ("a file block serves only the next example",
+     f"{FENCE}cs file=part.cs\n$Part::x = 7;\n{FENCE}\n\n{FENCE}cs\necho(1);\n{FENCE}\nprints:\n{FENCE}text\n1\n{FENCE}\n"
+     f"{FENCE}cs\necho(isFile(\"part.cs\"));\n{FENCE}\nprints:\n{FENCE}text\n0\n{FENCE}\n", True),
+    ("an example that schedules its own end runs to it",
+     f"{FENCE}cs\nfunction done() {{ echo(\"later\"); quit(); }}\nschedule(20, 0, done);\necho(\"now\");\n{FENCE}\n"
+     f"prints:\n{FENCE}text\nnow\nlater\n{FENCE}\n", True),
+]
+
+
+def run(zemora, folder, i, page):
+    path = os.path.join(folder, f"page{i}.md")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(page)
+    done = subprocess.run([sys.executable, CHECKER, zemora, path], capture_output=True, timeout=120)
+    out = done.stdout.decode("utf-8", "replace")
+    return done.returncode == 0 and "FAILED" not in out, out
+
+
+def main():
+    zemora = sys.argv[1]
+    failures = 0
+    with tempfile.TemporaryDirectory() as folder:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+            results = [pool.submit(run, zemora, folder, i, page) for i, (_, page, _) in enumerate(CASES)]
+            for (what, _, passes), result in zip(CASES, results):
+                passed, out = result.result()
+                if passed != passes:
+                    failures += 1
+                    # Reported without the word the checker fails with, so ctest's match stays ours.
+                    print(f"FAILED: {what}: the checker {'passed' if passed else 'failed'} it:\n"
+                          + out.replace("FAILED", "failed"))
+    print(f"{len(CASES) - failures} of {len(CASES)} checker cases hold")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
