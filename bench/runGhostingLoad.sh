@@ -13,6 +13,7 @@
 #   B/update      bytes down per update delivered
 #   cpu ms/s/cl   the server's processor milliseconds per second of the window per client
 #   client ms/s   a client's own processor milliseconds per second (whether the clients' CPUs kept up)
+#   ping ms       the clients' mean round trip time at the window's end, as each side measures it
 # The server, the proxy and the clients are each pinned to CPUs of their own; loopback only; every
 # process of a step stops by itself at a bound and the run stops what is left when the step ends.
 # Both tables and the ratios engine / ENet close the output.
@@ -138,13 +139,14 @@ step() {
    cat $logs | awk -v side="$side" -v n="$n" -v loss="$loss" -v ready="$ready" -v s="$seconds" \
       -v t0="$t0" -v t1="$t1" -v c0="$cpu0" -v c1="$cpu1" -v k0="$clientCpu0" -v k1="$clientCpu1" -v hz="$ticksPerSecond" \
       -v u0="$up0" -v u1="$up1" -v d0="$down0" -v d1="$down1" '
-      /CLIENT: updates/ { updates += $3; if ($6 >= $8 && $10 == 1) held++ }
+      /CLIENT: updates/ { updates += $3; if ($6 >= $8 && $10 == 1) held++; if ($12 >= 0) { ping += $12; pings++ } }
       END {
          w = t1 - t0
-         printf "%s|%d|%s|%d|%d|%.0f|%.0f|%.0f|%.1f|%.2f|%.1f\n", side, n, loss, held, ready, (u1 - u0) / w / n,
-            (d1 - d0) / w / n, updates / s, updates / s / n, (c1 - c0) / hz / w / n * 1000, (k1 - k0) / hz / w / n * 1000
+         printf "%s|%d|%s|%d|%d|%.0f|%.0f|%.0f|%.1f|%.2f|%.1f|%.0f\n", side, n, loss, held, ready, (u1 - u0) / w / n,
+            (d1 - d0) / w / n, updates / s, updates / s / n, (c1 - c0) / hz / w / n * 1000, (k1 - k0) / hz / w / n * 1000,
+            pings ? ping / pings : -1
       }' >> "$work/results"
-   tail -n 1 "$work/results" | awk -F'|' '{ printf "%-6s N %-3d loss %-4s held %d/%d (ready %d)  up %s B/s  down %s B/s  updates/s %s (%s per client)  cpu %s ms/s per client, client %s ms/s\n", $1, $2, $3, $4, $2, $5, $6, $7, $8, $9, $10, $11 }'
+   tail -n 1 "$work/results" | awk -F'|' '{ printf "%-6s N %-3d loss %-4s held %d/%d (ready %d)  up %s B/s  down %s B/s  updates/s %s (%s per client)  cpu %s ms/s per client, client %s ms/s, ping %s ms\n", $1, $2, $3, $4, $2, $5, $6, $7, $8, $9, $10, $11, $12 }'
 }
 
 echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg); window ${seconds} s; server cpu $serverCpu, proxy cpu $proxyCpu, clients $clientCpus"
@@ -160,13 +162,13 @@ echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 import sys
 rows = {}
 for line in open(sys.argv[1]):
-    side, n, loss, held, ready, up, down, updates, perClient, cpu, clientCpu = line.strip().split("|")
+    side, n, loss, held, ready, up, down, updates, perClient, cpu, clientCpu, ping = line.strip().split("|")
     rows[(side, int(n), loss)] = dict(held=int(held), ready=int(ready), up=float(up), down=float(down),
                                       updates=float(updates), perClient=float(perClient), cpu=float(cpu),
-                                      clientCpu=float(clientCpu))
+                                      clientCpu=float(clientCpu), ping=float(ping))
 # Bytes down per update delivered: what an update costs on the wire, losses and headers included.
 perUpdate = lambda r: r['down'] / r['perClient'] if r['perClient'] else 0
-header = f"{'N':>3} {'loss':>5} {'held':>6} {'up B/cl/s':>10} {'down B/cl/s':>12} {'updates/s':>10} {'/client':>8} {'B/update':>9} {'cpu ms/s/cl':>12} {'client ms/s':>12}"
+header = f"{'N':>3} {'loss':>5} {'held':>6} {'up B/cl/s':>10} {'down B/cl/s':>12} {'updates/s':>10} {'/client':>8} {'B/update':>9} {'cpu ms/s/cl':>12} {'client ms/s':>12} {'ping ms':>8}"
 for side, title in (("zemora", "engine (zemora_netgame)"), ("enet", "ENet (bench_enetSprites)")):
     keys = sorted(k for k in rows if k[0] == side)
     if not keys:
@@ -176,7 +178,7 @@ for side, title in (("zemora", "engine (zemora_netgame)"), ("enet", "ENet (bench
     for key in sorted(keys, key=lambda k: (k[2], k[1])):
         r = rows[key]
         print(f"{key[1]:>3} {key[2]:>5} {str(r['held']) + '/' + str(key[1]):>6} {r['up']:>10.0f} {r['down']:>12.0f} "
-              f"{r['updates']:>10.0f} {r['perClient']:>8.1f} {perUpdate(r):>9.1f} {r['cpu']:>12.2f} {r['clientCpu']:>12.1f}")
+              f"{r['updates']:>10.0f} {r['perClient']:>8.1f} {perUpdate(r):>9.1f} {r['cpu']:>12.2f} {r['clientCpu']:>12.1f} {r['ping']:>8.0f}")
 pairs = sorted({(k[1], k[2]) for k in rows if k[0] == "zemora" and ("enet", k[1], k[2]) in rows}, key=lambda p: (p[1], p[0]))
 if pairs:
     print("-- engine / ENet")

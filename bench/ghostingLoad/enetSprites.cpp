@@ -155,7 +155,8 @@ namespace
       ENetAddress address{};
       enet_address_set_host(&address, "127.0.0.1");
       address.port = port;
-      if (!enet_host_connect(host, &address, 2, 0))
+      ENetPeer* server = enet_host_connect(host, &address, 2, 0);
+      if (!server)
          return 1;
 
       bool connected = false, ready = false, reported = false;
@@ -200,8 +201,8 @@ namespace
             if (++elapsedSeconds == seconds)
             {
                reported = true;
-               std::printf("CLIENT: updates %ld live seconds %d of %d connected %d\n", updates, liveSeconds, seconds,
-                           connected ? 1 : 0);
+               std::printf("CLIENT: updates %ld live seconds %d of %d connected %d ping %d\n", updates, liveSeconds,
+                           seconds, connected ? 1 : 0, connected ? int(server->roundTripTime) : -1);
                std::fflush(stdout);
             }
          }

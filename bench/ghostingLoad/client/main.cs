@@ -1,6 +1,6 @@
 // The load run's client. Once every sprite has come in the ghost-always phase it prints
 // "CLIENT: ready", then counts the sprite updates it unpacks for the given seconds and the seconds
-// in which some came while connected, prints them, and stays connected (so the server's load does
+// in which some came while connected, prints them with the round trip time, and stays connected (so the server's load does
 // not fall while other clients still count) until the bound or until the run stops it.
 // Arguments: own port, proxy port, seconds, bound seconds.
 $Pref::Net::BindAddress = "127.0.0.1";
@@ -38,7 +38,7 @@ function countSecond()
       schedule(1000, 0, "countSecond");
    else
       echo("CLIENT: updates " @ (%updates - $firstUpdates) @ " live seconds " @ ($liveSeconds + 0) @ " of " @
-           $seconds @ " connected " @ connected());
+           $seconds @ " connected " @ connected() @ " ping " @ (connected() ? $connection.getPing() : -1));
 }
 setNetPort($Game::argv[$Game::argc - 4]);
 $connection = new GameConnection();
