@@ -3,7 +3,8 @@
 //                    [--hold MS] [--seed S] [--seconds S]
 // Prints "ports P1 P2 ..." (the port each client sends to) once it runs, and the counts each way
 // when its time is up or it is told to stop (SIGTERM or SIGINT), so a benchmark that cannot know
-// its length in advance still gets them.
+// its length in advance still gets them. SIGUSR1 prints the counts so far, each line led by "now ",
+// so a benchmark can take the traffic of a window of its own (the later snapshot less the earlier).
 
 #include "support/udpProxy.h"
 
@@ -15,10 +16,30 @@
 namespace
 {
    volatile std::sig_atomic_t gStopRequested = 0;
+   volatile std::sig_atomic_t gSnapshotsRequested = 0;
 
    void requestStop(int)
    {
       gStopRequested = 1;
+   }
+
+   void requestSnapshot(int)
+   {
+      gSnapshotsRequested = gSnapshotsRequested + 1;
+   }
+
+   void printCounts(const UdpProxy& proxy, const char* lead)
+   {
+      const char* names[] = {"to server", "to client"};
+      for (int d = 0; d < 2; d++)
+      {
+         const UdpProxy::Counts c = proxy.counts(UdpProxy::Direction(d));
+         std::printf("%s%s: %llu datagrams, %llu bytes in; %llu out, %llu dropped, %llu doubled, %llu held, %llu late\n",
+                     lead, names[d], (unsigned long long)c.received, (unsigned long long)c.bytes,
+                     (unsigned long long)c.forwarded, (unsigned long long)c.dropped, (unsigned long long)c.duplicated,
+                     (unsigned long long)c.held, (unsigned long long)c.late);
+      }
+      std::fflush(stdout);
    }
 }
 
@@ -70,19 +91,16 @@ int main(int argc, char** argv)
    std::fflush(stdout);
    std::signal(SIGTERM, requestStop);
    std::signal(SIGINT, requestStop);
+   std::signal(SIGUSR1, requestSnapshot);
+   std::sig_atomic_t snapshotsPrinted = 0;
    while (proxy.isRunning() && !gStopRequested)
    {
+      // A signal cuts the pause short, so a snapshot is printed at once.
       struct timespec pause = {0, 50 * 1000 * 1000};
       nanosleep(&pause, nullptr);
+      for (; snapshotsPrinted != gSnapshotsRequested; snapshotsPrinted++)
+         printCounts(proxy, "now ");
    }
-   const char* names[] = {"to server", "to client"};
-   for (int d = 0; d < 2; d++)
-   {
-      const UdpProxy::Counts c = proxy.counts(UdpProxy::Direction(d));
-      std::printf("%s: %llu datagrams, %llu bytes in; %llu out, %llu dropped, %llu doubled, %llu held, %llu late\n",
-                  names[d], (unsigned long long)c.received, (unsigned long long)c.bytes, (unsigned long long)c.forwarded,
-                  (unsigned long long)c.dropped, (unsigned long long)c.duplicated, (unsigned long long)c.held,
-                  (unsigned long long)c.late);
-   }
+   printCounts(proxy, "");
    return 0;
 }

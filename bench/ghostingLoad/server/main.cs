@@ -1,10 +1,12 @@
 // The load run's server: 1,024 sprites, a tenth of them moved every 32 ms tick, each followed by a
-// NetSpriteTestObject that every client ghosts. Arguments: port, seconds.
+// NetSpriteTestObject that every client ghosts (always in scope, so a client gets them all in the
+// ghost-always phase first). It moves them from the start until the bound; the run measures a
+// window of its own. Arguments: port, bound seconds.
 $Pref::Net::BindAddress = "127.0.0.1";
 $pref::Net::PacketRateToClient = 32;
 $pref::Net::PacketSize = 450;
 $port = $Game::argv[$Game::argc - 2];
-$seconds = $Game::argv[$Game::argc - 1];
+$bound = $Game::argv[$Game::argc - 1];
 function GameConnection::onConnectRequest(%this, %address) { return ""; }
 function GameConnection::onConnect(%this) { %this.activateGhosting(); }
 $scene = new z2dSceneGraph();
@@ -23,18 +25,11 @@ function move()
       $sprite[%i].setRotation(getRandom(0, 359));
    }
    syncNetSprites();
-   if (getSimTime() < $endTime)
-      schedule(32, 0, "move");
-   else
-      quit();
+   schedule(32, 0, "move");
 }
-function start()
-{
-   echo("SERVER: moving");
-   $endTime = getSimTime() + $seconds * 1000;
-   move();
-}
-setNetPort($port);
+if (!setNetPort($port))
+   echo("SERVER: no port");
 allowConnections(true);
 echo("SERVER: listening");
-schedule(3000, 0, "start");
+move();
+schedule($bound * 1000, 0, "quit");
