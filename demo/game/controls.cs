@@ -1,7 +1,7 @@
 // The keys. The arrow keys drive the hero through an action map that is pushed only while the
-// level is open. The global map, which hears the keyboard before any pushed map, holds the keys
-// of every screen: Escape goes back to the menu (quitting is the menu's own button) and the tilde
-// key opens and closes the console.
+// level is open. The global map, which hears the keyboard before any pushed map (the focused
+// control hears it first of all), holds the keys of every screen: Escape goes back to the menu
+// (quitting is the menu's own button) and the tilde key opens and closes the console.
 
 function Controls::install()
 {

@@ -8,8 +8,9 @@ datablock AudioProfile(CoinSound) { filename = "sounds/coin.wav"; description = 
 datablock AudioProfile(BumpSound) { filename = "sounds/bump.wav"; description = EffectDescription; preload = true; };
 datablock AudioProfile(WallSound) { filename = "sounds/wall.wav"; description = EffectDescription; preload = true; };
 
-// The music: a short tune that loops while the game runs, on a channel of its own.
-datablock AudioDescription(MusicDescription) { volume = 0.5; isLooping = true; is3D = false; type = 1; };
+// The music: a short tune that loops while the game runs, on a channel of its own (a video's
+// sound track plays on channel 1).
+datablock AudioDescription(MusicDescription) { volume = 0.5; isLooping = true; is3D = false; type = 2; };
 datablock AudioProfile(MusicLoop) { filename = "sounds/music.ogg"; description = MusicDescription; preload = true; };
 
 // The sound's handle, or 0 when sound is off or there is no device.

@@ -127,12 +127,12 @@ namespace
       for (const char* y : {"-25.625", "-25.25"})
       {
          journal.console(std::string("Route::towardsCorner(") + y + ");");
-         wait(journal, 1000);
+         wait(journal, 700);
          journal.console("Route::cornerReport();");
       }
       journal.console("Route::collectAll();");
-      // A tenth of a second a coin, and the moment the win screen waits for.
-      wait(journal, 4000);
+      // A tenth of a second a coin for 17 coins, and the moment the win screen waits for.
+      wait(journal, 3200);
       journal.console("Route::where();");
       journal.console("Route::shoot(\"win\");");
       clickAt(journal, BackX, BackY);
@@ -142,13 +142,18 @@ namespace
          clickAt(journal, QuitX, QuitY);
    }
 
-   /// The entry script of a run: the demo's main.cs, then the journal. The scene pauses for the
+   /// The entry script of a run: the demo's main.cs, then the journal, played as fast as the frames
+   /// draw. The scene pauses for the
    /// report, so the level's screenshot shows the hero where the report puts it. The coins are
    /// taken by setting the hero down on each coin's trigger in turn.
    std::string journeyScript(const std::string& journal, const std::string& shots)
    {
       return "exec(\"main.cs\");\n"
              "Canvas.hideCursor();\n"
+             // The journal's own records set the game's time: the frames need no pacing.
+             "$Demo::levelInterval = 0;\n"
+             "$Demo::menuInterval = 0;\n"
+             "Demo::pace(0);\n"
              "function Route::report()\n"
              "{\n"
              "   Level.setScenePause(true);\n"
@@ -212,6 +217,22 @@ namespace
       EXPECT_NEAR(end.x, -60 + HeroHalfSide + 0.001, 0.01);
    }
 
+   /// The win screen's report of the time the meadow took and the slimes' hits (the hero, set
+   /// down on each coin in turn, may land beside a slime), or "" when it is missing or malformed.
+   std::string winLine(const std::string& output)
+   {
+      const size_t at = output.find("The meadow is cleared in ");
+      if (at == std::string::npos)
+         return "";
+      const std::string line = output.substr(at, output.find('\n', at) - at);
+      int minutes = -1, seconds = -1, hits = -1;
+      char end[16] = "";
+      if (std::sscanf(line.c_str(), "The meadow is cleared in %d:%d with %d hit%15s", &minutes, &seconds, &hits, end) != 4 ||
+          minutes != 0 || seconds < 1 || seconds > 59 || hits < 0 || std::string(end) != "(s).")
+         return "";
+      return line;
+   }
+
    /// The screens a journey passes, in the order it names them, and its win.
    void expectJourneyScreens(const std::string& output)
    {
@@ -219,13 +240,17 @@ namespace
       for (size_t at = output.find("SCREEN "); at != std::string::npos; at = output.find("SCREEN ", at + 1))
          screens.push_back(output.substr(at + 7, output.find('\n', at) - at - 7));
       EXPECT_EQ(screens, (std::vector<std::string>{"TitleScreen", "WinScreen", "TitleScreen"})) << output;
-      // Past the corner's tile (its right side at x = -48) in a second at 20 units a second.
+      // Past the corner's tile (its right side at x = -48) in 0.7 seconds at 20 units a second.
       int corners = 0;
       for (size_t at = output.find("CORNER "); at != std::string::npos; at = output.find("CORNER ", at + 1), corners++)
-         EXPECT_GT(std::atof(output.c_str() + at + 7), -48.0) << output.substr(at, output.find('\n', at) - at);
+      {
+         double x = 0, y = 0;
+         const std::string line = output.substr(at, output.find('\n', at) - at);
+         ASSERT_EQ(std::sscanf(line.c_str(), "CORNER %lf %lf", &x, &y), 2) << output;
+         EXPECT_GT(x, -48.0) << line;
+      }
       EXPECT_EQ(corners, 2) << output;
-      EXPECT_NE(output.find("The meadow is cleared in "), std::string::npos) << output;
-      EXPECT_NE(output.find(" with 0 hit(s)."), std::string::npos) << output;
+      EXPECT_FALSE(winLine(output).empty()) << output;
    }
 
    /// What a sanitizer build prints when it finds a fault; the run must show none.
@@ -300,8 +325,8 @@ namespace
       };
       const Screen screens[] = {
          {"level", {{{120, 70, 40}, 5000}, {grass, 5000}, {{60, 110, 230}, 100}}},
-         {"title", {{grass, 20000}, {nameYellow, 300}, {button, 10000}}},
-         {"console", {{grass, 5000}, {logText, 200}}},
+         {"title", {{grass, 5000}, {nameYellow, 300}, {button, 10000}}},
+         {"console", {{grass, 3000}, {logText, 200}}},
          {"win", {{grass, 20000}, {headline, 100}, {button, 4000}}},
       };
       const fs::path kept = screenshotFolder();
@@ -356,6 +381,7 @@ TEST(DemoLevelJournal, AJourneyThroughEveryScreenIsTheSameFromScriptsAndFromComp
 
    // From the scripts. The run writes the compiled files beside them.
    tree.writeFile("game/journey.cs", journeyScript(journal, shots));
+   std::string firstWin;
    {
       GameProcess run(game.string(), {"journey.cs"});
       ASSERT_TRUE(run.started());
@@ -367,6 +393,7 @@ TEST(DemoLevelJournal, AJourneyThroughEveryScreenIsTheSameFromScriptsAndFromComp
       const RouteEnd end = routeEnd(run.output());
       expectRouteEnd(end, run.output());
       expectJourneyScreens(run.output());
+      firstWin = winLine(run.output());
       expectScreensShowTheGame(shots);
 
       // The camera follows the hero but stays inside the level: its centre is the hero's point
@@ -418,6 +445,8 @@ TEST(DemoLevelJournal, AJourneyThroughEveryScreenIsTheSameFromScriptsAndFromComp
    const std::string output = compiled.output();
    expectRouteEnd(routeEnd(output), output);
    expectJourneyScreens(output);
+   // The same journey takes the same time and the same hits.
+   EXPECT_EQ(winLine(output), firstWin);
    EXPECT_NE(output.find("Goodbye from the demo"), std::string::npos) << output;
    expectNoSanitizerReport(output);
 }

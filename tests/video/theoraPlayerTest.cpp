@@ -419,13 +419,14 @@ namespace
       o.frames = 2;
       o.audioChannels = 1;
       writeVideo("muted.ogv", o);
-      // A device is open, but the sound track's channel is silenced, so no source is made for it.
-      const F32 volume = alxGetChannelVolume(0);
-      ASSERT_TRUE(alxSetChannelVolume(0, 0.0f));
+      // A device is open, but the sound track's channel (1, the default sound track's) is
+      // silenced, so no source is made for it.
+      const F32 volume = alxGetChannelVolume(1);
+      ASSERT_TRUE(alxSetChannelVolume(1, 0.0f));
       TheoraTexture player;
       ConsoleCapture capture;
       const bool loaded = player.setFile("video/muted.ogv", false, false);
-      alxSetChannelVolume(0, volume);
+      alxSetChannelVolume(1, volume);
       ASSERT_TRUE(loaded);
       EXPECT_TRUE(capture.contains("Could not alxCreateSource for oggMixedStream.\n"));
       EXPECT_FALSE(capture.contains("   No sound device: the video plays without its sound track."));
