@@ -1,7 +1,8 @@
 // The demo game played by a journal under the virtual X server: a click on Play, then the arrow
 // keys walk the hero through the meadow past three coins and against a wall; Escape goes back to
-// the menu, the tilde key opens the console and closes it again; Play again, every coin taken
-// (the hero set down on each in turn) and the win screen, whose button leads back to the menu.
+// the menu, the tilde key opens the console and closes it again; Play again, a slime's hit whose
+// message clears after two seconds, the hero sliding round a wall's corner, every coin taken (the
+// hero set down on each in turn) and the win screen, whose button leads back to the menu.
 // The same journey drives a run from the demo's scripts and then a run from nothing but the
 // compiled files the first run left beside them. Each run must reach the same score, end the
 // route on the same tile and pass the same screens. The first run's screenshots of the level,
@@ -122,6 +123,12 @@ namespace
       press(journal, KeyTilde);
 
       clickAt(journal, PlayX, PlayY);
+      // A slime's hit says so under the scene for two seconds.
+      journal.console("Hero.hitBy(0); Route::message();");
+      wait(journal, 1000);
+      journal.console("Route::message();");
+      wait(journal, 1200);
+      journal.console("Route::message();");
       // Right along row 3 towards the wall's corner at tile (3, 4), overlapping it by one pixel
       // of the hero's picture and then by four: the hero slides round the corner both times.
       for (const char* y : {"-25.625", "-25.25"})
@@ -160,6 +167,7 @@ namespace
              "   echo(\"ROUTE \" @ $Level::score SPC Hero.getPosition() SPC Hero.hits + 0);\n"
              "}\n"
              "function Route::where() { echo(\"SCREEN \" @ Canvas.getContent().getName()); }\n"
+             "function Route::message() { echo(\"MESSAGE [\" @ LevelMessage.getValue() @ \"]\"); }\n"
              "function Route::shoot(%name)\n"
              "{\n"
              "   Canvas.repaint();\n"
@@ -240,6 +248,10 @@ namespace
       for (size_t at = output.find("SCREEN "); at != std::string::npos; at = output.find("SCREEN ", at + 1))
          screens.push_back(output.substr(at + 7, output.find('\n', at) - at - 7));
       EXPECT_EQ(screens, (std::vector<std::string>{"TitleScreen", "WinScreen", "TitleScreen"})) << output;
+      std::vector<std::string> messages;
+      for (size_t at = output.find("MESSAGE ["); at != std::string::npos; at = output.find("MESSAGE [", at + 1))
+         messages.push_back(output.substr(at + 9, output.find("]\n", at) - at - 9));
+      EXPECT_EQ(messages, (std::vector<std::string>{"Ouch! Back to the start.", "Ouch! Back to the start.", ""})) << output;
       // Past the corner's tile (its right side at x = -48) in 0.7 seconds at 20 units a second.
       int corners = 0;
       for (size_t at = output.find("CORNER "); at != std::string::npos; at = output.find("CORNER ", at + 1), corners++)
