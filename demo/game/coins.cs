@@ -34,7 +34,7 @@ function CoinTrigger::onEnter(%this, %object)
    $Level::score++;
    Level::showScore();
    if ($Level::score == $Level::coinCount)
-      LevelMessage.setText("Every coin found! Escape quits.");
+      Level::won();
    %this.sprite.safeDelete();
    %this.safeDelete();
 }

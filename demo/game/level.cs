@@ -47,6 +47,8 @@ function Level::open()
 {
    new z2dSceneGraph(Level);
    LevelWindow.setSceneGraph(Level);
+   // The debug banner (setDebugOn) in a face the game's packages install.
+   LevelWindow.setDebugBanner("DejaVu Sans Mono", 12, "1 1 1 1", "0 0 0 0.5");
    $Level::score = 0;
    $Level::coinCount = 0;
    Level::buildGround();
@@ -64,16 +66,38 @@ function Level::open()
    for (%i = 0; $Meadow::slimePath[%i] !$= ""; %i++)
       Slimes::create($Meadow::slimePath[%i]);
    Level::showScore();
-   LevelMessage.setText("Arrow keys walk. Escape quits.");
+   Level::say("Arrow keys walk. Escape goes back to the menu.", 0);
    Hero::followWithCamera();
    HeroMap.push();
 }
 
 function Level::close()
 {
+   cancel($Level::messageClear);
+   cancel($Level::winEvent);
    HeroMap.pop();
    LevelWindow.resetSceneGraph();
    Level.delete();
+}
+
+// Shows a message under the scene; with a time in milliseconds it clears itself after it (a
+// newer message starts its own time).
+function Level::say(%text, %ms)
+{
+   cancel($Level::messageClear);
+   LevelMessage.setText(%text);
+   if (%ms > 0)
+      $Level::messageClear = LevelMessage.schedule(%ms, "setText", "");
+}
+
+// The last coin taken: a moment for its sparks, then the win screen with the time the meadow
+// took and the hits.
+function Level::won()
+{
+   $Level::winTime = Level.getSceneTime();
+   $Level::winHits = Hero.hits;
+   Level::say("Every coin found!", 0);
+   $Level::winEvent = schedule(1200, 0, "Demo::showWin");
 }
 
 // The ground: one tile layer of grass and walls. The layer receives collisions, and only its wall

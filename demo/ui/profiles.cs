@@ -107,3 +107,54 @@ new GuiControlProfile(GuiScoreProfile : GuiTextProfile)
    fontSize = 20;
    fontColor = "255 255 255 255";
 };
+
+// The win screen's headline.
+new GuiControlProfile(GuiWinProfile : GuiTextProfile)
+{
+   fontSize = 28;
+   fontColor = "200 120 10 255";
+};
+
+// The console: a dark, see-through sheet over the top of the screen; it takes the mouse while
+// open. Log lines are light grey, warnings yellow, errors red.
+new GuiControlProfile(GuiConsoleBackProfile : GuiDefaultProfile)
+{
+   opaque = false;
+   modal = true;
+};
+
+new GuiControlProfile(GuiConsoleScrollProfile : GuiDefaultProfile)
+{
+   opaque = true;
+   fillColor = "20 24 36 225";
+   border = 1;
+   borderColor = "90 100 120 255";
+   bitmap = "art/scrollBars";
+};
+
+new GuiControlProfile(GuiConsoleProfile : GuiDefaultProfile)
+{
+   fontType = "DejaVu Sans Mono";
+   fontSize = 12;
+   fontColor = "220 225 235 255";
+   fontColorHL = "250 210 60 255";
+   fontColorNA = "255 110 100 255";
+   modal = false;
+};
+
+new GuiControlProfile(GuiConsoleEntryProfile : GuiDefaultProfile)
+{
+   opaque = true;
+   fillColor = "40 46 64 240";
+   fillColorHL = "40 46 64 240";
+   border = 1;
+   borderColor = "90 100 120 255";
+   fontType = "DejaVu Sans Mono";
+   fontSize = 12;
+   fontColor = "255 255 255 255";
+   fontColorHL = "255 255 255 255";
+   fontColorSEL = "20 24 36 255";
+   cursorColor = "255 255 255 255";
+   tab = true;
+   canKeyFocus = true;
+};

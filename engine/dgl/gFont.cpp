@@ -184,7 +184,8 @@ PlatformFont* GFont::createPlatformFontWithFallback(const char* faceName, U32 si
    {
       if (PlatformFont* font = createPlatformFont(face, size, charset))
          return font;
-      Con::error("Loading platform font failed, trying font fallbacks...");
+      // The face is named, so that a game maker sees which of the faces asked for is missing.
+      Con::error("Loading platform font failed, trying font fallbacks... ('%s' %u)", face ? face : "", size);
       if (!face || Str::compareNoCase(face, "Helvetica") == 0)
       {
          Con::error("Font fallback utterly failed.");

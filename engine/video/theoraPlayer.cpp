@@ -463,6 +463,13 @@ bool TheoraTexture::createAudioSource(const AudioDescription::Description* descr
    mPlaybackClock.reset();
    if (!description)
       description = defaultSoundTrackDescription();
+   // Without a sound device (none on the machine, or the game never opened one) the video plays
+   // silently, as every sound does then; that is no fault worth an error on every video.
+   if (Audio::getSourceCount() == 0)
+   {
+      Con::print("   No sound device: the video plays without its sound track.");
+      return false;
+   }
    const U32 handle = alxCreateSourceCore(description, "oggMixedStream", nullptr, nullptr);
    if (!handle)
    {

@@ -141,23 +141,23 @@ TEST_F(FontTest, PlatformFontFallbacksPrintAndRetry)
    struct Case
    {
       const char* face;
-      size_t messages;
+      const char* message;
    };
    // Each face here is unknown to the system: arial, lucida console and anything else fall
-   // back until a face exists (Helvetica, or Monaco's alias), printing one message per miss.
-   for (const Case& c : { Case{ "Zzyzx Unknown", 1 }, Case{ "lucida console", 1 } })
+   // back until a face exists (Helvetica, or Monaco's alias), printing one message per miss that
+   // names the face that was missing.
+   for (const Case& c : { Case{ "Zzyzx Unknown", "Loading platform font failed, trying font fallbacks... ('Zzyzx Unknown' 16)" },
+                          Case{ "lucida console", "Loading platform font failed, trying font fallbacks... ('lucida console' 16)" } })
    {
       ConsoleCapture capture;
       std::unique_ptr<PlatformFont> font(GFont::createPlatformFontWithFallback(c.face, 16, 0));
       EXPECT_TRUE(font) << c.face;
-      EXPECT_EQ(capture.texts(),
-                std::vector<std::string>(c.messages, "Loading platform font failed, trying font fallbacks..."))
-         << c.face;
+      EXPECT_EQ(capture.texts(), std::vector<std::string>{ c.message }) << c.face;
    }
    ConsoleCapture capture;
    EXPECT_EQ(GFont::createPlatformFontWithFallback("DejaVu Sans", 0, 0), nullptr);
-   const std::vector<std::string> expected = { "Loading platform font failed, trying font fallbacks...",
-                                               "Loading platform font failed, trying font fallbacks...",
+   const std::vector<std::string> expected = { "Loading platform font failed, trying font fallbacks... ('DejaVu Sans' 0)",
+                                               "Loading platform font failed, trying font fallbacks... ('Helvetica' 0)",
                                                "Font fallback utterly failed." };
    EXPECT_EQ(capture.texts(), expected);
 }

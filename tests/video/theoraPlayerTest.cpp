@@ -131,8 +131,9 @@ namespace
       EXPECT_TRUE(capture.contains("   Ogg logical stream 1a2b is Theora 336x256 29.97 fps video"));
       EXPECT_TRUE(capture.contains("      - Frame content is 322x242 with offset (3,5)."));
       EXPECT_TRUE(capture.contains("   Ogg logical stream 3c4d is Vorbis 2 channel 22050 Hz audio."));
-      // No sound device: the sound track cannot be created and the video plays silently.
-      EXPECT_TRUE(capture.contains("Could not alxCreateSource for oggMixedStream.\n"));
+      // No sound device: the video plays silently, and says so without an error.
+      EXPECT_TRUE(capture.contains("   No sound device: the video plays without its sound track."));
+      EXPECT_FALSE(capture.contains("Could not alxCreateSource for oggMixedStream.\n"));
       EXPECT_FALSE(player.hasAudio());
       EXPECT_TRUE(player.isLoaded());
       ASSERT_NE(player.getTexture(), nullptr);
@@ -410,6 +411,26 @@ namespace
       }
       EXPECT_NEAR(player.getPlaybackTime(), lengths[0] + lengths[1] + lengths[2], 1e-4);
       player.stopDecodeThread();
+   }
+
+   TEST_F(TheoraSoundTrackTest, ASoundTrackTheDeviceRefusesIsAnErrorAndTheVideoPlaysSilently)
+   {
+      Options o;
+      o.frames = 2;
+      o.audioChannels = 1;
+      writeVideo("muted.ogv", o);
+      // A device is open, but the sound track's channel (1, the default sound track's) is
+      // silenced, so no source is made for it.
+      const F32 volume = alxGetChannelVolume(1);
+      ASSERT_TRUE(alxSetChannelVolume(1, 0.0f));
+      TheoraTexture player;
+      ConsoleCapture capture;
+      const bool loaded = player.setFile("video/muted.ogv", false, false);
+      alxSetChannelVolume(1, volume);
+      ASSERT_TRUE(loaded);
+      EXPECT_TRUE(capture.contains("Could not alxCreateSource for oggMixedStream.\n"));
+      EXPECT_FALSE(capture.contains("   No sound device: the video plays without its sound track."));
+      EXPECT_FALSE(player.hasAudio());
    }
 
    TEST_F(TheoraSoundTrackTest, WideSoundTracksAreDroppedForTheTickClock)
