@@ -336,6 +336,31 @@ TEST_F(MessageVectorTest, TheConsoleLogFollowsNewLinesAtTheBottomOnly)
    }
 }
 
+// A new console view is 64 by 64 with cells one pixel high: its height must not pass for 64 lines
+// already measured, or the first lines of the log never widen the cells and show clipped.
+TEST_F(MessageVectorTest, TheConsoleLogMeasuresItsFirstLinesAtTheDefaultExtent)
+{
+   for (const int lineCount : {3, 64, 100})
+   {
+      SCOPED_TRACE(lineCount);
+      runScript("if (isObject(S)) S.delete();"
+                "new GuiScrollCtrl(S) { extent = \"300 200\";  new GuiConsole(Log) { profile = ChatProfile; }; };");
+      control("S")->awaken();
+      GuiConsole* log = control<GuiConsole>("Log");
+      ASSERT_EQ(log->getExtent(), Point2I(64, 64));
+      Con::clearLog();
+      const std::string wide(50, 'W');
+      Con::print("%s", wide.c_str());
+      for (int i = 1; i < lineCount; ++i)
+         Con::print("x");
+      log->onPreRender();
+      EXPECT_EQ(log->getGridSize().y, lineCount);
+      EXPECT_GE(log->getCellSize().x, 50 * 6) << "the first line's width sets the cells";
+      EXPECT_GT(log->getCellSize().y, 1);
+      EXPECT_EQ(log->getExtent().y, lineCount * log->getCellSize().y);
+   }
+}
+
 TEST_F(MessageVectorTest, TheCommandLineCompletesNamesAndPagesTheLog)
 {
    runScript("function zzCompleteMeFirst() {} function zzCompleteMeSecond() {}"

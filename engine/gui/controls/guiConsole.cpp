@@ -46,7 +46,9 @@ void GuiConsole::followLog()
    Con::lockLog(entries, count);
    Con::unlockLog();
    const S32 lines = S32(std::min<U32>(count, INT_MAX));
-   if (lines == rowsShown)
+   // The height alone cannot say which lines were measured: a new control's 64 by 64 extent at a
+   // cell height of 1 would pass for 64 measured lines, and those would never widen the cells.
+   if (lines == rowsShown && lines == mLinesMeasured)
       return;
 
    GuiScrollCtrl* scroll = findEnclosingScrollCtrl(this);
@@ -59,7 +61,8 @@ void GuiConsole::followLog()
    {
       S32 widest = 0;
       Con::lockLog(entries, count);
-      for (S32 i = std::max(rowsShown, 0); i < lines && U32(i) < count; ++i)
+      const S32 firstNew = mLinesMeasured <= lines ? mLinesMeasured : 0;
+      for (S32 i = firstNew; i < lines && U32(i) < count; ++i)
          widest = std::max(widest, S32(std::min<U32>(mFont->getStrWidth(reinterpret_cast<const UTF8*>(entries[i].text)),
                                                      INT_MAX - CellTextPadding)) + CellTextPadding);
       Con::unlockLog();
@@ -70,6 +73,7 @@ void GuiConsole::followLog()
       }
    }
 
+   mLinesMeasured = lines;
    mSize.set(1, lines);
    const S64 height = S64(lines) * std::max(mCellSize.y, 1);
    resize(mPosition, Point2I(mCellSize.x, S32(std::min<S64>(height, INT_MAX))));

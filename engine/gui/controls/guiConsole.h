@@ -19,4 +19,8 @@ public:
 
    /// Matches the control's size to the log; what onPreRender does every frame.
    void followLog();
+
+private:
+   /// Log lines whose widths have set the cell width already (the log's earlier entries).
+   S32 mLinesMeasured = 0;
 };
