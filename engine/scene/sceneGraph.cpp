@@ -2,7 +2,7 @@
 
 #include "scene/defaultScene.h"
 #include "scene/object/sceneObjectGroup.h"
-#include "scene/window/sceneWindow.h"
+#include "scene/sceneView.h"
 #include "scene/words.h"
 #include "core/stringFunctions.h"
 #include "math/mMathFn.h"
@@ -290,7 +290,7 @@ void z2dSceneGraph::removeFromScene(z2dSceneObject* object, bool raiseCallback)
    if (!leaving)
       return;
    // A camera mounted here would otherwise stay mounted on an object its scene no longer ticks.
-   if (z2dSceneWindow* camera = object->getMountedCamera())
+   if (z2dSceneView* camera = object->getMountedCamera())
       camera->dismountMe(object);
    if (object->isLinked())
    {

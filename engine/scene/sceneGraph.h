@@ -21,7 +21,7 @@
 
 class z2dBaseDatablock;
 class z2dSceneObjectGroup;
-class z2dSceneWindow;
+class z2dSceneView;
 
 class z2dSceneGraph : public SimSet, public ITickable
 {
@@ -194,8 +194,8 @@ public:
    z2dDebugStats& getDebugStatsForRender() { return mDebugStats; }
    /// The scene window drawing this graph right now (null outside its drawing): kinds that size
    /// their picture in screen pixels read its camera.
-   z2dSceneWindow* getRenderingWindow() const { return mRenderingWindow; }
-   void setRenderingWindow(z2dSceneWindow* window) { mRenderingWindow = window; }
+   z2dSceneView* getRenderingWindow() const { return mRenderingWindow; }
+   void setRenderingWindow(z2dSceneView* window) { mRenderingWindow = window; }
    S32 getLayerSortMode(U32 layer) const { return layer < 32 ? mLayerSortModes[layer] : 0; }
    void setLayerSortMode(U32 layer, S32 mode)
    {
@@ -204,7 +204,7 @@ public:
    }
 
 private:
-   z2dSceneWindow* mRenderingWindow = nullptr;
+   z2dSceneView* mRenderingWindow = nullptr;
    /// While performPostInit runs: each "mountID" text to its first ring object, so every object
    /// finds its parent at once rather than by a walk of the ring (quadratic in a large scene).
    std::unordered_map<std::string, SimObjectId> mMountIdIndex;

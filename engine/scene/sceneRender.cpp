@@ -3,7 +3,7 @@
 // from the back layer (31) to the front (0), counting what was drawn.
 #include "scene/quadBatch.h"
 #include "scene/sceneGraph.h"
-#include "scene/window/sceneWindow.h"
+#include "scene/sceneView.h"
 
 #include "console/console.h"
 #include "platform/profiler.h"
@@ -115,7 +115,7 @@ void z2dSceneGraph::renderView(const RectF& view, U32 layerMask, U32 groupMask, 
       PROFILE_SCOPE(Z2D_z2dSceneGraph_onUpdateSceneScript);
       WatchedObjectPtr<z2dSceneGraph> self(this);
       const bool forWindow = mRenderingWindow != nullptr;
-      const CheckedObjectPtr window(mRenderingWindow);
+      const CheckedObjectPtr window(forWindow ? mRenderingWindow->getViewObject() : nullptr);
       if (isProperlyAdded())
          Con::executeArgs(this, 1, "onUpdateScene");
       // The callback may delete the scene: nothing of it may be touched then. It may delete the

@@ -3,7 +3,7 @@
 // that the scene drawn before it never hides it.
 
 #include "scene/sceneGraph.h"
-#include "scene/window/sceneWindow.h"
+#include "scene/sceneView.h"
 #include "scene/kinds/shape3D.h"
 
 #include "console/console.h"
@@ -22,12 +22,12 @@
 namespace
 {
    /// The window rectangle, in canvas pixels, that a world rectangle covers in the window.
-   RectI canvasRectOf(z2dSceneWindow& window, const RectF& world)
+   RectI canvasRectOf(z2dSceneView& window, const RectF& world)
    {
       const Point2F low = window.worldToWindowPoint(world.point);
       const Point2F high = window.worldToWindowPoint(world.point + world.extent);
-      const Point2I a = window.localToGlobalCoord(Point2I(S32(low.x), S32(low.y)));
-      const Point2I b = window.localToGlobalCoord(Point2I(S32(high.x), S32(high.y)));
+      const Point2I a = window.windowToCanvasPoint(Point2I(S32(low.x), S32(low.y)));
+      const Point2I b = window.windowToCanvasPoint(Point2I(S32(high.x), S32(high.y)));
       return RectI(a.x, a.y, b.x - a.x, b.y - a.y);
    }
 }
@@ -56,7 +56,7 @@ void z2dShape3D::renderObject(const RectF& view, const RectF& clip)
       const RectI savedViewport = dglGetViewport();
 
       z2dSceneGraph* graph = getSceneGraph();
-      z2dSceneWindow* window = graph ? graph->getRenderingWindow() : nullptr;
+      z2dSceneView* window = graph ? graph->getRenderingWindow() : nullptr;
       if (window)
       {
          const RectI box = canvasRectOf(*window, getWorldClip());

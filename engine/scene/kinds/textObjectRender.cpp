@@ -4,7 +4,7 @@
 // the drawing library's queue.
 
 #include "scene/sceneGraph.h"
-#include "scene/window/sceneWindow.h"
+#include "scene/sceneView.h"
 #include "scene/kinds/textObject.h"
 
 #include "dgl/dglScene.h"
@@ -60,10 +60,10 @@ void z2dTextObject::renderObject(const RectF& view, const RectF& clip)
    // caller's view width stands in, as it always has.
    S32 requested = S32(view.extent.x);
    z2dSceneGraph* graph = getSceneGraph();
-   z2dSceneWindow* window = graph ? graph->getRenderingWindow() : nullptr;
+   z2dSceneView* window = graph ? graph->getRenderingWindow() : nullptr;
    if (window)
    {
-      const F32 unitsPerPixel = window->getCurrentCamera().worldPerPixel.y;
+      const F32 unitsPerPixel = window->getWorldPerPixel().y;
       const F32 lineHeight = z2dTextLayout::effectiveLineHeight(getLayoutParams(), mText.utf16(), mText.length());
       if (unitsPerPixel > 0.0f)
       {

@@ -34,7 +34,8 @@ void z2dTrigger::onCollision(z2dCollisionStatus& status)
    // With every switch off the trigger keeps no record at all.
    if (!anyCallback())
       return;
-   z2dSceneObject* other = status.destinationObject == this ? status.sourceObject : status.destinationObject;
+   z2dSceneObject* other =
+      z2dSceneObject::fromOwner(status.destinationObject == this ? status.sourceObject : status.destinationObject);
    if (other && other != this)
       mColliderSets[mCurrentSet].insert(other->getId());
 }

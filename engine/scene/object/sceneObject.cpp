@@ -1,5 +1,5 @@
 #include "scene/object/sceneObject.h"
-#include "scene/window/sceneWindow.h"
+#include "scene/sceneView.h"
 
 #include "scene/defaultScene.h"
 #include "scene/sceneGraph.h"

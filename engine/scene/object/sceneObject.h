@@ -18,6 +18,7 @@
 #include "scene/objectStream.h"
 #include "scene/pointTransforms.h"
 #include "scene/physics/physics.h"
+#include "scene/physics/physicsOwner.h"
 #include "scene/object/worldLimit.h"
 #include "scene/sceneBinState.h"
 #include "component/behaviors/behaviorComponent.h"
@@ -27,12 +28,12 @@
 
 class z2dSceneGraph;
 class GuiControl;
-class z2dSceneWindow;
+class z2dSceneView;
 struct GuiEvent;
 class z2dSceneContainer;
 class z2dSceneObjectDatablock;
 
-class z2dSceneObject : public BehaviorComponent
+class z2dSceneObject : public BehaviorComponent, public z2dPhysicsOwner
 {
    typedef BehaviorComponent Parent;
    friend class z2dSceneGraph;
@@ -81,7 +82,7 @@ public:
    virtual void setSize(const Point2F& size);
    /// A child does nothing; an object in no scene is deleted now; otherwise its scene deletes it
    /// at the start of a later tick.
-   virtual void safeDelete();
+   void safeDelete() override;
    virtual bool getIsPointInObject(const Point2F& worldPoint);
    /// Rebuilds corners and clips when the physics changed, the object is enabled and in a scene.
    virtual void updateSpatialConfig(bool recalculateMountNodes);
@@ -100,9 +101,18 @@ public:
    /// of it may be touched then.
    virtual bool updateLocalPhysics(F32 elapsed, z2dDebugStats& stats);
    /// The collision test of a source whose detection mode is CUSTOM; the base finds nothing.
-   virtual bool onCustomCollisionDetection(F32 elapsed, z2dCollisionStatus& status) { return false; }
+   bool onCustomCollisionDetection(F32 elapsed, z2dCollisionStatus& status) override { return false; }
    /// The response of a side whose response mode is CUSTOM; the base only marks it handled.
-   virtual void onCustomCollisionResponse(z2dCollisionStatus& status) { status.handled = true; }
+   void onCustomCollisionResponse(z2dCollisionStatus& status) override { status.handled = true; }
+
+   // ---- what the physics asks of its owner (scene/object/sceneObjectPhysicsOwner.cpp) -----------
+   const char* getPhysicsOwnerName() const override;
+   bool getPhysicsFlipX() const override { return mFlipX; }
+   bool getPhysicsFlipY() const override { return mFlipY; }
+   bool getPhysicsIsTrigger() const override { return mIsTrigger; }
+   /// Raise "onPositionTarget" and "onRotationTarget".
+   void onPositionTargetReached() override;
+   void onRotationTargetReached() override;
 
    // ---- object streams, copies and clones (scene/object/sceneObjectStream.cpp, scene/object/sceneObjectCopy.cpp; the
    // scheme and how a kind adds its stream: scene/objectStream.h) ------------------------------------
@@ -197,8 +207,8 @@ public:
    virtual void onMountParentRemoved(z2dSceneObject* parent);
    /// The scene window whose camera is mounted on this object: the window records itself when it
    /// mounts and forgets itself when it dismounts; the object's tick and frame move that camera.
-   z2dSceneWindow* getMountedCamera() const;
-   void setMountedCamera(z2dSceneWindow* window);
+   z2dSceneView* getMountedCamera() const;
+   void setMountedCamera(z2dSceneView* window);
    z2dSceneObject* getMountParent() const { return mMountParent; }
    bool getIsMounted() const { return mMountParent != nullptr; }
    S32 getMountNodeId() const { return mMountNodeId; }
@@ -326,6 +336,12 @@ public:
    bool getVisible() const { return mVisible; }
    void setPaused(bool paused) { mPaused = paused; }
    bool getPaused() const { return mPaused; }
+   /// The scene object behind a body's owner or a side of a collision: every owner is one.
+   static z2dSceneObject* fromOwner(z2dPhysicsOwner* owner) { return static_cast<z2dSceneObject*>(owner); }
+   static const z2dSceneObject* fromOwner(const z2dPhysicsOwner* owner)
+   {
+      return static_cast<const z2dSceneObject*>(owner);
+   }
    /// Collisions involving a trigger get no physical response.
    bool getIsTrigger() const { return mIsTrigger; }
    void setIsTrigger(bool trigger) { mIsTrigger = trigger; }

@@ -2,7 +2,7 @@
 // the window, and each tick and frame it is placed over the object. The window's conversion of
 // world points to its own pixels places it.
 #include "scene/object/sceneObject.h"
-#include "scene/window/sceneWindow.h"
+#include "scene/sceneView.h"
 #include "console/console.h"
 #include "console/consoleObject.h"
 #include "core/stringFunctions.h"
@@ -59,7 +59,7 @@ GuiControl* z2dSceneObject::getAttachedGuiWindow() const
 void z2dSceneObject::updateAttachedGui()
 {
    GuiControl* control = getAttachedGuiControl();
-   z2dSceneWindow* window = dynamic_cast<z2dSceneWindow*>(getAttachedGuiWindow());
+   z2dSceneView* window = dynamic_cast<z2dSceneView*>(getAttachedGuiWindow());
    if (!control || !window)
       return;
    // Only a window showing this object's scene can place the control over it; one showing

@@ -235,7 +235,8 @@ CONSOLE_METHOD(z2dSceneObject, castCollision, const char*, 3, 3,
    z2dCollisionStatus status;
    if (!object->getSceneGraph() || !object->castCollision(Str::toFloat(argv[2]), status))
       return "";
-   const SimObject* other = status.destinationPhysics ? status.destinationPhysics->getOwner() : nullptr;
+   const z2dPhysicsOwner* owner = status.destinationPhysics ? status.destinationPhysics->getOwner() : nullptr;
+   const z2dSceneObject* other = z2dSceneObject::fromOwner(owner);
    const z2dPhysics& physics = object->getPhysics();
    Point2F position = physics.getPosition();
    if (status.time > 0.0f)
@@ -256,7 +257,8 @@ CONSOLE_METHOD(z2dSceneObject, castCollisionList, const char*, 3, 3,
    std::string text;
    for (const z2dCollisionStatus& status : list)
    {
-      const SimObject* other = status.destinationPhysics ? status.destinationPhysics->getOwner() : nullptr;
+      const z2dPhysicsOwner* owner = status.destinationPhysics ? status.destinationPhysics->getOwner() : nullptr;
+      const z2dSceneObject* other = z2dSceneObject::fromOwner(owner);
       char id[16];
       std::snprintf(id, sizeof(id), "%d ", other ? S32(other->getId()) : 0);
       if (text.size() + std::strlen(id) >= MaxText)

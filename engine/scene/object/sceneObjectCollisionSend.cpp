@@ -40,7 +40,7 @@ namespace
    {
       if (!physics)
          return "";
-      const z2dSceneObject* owner = dynamic_cast<const z2dSceneObject*>(physics->getOwner());
+      const z2dSceneObject* owner = z2dSceneObject::fromOwner(physics->getOwner());
       if (owner && &owner->getPhysics() == physics)
          return "";
       return physics->getName() ? physics->getName() : "";
@@ -49,7 +49,8 @@ namespace
    CollisionReport makeReport(const z2dCollisionStatus& status)
    {
       CollisionReport report;
-      const SimObject* other = status.destinationPhysics ? status.destinationPhysics->getOwner() : nullptr;
+      const z2dSceneObject* other =
+         status.destinationPhysics ? z2dSceneObject::fromOwner(status.destinationPhysics->getOwner()) : nullptr;
       std::snprintf(report.otherId, sizeof(report.otherId), "%u", other ? U32(other->getId()) : 0u);
       report.sourceReference = referenceText(status.sourcePhysics);
       report.destinationReference = referenceText(status.destinationPhysics);
@@ -268,7 +269,7 @@ bool z2dSceneObject::checkCollisionSend(F32 elapsed, z2dCollisionStatus& status,
       status = *chosen;
       mCollisionStatusList.clear();
       status.solveSource = getSolvesAsSource();
-      status.solveDestination = status.destinationObject && status.destinationObject->getSolvesAsDestination();
+      status.solveDestination = status.destinationObject && fromOwner(status.destinationObject)->getSolvesAsDestination();
       const bool resting = !status.overlapped && status.time == 0.0f &&
                            (isRigidSolver(status.solveSource, status.sourcePhysics) ||
                             isRigidSolver(status.solveDestination, status.destinationPhysics));
@@ -287,8 +288,8 @@ bool z2dSceneObject::checkCollisionSend(F32 elapsed, z2dCollisionStatus& status,
 
 void z2dSceneObject::processCollisionStatus(z2dCollisionStatus& status, z2dDebugStats& stats)
 {
-   WatchedObjectPtr<z2dSceneObject> source(status.sourceObject);
-   WatchedObjectPtr<z2dSceneObject> destination(status.destinationObject);
+   WatchedObjectPtr<z2dSceneObject> source(fromOwner(status.sourceObject));
+   WatchedObjectPtr<z2dSceneObject> destination(fromOwner(status.destinationObject));
    if (!source || !destination || !status.sourcePhysics || !status.destinationPhysics)
       return;
    stats.contacts += status.contactCount;
@@ -341,7 +342,7 @@ void z2dSceneObject::processAllCollisionStatus(Vector<z2dCollisionStatus>& list,
    std::vector<WatchedObjectPtr<z2dSceneObject>> destinations;
    destinations.reserve(work.size());
    for (const z2dCollisionStatus& status : work)
-      destinations.emplace_back(status.destinationObject);
+      destinations.emplace_back(fromOwner(status.destinationObject));
    WatchedObjectPtr<z2dSceneObject> self(this);
    for (U32 i = 0; i < work.size(); ++i)
    {

@@ -8,7 +8,7 @@
 // watch only on the paths where a callback can run.
 #include "scene/sceneGraph.h"
 #include "scene/object/sceneObject.h"
-#include "scene/window/sceneWindow.h"
+#include "scene/sceneView.h"
 #include "console/console.h"
 #include "math/mMathFn.h"
 

@@ -6,7 +6,7 @@
 // references, so a deletion by any other path never leaves a dangling parent or child.
 #include "scene/sceneGraph.h"
 #include "scene/object/sceneObject.h"
-#include "scene/window/sceneWindow.h"
+#include "scene/sceneView.h"
 #include "console/console.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
@@ -511,14 +511,14 @@ void z2dSceneObject::onMountParentRemoved(z2dSceneObject* parent)
    detachFromMountParent();
 }
 
-z2dSceneWindow* z2dSceneObject::getMountedCamera() const
+z2dSceneView* z2dSceneObject::getMountedCamera() const
 {
-   return static_cast<z2dSceneWindow*>(mMountedCamera.get());
+   return dynamic_cast<z2dSceneView*>(mMountedCamera.get());
 }
 
-void z2dSceneObject::setMountedCamera(z2dSceneWindow* window)
+void z2dSceneObject::setMountedCamera(z2dSceneView* window)
 {
-   mMountedCamera = window;
+   mMountedCamera = window ? window->getViewObject() : nullptr;
 }
 
 void z2dSceneObject::getMountedChildren(Vector<z2dSceneObject*>& out, S32 linkPointId) const

@@ -10,7 +10,7 @@ namespace
    const char* const kSideNames[] = {"left", "right", "top", "bottom"};
 }
 
-void z2dWorldLimit::bind(SimObject* owner, z2dPhysics& ownerPhysics)
+void z2dWorldLimit::bind(z2dPhysicsOwner* owner, z2dPhysics& ownerPhysics)
 {
    for (U32 side = 0; side < SideCount; ++side)
    {

@@ -42,7 +42,7 @@ struct z2dWorldLimit
    z2dCollisionStatus status[SideCount];
 
    /// Binds the walls to the owner and pairs each with the owner's body as the source.
-   void bind(SimObject* owner, z2dPhysics& ownerPhysics);
+   void bind(z2dPhysicsOwner* owner, z2dPhysics& ownerPhysics);
    /// Each wall's inner edge on the side of the box min..max.
    void placeWalls();
    /// Whether a mode other than OFF may use the box: neither side longer than a wall.

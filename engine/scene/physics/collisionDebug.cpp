@@ -4,7 +4,7 @@
 #include "scene/physics/collisionGeometry.h"
 #include "scene/physics/physics.h"
 
-#include "console/console.h"
+#include "scene/physics/physicsReports.h"
 #include "dgl/dglScene.h"
 
 using z2dCollisionGeometry::Vec;
@@ -57,7 +57,7 @@ void z2dPhysics::addContactHistory(const z2dCollisionStatus& status)
       return;
    // A limit below one still keeps the latest contact, as the unset preference does. A limit
    // lowered since the last contact takes the surplus away at once.
-   S32 limit = Con::getIntVariable("$pref::Z2D::contactHistoryMax", 1);
+   S32 limit = z2dPhysicsReports::contactHistoryLimit();
    if (limit < 1)
       limit = 1;
    while (mContactHistory.size() >= U32(limit))
@@ -102,7 +102,7 @@ void z2dPhysics::renderCollisionBounds() const
 
 void z2dPhysics::renderContactHistory() const
 {
-   const F32 arrowLength = Con::getFloatVariable("$pref::Z2D::contactHistoryArrowLength", 5.0f);
+   const F32 arrowLength = z2dPhysicsReports::contactHistoryArrowLength();
    const F64 L = arrowLength > 1.0f ? arrowLength : 1.0;
    const F64 h = 0.1 * L > 1.0 ? 0.1 * L : 1.0;
    const F64 cos30 = std::cos(M_PI / 6.0);

@@ -7,9 +7,9 @@
 // arrays (polygons have at most 64 points). The scene runs on the main thread only.
 #include "scene/physics/collisionGeometry.h"
 #include "scene/physics/physics.h"
-#include "scene/object/sceneObject.h"
+#include "scene/physics/physicsOwner.h"
 
-#include "console/console.h"
+#include "scene/physics/physicsReports.h"
 #include "platform/profiler.h"
 
 using z2dCollisionGeometry::toFloat;
@@ -650,13 +650,13 @@ bool z2dPhysics::calculateCollision(F32 elapsed, z2dCollisionStatus& status)
    // An infinite step is refused too: every swept distance would be infinite, its ratios NaN.
    if (!(elapsed >= 0.0f) || !std::isfinite(elapsed))
    {
-      Con::warn("z2dPhysics::calculateCollision() - Cannot process negative elapsed time! (%f)", elapsed);
+      z2dPhysicsReports::warn("z2dPhysics::calculateCollision() - Cannot process negative elapsed time! (%f)", elapsed);
       return false;
    }
    if (!status.sourcePhysics || !status.destinationPhysics || !status.sourcePhysics->isInitialised() ||
        !status.destinationPhysics->isInitialised())
    {
-      Con::warn("z2dPhysics::calculateCollision() - Cannot proceed without initialisation!");
+      z2dPhysicsReports::warn("z2dPhysics::calculateCollision() - Cannot proceed without initialisation!");
       return false;
    }
    status.elapsedTime = elapsed;

@@ -5,9 +5,9 @@
 // bodies' velocity limits hold for every result.
 #include "scene/physics/collisionGeometry.h"
 #include "scene/physics/physics.h"
-#include "scene/object/sceneObject.h"
+#include "scene/physics/physicsOwner.h"
 
-#include "console/console.h"
+#include "scene/physics/physicsReports.h"
 #include "core/stringFunctions.h"
 #include "platform/profiler.h"
 
@@ -37,15 +37,15 @@ namespace
    /// bodies.
    struct PendingKills
    {
-      z2dSceneObject* objects[2] = {nullptr, nullptr};
-      void add(z2dSceneObject* object)
+      z2dPhysicsOwner* objects[2] = {nullptr, nullptr};
+      void add(z2dPhysicsOwner* object)
       {
          if (object && objects[0] != object && objects[1] != object)
             objects[objects[0] ? 1 : 0] = object;
       }
       void run()
       {
-         for (z2dSceneObject* object : objects)
+         for (z2dPhysicsOwner* object : objects)
             if (object)
                object->safeDelete();
       }
@@ -171,7 +171,7 @@ void z2dPhysics::setCollisionResponse(S32 mode)
 {
    if (mode == INVALID_RESPONSE_MODE)
    {
-      Con::warn("z2dPhysics::setCollisionResponse() - Invalid collision-response mode!");
+      z2dPhysicsReports::warn("z2dPhysics::setCollisionResponse() - Invalid collision-response mode!");
       return;
    }
    mCollisionResponseMode = mode;
@@ -200,11 +200,11 @@ void z2dPhysics::processCollision(z2dCollisionStatus& status)
       source.setPositionTargetOff();
       source.setRotationTargetOff();
    }
-   if (source.mContactHistoryEnabled && Con::getBoolVariable("$pref::Z2D::contactHistorySolvedOnly", true))
+   if (source.mContactHistoryEnabled && z2dPhysicsReports::contactHistorySolvedOnly())
       source.addContactHistory(status);
    if (status.overlapped)
    {
-      if (status.sourceObject && status.sourceObject->getIsTrigger())
+      if (status.sourceObject && status.sourceObject->getPhysicsIsTrigger())
          return;
       resolveOverlap(status);
       resolveForwardCollision(status);

@@ -8,7 +8,7 @@
 #include "platform/types.h"
 
 class z2dPhysics;
-class z2dSceneObject;
+class z2dPhysicsOwner;
 
 struct z2dCollisionStatus
 {
@@ -26,9 +26,10 @@ struct z2dCollisionStatus
    /// The physical response may change the source, the destination.
    bool solveSource = false;
    bool solveDestination = false;
-   /// Either may be null (a world-limit wall has no object).
-   z2dSceneObject* sourceObject = nullptr;
-   z2dSceneObject* destinationObject = nullptr;
+   /// The scene objects on either side, seen as the bodies' owners; either may be null (a
+   /// world-limit wall has no object).
+   z2dPhysicsOwner* sourceObject = nullptr;
+   z2dPhysicsOwner* destinationObject = nullptr;
    z2dPhysics* sourcePhysics = nullptr;
    z2dPhysics* destinationPhysics = nullptr;
    /// Unit normal from the destination towards the source: the way the source must move to

@@ -1,12 +1,11 @@
 #include "scene/physics/physics.h"
 
-#include "scene/object/sceneObject.h"
+#include "scene/physics/physicsOwner.h"
+#include "scene/physics/physicsReports.h"
 
-#include "console/console.h"
 #include "core/stringFunctions.h"
 #include "math/mMathFn.h"
 #include "platform/profiler.h"
-#include "sim/simObject.h"
 
 #include <cmath>
 #include <limits>
@@ -70,7 +69,7 @@ z2dPhysics::z2dPhysics() : mName(StringTable ? StringTable->insert("") : "")
    setSize(Point2F(10.0f, 10.0f));
 }
 
-void z2dPhysics::initialise(SimObject* owner, const char* name)
+void z2dPhysics::initialise(z2dPhysicsOwner* owner, const char* name)
 {
    mOwner = owner;
    mName = StringTable->insert(name ? name : "");
@@ -433,7 +432,7 @@ void z2dPhysics::onPositionTarget()
    mPositionTargetGuard = false;
    // Last: the script may delete the owner, and this physics with it.
    if (mPositionTarget.callback && mOwner)
-      Con::executeArgs(mOwner, 1, "onPositionTarget");
+      mOwner->onPositionTargetReached();
 }
 
 void z2dPhysics::rotateToRotationTarget(F32 rate, F32 dt)
@@ -484,7 +483,7 @@ void z2dPhysics::onRotationTarget()
    mRotationTargetGuard = false;
    // Last: the script may delete the owner, and this physics with it.
    if (mRotationTarget.callback && mOwner)
-      Con::executeArgs(mOwner, 1, "onRotationTarget");
+      mOwner->onRotationTargetReached();
 }
 
 // ---- interpolation ---------------------------------------------------------------------------------
@@ -578,9 +577,8 @@ void z2dPhysics::generateCollisionPoly()
       return;
    // The owner's flips mirror the polygon; a polygon mirrored on one axis only is walked backwards
    // so that it stays counter-clockwise.
-   const z2dSceneObject* object = dynamic_cast<const z2dSceneObject*>(mOwner);
-   const bool flipX = object && object->getFlipX();
-   const bool flipY = object && object->getFlipY();
+   const bool flipX = mOwner && mOwner->getPhysicsFlipX();
+   const bool flipY = mOwner && mOwner->getPhysicsFlipY();
    // Scaled in double and kept within the float range: a huge size times a large polygon scale
    // would otherwise give infinite points, and infinity times a zero coordinate is NaN.
    const F64 scaleX = F64(mHalfSize.x) * mCollisionPolyScale.x * (flipX ? -1.0 : 1.0);
@@ -649,7 +647,7 @@ void z2dPhysics::setCollisionDetection(S32 mode)
 {
    if (mode == INVALID_DETECTION_MODE)
    {
-      Con::warn("z2dPhysics::setCollisionDetection() - Invalid collision-detection mode!");
+      z2dPhysicsReports::warn("z2dPhysics::setCollisionDetection() - Invalid collision-detection mode!");
       return;
    }
    mCollisionDetectionMode = mode;
@@ -660,7 +658,7 @@ void z2dPhysics::setCollisionPolyPrimitive(U32 pointCount)
 {
    if (pointCount > MaxPolygonVertices)
    {
-      Con::warn("z2dPhysics::setCollisionPolyPrimitive() - Cannot generate a %u edged collision polygon.  Maximum is %d!",
+      z2dPhysicsReports::warn("z2dPhysics::setCollisionPolyPrimitive() - Cannot generate a %u edged collision polygon.  Maximum is %d!",
                 pointCount, S32(MaxPolygonVertices));
       return;
    }
@@ -691,7 +689,7 @@ void z2dPhysics::setCollisionPolyCustom(U32 pointCount, const Point2F* points)
 {
    if (pointCount > MaxPolygonVertices)
    {
-      Con::warn("z2dPhysics::setCollisionPolyCustom() - Cannot generate a %u edged collision polygon.  Maximum is %d!",
+      z2dPhysicsReports::warn("z2dPhysics::setCollisionPolyCustom() - Cannot generate a %u edged collision polygon.  Maximum is %d!",
                 pointCount, S32(MaxPolygonVertices));
       return;
    }
@@ -722,8 +720,8 @@ void z2dPhysics::setCollisionPolyCustom(U32 pointCount, const Point2F* points)
 
    if (!convex)
    {
-      Con::warn("z2dPhysics::setCollisionPolyCustom() - Polygon is not convex!  Defaulting to Quad! (%s)",
-                mOwner ? mOwner->getIdString() : "");
+      z2dPhysicsReports::warn("z2dPhysics::setCollisionPolyCustom() - Polygon is not convex!  Defaulting to Quad! (%s)",
+                mOwner ? mOwner->getPhysicsOwnerName() : "");
       setCollisionPolyPrimitive(4);
       return;
    }

@@ -20,7 +20,7 @@
 #include "math/mPoint2.h"
 #include "platform/types.h"
 
-class SimObject;
+class z2dPhysicsOwner;
 
 class z2dPhysics
 {
@@ -70,7 +70,7 @@ public:
    /// Binds the owner (which hears the target callbacks) and the name, and resets motion, forces,
    /// materials, position, rotation and targets; the polygon becomes the quad. Density, mass
    /// settings, modes and size are kept.
-   void initialise(SimObject* owner, const char* name);
+   void initialise(z2dPhysicsOwner* owner, const char* name);
    bool isInitialised() const { return mInitialised; }
 
    // ---- setters, each keeping the derived values current ----------------------------------------
@@ -199,7 +199,7 @@ public:
    virtual bool saveStream(Stream& stream, U32 key, U32 serial);
 
    // ---- reading ---------------------------------------------------------------------------------
-   SimObject* getOwner() const { return mOwner; }
+   z2dPhysicsOwner* getOwner() const { return mOwner; }
    const char* getName() const { return mName; }
    bool getSpatialDirty() const { return mSpatialDirty; }
    void clearSpatialDirty() { mSpatialDirty = false; }
@@ -290,7 +290,7 @@ private:
 
    bool mInitialised = false;
    bool mSpatialDirty = true;
-   SimObject* mOwner = nullptr;
+   z2dPhysicsOwner* mOwner = nullptr;
    InternedString mName;
    Vector<Point2F> mCollisionPolyBasis;
    Vector<Point2F> mCollisionPoly;

@@ -4,7 +4,7 @@
 
 #include "scene/physics/physics.h"
 
-#include "console/console.h"
+#include "scene/physics/physicsReports.h"
 #include "math/mMathFn.h"
 
 #include <cmath>
@@ -187,7 +187,7 @@ struct z2dPhysicsStreamAccess
    {
       if (!isConvex(body.points, body.pointCount))
       {
-         Con::warn("z2dPhysics::loadStream() - Collision polygon is not convex!");
+         z2dPhysicsReports::warn("z2dPhysics::loadStream() - Collision polygon is not convex!");
          return false;
       }
       physics.mCollisionPolyBasis.setSize(U32(body.pointCount));

@@ -16,7 +16,7 @@
 #include "scene/imagemaps/animationController.h"
 #include "scene/quadBatch.h"
 #include "scene/sceneGraph.h"
-#include "scene/window/sceneWindow.h"
+#include "scene/sceneView.h"
 #include "scene/tiles/tileGridIndex.h"
 #include "scene/tiles/tileLayer.h"
 #include "console/console.h"
@@ -74,8 +74,8 @@ namespace
    /// show on its own, so the walks step over such tiles a pixel's worth at a time.
    Point2F shownPixel(z2dSceneGraph* graph)
    {
-      const z2dSceneWindow* window = graph->getRenderingWindow();
-      return window ? window->getCurrentCamera().worldPerPixel : Point2F(0.0f, 0.0f);
+      const z2dSceneView* window = graph->getRenderingWindow();
+      return window ? window->getWorldPerPixel() : Point2F(0.0f, 0.0f);
    }
 
    /// Whether the step of a walk covers the unwrapped index (a cursor's cell).

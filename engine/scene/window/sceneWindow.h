@@ -9,6 +9,7 @@
 // without a window, a canvas or a display.
 
 #include "scene/sceneGraph.h"
+#include "scene/sceneView.h"
 #include "scene/object/sceneObject.h"
 #include "core/iTickable.h"
 #include "dgl/gFont.h"
@@ -17,7 +18,7 @@
 
 #include <vector>
 
-class z2dSceneWindow : public GuiControl, public ITickable
+class z2dSceneWindow : public GuiControl, public ITickable, public z2dSceneView
 {
    typedef GuiControl Parent;
 
@@ -81,11 +82,11 @@ public:
    void setViewLimitOff() { mViewLimit.active = false; }
    void mountCamera(z2dSceneObject* object, const Point2F& offset, F32 mountForce, bool sendToMount);
    void dismountCamera();
-   void dismountMe(z2dSceneObject* object);
-   void updateMountedCamera(F32 elapsed);
-   void interpolateMountedCamera(F32 fraction);
+   void dismountMe(z2dSceneObject* object) override;
+   void updateMountedCamera(F32 elapsed) override;
+   void interpolateMountedCamera(F32 fraction) override;
    /// Runs calculateCameraView on the current camera with this window's limit and extent.
-   void calculateCurrentView() { calculateCameraView(mCurrentCamera, mViewLimit, getExtent()); }
+   void calculateCurrentView() override { calculateCameraView(mCurrentCamera, mViewLimit, getExtent()); }
 
    const CameraView& getCurrentCamera() const { return mCurrentCamera; }
    const CameraView& getTargetCamera() const { return mTargetCamera; }
@@ -111,10 +112,13 @@ public:
 
    void setSceneGraph(z2dSceneGraph* graph);
    void resetSceneGraph();
-   z2dSceneGraph* getSceneGraph() const { return mSceneGraph; }
+   z2dSceneGraph* getSceneGraph() const override { return mSceneGraph; }
+   SimObject* getViewObject() override { return this; }
+   Point2F getWorldPerPixel() const override { return mCurrentCamera.worldPerPixel; }
+   Point2I windowToCanvasPoint(const Point2I& windowPoint) override { return localToGlobalCoord(windowPoint); }
 
    Point2F windowToWorldPoint(const Point2F& windowPoint) const;
-   Point2F worldToWindowPoint(const Point2F& worldPoint) const;
+   Point2F worldToWindowPoint(const Point2F& worldPoint) const override;
    Point2F getMousePosition();
    void setMousePosition(const Point2F& worldPoint);
    /// Whether the world point falls on one of the window's pixels.

@@ -310,7 +310,7 @@ void z2dSceneWindow::mountCamera(z2dSceneObject* object, const Point2F& offset, 
       return;
    // An object records one camera: a window already mounted on it lets go first, so no window is
    // left mounted on an object that no longer moves it.
-   if (z2dSceneWindow* previous = object->getMountedCamera(); previous && previous != this)
+   if (auto* previous = dynamic_cast<z2dSceneWindow*>(object->getMountedCamera()); previous && previous != this)
       previous->dismountCamera();
    mMountOffset = offset;
    mMountForce = mountForce;

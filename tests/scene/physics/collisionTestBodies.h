@@ -59,7 +59,7 @@ namespace collisionTest
 
    /// An initialised body with the shape (owner given or none); velocity limits lifted so that
    /// huge velocities stay as given.
-   inline void configure(z2dPhysics& body, const Shape& shape, SimObject* owner = nullptr)
+   inline void configure(z2dPhysics& body, const Shape& shape, z2dPhysicsOwner* owner = nullptr)
    {
       startSimForTests();
       body.initialise(owner, "collider");

@@ -4,6 +4,7 @@
 // ctest: PROCESSORS 2
 
 #include "scene/physics/physics.h"
+#include "scene/object/sceneObject.h"
 #include "math/mRandom.h"
 #include "sim/simObject.h"
 #include "support/pythonSupport.h"
@@ -20,7 +21,7 @@ namespace
 {
    struct Body : z2dPhysics
    {
-      explicit Body(SimObject* owner = nullptr)
+      explicit Body(z2dPhysicsOwner* owner = nullptr)
       {
          startSimForTests();
          initialise(owner, "shape");
@@ -196,7 +197,8 @@ TEST(Z2DPhysicsShapes, PrimitivesAndTheirRefusals)
 
 TEST(Z2DPhysicsShapes, CustomPolygonsAndTheirRefusals)
 {
-   SimObject* owner = scriptObject((startSimForTests(), runScript("return new ScriptObject();")));
+   z2dSceneObject* owner =
+      dynamic_cast<z2dSceneObject*>(scriptObject((startSimForTests(), runScript("return new z2dSceneObject();"))));
    ASSERT_NE(owner, nullptr);
    Body body(owner);
 

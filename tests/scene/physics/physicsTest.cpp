@@ -2,6 +2,7 @@
 // arrival callbacks, interpolation, shapes and their mass, and freedom from NaN.
 
 #include "scene/physics/physics.h"
+#include "scene/object/sceneObject.h"
 #include "console/console.h"
 #include "math/mRandom.h"
 #include "support/simTestSupport.h"
@@ -24,13 +25,15 @@ namespace
    };
 
    /// A script object that stands in for the scene object: it records the target callbacks.
-   SimObject* makeOwner()
+   /// A scene object whose script class counts the arrivals the body tells it of.
+   z2dSceneObject* makeOwner()
    {
       startSimForTests();
       runScript("function PhysicsTestOwner::onPositionTarget(%this) { $PhysicsTest::position = $PhysicsTest::position + 1; }"
                 "function PhysicsTestOwner::onRotationTarget(%this) { $PhysicsTest::rotation = $PhysicsTest::rotation + 1; }"
                 "$PhysicsTest::position = 0; $PhysicsTest::rotation = 0;");
-      return scriptObject(runScript("return new ScriptObject() { class = \"PhysicsTestOwner\"; };"));
+      return dynamic_cast<z2dSceneObject*>(
+         scriptObject(runScript("return new z2dSceneObject() { class = \"PhysicsTestOwner\"; };")));
    }
 
    int callbackCount(const char* variable) { return Con::getIntVariable(variable, 0); }
@@ -272,7 +275,7 @@ TEST(Z2DPhysics, RotationTargetArrivalRules)
       {"a full turn passes every target", 0, 360, 123, 0, true},
       {"a full turn counted with the margin", 0, 359.5f, 200, 0.5f, true},
    };
-   SimObject* owner = makeOwner();
+   z2dSceneObject* owner = makeOwner();
    ASSERT_NE(owner, nullptr);
    for (const Case& c : cases)
    {
@@ -301,7 +304,7 @@ TEST(Z2DPhysics, RotationTargetArrivalRules)
 
 TEST(Z2DPhysics, PositionTargetArrival)
 {
-   SimObject* owner = makeOwner();
+   z2dSceneObject* owner = makeOwner();
    ASSERT_NE(owner, nullptr);
    z2dPhysics body;
    body.initialise(owner, "mover");
@@ -349,7 +352,8 @@ TEST(Z2DPhysics, ArrivalCallbackMayDeleteTheOwner)
 {
    startSimForTests();
    runScript("function PhysicsDeletingOwner::onPositionTarget(%this) { %this.delete(); }");
-   SimObject* owner = scriptObject(runScript("return new ScriptObject() { class = \"PhysicsDeletingOwner\"; };"));
+   z2dSceneObject* owner = dynamic_cast<z2dSceneObject*>(
+      scriptObject(runScript("return new z2dSceneObject() { class = \"PhysicsDeletingOwner\"; };")));
    ASSERT_NE(owner, nullptr);
    const SimObjectId id = owner->getId();
    auto* body = new z2dPhysics;
