@@ -18,6 +18,8 @@ namespace Host
    /// a display, and without one only when something first needs it (a window, a pushed event,
    /// the display modes, a joystick): a game that never opens a window never loads it.
    bool isDisplayLibraryLoaded();
+   /// Why startVideo last failed (the display library missing, or its own reason).
+   const char* videoStartError();
 
    struct DesktopMetrics
    {

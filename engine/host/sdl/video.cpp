@@ -79,6 +79,11 @@ bool Host::Sdl::startHeadlessVideo()
    return true;
 }
 
+const char* Host::videoStartError()
+{
+   return SDL_GetError();
+}
+
 bool Host::isDisplayLibraryLoaded()
 {
    return Host::Sdl::isSdlLoaded();
