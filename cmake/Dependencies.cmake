@@ -38,4 +38,6 @@ pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theora)
 set(ZEMORA_SYSTEM_LIBS Threads::Threads ZLIB::ZLIB PNG::PNG JPEG::JPEG GIF::GIF PkgConfig::OGGVORBIS PkgConfig::THEORA ${ZEMORA_TINYXML})
 # What only the host layer links (engine/host); nothing outside it sees these headers. GTK is not
 # among them: the menus load it on first use (engine/host/gtk/menus.cpp).
-set(ZEMORA_HOST_PRIVATE_LIBS PkgConfig::SDL2 PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::XRANDR PkgConfig::XKBCOMMON)
+# SDL is not among them either: the host layer binds it by name when a service first needs it
+# (engine/host/sdl/sdlFunctions.cpp), so a game that never opens a window never loads it.
+set(ZEMORA_HOST_PRIVATE_LIBS PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::XRANDR PkgConfig::XKBCOMMON)

@@ -16,6 +16,9 @@ target_link_libraries(zemora_host PRIVATE ${ZEMORA_HOST_PRIVATE_LIBS} PUBLIC Thr
 # GTK's headers without its libraries: the menus load it on first use.
 target_include_directories(zemora_host SYSTEM PRIVATE ${GTK3_INCLUDE_DIRS})
 target_compile_options(zemora_host PRIVATE ${GTK3_CFLAGS_OTHER})
+# SDL's headers likewise: it is bound by name on first use (engine/host/sdl/sdlFunctions.cpp).
+target_include_directories(zemora_host SYSTEM PRIVATE ${SDL2_INCLUDE_DIRS})
+target_compile_options(zemora_host PRIVATE ${SDL2_CFLAGS_OTHER})
 if(ZEMORA_SYSTEM_ALLOCATOR)
   target_compile_definitions(zemora_host PUBLIC ZEMORA_SYSTEM_ALLOCATOR=1)
 endif()

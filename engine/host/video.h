@@ -14,6 +14,12 @@ namespace Host
    bool isVideoStarted();
    /// True when running without a real display.
    bool isVideoHeadless();
+   /// Whether the display library is in the process. It is loaded when the video layer starts on
+   /// a display, and without one only when something first needs it (a window, a pushed event,
+   /// the display modes, a joystick): a game that never opens a window never loads it.
+   bool isDisplayLibraryLoaded();
+   /// Why startVideo last failed (the display library missing, or its own reason).
+   const char* videoStartError();
 
    struct DesktopMetrics
    {

@@ -123,10 +123,11 @@ void Platform::init()
 {
    Con::setVariable("$platform", "windows");
    Host::installQuitSignals();
-   // Without a display this starts the display-less stand-in: scripts run the same, and no
-   // display device is found when the canvas is created.
+   // Without a display the display-less stand-in starts when first needed: scripts run the same,
+   // and no display device is found when the canvas is created.
    if (!Host::startVideo())
-      Con::warn("Platform::init - the video layer could not start; no window can be made.");
+      Con::error("Platform::init - the video layer could not start (%s); no window can be made.",
+                 Host::videoStartError());
    // After the video layer: the keyboard layout can only be asked once it runs.
    Input::init();
    resetKeyboardState();

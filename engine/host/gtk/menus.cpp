@@ -13,8 +13,10 @@
 
 // The casts between widget classes are plain casts: a checked cast calls into GTK by name.
 #define G_DISABLE_CAST_CHECKS
-#include <SDL.h>
+// Before the host's SDL header, whose names turn into calls through its table.
 #include <SDL_syswm.h>
+#include "host/sdl/sdlFunctions.h"
+
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
@@ -247,6 +249,9 @@ namespace
    /// the pointer itself. The game's window lets it go first.
    void releaseGamePointer()
    {
+      // Without SDL in the process there is no game window holding the pointer.
+      if (!Host::Sdl::isSdlLoaded())
+         return;
       SDL_CaptureMouse(SDL_FALSE);
       SDL_Window* focus = SDL_GetMouseFocus();
       SDL_SysWMinfo info;

@@ -1,6 +1,7 @@
 #include "host/clipboard.h"
 
-#include <SDL.h>
+#include "host/sdl/sdlFunctions.h"
+#include "host/video.h"
 
 #include <mutex>
 
@@ -11,7 +12,9 @@ namespace
 
    bool systemClipboardAvailable()
    {
-      return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+      // The display-less driver has no clipboard but a string of its own, as this one: keeping
+      // to this one means the text stays when that driver starts halfway through a game.
+      return SDL_WasInit(SDL_INIT_VIDEO) != 0 && !Host::isVideoHeadless();
    }
 }
 

@@ -1,7 +1,9 @@
 #include "host/displayModes.h"
 
-#include <SDL.h>
+// Before the host's SDL header, whose names turn into calls through its table.
 #include <SDL_syswm.h>
+#include "host/sdl/sdlFunctions.h"
+
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -50,7 +52,7 @@ namespace
 std::vector<Host::DisplayMode> Host::listDisplayModes()
 {
    std::vector<DisplayMode> modes;
-   if (!SDL_WasInit(SDL_INIT_VIDEO))
+   if (!SDL_WasInit(SDL_INIT_VIDEO) && !Host::Sdl::startHeadlessVideo())
       return modes;
    const int count = SDL_GetNumDisplayModes(0);
    for (int i = 0; i < count; ++i)

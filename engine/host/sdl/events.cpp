@@ -2,9 +2,11 @@
 
 #include "host/video.h"
 
-#include <SDL.h>
+#include "host/sdl/sdlFunctions.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -136,11 +138,14 @@ void Host::waitForEvent(uint32_t timeoutMs)
    if (SDL_WasInit(SDL_INIT_EVENTS) && Host::hasOpenWindows())
       SDL_WaitEventTimeout(nullptr, int(timeoutMs > 0x7fffffffu ? 0x7fffffffu : timeoutMs));
    else
-      SDL_Delay(timeoutMs);
+      std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
 }
 
 bool Host::pushEvent(const Event& event)
 {
+   // Without a display the queue is the display-less driver's, started by the first push.
+   if (!SDL_WasInit(SDL_INIT_EVENTS) && !Host::Sdl::startHeadlessVideo())
+      return false;
    if (!SDL_WasInit(SDL_INIT_EVENTS))
       return false;
    SDL_Event out;

@@ -4,7 +4,7 @@
 
 #include "host/glContext.h"
 
-#include <SDL.h>
+#include "host/sdl/sdlFunctions.h"
 
 #include <cstring>
 
@@ -69,9 +69,10 @@ namespace
       return 1;
    }
 
-   WglContext getCurrentContext() { return SDL_GL_GetCurrentContext(); }
+   // Asked before any window exists too: without SDL in the process nothing is current.
+   WglContext getCurrentContext() { return Host::Sdl::isSdlLoaded() ? SDL_GL_GetCurrentContext() : nullptr; }
 
-   WglDrawable getCurrentDrawable() { return SDL_GL_GetCurrentWindow(); }
+   WglDrawable getCurrentDrawable() { return Host::Sdl::isSdlLoaded() ? SDL_GL_GetCurrentWindow() : nullptr; }
 
    WglProc getProcAddress(const char* name)
    {

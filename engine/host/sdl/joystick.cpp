@@ -1,6 +1,7 @@
 #include "host/joystick.h"
 
-#include <SDL.h>
+#include "host/sdl/sdlFunctions.h"
+#include "host/video.h"
 
 #include <vector>
 
@@ -13,20 +14,32 @@ namespace
 {
    bool gStarted = false;
    std::vector<Host::Joystick*> gOpened;
+
+   bool startSubsystem()
+   {
+      if (gStarted)
+         return true;
+      if (!Host::Sdl::loadSdl())
+         return false;
+      // Joysticks are read whether or not the window has the focus; the engine decides when to
+      // listen (activation), and it polls, so no joystick events fill the event queue.
+      SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+      if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
+         return false;
+      SDL_JoystickEventState(SDL_IGNORE);
+      gStarted = true;
+      return true;
+   }
 }
 
 bool Host::startJoysticks()
 {
-   if (gStarted)
+   // Without a display, and while nothing else needed SDL, no joysticks are looked for: a game
+   // that never opens a window (a server, a script run) does not load SDL for them. The input
+   // layer asks again when it is enabled, and a window made since has loaded the library.
+   if (!gStarted && Host::isVideoHeadless() && !Host::Sdl::isSdlLoaded())
       return true;
-   // Joysticks are read whether or not the window has the focus; the engine decides when to
-   // listen (activation), and it polls, so no joystick events fill the event queue.
-   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
-      return false;
-   SDL_JoystickEventState(SDL_IGNORE);
-   gStarted = true;
-   return true;
+   return startSubsystem();
 }
 
 void Host::stopJoysticks()
@@ -128,13 +141,15 @@ uint8_t Host::joystickHat(Joystick* joystick, int hat)
 
 int Host::attachVirtualJoystick(int axes, int buttons, int hats)
 {
-   if (!startJoysticks())
+   if (!startSubsystem())
       return -1;
    return SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, axes, buttons, hats);
 }
 
 void Host::detachVirtualJoysticks()
 {
+   if (!gStarted)
+      return;
    for (int index = SDL_NumJoysticks() - 1; index >= 0; --index)
       if (SDL_JoystickIsVirtual(index))
          SDL_JoystickDetachVirtual(index);

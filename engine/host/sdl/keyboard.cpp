@@ -1,11 +1,32 @@
 #include "host/keyboard.h"
 
-#include <SDL.h>
+#include "host/sdl/sdlFunctions.h"
+#include "host/video.h"
+
+namespace
+{
+   /// What the display-less driver's default layout (US) types, by scancode: the character table
+   /// is built at start-up, and a game without a display should not load SDL just to ask.
+   uint32_t standInKeyCharacter(uint32_t scancode)
+   {
+      static const char kAfterLetters[] = "1234567890";
+      static const char kPunctuation[] = " -=[]\\#;'`,./"; // scancodes 44 to 56
+      if (scancode >= 4 && scancode <= 29)
+         return 'a' + (scancode - 4);
+      if (scancode >= 30 && scancode <= 39)
+         return uint8_t(kAfterLetters[scancode - 30]);
+      if (scancode >= 44 && scancode <= 56)
+         return uint8_t(kPunctuation[scancode - 44]);
+      return 0;
+   }
+}
 
 uint32_t Host::keyCharacter(uint32_t scancode)
 {
-   if (!SDL_WasInit(SDL_INIT_VIDEO) || scancode >= SDL_NUM_SCANCODES)
+   if (scancode >= SDL_NUM_SCANCODES)
       return 0;
+   if (!SDL_WasInit(SDL_INIT_VIDEO))
+      return Host::isVideoStarted() && Host::isVideoHeadless() ? standInKeyCharacter(scancode) : 0;
    const SDL_Keycode key = SDL_GetKeyFromScancode(SDL_Scancode(scancode));
    // Keys without a character have codes built from their scancode; control characters
    // (return, escape, backspace, tab, delete) are not typed text either.

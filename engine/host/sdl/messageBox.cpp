@@ -2,7 +2,7 @@
 
 #include "host/autoAnswer.h"
 
-#include <SDL.h>
+#include "host/sdl/sdlFunctions.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +18,7 @@ bool Host::showMessageBox(const char* title, const char* message, MessageBoxButt
 {
    title = title ? title : "";
    message = message ? message : "";
-   if (Host::autoAnswer() || !hasDisplay())
+   if (Host::autoAnswer() || !hasDisplay() || !Host::Sdl::loadSdl())
    {
       std::fprintf(stderr, "%s\n%s\n", title, message);
       std::fflush(stderr);
@@ -68,7 +68,7 @@ int Host::showChoiceBox(const char* title, const char* message, const char* cons
 {
    title = title ? title : "";
    message = message ? message : "";
-   if (count <= 0 || Host::autoAnswer() || !hasDisplay())
+   if (count <= 0 || Host::autoAnswer() || !hasDisplay() || !Host::Sdl::loadSdl())
    {
       std::fprintf(stderr, "%s\n%s\n", title, message);
       std::fflush(stderr);

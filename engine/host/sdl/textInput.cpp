@@ -1,6 +1,6 @@
 #include "host/textInput.h"
 
-#include <SDL.h>
+#include "host/sdl/sdlFunctions.h"
 
 namespace
 {

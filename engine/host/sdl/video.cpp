@@ -3,14 +3,28 @@
 #include "host/keyboard.h"
 #include "host/messageBox.h"
 
-#include <SDL.h>
+#include "host/sdl/sdlFunctions.h"
 
 namespace
 {
    bool gStarted = false;
    bool gHeadless = false;
+   /// What the scripts asked of the cursor while the display-less driver was not yet running.
+   bool gCursorShown = true;
    /// Windows made and not yet destroyed: with none, nothing from the display can wake a wait.
    int gOpenWindows = 0;
+
+   void setHints()
+   {
+      // The engine owns SIGINT and SIGTERM (installQuitSignals), and a closed window is the game's
+      // business ("onClosePressed"), not a reason for the library to quit on its own.
+      SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+      SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+      // Leaving the window must not minimise a full-screen game behind the player's back: the video
+      // layer decides what happens to the display mode.
+      SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+      SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+   }
 
    bool startDriver(const char* driver)
    {
@@ -30,22 +44,49 @@ bool Host::startVideo()
 {
    if (gStarted)
       return true;
-   // The engine owns SIGINT and SIGTERM (installQuitSignals), and a closed window is the game's
-   // business ("onClosePressed"), not a reason for the library to quit on its own.
-   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-   // Leaving the window must not minimise a full-screen game behind the player's back: the video
-   // layer decides what happens to the display mode.
-   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-
-   SDL_ResetHint(SDL_HINT_VIDEODRIVER);
    gHeadless = !Host::hasDisplay();
-   if (!gHeadless && !startDriver(nullptr))
-      gHeadless = true; // DISPLAY names a server that is not there
-   if (gHeadless && !startDriver("dummy"))
-      return false;
+   if (!gHeadless)
+   {
+      // A display: the game will open a window on it, so SDL is loaded now.
+      if (!Host::Sdl::loadSdl())
+         return false;
+      setHints();
+      if (!startDriver(nullptr))
+      {
+         gHeadless = true; // DISPLAY names a server that is not there
+         if (!startDriver("dummy"))
+            return false;
+      }
+   }
+   // Without a display the display-less driver waits for the first thing that needs it
+   // (startHeadlessVideo): a game that never makes a window never loads SDL.
+   gCursorShown = true;
    gStarted = true;
    return true;
+}
+
+bool Host::Sdl::startHeadlessVideo()
+{
+   if (SDL_WasInit(SDL_INIT_VIDEO))
+      return true;
+   if (!gStarted || !gHeadless || !loadSdl())
+      return false;
+   setHints();
+   if (!startDriver("dummy"))
+      return false;
+   if (!gCursorShown)
+      SDL_ShowCursor(SDL_DISABLE);
+   return true;
+}
+
+const char* Host::videoStartError()
+{
+   return SDL_GetError();
+}
+
+bool Host::isDisplayLibraryLoaded()
+{
+   return Host::Sdl::isSdlLoaded();
 }
 
 void Host::stopVideo()
@@ -53,7 +94,8 @@ void Host::stopVideo()
    if (!gStarted)
       return;
    Host::releaseSystemCursors();
-   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+   if (SDL_WasInit(SDL_INIT_VIDEO))
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
    gStarted = false;
    gHeadless = false;
 }
@@ -72,6 +114,17 @@ bool Host::getDesktopMetrics(DesktopMetrics& out)
 {
    if (!gStarted)
       return false;
+   if (!SDL_WasInit(SDL_INIT_VIDEO))
+   {
+      // The display-less driver's desktop, answered without starting it: every game asks at
+      // start-up, and most headless ones never need the driver for anything else.
+      out.width = 1024;
+      out.height = 768;
+      out.bitsPerPixel = 32;
+      out.workRight = out.width;
+      out.workBottom = out.height;
+      return true;
+   }
    SDL_DisplayMode mode;
    if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
       return false;
@@ -90,7 +143,7 @@ bool Host::getDesktopMetrics(DesktopMetrics& out)
 Host::Window* Host::createWindow(const char* title, int32_t width, int32_t height, bool fullScreen, int32_t minWidth,
                                  int32_t minHeight)
 {
-   if (!gStarted)
+   if (!gStarted || !Host::Sdl::startHeadlessVideo())
       return nullptr;
    Uint32 flags = SDL_WINDOW_SHOWN;
    if (!gHeadless)
@@ -238,19 +291,24 @@ bool Host::isWindowMinimized(Window* window)
 
 void Host::setCursorVisible(bool visible)
 {
-   if (gStarted)
+   gCursorShown = visible;
+   if (SDL_WasInit(SDL_INIT_VIDEO))
       SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 bool Host::isCursorVisible()
 {
+   if (!gStarted)
+      return true;
+   if (!SDL_WasInit(SDL_INIT_VIDEO))
+      return gCursorShown;
    // Relative mode hides the cursor whatever its shown state says.
-   return !gStarted || (SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE && !SDL_GetRelativeMouseMode());
+   return (SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE && !SDL_GetRelativeMouseMode());
 }
 
 void Host::setRelativeMouse(bool relative)
 {
-   if (gStarted)
+   if (SDL_WasInit(SDL_INIT_VIDEO))
       SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
 }
 

@@ -4,7 +4,7 @@
 
 #include "host/keyboardLayout.h"
 
-#include <SDL.h>
+#include "host/sdl/sdlFunctions.h"
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>

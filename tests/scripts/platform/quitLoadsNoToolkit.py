@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs a game whose whole entry script is `quit();` without a display and reads the dynamic
 loader's own account of the libraries it loaded (LD_DEBUG=files): the menus' toolkit (GTK, with
-its sixty-odd libraries) is loaded when a menu is first shown, so this game must not load it, and
-it must still exit cleanly.
+its sixty-odd libraries) is loaded when a menu is first shown, and the window system's library
+(SDL, with its fifty) when a window, an event or a joystick first needs it, so this game must load
+neither, and it must still exit cleanly.
 
 Usage: quitLoadsNoToolkit.py ZEMORA
 """
@@ -31,6 +32,8 @@ def main() -> int:
     for library in ("libgtk-3", "libgdk-3", "libpango-1.0"):
         if any(library in name for name in loaded):
             failures.append("%s was loaded by a game that never showed a menu" % library)
+    if any("libSDL2" in name for name in loaded):
+        failures.append("libSDL2 was loaded by a game that never made a window")
     for failure in failures:
         print("FAILED: " + failure)
     if failures:
