@@ -198,8 +198,10 @@ void Con::emit(U32 level, S32 type, const char* format, va_list arguments)
 namespace
 {
    [[maybe_unused]] const bool gHookInstalled = [] {
-      static_assert(ConsoleHook::Normal == ConsoleLogEntry::Normal && ConsoleHook::Warning == ConsoleLogEntry::Warning);
-      static_assert(ConsoleHook::Error == ConsoleLogEntry::Error && ConsoleHook::AssertMessage == ConsoleLogEntry::Assert);
+      static_assert(S32(ConsoleHook::Normal) == ConsoleLogEntry::Normal);
+      static_assert(S32(ConsoleHook::Warning) == ConsoleLogEntry::Warning);
+      static_assert(S32(ConsoleHook::Error) == ConsoleLogEntry::Error);
+      static_assert(ConsoleHook::AssertMessage == ConsoleLogEntry::Assert);
       ConsoleHook::install({ &Con::isActive, &Con::emit, &Con::getVariable, &Con::setVariable, &Con::evaluate });
       return true;
    }();
