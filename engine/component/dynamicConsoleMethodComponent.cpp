@@ -1,5 +1,6 @@
 #include "component/dynamicConsoleMethodComponent.h"
 
+#include "component/methodLookup.h"
 #include "component/routedCall.h"
 #include "console/console.h"
 #include "console/consoleInternal.h"

@@ -7,8 +7,6 @@
 // pointer value shifted right by 2 (the low bits of an interned pointer are always the same).
 
 #include "console/console.h"
-#include "sim/checkedObjectPtr.h"
-#include "sim/simObject.h"
 #include "core/tVector.h"
 #include "platform/types.h"
 
@@ -20,6 +18,7 @@ class CodeBlock;
 class AbstractClassRep;
 class EvalState;
 class VariableTable;
+class SimObject;
 
 /// A string from the string table: equal names are the same pointer.
 using InternedString = const char*;
@@ -81,6 +80,8 @@ public:
       /// Calls the entry: runs the script function or checks the argument count and calls the
       /// native callback. The result stays valid until the next call.
       const char* execute(S32 argc, const char** argv, EvalState* state);
+      /// The same on the running interpreter's evaluation state.
+      const char* execute(S32 argc, const char** argv);
       /// Calls the entry as a method of object, found in its namespace (Con::execute): object is
       /// the current object meanwhile and its id the first argument, whatever argv[1] holds.
       const char* executeOn(SimObject* object, S32 argc, const char** argv);
@@ -162,14 +163,6 @@ public:
 private:
    void buildCache();
 };
-
-/// The function or command an interned name finds in object's namespace: SimObject::isMethod
-/// without looking the name up in the string table. Null when there is none.
-inline Namespace::Entry* findMethodOf(const SimObject* object, InternedString methodName)
-{
-   Namespace* const ns = object->getNamespace();
-   return ns && methodName && *methodName ? ns->lookup(methodName) : nullptr;
-}
 
 /// One script variable.
 class Variable
@@ -610,160 +603,9 @@ private:
 /// `$Con::warnUndefinedVariables`: warn when script reads a variable that does not exist.
 extern bool gWarnUndefinedScriptVariables;
 
-/// The call frames, innermost last. Every script call pushes and pops one, so this is a plain
-/// array that only grows.
-class FrameStack
+namespace ConsoleOutput
 {
-public:
-   FrameStack() = default;
-   ~FrameStack() { std::free(mFrames); }
-   FrameStack(const FrameStack&) = delete;
-   FrameStack& operator=(const FrameStack&) = delete;
-
-   U32 size() const { return mCount; }
-   bool empty() const { return mCount == 0; }
-   VariableTable* operator[](U32 index) const { return mFrames[index]; }
-   VariableTable* last() const { return mFrames[mCount - 1]; }
-   VariableTable* const* begin() const { return mFrames; }
-   VariableTable* const* end() const { return mFrames + mCount; }
-   void push_back(VariableTable* frame)
-   {
-      if (mCount == mCapacity)
-         grow();
-      mFrames[mCount++] = frame;
-   }
-   void pop_back() { mCount--; }
-
-private:
-   void grow();
-   VariableTable** mFrames = nullptr;
-   U32 mCount = 0;
-   U32 mCapacity = 0;
-};
-
-/// The evaluation state: current object, selected variable, the global variables and the call
-/// frames (innermost last).
-///
-/// Frames are recycled: a popped frame keeps its bucket array and goes to a pool, and variables
-/// come from a pool too, so a script call allocates nothing once the pools have grown to the
-/// deepest call chain seen.
-class EvalState
-{
-public:
-   /// The object whose method runs (null when it is deleted meanwhile). Every method call
-   /// switches it and back, so it is checked rather than watched.
-   CheckedObjectPtr currentObject;
-   Variable* currentVariable = nullptr;
-   bool tracing = false;
-   VariableTable globals;
-   FrameStack stack;
-
-   EvalState();
-   ~EvalState();
-   EvalState(const EvalState&) = delete;
-   EvalState& operator=(const EvalState&) = delete;
-
-   void pushFrame(InternedString functionName, Namespace* nameSpace)
-   {
-      VariableTable* frame = takeFrame();
-      frame->functionName = functionName;
-      frame->nameSpace = nameSpace;
-      frame->activation = ++activations;
-      stack.push_back(frame);
-      innermost = frame;
-   }
-   /// A frame that shares the variables of frame stackIndex (0 = outermost).
-   void pushSharedFrame(U32 stackIndex);
-   /// Every script call ends here, and a function's frame nearly always holds only its slot
-   /// variables: such a frame is emptied inline, any other (named variables filed, or sharing
-   /// another frame's) out of line.
-   void popFrame()
-   {
-      VariableTable* const frame = stack.last();
-      if (!frame->holdsOnlySlots()) [[unlikely]]
-         return popFrameWithBuckets();
-      stack.pop_back();
-      innermost = stack.empty() ? nullptr : stack.last();
-      // The selected variable may live in the frame that goes.
-      if (frame->holdsInSlot(currentVariable))
-         currentVariable = nullptr;
-      frame->undefineAllSlots();
-      frame->clearCallRecord();
-      frame->nextInPool = framePool;
-      framePool = frame;
-   }
-   /// The innermost frame, or null at the top level.
-   VariableTable* innermostFrame() const { return innermost; }
-
-   void selectVariable(InternedString name);
-   void selectOrCreateVariable(InternedString name);
-   /// Selects the array element whose whole name is text (length bytes, NUL-terminated), whose
-   /// first baseLength bytes are the array's interned name base (null when unknown): created
-   /// when missing and create. A global element with a short index is found without interning
-   /// its name (see `VariableTable::ElementTable`).
-   void selectElement(const char* text, U32 length, InternedString base, U32 baseLength, bool create)
-   {
-      // The index is 1 to MaxKeptIndexLength bytes, none of them NUL.
-      const U32 indexLength = length - baseLength;
-      if (base && base[0] == '$' && length > baseLength && indexLength <= Variable::MaxKeptIndexLength) [[likely]]
-      {
-         const U64 key = ElementKeys::load(text + baseLength, indexLength);
-         if (ElementKeys::holdsNoNul(key, indexLength)) [[likely]]
-         {
-            currentVariable = globals.findElement(base, baseLength, key, text, length, create);
-            if (!currentVariable && gWarnUndefinedScriptVariables)
-               warnUndefinedElement(text);
-            return;
-         }
-      }
-      // A local array, a long index or the array itself (`$a[""]`): by the interned name.
-      selectElementByName(text, create);
-   }
-
-   // The selected variable's value (the interpreter's variable-register operations).
-   S32 getIntVariable() const { return currentVariable ? currentVariable->asInt() : 0; }
-   F32 getFloatVariable() const { return currentVariable ? currentVariable->asFloat() : 0.0f; }
-   const char* getStringVariable() const { return currentVariable ? currentVariable->asText() : ""; }
-   void setIntVariable(S32 value)
-   {
-      if (currentVariable)
-         currentVariable->assignInt(value);
-   }
-   void setFloatVariable(F32 value)
-   {
-      if (currentVariable)
-         currentVariable->assignFloat(value);
-   }
-   void setStringVariable(const char* value)
-   {
-      if (currentVariable)
-         currentVariable->assignText(value);
-   }
-
-private:
-   [[gnu::noinline]] void popFrameWithBuckets();
-   [[gnu::noinline]] void selectElementByName(const char* text, bool create);
-   [[gnu::noinline]] static void warnUndefinedElement(const char* text);
-   /// Popped frames for reuse, linked through `VariableTable::nextInPool`.
-   VariableTable* framePool = nullptr;
-   /// stack.last(), kept at hand: every local variable access starts from it.
-   VariableTable* innermost = nullptr;
-   /// Calls so far (the globals are activation 0).
-   U64 activations = 0;
-
-   VariableTable* takeFrame()
-   {
-      VariableTable* frame = framePool;
-      if (!frame) [[unlikely]]
-         return newFrame();
-      framePool = frame->nextInPool;
-      return frame;
-   }
-   VariableTable* newFrame();
-   /// Frees the pooled frames and variables.
-   void releasePools();
-};
-
-/// `$Con::warnUndefinedVariables`: warn when script reads a variable that does not exist.
-extern bool gWarnUndefinedScriptVariables;
-
+   /// The call depth of the running script while it traces its calls, 0 otherwise: traced output
+   /// is indented by it. Null until the first interpreter installs it (nothing traces before).
+   extern U32 (*traceDepth)();
+}

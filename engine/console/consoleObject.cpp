@@ -3,7 +3,7 @@
 #include "console/classChecksum.h"
 #include "console/console.h"
 #include "console/consoleInternal.h"
-#include "script/stringStack.h"
+#include "core/bitStream.h"
 #include "core/stringTable.h"
 
 #include <algorithm>
@@ -210,6 +210,19 @@ U32 AbstractClassRep::getClassIdBitSize(U32 group, U32 type)
    if (group >= NetClassGroupsCount || type >= NetClassTypesCount)
       return 0;
    return gClassIdTables[group][type].bitSize;
+}
+
+void AbstractClassRep::writeClassId(BitStream* stream, U32 classId, U32 classType, U32 classGroup)
+{
+   stream->writeInt(S32(classId), S32(getClassIdBitSize(classGroup, classType)));
+}
+
+S32 AbstractClassRep::readClassId(BitStream* stream, U32 classType, U32 classGroup)
+{
+   const S32 id = stream->readInt(S32(getClassIdBitSize(classGroup, classType)));
+   if (U32(id) >= getClassCount(classGroup, classType))
+      return -1;
+   return id;
 }
 
 //------------------------------------------------------------------------------------------------

@@ -47,6 +47,7 @@
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #define Offset(member, ClassName) U32(offsetof(ClassName, member))
 
+class BitStream;
 class ConsoleObject;
 class Namespace;
 struct FieldEnumTable;
@@ -172,6 +173,10 @@ public:
    static AbstractClassRep* getClassById(U32 group, U32 type, U32 classId);
    /// Bits needed for a class id of that (group, type) pair.
    static U32 getClassIdBitSize(U32 group, U32 type);
+   /// A class id in a packet, in the width of that (group, type) pair.
+   static void writeClassId(BitStream* stream, U32 classId, U32 classType, U32 classGroup);
+   /// -1 when the value read is not a class id of that pair.
+   static S32 readClassId(BitStream* stream, U32 classType, U32 classGroup);
 
 protected:
    /// Links the class namespace under its parent's, then declares the fields.

@@ -11,10 +11,10 @@
 #include "core/dataChunker.h"
 #include "core/fileStream.h"
 #include "core/stringFunctions.h"
+#include "platform/consoleHook.h"
 #include "platform/platformClipboard.h"
 #include "platform/platformMutex.h"
 #include "platform/platformTime.h"
-#include "script/interpreter.h"
 
 #include <atomic>
 #include <cstdio>
@@ -117,6 +117,8 @@ namespace
 
 namespace ConsoleOutput
 {
+   U32 (*traceDepth)() = nullptr;
+
    void setActive(bool active)
    {
       gActive = active;
@@ -151,9 +153,10 @@ void Con::emit(U32 level, S32 type, const char* format, va_list arguments)
 
    char buffer[PrintBufferSize];
    U32 indentation = 0;
-   if (Interpreter::running().frames.tracing && isMainThread())
+   const U32 depth = ConsoleOutput::traceDepth && isMainThread() ? ConsoleOutput::traceDepth() : 0;
+   if (depth)
    {
-      indentation = 3 * Interpreter::running().frames.stack.size();
+      indentation = 3 * depth;
       if (indentation > MaxTraceIndentation)
          indentation = MaxTraceIndentation;
       std::memset(buffer, ' ', indentation);
@@ -188,6 +191,20 @@ void Con::emit(U32 level, S32 type, const char* format, va_list arguments)
    }
 
    gActive = wasActive;
+}
+
+// The platform services and the core library below the console print and read their preferences
+// through the hook; it is set before main, so their messages take the same road as everyone's.
+namespace
+{
+   [[maybe_unused]] const bool gHookInstalled = [] {
+      static_assert(S32(ConsoleHook::Normal) == ConsoleLogEntry::Normal);
+      static_assert(S32(ConsoleHook::Warning) == ConsoleLogEntry::Warning);
+      static_assert(S32(ConsoleHook::Error) == ConsoleLogEntry::Error);
+      static_assert(ConsoleHook::AssertMessage == ConsoleLogEntry::Assert);
+      ConsoleHook::install({ &Con::isActive, &Con::emit, &Con::getVariable, &Con::setVariable, &Con::evaluate });
+      return true;
+   }();
 }
 
 #define DEFINE_PRINT(name, level, type)      \

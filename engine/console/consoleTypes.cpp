@@ -1,9 +1,7 @@
 #include "console/consoleTypes.h"
 
 #include "console/console.h"
-#include "sim/simBase.h"
 #include "console/fileNameExpansion.h"
-#include "script/stringStack.h"
 #include "core/color.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
@@ -389,43 +387,6 @@ CONSOLE_TYPE_SET(TypeBoolVector)
          list.push_back(Str::toBool(argv[i]));
    else
       Con::print("Vector<bool> must be set as { a, b, c, ... } or \"a b c ...\"");
-}
-
-//------------------------------------------------------------------------------------------------
-// Object pointers: watched, so a deleted object never leaves a dangling field behind.
-
-IMPLEMENT_CONSOLE_TYPE(TypeSimObjectPtr, SimObjectPtr, "SimObjectPtr")
-CONSOLE_TYPE_GET(TypeSimObjectPtr)
-{
-   SimObject* object = static_cast<SimObjectPtr*>(dataPtr)->get();
-   if (!object)
-      return "";
-   if (object->getName())
-      return formatBuffer(256, "%s", object->getName());
-   return formatBuffer(256, "%d", S32(object->getId()));
-}
-CONSOLE_TYPE_SET(TypeSimObjectPtr)
-{
-   if (argc == 1)
-      *static_cast<SimObjectPtr*>(dataPtr) = Sim::findObject(argv[0]);
-   else
-      Con::print("(TypeSimObjectPtr) Cannot set multiple args to a single S32.");
-}
-
-IMPLEMENT_CONSOLE_TYPE(TypeSimObjectName, SimObjectPtr, "SimObjectPtr")
-CONSOLE_TYPE_GET(TypeSimObjectName)
-{
-   SimObject* object = static_cast<SimObjectPtr*>(dataPtr)->get();
-   if (!object || !object->getName())
-      return "";
-   return formatBuffer(128, "%s", object->getName());
-}
-CONSOLE_TYPE_SET(TypeSimObjectName)
-{
-   if (argc == 1)
-      *static_cast<SimObjectPtr*>(dataPtr) = Sim::findObject(argv[0]);
-   else
-      Con::print("(TypeSimObjectName) Cannot set multiple args to a single S32.");
 }
 
 //------------------------------------------------------------------------------------------------

@@ -11,4 +11,8 @@ namespace Con
    void escapeString(char* destination, const char* source);
    /// Decodes escapes in place; false on a malformed escape.
    bool unescapeString(char* text);
+   /// True when `text` reads whole as one plain script identifier (a letter or '_', then letters,
+   /// digits and '_', and no keyword): a writer of script text may put it into code unquoted.
+   /// The lexer, which owns the keywords, answers it.
+   bool isScriptIdentifier(const char* text);
 }

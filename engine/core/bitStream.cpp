@@ -1,6 +1,5 @@
 #include "core/bitStream.h"
 
-#include "console/consoleObject.h"
 #include "core/crc.h"
 #include "core/tVector.h"
 #include "platform/platformMemory.h"
@@ -322,19 +321,6 @@ void BitStream::writeIntInRange(S32 value, S32 min, S32 max)
 S32 BitStream::readIntInRange(S32 min, S32 max)
 {
    return S32(U32(min) + U32(readInt(bitsForRange(min, max))));
-}
-
-void BitStream::writeClassId(U32 classId, U32 classType, U32 classGroup)
-{
-   writeInt(S32(classId), S32(AbstractClassRep::getClassIdBitSize(classGroup, classType)));
-}
-
-S32 BitStream::readClassId(U32 classType, U32 classGroup)
-{
-   const S32 id = readInt(S32(AbstractClassRep::getClassIdBitSize(classGroup, classType)));
-   if (U32(id) >= AbstractClassRep::getClassCount(classGroup, classType))
-      return -1;
-   return id;
 }
 
 void BitStream::writeFloat(F32 f, S32 bitCount)

@@ -85,11 +85,6 @@ public:
    S32 readIntInRange(S32 min, S32 max);
    static S32 bitsForRange(S32 min, S32 max);
 
-   /// A class id in the width the class registry gives for (classGroup, classType).
-   void writeClassId(U32 classId, U32 classType, U32 classGroup);
-   /// -1 when the value is not a class id of that pair.
-   S32 readClassId(U32 classType, U32 classGroup);
-
    // ---- quantised floats (1 to 31 bits; values truncate toward zero) --------------------------
    void writeFloat(F32 f, S32 bitCount);   ///< f in 0..1
    F32 readFloat(S32 bitCount);

@@ -1,6 +1,6 @@
 #include "core/resManager.h"
 
-#include "console/console.h"
+#include "platform/consoleHook.h"
 #include "core/crc.h"
 #include "core/fileStream.h"
 #include "core/findMatch.h"
@@ -105,7 +105,7 @@ namespace
    void loadExcludedDirectories()
    {
       Platform::clearExcludedDirectories();
-      std::string list = Con::getVariable(kExcludedDirectoriesVariable);
+      std::string list = ConsoleHook::getVariable(kExcludedDirectoriesVariable);
       size_t start = 0;
       while (start <= list.size())
       {
@@ -273,8 +273,9 @@ namespace
                *p = '/';
          if (leavesArchiveFolder(entryName))
          {
-            Con::warn("ResourceManager::addPath - %s: entry '%s' is not mounted: its name leaves the archive's folder.",
-                      archiveName.c_str(), entryName);
+            ConsoleHook::warn(
+               "ResourceManager::addPath - %s: entry '%s' is not mounted: its name leaves the archive's folder.",
+               archiveName.c_str(), entryName);
             continue;
          }
 
@@ -362,7 +363,7 @@ ResourceInstance* ResourceObject::construct(ResourceObject* object, bool compute
    ResourceInstance* instance = nullptr;
    RESOURCE_CREATE_FN create = ResourceManager::getCreateFunction(object->name);
    if (!create)
-      Con::error("ResourceObject::construct: NULL resource create function for '%s'.", object->name);
+      ConsoleHook::error("ResourceObject::construct: NULL resource create function for '%s'.", object->name);
    else
    {
       stream->setPosition(0);
@@ -392,8 +393,8 @@ void ResourceManager::create()
    if (!StringTable)
       _StringTable::create();
    gState = new ManagerState;
-   if (!*Con::getVariable(kExcludedDirectoriesVariable))
-      Con::setVariable(kExcludedDirectoriesVariable, ".svn;CVS");
+   if (!*ConsoleHook::getVariable(kExcludedDirectoriesVariable))
+      ConsoleHook::setVariable(kExcludedDirectoriesVariable, ".svn;CVS");
 }
 
 void ResourceManager::destroy()
@@ -586,14 +587,14 @@ bool ResourceManager::readWhole(ResourceObject* object, std::string& bytes)
    const std::string name = std::string(object->path ? object->path : "") + "/" + object->name;
    if (!complete)
    {
-      Con::error("ResourceManager::readWhole - %s ends before the %u bytes it claims.", name.c_str(), size);
+      ConsoleHook::error("ResourceManager::readWhole - %s ends before the %u bytes it claims.", name.c_str(), size);
       bytes.clear();
       return false;
    }
    if (object->isZipEntry() && object->mCentralDir &&
        ~crc32Update(bytes.data(), U32(bytes.size()), 0xFFFFFFFFu) != object->mCentralDir->mCRC32)
    {
-      Con::error("ResourceManager::readWhole - %s is damaged: its CRC-32 does not match.", name.c_str());
+      ConsoleHook::error("ResourceManager::readWhole - %s is damaged: its CRC-32 does not match.", name.c_str());
       bytes.clear();
       return false;
    }
@@ -612,7 +613,7 @@ Stream* ResourceManager::openStream(ResourceObject* object)
    if (!object || !gState)
       return nullptr;
    if (gState->logFileAccess)
-      Con::print("FILE ACCESS: %s/%s", object->path ? object->path : "", object->name);
+      ConsoleHook::print("FILE ACCESS: %s/%s", object->path ? object->path : "", object->name);
 
    if (object->isFile())
    {
@@ -835,7 +836,7 @@ void ResourceManager::setModPaths(U32 count, const char** paths)
 
       if (!valid)
       {
-         Con::error("setModPaths: invalid mod path directory name: '%s'", modPath);
+         ConsoleHook::error("setModPaths: invalid mod path directory name: '%s'", modPath);
          continue;
       }
       addPath(modPath, false, false);
@@ -972,63 +973,4 @@ bool ResourceManager::takeNotFoundList(Vector<char*>& names)
    }
    gState->missingFiles.clear();
    return true;
-}
-
-// ---- script functions ----------------------------------------------------------------------------
-
-CONSOLE_FUNCTION(addResPath, void, 2, 3, "(path, [ignoreZips=false]) Add a path to the resource manager")
-{
-   ResourceManager::addPath(argv[1], true, argc > 2 && Str::toBool(argv[2]));
-}
-
-CONSOLE_FUNCTION(removeResPath, void, 2, 2,
-                 "(pathExpression) Remove a path from the resource manager. Path is an expression as in "
-                 "findFirstFile()")
-{
-   ResourceManager::removePath(argv[1]);
-}
-
-CONSOLE_FUNCTION(setModPaths, void, 2, 2,
-                 "( path ) Use the setModPaths function to set the current mod path to the value specified in "
-                 "path.\n@param path A string containing a semi-colon (;) separated list of game and mod "
-                 "paths.\n@return No return value.\n@sa getModPaths")
-{
-   char buffer[512];
-   std::snprintf(buffer, sizeof(buffer), "%s", argv[1]);
-   std::vector<const char*> paths;
-   char* start = buffer;
-   for (char* p = buffer;; ++p)
-   {
-      if (*p == ';' || *p == 0)
-      {
-         const bool end = *p == 0;
-         *p = 0;
-         if (*start)
-            paths.push_back(start);
-         if (end)
-            break;
-         start = p + 1;
-      }
-   }
-   ResourceManager::setModPaths(U32(paths.size()), paths.data());
-}
-
-CONSOLE_FUNCTION(getModPaths, const char*, 1, 1,
-                 "() Use the getModPaths function to get the current mod path information.\n@return Returns a "
-                 "string equivalent to the complete current mod path, that is all pads that are visible to the "
-                 "file manager.\n@sa setModPaths")
-{
-   return ResourceManager::getModPaths();
-}
-
-CONSOLE_FUNCTION(purgeResources, void, 1, 1,
-                 "() Use the purgeResources function to purge all game resources.\n@return No return value.\n@sa "
-                 "clearTextureHolds, dumpResourceStats, dumpTextureStats, flushTextureCache")
-{
-   ResourceManager::purge();
-}
-
-CONSOLE_FUNCTION(isUsingVFS, bool, 1, 1, "()\n@return Returns true if using Virtual File System")
-{
-   return ResourceManager::isUsingVFS();
 }

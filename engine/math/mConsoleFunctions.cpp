@@ -1,7 +1,7 @@
 // The script math functions: vectors and transforms as text, random numbers and general math.
 
 #include "console/console.h"
-#include "script/stringStack.h"
+#include "console/numberText.h"
 #include "core/stringFunctions.h"
 #include "math/mAngAxis.h"
 #include "math/mBox.h"

@@ -1,6 +1,5 @@
 #include "math/mathText.h"
 
-#include "script/stringStack.h"
 
 #include <cstdarg>
 #include <cstdio>

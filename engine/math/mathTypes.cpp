@@ -1,7 +1,7 @@
 #include "math/mathTypes.h"
 
 #include "console/console.h"
-#include "script/stringStack.h"
+#include "console/numberText.h"
 #include "core/tVector.h"
 #include "math/mAngAxis.h"
 #include "math/mBox.h"

@@ -183,8 +183,8 @@ void NetConnection::writeEvents(BitStream* stream, PacketRecord* record)
       if (!mUnorderedSendHead)
          mUnorderedSendTail = nullptr;
       stream->writeFlag(true);
-      stream->writeClassId(U32(node->event->getClassRep()->getClassId(classGroup)),
-                           AbstractClassRep::NetClassTypeEvent, classGroup);
+      AbstractClassRep::writeClassId(stream, U32(node->event->getClassRep()->getClassId(classGroup)),
+                                     AbstractClassRep::NetClassTypeEvent, classGroup);
       node->event->pack(this, stream);
       appendToRecord(node);
    }
@@ -202,8 +202,8 @@ void NetConnection::writeEvents(BitStream* stream, PacketRecord* record)
       if (!stream->writeFlag(node->sequence == previousSequence + 1))
          stream->writeInt(node->sequence & EventSequenceMask, EventSequenceBits);
       previousSequence = node->sequence;
-      stream->writeClassId(U32(node->event->getClassRep()->getClassId(classGroup)),
-                           AbstractClassRep::NetClassTypeEvent, classGroup);
+      AbstractClassRep::writeClassId(stream, U32(node->event->getClassRep()->getClassId(classGroup)),
+                                     AbstractClassRep::NetClassTypeEvent, classGroup);
       node->event->pack(this, stream);
       appendToRecord(node);
    }
@@ -255,7 +255,7 @@ void NetConnection::readEvents(BitStream* stream)
             sequence += EventSequenceMask + 1;
       }
 
-      const S32 classId = stream->readClassId(AbstractClassRep::NetClassTypeEvent, classGroup);
+      const S32 classId = AbstractClassRep::readClassId(stream, AbstractClassRep::NetClassTypeEvent, classGroup);
       if (!stream->isValid() || classId < 0)
       {
          setLastError("Invalid packet.");

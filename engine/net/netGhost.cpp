@@ -468,8 +468,8 @@ void NetConnection::writeGhosts(BitStream* stream, PacketRecord* record)
          stream->writeFlag(false);
          if (ghost->flags & GhostInfo::NotCreated)
          {
-            stream->writeClassId(U32(ghost->object->getClassRep()->getClassId(classGroup)),
-                                 AbstractClassRep::NetClassTypeObject, classGroup);
+            AbstractClassRep::writeClassId(stream, U32(ghost->object->getClassRep()->getClassId(classGroup)),
+                                           AbstractClassRep::NetClassTypeObject, classGroup);
             ghost->flags &= ~U32(GhostInfo::NotCreated);
             ghost->flags |= GhostInfo::Creating;
             ref->flags = GhostInfo::Creating;
@@ -641,7 +641,7 @@ void NetConnection::readGhosts(BitStream* stream)
             return;
          }
       }
-      const S32 classId = stream->readClassId(AbstractClassRep::NetClassTypeObject, classGroup);
+      const S32 classId = AbstractClassRep::readClassId(stream, AbstractClassRep::NetClassTypeObject, classGroup);
       ConsoleObject* made = (stream->isValid() && classId >= 0)
                                ? ConsoleObject::createById(classGroup, AbstractClassRep::NetClassTypeObject, U32(classId))
                                : nullptr;

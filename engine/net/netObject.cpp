@@ -198,8 +198,8 @@ void GhostAlwaysObjectEvent::pack(NetConnection* connection, BitStream* stream)
    stream->writeInt(S32(mGhostIndex), NetConnection::GhostIdBitSize);
    if (stream->writeFlag(object != nullptr))
    {
-      stream->writeClassId(U32(object->getClassRep()->getClassId(classGroup)), AbstractClassRep::NetClassTypeObject,
-                           classGroup);
+      AbstractClassRep::writeClassId(stream, U32(object->getClassRep()->getClassId(classGroup)),
+                                     AbstractClassRep::NetClassTypeObject, classGroup);
       object->packUpdate(connection, 0xFFFFFFFF, stream);
    }
 }
@@ -214,7 +214,7 @@ void GhostAlwaysObjectEvent::unpack(NetConnection* connection, BitStream* stream
       mObject = new NetObject;
       return;
    }
-   const S32 classId = stream->readClassId(AbstractClassRep::NetClassTypeObject, classGroup);
+   const S32 classId = AbstractClassRep::readClassId(stream, AbstractClassRep::NetClassTypeObject, classGroup);
    ConsoleObject* made = (stream->isValid() && classId >= 0)
                             ? ConsoleObject::createById(classGroup, AbstractClassRep::NetClassTypeObject, U32(classId))
                             : nullptr;

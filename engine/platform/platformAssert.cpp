@@ -1,6 +1,6 @@
 #include "platform/platformAssert.h"
 
-#include "console/console.h"
+#include "platform/consoleHook.h"
 #include "core/stringFunctions.h"
 #include "host/debugger.h"
 #include "host/messageBox.h"
@@ -71,16 +71,18 @@ bool PlatformAssert::processAssert(Type type, const char* filename, U32 lineNumb
       Platform::debugBreak(); // an assertion raised while handling another
    processing = true;
 
-   if (Con::isActive())
+   if (ConsoleHook::isActive())
    {
       if (type == Warning)
       {
-         Con::warnTyped(1, "%s: (%s @ %ld) %s", typeName(type), filename, long(lineNumber), message);
+         ConsoleHook::emit(ConsoleHook::Warning, ConsoleHook::AssertMessage, "%s: (%s @ %ld) %s", typeName(type),
+                           filename, long(lineNumber), message);
          processing = false;
          return true;
       }
-      Con::errorTyped(1, "%s: (%s @ %ld) %s", typeName(type), filename, long(lineNumber), message);
-      if (Con::getBoolVariable("$FP::DisableAsserts", false))
+      ConsoleHook::emit(ConsoleHook::Error, ConsoleHook::AssertMessage, "%s: (%s @ %ld) %s", typeName(type), filename,
+                        long(lineNumber), message);
+      if (ConsoleHook::getBoolVariable("$FP::DisableAsserts", false))
          endProcess(1);
    }
    else if (type == Warning)

@@ -4,7 +4,7 @@
 // sanitizers must see every allocation).
 #include "platform/platformMemory.h"
 
-#include "console/console.h"
+#include "platform/consoleHook.h"
 #include "platform/memoryManager.h"
 #include "platform/threadHeapCache.h"
 
@@ -139,7 +139,7 @@ void Memory::fill(void* dst, U8 value, std::size_t count)
 
 void Memory::freeMemoryDump()
 {
-   MemoryManager::global().dumpFreeStatistics([](const char* line) { Con::print("%s", line); });
+   MemoryManager::global().dumpFreeStatistics([](const char* line) { ConsoleHook::print("%s", line); });
 }
 
 void Memory::setBreakAlloc(U32 allocationNumber)
@@ -257,15 +257,3 @@ void operator delete[](void* ptr, std::align_val_t alignment, const std::nothrow
    releaseAligned(ptr, alignment);
 }
 #endif
-
-CONSOLE_FUNCTION_GROUP_BEGIN(Memory, "Memory manager utility functions.");
-
-CONSOLE_FUNCTION(FreeMemoryDump, void, 1, 1,
-                 "() Use the freeMemoryDump function to dump the current 'memory free' statistics to the console.\n"
-                 "This does not print how much memory is free, but rather an analysis of 'free chunks' of memory\n"
-                 "@return No return value.")
-{
-   Memory::freeMemoryDump();
-}
-
-CONSOLE_FUNCTION_GROUP_END(Memory);

@@ -1,13 +1,13 @@
 #include "platform/profiler.h"
 
-#include "console/console.h"
-#include "core/fileStream.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
 #include "host/clock.h"
 #include "host/thread.h"
+#include "platform/consoleHook.h"
 #include "platform/platformAssert.h"
+#include "platform/platformFile.h"
 #include "platform/platformMemory.h"
 
 #include <algorithm>
@@ -230,16 +230,16 @@ namespace
 
    struct DumpTarget
    {
-      FileStream* file = nullptr;
+      File* file = nullptr;
       void line(const char* text)
       {
          if (file)
          {
-            file->writeBytes(U32(std::strlen(text)), text);
-            file->writeBytes(1, "\n");
+            file->write(U32(std::strlen(text)), text);
+            file->write(1, "\n");
          }
          else
-            Con::print("%s", text);
+            ConsoleHook::print("%s", text);
       }
    };
 
@@ -302,13 +302,13 @@ void Profiler::dump()
       return S64(a->mTotalTime - a->mSubTime) > S64(b->mTotalTime - b->mSubTime);
    });
 
-   FileStream* file = nullptr;
+   File* file = nullptr;
    if (mDumpToFile)
    {
-      file = new FileStream;
-      if (!file->open(mDumpFileName, FileStream::Write))
+      file = new File;
+      if (file->open(mDumpFileName, File::Write) != File::Ok)
       {
-         Con::error("Profiler::dump - could not open \"%s\" for writing", mDumpFileName);
+         ConsoleHook::error("Profiler::dump - could not open \"%s\" for writing", mDumpFileName);
          delete file;
          file = nullptr;
       }
@@ -348,49 +348,3 @@ void Profiler::dump()
    mStackDepth--;
    mEnabled = wasEnabled;
 }
-
-// ---- script functions -------------------------------------------------------------------------
-
-CONSOLE_FUNCTION_GROUP_BEGIN(Profiler, "Profiler functionality.");
-
-CONSOLE_FUNCTION(profilerMarkerEnable, void, 3, 3,
-                 "(string markerName, bool enable) Enables (or disables) a marker for the profiler\n"
-                 "@param markerName The name of the marker to (un)set\n"
-                 "@param enable Boolean value. Set if true, unset if false\n"
-                 "@return No Return Value")
-{
-   if (gProfiler)
-      gProfiler->enableMarker(argv[1], Str::toBool(argv[2]));
-}
-
-CONSOLE_FUNCTION(profilerEnable, void, 2, 2,
-                 "( enable ) Use the profileEnable function to enable (or disable) engine profiling.\n"
-                 "@param enable A boolean value. If set to true and the engine was compiled with DEBUG specified, "
-                 "engine profiling is enabled, otherwise it is disabled.\n"
-                 "@return No return value.")
-{
-   if (gProfiler)
-      gProfiler->enableProfiling(Str::toBool(argv[1]));
-}
-
-CONSOLE_FUNCTION(profilerDump, void, 1, 1,
-                 "() Use the profilerDump function to dump engine profile statistics to the console.\n"
-                 "@return No return value")
-{
-   if (gProfiler)
-      gProfiler->dumpToConsole();
-}
-
-CONSOLE_FUNCTION(profilerDumpToFile, void, 2, 2, "(string filename) Dump profiling stats to a file.")
-{
-   if (gProfiler)
-      gProfiler->dumpToFile(argv[1]);
-}
-
-CONSOLE_FUNCTION(profilerReset, void, 1, 1, "Resets the profiler, clearing all of its data.")
-{
-   if (gProfiler)
-      gProfiler->reset();
-}
-
-CONSOLE_FUNCTION_GROUP_END(Profiler);

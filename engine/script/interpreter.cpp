@@ -25,6 +25,10 @@ Interpreter& Interpreter::makeFirst()
    // Made once and kept for the whole process: native code may reach it until the very end, from
    // static destructors too.
    sRunning = new Interpreter;
+   ConsoleOutput::traceDepth = [] {
+      const EvalState& frames = running().frames;
+      return frames.tracing ? frames.stack.size() : 0;
+   };
    return *sRunning;
 }
 

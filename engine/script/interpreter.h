@@ -5,6 +5,7 @@
 // script/interpreterRegisters.h, which only the interpreter includes.
 
 #include "console/consoleInternal.h"
+#include "script/evalState.h"
 #include "platform/types.h"
 #include "script/stringStack.h"
 

@@ -549,3 +549,8 @@ namespace Script
       Con::setVariable("$ScriptErrorHash", hash);
    }
 }
+
+bool Con::isScriptIdentifier(const char* text)
+{
+   return Script::isIdentifier(text);
+}

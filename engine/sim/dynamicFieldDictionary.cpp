@@ -2,7 +2,7 @@
 #include "sim/simObject.h"
 
 #include "platform/platformMemory.h"
-#include "script/stringStack.h"
+#include "console/numberText.h"
 
 #include <cstring>
 

@@ -4,7 +4,6 @@
 #include "console/consoleInternal.h"
 #include "sim/simObject.h"
 #include "core/stringTable.h"
-#include "script/interpreter.h"
 
 #include <cstring>
 #include <string>
@@ -61,7 +60,7 @@ const char* SimConsoleEvent::run(SimObject* object)
       if (!nameSpace)
          return "";
       Namespace::Entry* entry = nameSpace->lookup(functionName);
-      return entry ? entry->execute(mArgc, argv, &Interpreter::running().frames) : "";
+      return entry ? entry->execute(mArgc, argv) : "";
    }
    return Con::executeFunction(mArgc, argv);
 }

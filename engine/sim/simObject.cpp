@@ -7,7 +7,7 @@
 #include "sim/simBase.h"
 #include "sim/simDictionary.h"
 #include "console/fileNameExpansion.h"
-#include "script/stringStack.h"
+#include "console/numberText.h"
 #include "platform/platformFile.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"

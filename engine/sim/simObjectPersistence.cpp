@@ -6,7 +6,6 @@
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
 #include "console/stringEscapes.h"
-#include "script/scriptLexer.h"
 #include "console/fileNameExpansion.h"
 #include "sim/simBase.h"
 #include "core/fileStream.h"
@@ -144,7 +143,7 @@ void SimObject::writeFields(Stream& stream, U32 depth)
          continue;
       // The name goes into the file as code: one that would not read back as a single name could
       // end the block and run anything after it when the file is executed.
-      if (!Script::isIdentifier(it->name))
+      if (!Con::isScriptIdentifier(it->name))
       {
          Con::warn("SimObject::save - (%d) field \"%s\" is not a plain name and is not saved.", S32(getId()),
                    it->name);
@@ -167,7 +166,7 @@ void SimObject::writeBlockStart(Stream& stream, U32 depth)
    writeText(stream, getClassName());
    writeText(stream, "(");
    const char* name = getName();
-   if (name && *name && !Script::isIdentifier(name))
+   if (name && *name && !Con::isScriptIdentifier(name))
    {
       // Written unquoted, such a name could carry code into the file: the object goes without it.
       Con::warn("SimObject::save - (%d) the name \"%s\" is not a plain name; the object is saved without it.",

@@ -2,7 +2,6 @@
 
 #include "console/console.h"
 #include "sim/simManager.h"
-#include "script/stringStack.h"
 #include "core/stream.h"
 #include "core/stringFunctions.h"
 

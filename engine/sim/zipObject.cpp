@@ -4,7 +4,6 @@
 #include "sim/simFileNames.h"
 #include "sim/simManager.h"
 #include "sim/streamObject.h"
-#include "script/stringStack.h"
 #include "core/stringFunctions.h"
 #include "core/zip/zipArchive.h"
 

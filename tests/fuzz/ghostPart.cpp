@@ -49,8 +49,8 @@ namespace
          part.writeFlag(true);
          part.writeInt(S32(index), 12);
          part.writeFlag(false);
-         part.writeClassId(U32(AbstractClassRep::findClassRep(className)->getClassId(0)),
-                           AbstractClassRep::NetClassTypeObject, 0);
+         AbstractClassRep::writeClassId(&part, U32(AbstractClassRep::findClassRep(className)->getClassId(0)),
+                                        AbstractClassRep::NetClassTypeObject, 0);
          part.writeString(text);
          part.writeFlag(false);
          feed(bytes, part.getPosition());

@@ -92,7 +92,8 @@ namespace
       void add(NetEvent* event, NetConnection* connection)
       {
          stream.writeFlag(true);
-         stream.writeClassId(U32(event->getClassRep()->getClassId(0)), AbstractClassRep::NetClassTypeEvent, 0);
+         AbstractClassRep::writeClassId(&stream, U32(event->getClassRep()->getClassId(0)),
+                                        AbstractClassRep::NetClassTypeEvent, 0);
          event->pack(connection, &stream);
          delete event;
       }

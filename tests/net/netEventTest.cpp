@@ -391,14 +391,14 @@ namespace
       void event(AbstractClassRep* rep)
       {
          stream.writeFlag(true);
-         stream.writeClassId(classIdOf(rep), AbstractClassRep::NetClassTypeEvent, 0);
+         AbstractClassRep::writeClassId(&stream, classIdOf(rep), AbstractClassRep::NetClassTypeEvent, 0);
       }
       void ordered(AbstractClassRep* rep, S32 sequence)
       {
          stream.writeFlag(true);
          stream.writeFlag(false);
          stream.writeInt(sequence & 127, 7);
-         stream.writeClassId(classIdOf(rep), AbstractClassRep::NetClassTypeEvent, 0);
+         AbstractClassRep::writeClassId(&stream, classIdOf(rep), AbstractClassRep::NetClassTypeEvent, 0);
       }
       void counted(U32 number, bool ordered)
       {

@@ -61,61 +61,11 @@ GL_ALLOWED_FILES = {
     "gui/core/guiCanvasRender.cpp": "front/back buffer choice and finishing the frame",
 }
 
-# Includes that still run against the layer order, each with the reason it is still there. The
-# list only shrinks: an entry whose include is gone is reported, so it is removed with the fix.
+# Includes that run against the layer order, each with the reason it is still there: none now,
+# and it should stay that way (a lower layer reaches a higher one through a hook the higher one
+# installs, as platform/consoleHook.h does). The checker's own cases exercise the mechanism.
 # (includer, included) relative to engine/.
-KNOWN_CROSSINGS = {
-    # The return buffers: bindings write their results into the interpreter's string stack, which
-    # they reach through its own header until return buffers have an interface of their own on
-    # the console's floor.
-    **{(includer, "script/stringStack.h"): "return buffers on the string stack" for includer in (
-        "console/console.cpp", "console/consoleNamespace.cpp", "console/consoleObject.cpp",
-        "console/consoleTypes.cpp", "console/consoleVariables.cpp", "math/mConsoleFunctions.cpp",
-        "math/mathText.cpp", "math/mathTypes.cpp",
-        "sim/dynamicFieldDictionary.cpp", "sim/simObject.cpp", "sim/streamObject.cpp", "sim/zipObject.cpp")},
-    # The console's runtime: the evaluation entry points (Con::evaluate, executef on an object),
-    # the namespaces that hold code blocks and the evaluation state whose current object is an
-    # object live in console/ beside the binding interface, so they reach the language and the
-    # object model above it. They belong with the language.
-    ("console/console.cpp", "script/codeBlock.h"): "the console's runtime",
-    ("console/console.cpp", "sim/simEvent.h"): "the console's runtime",
-    ("console/console.cpp", "sim/simManager.h"): "the console's runtime",
-    ("console/console.cpp", "sim/simObject.h"): "the console's runtime",
-    ("console/console.cpp", "sim/simSet.h"): "the console's runtime",
-    ("console/consoleDoc.cpp", "script/codeBlock.h"): "the console's runtime",
-    ("console/consoleInternal.h", "sim/checkedObjectPtr.h"): "the console's runtime",
-    ("console/consoleInternal.h", "sim/simObject.h"): "the console's runtime",
-    ("console/consoleNamespace.cpp", "script/codeBlock.h"): "the console's runtime",
-    ("console/consoleTypes.cpp", "sim/simBase.h"): "the object-reference console types",
-    # The variable frames and globals belong to the running interpreter, which the console's
-    # variables, namespaces, output and string functions reach through its header.
-    **{(includer, "script/interpreter.h"): "the console's runtime" for includer in (
-        "console/console.cpp", "console/consoleNamespace.cpp", "console/consoleOutput.cpp",
-        "console/consoleVariables.cpp", "console/stringFunctionsScript.cpp")},
-    # A scheduled call runs its script on the running interpreter.
-    ("sim/simEvent.cpp", "script/interpreter.h"): "the console's runtime",
-    ("console/fileSystemFunctions.cpp", "script/codeBlock.h"): "the console's runtime (compiled-file names)",
-    # An object's persistent name must be a script identifier when it is written out.
-    ("sim/simObjectPersistence.cpp", "script/scriptLexer.h"): "the identifier rule of the lexer",
-    # Services below the console that report to it and read its preferences ($pref variables,
-    # errors on the console); the reporting would go through a hook registered from above.
-    ("core/resManager.cpp", "console/console.h"): "reports and preferences",
-    ("core/zip/zipArchive.cpp", "console/console.h"): "reports and preferences",
-    ("core/zip/zipPassword.cpp", "console/console.h"): "reports and preferences",
-    ("platform/platformAssert.cpp", "console/console.h"): "reports and preferences",
-    ("platform/platformMemory.cpp", "console/console.h"): "reports and preferences",
-    ("platform/platformVideo.cpp", "console/console.h"): "reports and preferences",
-    ("platform/platformVideo.cpp", "console/returnBuffers.h"): "bindings beside their service",
-    # A packet names an object's class by its class id, which the class registry hands out.
-    ("core/bitStream.cpp", "console/consoleObject.h"): "class ids in packets",
-    # The services' console functions and variables, defined beside the services they bind.
-    ("platform/gameInterface.cpp", "console/console.h"): "bindings beside their service",
-    ("platform/gameInterface.cpp", "console/consoleTypes.h"): "bindings beside their service",
-    ("platform/gameInterface.cpp", "core/fileStream.h"): "journal files",
-    ("platform/platformRedBook.cpp", "console/console.h"): "bindings beside their service",
-    ("platform/profiler.cpp", "console/console.h"): "bindings beside their service",
-    ("platform/profiler.cpp", "core/fileStream.h"): "the profile dump file",
-}
+KNOWN_CROSSINGS = {}
 SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp", ".inl")
 
 

@@ -1,6 +1,7 @@
 #include "component/behaviors/behaviorComponent.h"
 
 #include "component/behaviors/behaviorTemplate.h"
+#include "component/methodLookup.h"
 #include "component/routedCall.h"
 #include "console/console.h"
 #include "console/consoleInternal.h"

@@ -1,6 +1,6 @@
 #include "core/zip/zipArchive.h"
 
-#include "console/console.h"
+#include "platform/consoleHook.h"
 #include "core/fileStream.h"
 #include "core/zip/compressor.h"
 #include "core/zip/zipCryptStream.h"
@@ -105,14 +105,14 @@ namespace Zip
 
    void ZipArchive::report(const char* format, ...)
    {
-      if (!Con::getBoolVariable("$Pref::Zip::Verbose", false))
+      if (!ConsoleHook::getBoolVariable("$Pref::Zip::Verbose", false))
          return;
       char message[2048];
       va_list arguments;
       va_start(arguments, format);
       std::vsnprintf(message, sizeof(message), format, arguments);
       va_end(arguments);
-      Con::error("%s", message);
+      ConsoleHook::error("%s", message);
    }
 
    // ---- opening and closing -------------------------------------------------------------------
@@ -160,8 +160,9 @@ namespace Zip
       }
       mDamaged = true;
       mStream = nullptr;
-      Con::error("ZipArchive::openArchive - %s: The archive cannot be read completely; it is not opened for writing.",
-                 nameForMessages());
+      ConsoleHook::error(
+         "ZipArchive::openArchive - %s: The archive cannot be read completely; it is not opened for writing.",
+         nameForMessages());
       return false;
    }
 
@@ -454,8 +455,9 @@ namespace Zip
       if (record->mFlags & FileHeader::Encrypted)
       {
          if (record->mCompressMethod == AesMethod)
-            Con::error("ZipArchive::openFile - %s: File %s is AES encrypted, but AES is not supported in this version.",
-                       nameForMessages(), record->mFilename);
+            ConsoleHook::error(
+               "ZipArchive::openFile - %s: File %s is AES encrypted, but AES is not supported in this version.",
+               nameForMessages(), record->mFilename);
          else
          {
             decrypting = new ZipCryptRStream;
@@ -722,8 +724,8 @@ namespace Zip
          if (!newFile->open(newName.c_str(), FileStream::Write))
          {
             delete newFile;
-            Con::error("ZipArchive::closeArchive - %s: Could not create %s; the archive is unchanged.",
-                       nameForMessages(), newName.c_str());
+            ConsoleHook::error("ZipArchive::closeArchive - %s: Could not create %s; the archive is unchanged.",
+                               nameForMessages(), newName.c_str());
             return false;
          }
          destination = newFile;
@@ -766,7 +768,7 @@ namespace Zip
       if (!newFile)
       {
          if (!ok)
-            Con::error("ZipArchive::closeArchive - %s: Could not write the archive.", nameForMessages());
+            ConsoleHook::error("ZipArchive::closeArchive - %s: Could not write the archive.", nameForMessages());
          return ok;
       }
 
@@ -778,8 +780,8 @@ namespace Zip
       if (!ok)
       {
          Platform::deleteFile(newName.c_str());
-         Con::error("ZipArchive::closeArchive - %s: Could not write the archive; the original is kept.",
-                    nameForMessages());
+         ConsoleHook::error("ZipArchive::closeArchive - %s: Could not write the archive; the original is kept.",
+                            nameForMessages());
          return false;
       }
 
@@ -793,16 +795,16 @@ namespace Zip
       if (!Platform::fileRename(mFilename.c_str(), oldName.c_str()))
       {
          Platform::deleteFile(newName.c_str());
-         Con::error("ZipArchive::closeArchive - %s: Could not replace the archive; the original is kept.",
-                    nameForMessages());
+         ConsoleHook::error("ZipArchive::closeArchive - %s: Could not replace the archive; the original is kept.",
+                            nameForMessages());
          return false;
       }
       if (!Platform::fileRename(newName.c_str(), mFilename.c_str()))
       {
          Platform::fileRename(oldName.c_str(), mFilename.c_str());
          Platform::deleteFile(newName.c_str());
-         Con::error("ZipArchive::closeArchive - %s: Could not replace the archive; the original is kept.",
-                    nameForMessages());
+         ConsoleHook::error("ZipArchive::closeArchive - %s: Could not replace the archive; the original is kept.",
+                            nameForMessages());
          return false;
       }
       Platform::deleteFile(oldName.c_str());

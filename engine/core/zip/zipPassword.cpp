@@ -1,6 +1,6 @@
 #include "core/zip/zipPassword.h"
 
-#include "console/console.h"
+#include "platform/consoleHook.h"
 
 namespace Zip
 {
@@ -13,7 +13,7 @@ namespace Zip
 
    const char* getPassword()
    {
-      const char* value = Con::getVariable(kPasswordVariable);
+      const char* value = ConsoleHook::getVariable(kPasswordVariable);
       return (value && *value) ? value : kDefaultPassword;
    }
 }

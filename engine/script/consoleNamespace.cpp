@@ -6,7 +6,7 @@
 #include "core/dataChunker.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
-#include "script/stringStack.h"
+#include "console/numberText.h"
 #include "script/interpreter.h"
 
 #include <algorithm>
@@ -510,6 +510,11 @@ const char* Namespace::Entry::execute(S32 argc, const char** argv, EvalState* st
    default:
       return "";
    }
+}
+
+const char* Namespace::Entry::execute(S32 argc, const char** argv)
+{
+   return execute(argc, argv, &Interpreter::running().frames);
 }
 
 const char* Namespace::Entry::executeOn(SimObject* object, S32 argc, const char** argv)

@@ -5,7 +5,7 @@
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
 #include "console/stringEscapes.h"
-#include "script/stringStack.h"
+#include "console/numberText.h"
 #include "core/fileStream.h"
 #include "core/findMatch.h"
 #include "core/resManager.h"

@@ -1,5 +1,7 @@
 // The console's start and stop, its variable and namespace helpers, and the roads from native code
-// into script: evaluate, executeFunction and execute. Output and the log are in consoleOutput.cpp.
+// into script: evaluate, executeFunction and execute. console/console.h declares them for native
+// code; they live with the language because each works on the running interpreter's variables,
+// frames or code blocks. Output and the log are in console/consoleOutput.cpp.
 
 #include "console/console.h"
 
@@ -11,7 +13,7 @@
 #include "sim/simManager.h"
 #include "sim/simObject.h"
 #include "sim/simSet.h"
-#include "script/stringStack.h"
+#include "console/numberText.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
 #include "platform/platformFile.h"
