@@ -9,13 +9,15 @@ SimObjectIdDictionary::SimObjectIdDictionary() : mTable(TableSize, nullptr) {}
 void SimObjectIdDictionary::insert(SimObject* object)
 {
    std::lock_guard<std::mutex> lock(mMutex);
-   // Up to four objects a bucket on average: lookups stay short, and the table costs a
-   // couple of bytes per object rather than eight to sixteen.
-   if (++mCount > mTable.size() * 4)
+   // At most seven eighths full: a look-up of a gone id stops at an empty slot soon, and the
+   // table costs nine to eighteen bytes an object.
+   if ((mCount + 1) * 8 > mTable.size() * 7)
       grow();
-   SimObject*& head = mTable[object->getId() & mMask];
-   object->nextIdObject = head;
-   head = object;
+   SimObjectId slot = object->getId() & mMask;
+   while (mTable[slot])
+      slot = (slot + 1) & mMask;
+   mTable[slot] = object;
+   mCount++;
 }
 
 void SimObjectIdDictionary::grow()
@@ -23,46 +25,48 @@ void SimObjectIdDictionary::grow()
    std::vector<SimObject*> old(mTable.size() * 2, nullptr);
    old.swap(mTable);
    mMask = SimObjectId(mTable.size() - 1);
-   // Each chain is newest first; refiling a chain from its oldest keeps that order in the new
-   // chains, which matters only for ids filed twice (never, but the order costs nothing).
-   std::vector<SimObject*> chain;
-   for (SimObject* head : old)
-   {
-      chain.clear();
-      for (SimObject* walk = head; walk; walk = walk->nextIdObject)
-         chain.push_back(walk);
-      for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+   for (SimObject* object : old)
+      if (object)
       {
-         SimObject*& bucket = mTable[(*it)->getId() & mMask];
-         (*it)->nextIdObject = bucket;
-         bucket = *it;
+         SimObjectId slot = object->getId() & mMask;
+         while (mTable[slot])
+            slot = (slot + 1) & mMask;
+         mTable[slot] = object;
       }
-   }
 }
 
 void SimObjectIdDictionary::remove(SimObject* object)
 {
    std::lock_guard<std::mutex> lock(mMutex);
-   for (SimObject** walk = &mTable[object->getId() & mMask]; *walk; walk = &(*walk)->nextIdObject)
+   SimObjectId slot = object->getId() & mMask;
+   while (mTable[slot] != object)
    {
-      if (*walk == object)
+      if (!mTable[slot])
+         return; // not filed
+      slot = (slot + 1) & mMask;
+   }
+   // Every object after the emptied slot, up to the next empty one, must stay reachable from its
+   // own slot: one whose slot does not lie between the hole and itself moves back into the hole.
+   SimObjectId hole = slot;
+   for (SimObjectId next = (hole + 1) & mMask; mTable[next]; next = (next + 1) & mMask)
+   {
+      const SimObjectId home = mTable[next]->getId() & mMask;
+      const bool homeBetween = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+      if (!homeBetween)
       {
-         *walk = object->nextIdObject;
-         object->nextIdObject = nullptr;
-         mCount--;
-         smRemovals++;
-         return;
+         mTable[hole] = mTable[next];
+         hole = next;
       }
    }
+   mTable[hole] = nullptr;
+   mCount--;
+   smRemovals++;
 }
 
 SimObject* SimObjectIdDictionary::find(SimObjectId id)
 {
    std::lock_guard<std::mutex> lock(mMutex);
-   for (SimObject* walk = mTable[id & mMask]; walk; walk = walk->nextIdObject)
-      if (walk->getId() == id)
-         return walk;
-   return nullptr;
+   return findOnMainThread(id);
 }
 
 //------------------------------------------------------------------------------------------------

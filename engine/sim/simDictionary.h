@@ -8,9 +8,11 @@
 #include <mutex>
 #include <vector>
 
-/// Objects by id: buckets by the id's low bits, newest first. Ids are handed out in sequence, so
-/// the table doubles whenever it holds four times more objects than buckets and a chain stays a
-/// few objects long however many objects live (every method call on an object looks it up by id).
+/// Objects by id: an open table of object pointers, each at the slot of its id's low bits or the
+/// next free one after it (a slot never emptied out of turn: a removal moves the objects behind it
+/// back). Ids are handed out in sequence, so nearly every object sits at its own slot and a look-up
+/// (every method call on an object makes one) reads one slot and the object's id. The objects
+/// themselves carry no link: a scene of tens of thousands pays eight bytes an object less.
 class SimObjectIdDictionary
 {
 public:
@@ -27,10 +29,12 @@ public:
    /// removes, whose own reads cannot race with its writes (the interpreter's look-ups).
    SimObject* findOnMainThread(SimObjectId id) const
    {
-      for (SimObject* walk = mTable[id & mMask]; walk; walk = walk->nextIdObject)
-         if (walk->getId() == id)
-            return walk;
-      return nullptr;
+      for (SimObjectId slot = id & mMask;; slot = (slot + 1) & mMask)
+      {
+         SimObject* const object = mTable[slot];
+         if (!object || object->getId() == id)
+            return object;
+      }
    }
 
 private:
@@ -63,7 +67,7 @@ private:
    void grow();
    /// The object's link in this dictionary's chain; only a named object, which has its seldom-used
    /// part, is ever filed.
-   SimObject*& link(SimObject* object) const { return object->mSeldom->*mLink; }
+   SimObject*& link(SimObject* object) const { return object->seldomPart()->*mLink; }
    static SimObject* const NotFiled;
 
    Link mLink;
