@@ -13,11 +13,20 @@ void SimObjectIdDictionary::insert(SimObject* object)
    // table costs nine to eighteen bytes an object.
    if ((mCount + 1) * 8 > mTable.size() * 7)
       grow();
-   SimObjectId slot = object->getId() & mMask;
+   file(object);
+   mCount++;
+}
+
+void SimObjectIdDictionary::file(SimObject* object)
+{
+   const SimObjectId home = object->getId() & mMask;
+   SimObjectId slot = home;
    while (mTable[slot])
       slot = (slot + 1) & mMask;
    mTable[slot] = object;
-   mCount++;
+   const U32 distance = (slot - home) & mMask;
+   if (distance > mMaxDistance)
+      mMaxDistance = distance;
 }
 
 void SimObjectIdDictionary::grow()
@@ -25,30 +34,26 @@ void SimObjectIdDictionary::grow()
    std::vector<SimObject*> old(mTable.size() * 2, nullptr);
    old.swap(mTable);
    mMask = SimObjectId(mTable.size() - 1);
+   mMaxDistance = 0;
    for (SimObject* object : old)
       if (object)
-      {
-         SimObjectId slot = object->getId() & mMask;
-         while (mTable[slot])
-            slot = (slot + 1) & mMask;
-         mTable[slot] = object;
-      }
+         file(object);
 }
 
 void SimObjectIdDictionary::remove(SimObject* object)
 {
    std::lock_guard<std::mutex> lock(mMutex);
    SimObjectId slot = object->getId() & mMask;
-   while (mTable[slot] != object)
-   {
-      if (!mTable[slot])
+   for (U32 distance = 0; mTable[slot] != object; distance++, slot = (slot + 1) & mMask)
+      if (!mTable[slot] || distance >= mMaxDistance)
          return; // not filed
-      slot = (slot + 1) & mMask;
-   }
-   // Every object after the emptied slot, up to the next empty one, must stay reachable from its
-   // own slot: one whose slot does not lie between the hole and itself moves back into the hole.
+   // Every object after the emptied slot must stay reachable from its own slot: one whose slot
+   // does not lie between the hole and itself moves back into the hole. Only objects within
+   // mMaxDistance of the hole can have their slot at or before it, so a removal in a long run of
+   // neighbouring ids (objects made one after another) looks at a few slots, not the whole run.
    SimObjectId hole = slot;
-   for (SimObjectId next = (hole + 1) & mMask; mTable[next]; next = (next + 1) & mMask)
+   for (SimObjectId next = (hole + 1) & mMask; mTable[next] && ((next - hole) & mMask) <= mMaxDistance;
+        next = (next + 1) & mMask)
    {
       const SimObjectId home = mTable[next]->getId() & mMask;
       const bool homeBetween = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);

@@ -29,21 +29,30 @@ public:
    /// removes, whose own reads cannot race with its writes (the interpreter's look-ups).
    SimObject* findOnMainThread(SimObjectId id) const
    {
-      for (SimObjectId slot = id & mMask;; slot = (slot + 1) & mMask)
+      // No object sits further than mMaxDistance from its own slot.
+      SimObjectId slot = id & mMask;
+      for (U32 distance = 0; distance <= mMaxDistance; distance++, slot = (slot + 1) & mMask)
       {
          SimObject* const object = mTable[slot];
          if (!object || object->getId() == id)
             return object;
       }
+      return nullptr;
    }
 
 private:
    void grow();
+   /// Puts an object in the first free slot from its own on.
+   void file(SimObject* object);
 
    std::mutex mMutex;
    std::vector<SimObject*> mTable;
    SimObjectId mMask = TableSize - 1;
    U32 mCount = 0;
+   /// The farthest any object was filed from its own slot since the table was last filled anew.
+   /// Sequential ids keep it small, which bounds a look-up and the objects a removal moves: an
+   /// object further than that from a hole has its own slot after the hole.
+   U32 mMaxDistance = 0;
    /// 64 bits: a count that wrapped could meet a remembered value again and vouch for a gone object.
    static inline U64 smRemovals = 0;
 };
