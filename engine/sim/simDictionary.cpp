@@ -9,13 +9,24 @@ SimObjectIdDictionary::SimObjectIdDictionary() : mTable(TableSize, nullptr) {}
 void SimObjectIdDictionary::insert(SimObject* object)
 {
    std::lock_guard<std::mutex> lock(mMutex);
-   // Up to four objects a bucket on average: lookups stay short, and the table costs a
-   // couple of bytes per object rather than eight to sixteen.
-   if (++mCount > mTable.size() * 4)
+   // At most seven eighths full: a look-up of a gone id stops at an empty slot soon, and the
+   // table costs nine to eighteen bytes an object.
+   if ((mCount + 1) * 8 > mTable.size() * 7)
       grow();
-   SimObject*& head = mTable[object->getId() & mMask];
-   object->nextIdObject = head;
-   head = object;
+   file(object);
+   mCount++;
+}
+
+void SimObjectIdDictionary::file(SimObject* object)
+{
+   const SimObjectId home = object->getId() & mMask;
+   SimObjectId slot = home;
+   while (mTable[slot])
+      slot = (slot + 1) & mMask;
+   mTable[slot] = object;
+   const U32 distance = (slot - home) & mMask;
+   if (distance > mMaxDistance)
+      mMaxDistance = distance;
 }
 
 void SimObjectIdDictionary::grow()
@@ -23,46 +34,44 @@ void SimObjectIdDictionary::grow()
    std::vector<SimObject*> old(mTable.size() * 2, nullptr);
    old.swap(mTable);
    mMask = SimObjectId(mTable.size() - 1);
-   // Each chain is newest first; refiling a chain from its oldest keeps that order in the new
-   // chains, which matters only for ids filed twice (never, but the order costs nothing).
-   std::vector<SimObject*> chain;
-   for (SimObject* head : old)
-   {
-      chain.clear();
-      for (SimObject* walk = head; walk; walk = walk->nextIdObject)
-         chain.push_back(walk);
-      for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-      {
-         SimObject*& bucket = mTable[(*it)->getId() & mMask];
-         (*it)->nextIdObject = bucket;
-         bucket = *it;
-      }
-   }
+   mMaxDistance = 0;
+   for (SimObject* object : old)
+      if (object)
+         file(object);
 }
 
 void SimObjectIdDictionary::remove(SimObject* object)
 {
    std::lock_guard<std::mutex> lock(mMutex);
-   for (SimObject** walk = &mTable[object->getId() & mMask]; *walk; walk = &(*walk)->nextIdObject)
+   SimObjectId slot = object->getId() & mMask;
+   for (U32 distance = 0; mTable[slot] != object; distance++, slot = (slot + 1) & mMask)
+      if (!mTable[slot] || distance >= mMaxDistance)
+         return; // not filed
+   // Every object after the emptied slot must stay reachable from its own slot: one whose slot
+   // does not lie between the hole and itself moves back into the hole. Only objects within
+   // mMaxDistance of the hole can have their slot at or before it, so a removal in a long run of
+   // neighbouring ids (objects made one after another) looks at a few slots, not the whole run.
+   SimObjectId hole = slot;
+   for (SimObjectId next = (hole + 1) & mMask; mTable[next] && ((next - hole) & mMask) <= mMaxDistance;
+        next = (next + 1) & mMask)
    {
-      if (*walk == object)
+      const SimObjectId home = mTable[next]->getId() & mMask;
+      const bool homeBetween = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+      if (!homeBetween)
       {
-         *walk = object->nextIdObject;
-         object->nextIdObject = nullptr;
-         mCount--;
-         smRemovals++;
-         return;
+         mTable[hole] = mTable[next];
+         hole = next;
       }
    }
+   mTable[hole] = nullptr;
+   mCount--;
+   smRemovals++;
 }
 
 SimObject* SimObjectIdDictionary::find(SimObjectId id)
 {
    std::lock_guard<std::mutex> lock(mMutex);
-   for (SimObject* walk = mTable[id & mMask]; walk; walk = walk->nextIdObject)
-      if (walk->getId() == id)
-         return walk;
-   return nullptr;
+   return findOnMainThread(id);
 }
 
 //------------------------------------------------------------------------------------------------

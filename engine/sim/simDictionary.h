@@ -8,9 +8,11 @@
 #include <mutex>
 #include <vector>
 
-/// Objects by id: buckets by the id's low bits, newest first. Ids are handed out in sequence, so
-/// the table doubles whenever it holds four times more objects than buckets and a chain stays a
-/// few objects long however many objects live (every method call on an object looks it up by id).
+/// Objects by id: an open table of object pointers, each at the slot of its id's low bits or the
+/// next free one after it (a slot never emptied out of turn: a removal moves the objects behind it
+/// back). Ids are handed out in sequence, so nearly every object sits at its own slot and a look-up
+/// (every method call on an object makes one) reads one slot and the object's id. The objects
+/// themselves carry no link: a scene of tens of thousands pays eight bytes an object less.
 class SimObjectIdDictionary
 {
 public:
@@ -27,19 +29,30 @@ public:
    /// removes, whose own reads cannot race with its writes (the interpreter's look-ups).
    SimObject* findOnMainThread(SimObjectId id) const
    {
-      for (SimObject* walk = mTable[id & mMask]; walk; walk = walk->nextIdObject)
-         if (walk->getId() == id)
-            return walk;
+      // No object sits further than mMaxDistance from its own slot.
+      SimObjectId slot = id & mMask;
+      for (U32 distance = 0; distance <= mMaxDistance; distance++, slot = (slot + 1) & mMask)
+      {
+         SimObject* const object = mTable[slot];
+         if (!object || object->getId() == id)
+            return object;
+      }
       return nullptr;
    }
 
 private:
    void grow();
+   /// Puts an object in the first free slot from its own on.
+   void file(SimObject* object);
 
    std::mutex mMutex;
    std::vector<SimObject*> mTable;
    SimObjectId mMask = TableSize - 1;
    U32 mCount = 0;
+   /// The farthest any object was filed from its own slot since the table was last filled anew.
+   /// Sequential ids keep it small, which bounds a look-up and the objects a removal moves: an
+   /// object further than that from a hole has its own slot after the hole.
+   U32 mMaxDistance = 0;
    /// 64 bits: a count that wrapped could meet a remembered value again and vouch for a gone object.
    static inline U64 smRemovals = 0;
 };
@@ -63,7 +76,7 @@ private:
    void grow();
    /// The object's link in this dictionary's chain; only a named object, which has its seldom-used
    /// part, is ever filed.
-   SimObject*& link(SimObject* object) const { return object->mSeldom->*mLink; }
+   SimObject*& link(SimObject* object) const { return object->seldomPart()->*mLink; }
    static SimObject* const NotFiled;
 
    Link mLink;

@@ -28,6 +28,15 @@ namespace
 /// joins that thread's list. (A plain pointer, so that watched pointers released while the
 /// program shuts down still find the list.)
 thread_local SimObject::Notify* gNotifyFreeList = nullptr;
+thread_local U64 gNotifySearchSteps = 0;
+
+/// Takes a node out of the list it is in.
+void unlinkNotify(SimObject::Notify* node)
+{
+   *node->link = node->next;
+   if (node->next)
+      node->next->link = node->link;
+}
 
 SimObject::Notify* allocNotify(SimObject::Notify::Type type, void* ptr)
 {
@@ -39,6 +48,8 @@ SimObject::Notify* allocNotify(SimObject::Notify::Type type, void* ptr)
    node->type = type;
    node->ptr = ptr;
    node->next = nullptr;
+   node->link = nullptr;
+   node->partner = nullptr;
    return node;
 }
 
@@ -48,6 +59,8 @@ void freeNotify(SimObject::Notify* node)
       return;
    node->type = SimObject::Notify::Invalid;
    node->ptr = nullptr;
+   node->link = nullptr;
+   node->partner = nullptr;
    node->next = gNotifyFreeList;
    gNotifyFreeList = node;
 }
@@ -63,8 +76,8 @@ U32 workingSize(const char* value)
 
 // Every object of a scene pays for each member: a new one goes where it leaves no padding, or
 // into SeldomUsed when few objects need it.
-// At 64 bytes an object with its 16-byte block header fills five granules of the heap exactly.
-static_assert(sizeof(SimObject) <= 64, "SimObject grew");
+// At 48 bytes an object with its 16-byte block header fills four granules of the heap exactly.
+static_assert(sizeof(SimObject) <= 48, "SimObject grew");
 
 SimObject::SimObject(U32 namespaceLinkMask)
    : mFlags(ModStaticFields | ModDynamicFields), mNamespaceLinkMask(U8(namespaceLinkMask & 3))
@@ -80,16 +93,23 @@ SimObject::~SimObject()
       clearDeletionWatches();
       notifyDelete();
    }
-   delete mFieldDictionary;
-   mFieldDictionary = nullptr;
-   delete mSeldom;
+   delete mSide;
+   mSide = nullptr;
+}
+
+SimObject::SideRecord& SimObject::sideRecord()
+{
+   if (!mSide)
+      mSide = new SideRecord;
+   return *mSide;
 }
 
 SimObject::SeldomUsed& SimObject::seldomUsed()
 {
-   if (!mSeldom)
-      mSeldom = new SeldomUsed;
-   return *mSeldom;
+   SideRecord& side = sideRecord();
+   if (!side.seldom)
+      side.seldom = new SeldomUsed;
+   return *side.seldom;
 }
 
 namespace
@@ -101,7 +121,7 @@ const char* const gUnsetString = nullptr;
 void* SimObject::locateInternalName(void* object, bool forWrite)
 {
    SimObject* self = static_cast<SimObject*>(object);
-   if (!forWrite && !self->mSeldom)
+   if (!forWrite && !self->seldomPart())
       return const_cast<const char**>(&gUnsetString);
    return &self->seldomUsed().internalName;
 }
@@ -109,7 +129,7 @@ void* SimObject::locateInternalName(void* object, bool forWrite)
 void* SimObject::locateClassName(void* object, bool forWrite)
 {
    SimObject* self = static_cast<SimObject*>(object);
-   if (!forWrite && !self->mSeldom)
+   if (!forWrite && !self->seldomPart())
       return const_cast<const char**>(&gUnsetString);
    return &self->seldomUsed().className;
 }
@@ -117,14 +137,14 @@ void* SimObject::locateClassName(void* object, bool forWrite)
 void* SimObject::locateSuperClassName(void* object, bool forWrite)
 {
    SimObject* self = static_cast<SimObject*>(object);
-   if (!forWrite && !self->mSeldom)
+   if (!forWrite && !self->seldomPart())
       return const_cast<const char**>(&gUnsetString);
    return &self->seldomUsed().superClassName;
 }
 
 void SimObject::setTypeMask(U32 mask)
 {
-   if (mask || mSeldom)
+   if (mask || seldomPart())
       seldomUsed().typeMask = mask;
 }
 
@@ -314,8 +334,8 @@ void SimObject::assignName(const char* name)
       Sim::removeObjectName(this);
    if (newName)
       seldomUsed().name = newName;
-   else if (mSeldom)
-      mSeldom->name = nullptr;
+   else if (seldomPart())
+      seldomPart()->name = nullptr;
    if (mGroup)
       mGroup->mNameDictionary->insert(this);
    if (isProperlyAdded())
@@ -327,16 +347,30 @@ void SimObject::assignName(const char* name)
 
 SimObject::Notify* SimObject::removeNotify(void* ptr, Notify::Type type)
 {
-   for (Notify** walk = &mNotifyList; *walk; walk = &(*walk)->next)
+   for (Notify* node = mNotifyList; node; node = node->next)
    {
-      if ((*walk)->ptr == ptr && (*walk)->type == type)
+      gNotifySearchSteps++;
+      if (node->ptr == ptr && node->type == type)
       {
-         Notify* found = *walk;
-         *walk = found->next;
-         return found;
+         unlinkNotify(node);
+         return node;
       }
    }
    return nullptr;
+}
+
+void SimObject::pushNotify(Notify* node)
+{
+   node->next = mNotifyList;
+   if (mNotifyList)
+      mNotifyList->link = &node->next;
+   node->link = &mNotifyList;
+   mNotifyList = node;
+}
+
+U64 SimObject::notifySearchSteps()
+{
+   return gNotifySearchSteps;
 }
 
 void SimObject::watchForDeletion(SimObject* other)
@@ -344,44 +378,70 @@ void SimObject::watchForDeletion(SimObject* other)
    if (!other)
       return;
    Notify* toOther = allocNotify(Notify::DeleteNotify, this);
-   toOther->next = other->mNotifyList;
-   other->mNotifyList = toOther;
-
    Notify* back = allocNotify(Notify::ClearNotify, other);
-   back->next = mNotifyList;
-   mNotifyList = back;
+   toOther->partner = back;
+   back->partner = toOther;
+   other->pushNotify(toOther);
+   pushNotify(back);
 }
 
 void SimObject::stopWatchingDeletion(SimObject* other)
 {
    if (!other)
       return;
-   freeNotify(removeNotify(other, Notify::ClearNotify));
-   freeNotify(other->removeNotify(this, Notify::DeleteNotify));
+   // Either node of the watch leads to the other, so both lists are searched a step at a time
+   // each: the search ends within the shorter list. A group's list holds a node for each of its
+   // members and often their references to it too; a member's list is short.
+   Notify* mine = mNotifyList;
+   Notify* theirs = other->mNotifyList;
+   Notify* found = nullptr;
+   while (mine && theirs)
+   {
+      gNotifySearchSteps += 2;
+      if (mine->type == Notify::ClearNotify && mine->ptr == other)
+      {
+         found = mine;
+         break;
+      }
+      if (theirs->type == Notify::DeleteNotify && theirs->ptr == this)
+      {
+         found = theirs;
+         break;
+      }
+      mine = mine->next;
+      theirs = theirs->next;
+   }
+   if (!found)
+      return;
+   Notify* partner = found->partner;
+   unlinkNotify(found);
+   unlinkNotify(partner);
+   freeNotify(found);
+   freeNotify(partner);
 }
 
 void SimObject::clearDeletionWatches()
 {
-   Notify** walk = &mNotifyList;
-   while (*walk)
+   Notify* node = mNotifyList;
+   while (node)
    {
-      Notify* node = *walk;
+      Notify* next = node->next;
       if (node->type == Notify::ClearNotify)
       {
-         *walk = node->next;
-         freeNotify(static_cast<SimObject*>(node->ptr)->removeNotify(this, Notify::DeleteNotify));
+         if (next == node->partner) // an object watching itself
+            next = next->next;
+         unlinkNotify(node->partner);
+         freeNotify(node->partner);
+         unlinkNotify(node);
          freeNotify(node);
       }
-      else
-         walk = &node->next;
+      node = next;
    }
 }
 
 void SimObject::addReference(SimObject** holder)
 {
-   Notify* node = allocNotify(Notify::ObjectRef, holder);
-   node->next = mNotifyList;
-   mNotifyList = node;
+   pushNotify(allocNotify(Notify::ObjectRef, holder));
 }
 
 void SimObject::removeReference(SimObject** holder)
@@ -393,14 +453,21 @@ void SimObject::notifyDelete()
 {
    while (Notify* node = mNotifyList)
    {
-      mNotifyList = node->next;
+      unlinkNotify(node);
+      if (node->partner)
+      {
+         // Either side of a watch: its other node leaves the other object's list with it.
+         unlinkNotify(node->partner);
+         freeNotify(node->partner);
+      }
       if (node->type == Notify::DeleteNotify)
       {
          SimObject* watcher = static_cast<SimObject*>(node->ptr);
-         freeNotify(watcher->removeNotify(this, Notify::ClearNotify));
+         freeNotify(node);
          watcher->onWatchedObjectDeleted(this);
+         continue;
       }
-      else if (node->type == Notify::ObjectRef)
+      if (node->type == Notify::ObjectRef)
          *static_cast<SimObject**>(node->ptr) = nullptr;
       freeNotify(node);
    }
@@ -460,10 +527,10 @@ bool SimObject::readStaticFieldInteger(const AbstractClassRep::Field* field, S32
 
 const char* SimObject::getDynamicFieldValue(const char* fieldName, const char* arrayIndex)
 {
-   if (fieldName && canModDynamicFields() && mFieldDictionary)
+   if (fieldName && canModDynamicFields() && fieldDictionary())
    {
       const char* name = indexedFieldName(fieldName, arrayIndex, false);
-      const char* value = name ? mFieldDictionary->getFieldValue(name) : nullptr;
+      const char* value = name ? fieldDictionary()->getFieldValue(name) : nullptr;
       return value ? value : "";
    }
    return "";
@@ -510,39 +577,36 @@ void SimObject::setFieldValue(const char* fieldName, const char* arrayIndex, con
    if (canModDynamicFields())
    {
       // An empty value only removes: an object is given its dictionary with its first field.
-      if (!mFieldDictionary && (!value || !*value))
+      if (!fieldDictionary() && (!value || !*value))
          return;
-      if (!mFieldDictionary)
-         mFieldDictionary = new DynamicFieldDictionary;
-      mFieldDictionary->setFieldValue(indexedFieldName(fieldName, arrayIndex, true), value);
+      makeFieldDictionary();
+      fieldDictionary()->setFieldValue(indexedFieldName(fieldName, arrayIndex, true), value);
    }
 }
 
 void SimObject::setDynamicFieldValue(const char* fieldName, const char* arrayIndex, const char* value, U32 length)
 {
-   if (!fieldName || !canModDynamicFields() || (!mFieldDictionary && (!value || length == 0)))
+   if (!fieldName || !canModDynamicFields() || (!fieldDictionary() && (!value || length == 0)))
       return;
-   if (!mFieldDictionary)
-      mFieldDictionary = new DynamicFieldDictionary;
-   mFieldDictionary->setFieldValue(indexedFieldName(fieldName, arrayIndex, true), value, length);
+   makeFieldDictionary();
+   fieldDictionary()->setFieldValue(indexedFieldName(fieldName, arrayIndex, true), value, length);
 }
 
 bool SimObject::setDynamicFieldInteger(const char* fieldName, const char* arrayIndex, S32 value)
 {
    if (!fieldName || !canModDynamicFields())
       return false;
-   if (!mFieldDictionary)
-      mFieldDictionary = new DynamicFieldDictionary;
-   mFieldDictionary->setFieldInteger(indexedFieldName(fieldName, arrayIndex, true), value);
+   makeFieldDictionary();
+   fieldDictionary()->setFieldInteger(indexedFieldName(fieldName, arrayIndex, true), value);
    return true;
 }
 
 bool SimObject::getDynamicFieldInteger(const char* fieldName, const char* arrayIndex, S32& value) const
 {
-   if (!fieldName || !canModDynamicFields() || !mFieldDictionary)
+   if (!fieldName || !canModDynamicFields() || !fieldDictionary())
       return false;
    const char* name = indexedFieldName(fieldName, arrayIndex, false);
-   const DynamicFieldDictionary::Entry* entry = name ? mFieldDictionary->findEntry(name) : nullptr;
+   const DynamicFieldDictionary::Entry* entry = name ? fieldDictionary()->findEntry(name) : nullptr;
    if (!entry || !entry->holdsInteger)
       return false;
    value = entry->integer;
@@ -557,14 +621,13 @@ S32 SimObject::getFieldTypeId(const char* fieldName) const
 
 void SimObject::assignDynamicFieldsFrom(SimObject* other)
 {
-   if (!other || !other->mFieldDictionary)
+   if (!other || !other->fieldDictionary())
       return;
    // A source whose fields were all removed has nothing to give: no dictionary is made for it.
-   if (!mFieldDictionary && other->mFieldDictionary->getFieldCount() == 0)
+   if (!fieldDictionary() && other->fieldDictionary()->getFieldCount() == 0)
       return;
-   if (!mFieldDictionary)
-      mFieldDictionary = new DynamicFieldDictionary;
-   mFieldDictionary->assignFrom(*other->mFieldDictionary);
+   makeFieldDictionary();
+   fieldDictionary()->assignFrom(*other->fieldDictionary());
 }
 
 void SimObject::assignFieldsFrom(SimObject* other)
@@ -618,17 +681,17 @@ void SimObject::setSuperClassNamespace(const char* name)
 
 bool SimObject::isLocked()
 {
-   if (!mFieldDictionary)
+   if (!fieldDictionary())
       return false;
-   const char* value = mFieldDictionary->getFieldValue(StringTable->insert("locked"));
+   const char* value = fieldDictionary()->getFieldValue(StringTable->insert("locked"));
    return value && Str::toBool(value);
 }
 
 bool SimObject::isHidden()
 {
-   if (!mFieldDictionary)
+   if (!fieldDictionary())
       return false;
-   const char* value = mFieldDictionary->getFieldValue(StringTable->insert("hidden"));
+   const char* value = fieldDictionary()->getFieldValue(StringTable->insert("hidden"));
    return value && Str::toBool(value);
 }
 
@@ -652,9 +715,9 @@ void SimObject::addFieldFilter(const char* name)
 void SimObject::removeFieldFilter(const char* name)
 {
    const char* interned = StringTable->insert(name ? name : "");
-   if (!mSeldom)
+   if (!seldomPart())
       return;
-   std::vector<const char*>& filters = mSeldom->fieldFilters;
+   std::vector<const char*>& filters = seldomPart()->fieldFilters;
    for (auto it = filters.begin(); it != filters.end(); ++it)
    {
       if (*it == interned)
@@ -667,15 +730,15 @@ void SimObject::removeFieldFilter(const char* name)
 
 void SimObject::clearFieldFilters()
 {
-   if (mSeldom)
-      mSeldom->fieldFilters.clear();
+   if (seldomPart())
+      seldomPart()->fieldFilters.clear();
 }
 
 bool SimObject::isFiltered(const char* name) const
 {
-   if (!mSeldom)
+   if (!seldomPart())
       return false;
-   for (const char* filter : mSeldom->fieldFilters)
+   for (const char* filter : seldomPart()->fieldFilters)
       if (filter == name)
          return true;
    return false;
@@ -735,13 +798,13 @@ void SimObject::linkNamespace()
    };
 
    // Class names live in the part made on demand: an object without it links its class alone.
-   if (mSeldom)
+   if (seldomPart())
    {
-      const char*& superClassName = mSeldom->superClassName;
+      const char*& superClassName = seldomPart()->superClassName;
       if ((mNamespaceLinkMask & LinkSuperClassName) && superClassName && *superClassName)
          if (!linkUnder(superClassName))
             superClassName = StringTable->insert("");
-      const char*& className = mSeldom->className;
+      const char*& className = seldomPart()->className;
       if ((mNamespaceLinkMask & LinkClassName) && className && *className)
          if (!linkUnder(className))
             className = StringTable->insert("");
@@ -755,7 +818,7 @@ void SimObject::linkNamespace()
 void SimObject::unlinkNamespace()
 {
    for (S32 i = S32(mLinkedCount) - 1; i >= 1; i--)
-      Namespace::findOrCreate(mSeldom->linkedNames[i])->unlinkClass(Namespace::findOrCreate(mSeldom->linkedNames[i - 1]));
+      Namespace::findOrCreate(seldomPart()->linkedNames[i])->unlinkClass(Namespace::findOrCreate(seldomPart()->linkedNames[i - 1]));
    mLinkedCount = 0;
    mNamespace = nullptr;
 }

@@ -154,7 +154,10 @@ public:
       LinkSuperClassName = bit(1),
    };
 
-   /// A notify-list node (nodes are pooled and never returned to the system).
+   /// A notify-list node (nodes are pooled and never returned to the system). A watch is a pair
+   /// of nodes, one in each object's list, that name each other, and every node knows the link
+   /// that points at it: either side of a watch leaves both lists without a search, so a group of
+   /// thousands that stops watching its members, or loses them one by one, takes linear time.
    struct Notify
    {
       enum Type : S32
@@ -167,6 +170,8 @@ public:
       Type type;
       void* ptr;
       Notify* next;
+      Notify** link;    ///< the list head or the previous node's `next` that points here
+      Notify* partner;  ///< the other node of a watch (null for a reference)
    };
 
    explicit SimObject(U32 namespaceLinkMask = 0);
@@ -181,10 +186,10 @@ public:
    // Identity and registration.
    SimObjectId getId() const { return mId; }
    const char* getIdString() const;
-   const char* getName() const { return mSeldom ? mSeldom->name : nullptr; }
+   const char* getName() const { return seldomPart() ? seldomPart()->name : nullptr; }
    SimGroup* getGroup() const { return mGroup; }
    Namespace* getNamespace() const { return mNamespace; }
-   U32 getTypeMask() const { return mSeldom ? mSeldom->typeMask : 0; }
+   U32 getTypeMask() const { return seldomPart() ? seldomPart()->typeMask : 0; }
    U32 getFlags() const { return mFlags; }
 
    bool isDeleted() const { return (mFlags & Deleted) != 0; }
@@ -229,6 +234,9 @@ public:
    void watchForDeletion(SimObject* other);
    void stopWatchingDeletion(SimObject* other);
    void clearDeletionWatches();
+   /// Nodes that searches of notify lists have looked at on this thread so far: a watch ends in
+   /// steps bounded by the shorter of the two lists, whatever else either object holds.
+   static U64 notifySearchSteps();
    /// Registers a pointer holder that is set to null when this object is deleted.
    void addReference(SimObject** holder);
    void removeReference(SimObject** holder);
@@ -260,16 +268,16 @@ public:
    /// the field), as setFieldValue does, without looking for a static field first.
    void setDynamicFieldValue(const char* fieldName, const char* arrayIndex, const char* value, U32 length);
    S32 getFieldTypeId(const char* fieldName) const;
-   DynamicFieldDictionary* getFieldDictionary() const { return mFieldDictionary; }
+   DynamicFieldDictionary* getFieldDictionary() const { return fieldDictionary(); }
    void assignDynamicFieldsFrom(SimObject* other);
    void assignFieldsFrom(SimObject* other);
    bool getCanSaveDynamicFields() const { return mCanSaveDynamicFields; }
    void setCanSaveDynamicFields(bool canSave) { mCanSaveDynamicFields = canSave; }
 
-   const char* getInternalName() const { return mSeldom ? mSeldom->internalName : nullptr; }
+   const char* getInternalName() const { return seldomPart() ? seldomPart()->internalName : nullptr; }
    void setInternalName(const char* name);
-   const char* getClassNamespace() const { return mSeldom ? mSeldom->className : nullptr; }
-   const char* getSuperClassNamespace() const { return mSeldom ? mSeldom->superClassName : nullptr; }
+   const char* getClassNamespace() const { return seldomPart() ? seldomPart()->className : nullptr; }
+   const char* getSuperClassNamespace() const { return seldomPart() ? seldomPart()->superClassName : nullptr; }
    void setClassNamespace(const char* name);
    void setSuperClassNamespace(const char* name);
    U32 getNamespaceLinkMask() const { return mNamespaceLinkMask; }
@@ -359,13 +367,12 @@ protected:
    friend class SimManagerNameDictionary;
 
    // Pointers first, then the 32-bit and smaller members, so the object carries no padding: a
-   // scene holds tens of thousands of objects. What only some objects use (a name, script class
-   // names, an internal name, a type mask) lives in the part made on demand.
-   SimObject* nextIdObject = nullptr; ///< id dictionary chain
+   // scene holds tens of thousands of objects, and at 48 bytes an object with its block header
+   // fills four granules of the heap. What only some objects use (dynamic fields, a name, script
+   // class names, an internal name, a type mask) lives in the side record made on demand.
    SimGroup* mGroup = nullptr;
-   Notify* mNotifyList = nullptr; ///< every method call watches its object here: kept in place
+   Notify* mNotifyList = nullptr; ///< watches, watchers and watched pointers
    Namespace* mNamespace = nullptr;
-   DynamicFieldDictionary* mFieldDictionary = nullptr;
 
 private:
    /// What few objects use: the name with its links in the name dictionaries' chains, the script
@@ -387,8 +394,20 @@ private:
       const char* linkedNames[4] = {};
       U32 typeMask = 0;
    };
-   SeldomUsed* mSeldom = nullptr;
+   /// The dynamic fields and, behind them, the seldom-used part: the fields are reached in one
+   /// step as before, and an object with neither pays for no pointer of its own to either.
+   struct SideRecord
+   {
+      DynamicFieldDictionary fields;
+      SeldomUsed* seldom = nullptr;
+      ~SideRecord() { delete seldom; }
+   };
+   SideRecord* mSide = nullptr;
+   SideRecord& sideRecord();
    SeldomUsed& seldomUsed();
+   SeldomUsed* seldomPart() const { return mSide ? mSide->seldom : nullptr; }
+   DynamicFieldDictionary* fieldDictionary() const { return mSide ? &mSide->fields : nullptr; }
+   DynamicFieldDictionary& makeFieldDictionary() { return sideRecord().fields; }
    /// Storage of the class fields kept in the part made on demand (see AbstractClassRep::LocateData).
    static void* locateInternalName(void* object, bool forWrite);
    static void* locateClassName(void* object, bool forWrite);
@@ -412,6 +431,8 @@ protected:
 private:
    static const char* joinedFieldName(const char* fieldName, const char* arrayIndex, bool insert);
    Notify* removeNotify(void* ptr, Notify::Type type);
+   /// Files a node at the head of the list.
+   void pushNotify(Notify* node);
    void notifyDelete();
    /// Reads a field; null when the static field's type has no text (a string never set).
    const char* readField(const char* fieldName, const char* arrayIndex);

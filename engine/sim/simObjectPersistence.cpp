@@ -134,10 +134,10 @@ void SimObject::writeFields(Stream& stream, U32 depth)
       }
    }
 
-   if (!mFieldDictionary || !mCanSaveDynamicFields)
+   if (!fieldDictionary() || !mCanSaveDynamicFields)
       return;
    std::vector<DynamicFieldDictionary::Entry*> entries;
-   for (DynamicFieldIterator it(mFieldDictionary); it; ++it)
+   for (DynamicFieldIterator it(fieldDictionary()); it; ++it)
    {
       if (isStaticFieldName(rep, it->name) || !writeField(it->name, it->value()))
          continue;
@@ -257,9 +257,9 @@ bool SimObject::writeObject(Stream* stream)
       stream->writeString(getFieldValue(field.fieldName));
       count++;
    }
-   if (mCanSaveDynamicFields && mFieldDictionary)
+   if (mCanSaveDynamicFields && fieldDictionary())
    {
-      for (DynamicFieldIterator it(mFieldDictionary); it; ++it)
+      for (DynamicFieldIterator it(fieldDictionary()); it; ++it)
       {
          if (isFiltered(it->name))
             continue;
@@ -339,7 +339,7 @@ void SimObject::copyTo(SimObject* target)
       return;
    // Copied only where there is something to copy or to overwrite, so a copy of a plain object
    // stays without the part made on demand.
-   if (mSeldom || target->mSeldom)
+   if (seldomPart() || target->seldomPart())
    {
       target->seldomUsed().className = getClassNamespace();
       target->seldomUsed().superClassName = getSuperClassNamespace();
@@ -378,10 +378,10 @@ void SimObject::dump()
    }
 
    Con::print("Tagged Fields:");
-   if (mFieldDictionary)
+   if (fieldDictionary())
    {
       std::vector<DynamicFieldDictionary::Entry*> entries;
-      for (DynamicFieldIterator it(mFieldDictionary); it; ++it)
+      for (DynamicFieldIterator it(fieldDictionary()); it; ++it)
          if (!isStaticFieldName(rep, it->name))
             entries.push_back(*it);
       std::stable_sort(entries.begin(), entries.end(),

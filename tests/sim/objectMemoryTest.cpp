@@ -58,10 +58,11 @@ TEST(ObjectMemory, ScriptObjectsCostWhatTheyHold)
       const char* body;
       double mostBytes;
    };
-   // Where the bytes go. The object is 64 bytes and its heap block 80 with the header, plus its
-   // place in the root group's list; a name, its dictionary links, script class names, an
-   // internal name and a longer namespace chain live in a part made only for the objects that
-   // have them. An array element is a 48-byte
+   // Where the bytes go. The object is 48 bytes and its heap block 64 with the header, plus its
+   // place in the root group's list and in the id table; dynamic fields, and behind them a name,
+   // its dictionary links, script class names, an internal name and a longer namespace chain,
+   // live in a side record made only for the objects that have them (64 bytes with its header,
+   // the field dictionary's own block before). An array element is a 48-byte
    // variable record that keeps its index itself (its name is never interned) plus its place in
    // the element buckets, 4 to 8 bytes (from the C heap, as are variables' text buffers); the
    // object's id it holds is a short text kept in the record itself. Three fields add the field
@@ -70,12 +71,12 @@ TEST(ObjectMemory, ScriptObjectsCostWhatTheyHold)
    // buckets, the root group's list) add per object, and no more: a granule more per object
    // shows.
    const Case cases[] = {
-      {"objectAlone", "new ScriptObject();", 112},
+      {"objectAlone", "new ScriptObject();", 104},
       {"arrayElement", "$ObjectMemory::kept[%i] = %i;", 60},
-      {"emptyObjectInArray", "$ObjectMemory::kept[%i] = new ScriptObject();", 156},
+      {"emptyObjectInArray", "$ObjectMemory::kept[%i] = new ScriptObject();", 150},
       {"objectWithThreeFieldsInArray",
        "%o = new ScriptObject(); %o.x = %i; %o.y = %i * 2; %o.label = \"item\" @ %i; $ObjectMemory::kept[%i] = %o;",
-       310},
+       330},
    };
    S32 firstIndex = 0;
    S32 function = 0;

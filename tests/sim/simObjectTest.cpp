@@ -417,3 +417,52 @@ TEST(SimObjectWatchPool, PointersWatchedOnSeveralThreadsAtOnceStaySound)
       EXPECT_TRUE(last.isNull());
    }
 }
+
+TEST(SimObjectIdDictionary, FindsEveryObjectThroughCollisionsAndRemovals)
+{
+   // Ids that share low bits, and ids at the table's end whose followers wrap to its start, sit
+   // in runs of neighbouring slots; a removal inside a run must leave every other member of it
+   // found, whatever order they were filed and removed in, and through the table's growth.
+   struct Case
+   {
+      const char* what;
+      std::vector<SimObjectId> ids;
+      std::vector<U32> removalOrder; ///< indexes into ids
+   };
+   const SimObjectId size = SimObjectIdDictionary::TableSize;
+   std::vector<SimObjectId> many;
+   for (SimObjectId i = 0; i < 5000; i++)
+      many.push_back(7 + i * 3); // past seven eighths of the first table: it grows
+   std::vector<U32> everyOther;
+   for (U32 i = 0; i < many.size(); i += 2)
+      everyOther.push_back(i);
+   const Case cases[] = {
+      {"same low bits", {5, 5 + size, 5 + 2 * size, 6, 5 + 3 * size}, {0, 2}},
+      {"run wrapping past the end", {size - 2, size - 1, 2 * size - 1, 3 * size - 2, 0, 1}, {1, 0}},
+      {"the run's last first", {size - 1, 2 * size - 1, 3 * size - 1, 4 * size - 1}, {3, 0}},
+      {"growing, then every other", many, everyOther},
+   };
+   for (const Case& c : cases)
+   {
+      SimObjectIdDictionary dictionary;
+      std::vector<SimObject*> objects;
+      for (SimObjectId id : c.ids)
+      {
+         objects.push_back(new SimObject);
+         objects.back()->setId(id);
+         dictionary.insert(objects.back());
+      }
+      std::vector<bool> removed(objects.size(), false);
+      for (U32 index : c.removalOrder)
+      {
+         dictionary.remove(objects[index]);
+         removed[index] = true;
+         if (objects.size() < 100 || index == c.removalOrder.back())
+            for (size_t i = 0; i < objects.size(); i++)
+               ASSERT_EQ(dictionary.find(c.ids[i]), removed[i] ? nullptr : objects[i]) << c.what << ": id " << c.ids[i];
+      }
+      EXPECT_EQ(dictionary.find(123456789), nullptr) << c.what;
+      for (SimObject* object : objects)
+         delete object;
+   }
+}

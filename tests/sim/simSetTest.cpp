@@ -386,3 +386,100 @@ TEST_F(SimSetTest, InternalNamesAndArrowLookups)
    EXPECT_EQ(runScript("return ArrowRoot.findObjectByInternalName(deep);"), "0");
    runScript("ArrowRoot.delete();");
 }
+
+namespace
+{
+/// A member that keeps a watched pointer to the set it joined, as scene objects keep their scene.
+class SetHolder : public SimObject
+{
+public:
+   WatchedObjectPtr<SimObject> set;
+};
+}
+
+TEST_F(SimSetTest, WatchesOfThousandsOfMembersEndInLinearSteps)
+{
+   // Each member's pointer to the set sits among the set's watches of its members in the set's
+   // notify list. A watch that ended by searching that list would take steps growing with the
+   // square of the members; each member's end of the watch is short, so the steps stay a few
+   // per member, whatever the order the members leave in.
+   constexpr U32 Members = 3000;
+   struct Case
+   {
+      const char* how;
+      void (*end)(SimSet* set, std::vector<SetHolder*>& members);
+      /// Whether the members point at the set. A pointer ends by a search of the set's list, so
+      /// the members that leave oldest first hold none: each would walk past the younger ones'.
+      bool pointers = true;
+   };
+   const Case cases[] = {
+      {"deleting the set", [](SimSet* set, std::vector<SetHolder*>&) { set->deleteObject(); }},
+      {"removing the oldest first",
+       [](SimSet* set, std::vector<SetHolder*>& members) {
+          for (SetHolder* member : members)
+             set->removeObject(member);
+          set->deleteObject();
+       }},
+      {"deleting the members oldest first",
+       [](SimSet* set, std::vector<SetHolder*>& members) {
+          for (SetHolder*& member : members)
+          {
+             member->deleteObject();
+             member = nullptr;
+          }
+          set->deleteObject();
+       },
+       false},
+      {"clearing the set", [](SimSet* set, std::vector<SetHolder*>&) {
+          set->clear();
+          set->deleteObject();
+       }},
+   };
+   for (const Case& c : cases)
+   {
+      SimSet* set = new SimSet;
+      ASSERT_TRUE(set->registerObject());
+      std::vector<SetHolder*> members;
+      for (U32 i = 0; i < Members; i++)
+      {
+         SetHolder* member = new SetHolder;
+         ASSERT_TRUE(member->registerObject());
+         set->addObject(member);
+         if (c.pointers)
+            member->set = set;
+         members.push_back(member);
+      }
+      const U64 before = SimObject::notifySearchSteps();
+      c.end(set, members);
+      EXPECT_LE(SimObject::notifySearchSteps() - before, U64(Members) * 16) << c.how;
+      for (SetHolder* member : members)
+         if (member)
+         {
+            // Every member outlived the set and heard of its end; none is watched any more.
+            EXPECT_EQ(member->set.get(), nullptr) << c.how;
+            member->deleteObject();
+         }
+   }
+}
+
+TEST_F(SimSetTest, AnObjectMayWatchItselfAndBeWatchedTwice)
+{
+   // Both nodes of a watch may sit in one list, and one pair may be made twice: each end or
+   // deletion leaves no node behind that names a gone object.
+   SimSet* set = new SimSet;
+   ASSERT_TRUE(set->registerObject());
+   set->watchForDeletion(set);
+   set->stopWatchingDeletion(set);
+   set->watchForDeletion(set);
+   SimObject* twice = new SimObject;
+   ASSERT_TRUE(twice->registerObject());
+   set->watchForDeletion(twice);
+   set->watchForDeletion(twice);
+   set->stopWatchingDeletion(twice);
+   twice->deleteObject(); // the second watch tells the set
+   SimObject* outlived = new SimObject;
+   ASSERT_TRUE(outlived->registerObject());
+   outlived->watchForDeletion(set);
+   set->deleteObject(); // its own watch and the one of outlived end with it
+   outlived->deleteObject();
+}
