@@ -15,7 +15,7 @@
 
 namespace
 {
-   constexpr U32 NameBufferSize = 1024;
+   constexpr U32 PathBufferSize = 1024;
 
    /// Copies text into out when it fits (with its terminator); else reports the overflow.
    bool copyName(char* out, U32 outSize, const char* text, const char* reportedName)
@@ -81,7 +81,7 @@ namespace
    const char* findFirst(const char* pattern, FindFunction find)
    {
       gFindCursor = nullptr;
-      char expanded[NameBufferSize];
+      char expanded[PathBufferSize];
       if (!Con::expandFilename(expanded, sizeof(expanded), pattern))
          return "";
       const char* name = nullptr;
@@ -91,7 +91,7 @@ namespace
 
    const char* findNext(const char* pattern, FindFunction find)
    {
-      char expanded[NameBufferSize];
+      char expanded[PathBufferSize];
       if (!Con::expandFilename(expanded, sizeof(expanded), pattern))
       {
          gFindCursor = nullptr;
@@ -158,7 +158,7 @@ bool Con::expandFilename(char* out, U32 outSize, const char* fileName)
 
 bool Con::expandScriptFilename(char* out, U32 outSize, const char* fileName)
 {
-   char base[NameBufferSize];
+   char base[PathBufferSize];
    bool haveBase = false;
    const char* name = fileName;
 
@@ -306,7 +306,7 @@ CONSOLE_FUNCTION(getFileCountMultiExpr, S32, 2, 2, "(strPattern) ")
 
 CONSOLE_FUNCTION(getFileCRC, S32, 2, 2, "(filename)")
 {
-   char name[NameBufferSize];
+   char name[PathBufferSize];
    Con::expandFilename(name, sizeof(name), argv[1]);
    U32 crc = 0;
    if (!ResourceManager::getCrc(name, crc, 0xFFFFFFFFu))
@@ -316,7 +316,7 @@ CONSOLE_FUNCTION(getFileCRC, S32, 2, 2, "(filename)")
 
 CONSOLE_FUNCTION(isFile, bool, 2, 2, "(fileName)")
 {
-   char name[NameBufferSize];
+   char name[PathBufferSize];
    Con::expandFilename(name, sizeof(name), argv[1]);
    if (ResourceManager::find(name))
       return true;
@@ -326,7 +326,7 @@ CONSOLE_FUNCTION(isFile, bool, 2, 2, "(fileName)")
 
 CONSOLE_FUNCTION(isWriteableFileName, bool, 2, 2, "(fileName)")
 {
-   char name[NameBufferSize];
+   char name[PathBufferSize];
    Con::expandFilename(name, sizeof(name), argv[1]);
    const char* userName = prefsForm(name);
    if (!userName || !ResourceManager::isWritablePath(userName))
@@ -341,7 +341,7 @@ CONSOLE_FUNCTION(isWriteableFileName, bool, 2, 2, "(fileName)")
 CONSOLE_FUNCTION(getDirectoryList, const char*, 2, 3, "(strPath, intDepth)")
 {
    const char* given = std::strcmp(argv[1], "/") == 0 ? "" : argv[1];
-   char path[NameBufferSize];
+   char path[PathBufferSize];
    Platform::makeFullPath(given, path, sizeof(path));
    std::string base(path);
    if (base.empty() || base.back() != '/')
@@ -364,15 +364,15 @@ CONSOLE_FUNCTION(getDirectoryList, const char*, 2, 3, "(strPath, intDepth)")
 
 CONSOLE_FUNCTION(fileSize, S32, 2, 2, "(fileName)")
 {
-   char name[NameBufferSize];
+   char name[PathBufferSize];
    Con::expandFilename(name, sizeof(name), argv[1]);
    return Platform::getFileSize(name);
 }
 
 CONSOLE_FUNCTION(fileDelete, bool, 2, 2, "(fileName)")
 {
-   char name[NameBufferSize];
-   char fullName[NameBufferSize];
+   char name[PathBufferSize];
+   char fullName[PathBufferSize];
    Con::expandFilename(name, sizeof(name), argv[1]);
    Platform::makeFullPath(name, fullName, sizeof(fullName));
    return Platform::deleteFile(fullName);
@@ -413,16 +413,16 @@ CONSOLE_FUNCTION_GROUP_END(FileSystem);
 
 CONSOLE_FUNCTION(expandFilename, const char*, 2, 2, "(string filename)")
 {
-   char* out = Con::allocReturnBuffer(NameBufferSize);
-   if (!Con::expandFilename(out, NameBufferSize, argv[1]))
+   char* out = Con::allocReturnBuffer(PathBufferSize);
+   if (!Con::expandFilename(out, PathBufferSize, argv[1]))
       out[0] = 0;
    return out;
 }
 
 CONSOLE_FUNCTION(expandOldFilename, const char*, 2, 2, "(string filename)")
 {
-   char* out = Con::allocReturnBuffer(NameBufferSize);
-   if (!Con::expandOldFilename(out, NameBufferSize, argv[1]))
+   char* out = Con::allocReturnBuffer(PathBufferSize);
+   if (!Con::expandOldFilename(out, PathBufferSize, argv[1]))
       out[0] = 0;
    return out;
 }
