@@ -3,8 +3,11 @@
 // the step). Beside them, Box2D's narrow phase on the same shapes in the same run: the manifold
 // functions (b2CollideCircles, b2CollidePolygonAndCircle, b2CollidePolygons) for the static pairs
 // and b2TimeOfImpact for the swept ones. Box2D's polygons stop at 8 points, so the 64-gon stands
-// alone. Run pinned to one CPU:
-//    taskset -c 2 bench/bench_z2dCollisionBench --benchmark_repetitions=5
+// alone. The two sides of a pair sit next to each other and take turns: the repetitions of every
+// case run in a shuffled order (random interleaving is on unless the command line turns it off),
+// so a slow stretch of the machine falls on both sides alike. Run pinned to one CPU:
+//    taskset -c 2 bench/bench_z2dCollisionBench --benchmark_repetitions=7
+//       --benchmark_report_aggregates_only=true
 #include "scene/physics/physics.h"
 #include "core/stringTable.h"
 
@@ -93,15 +96,6 @@ namespace
 
 
 
-   void pairArguments(benchmark::internal::Benchmark* b, int lastPair)
-   {
-      for (int pair = 0; pair <= lastPair; ++pair)
-         for (int swept = 0; swept < 2; ++swept)
-            b->Args({pair, swept});
-      b->ArgNames({"pair", "swept"});
-   }
-
-   BENCHMARK(z2dCollision)->Apply([](benchmark::internal::Benchmark* b) { pairArguments(b, Polygon64); });
 
 #if ZEMORA_BENCH_BOX2D
    /// The same shapes for Box2D: a circle of radius 5 or the primitive polygon of the engine's
@@ -182,7 +176,34 @@ namespace
          state.SkipWithError("the pair did not collide");
       state.SetItemsProcessed(state.iterations());
    }
-
-   BENCHMARK(box2dCollision)->Apply([](benchmark::internal::Benchmark* b) { pairArguments(b, OctagonOctagon); });
 #endif
+
+   void registerPair(const char* name, void (*function)(benchmark::State&), int pair, int swept)
+   {
+      benchmark::RegisterBenchmark(name, function)->Args({pair, swept})->ArgNames({"pair", "swept"});
+   }
+}
+
+int main(int argc, char** argv)
+{
+   for (int pair = CircleCircle; pair <= Polygon64; ++pair)
+      for (int swept = 0; swept < 2; ++swept)
+      {
+         registerPair("z2dCollision", z2dCollision, pair, swept);
+#if ZEMORA_BENCH_BOX2D
+         if (pair <= OctagonOctagon)
+            registerPair("box2dCollision", box2dCollision, pair, swept);
+#endif
+      }
+   // Interleaving first, so that a flag on the command line can still turn it off.
+   std::vector<char*> arguments(argv, argv + argc);
+   char interleave[] = "--benchmark_enable_random_interleaving=true";
+   arguments.insert(arguments.begin() + 1, interleave);
+   int count = int(arguments.size());
+   benchmark::Initialize(&count, arguments.data());
+   if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+      return 1;
+   benchmark::RunSpecifiedBenchmarks();
+   benchmark::Shutdown();
+   return 0;
 }
