@@ -10,7 +10,10 @@
 #include "scene/physics/physicsOwner.h"
 
 #include "scene/physics/physicsReports.h"
-#include "platform/profiler.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using z2dCollisionGeometry::toFloat;
 using z2dCollisionGeometry::toPoint;
@@ -30,15 +33,84 @@ namespace
    /// directions.
    constexpr U32 kMaxAxes = 1 + 2 * kMaxPoints + 2;
 
+   /// A polygon's points as two rows of coordinates, the point count rounded up to a multiple of
+   /// four with copies of the first point: the projections then run four points a turn with no
+   /// remainder, and a repeated point changes no extreme.
+   struct PointRows
+   {
+      alignas(16) F64 x[kMaxPoints];
+      alignas(16) F64 y[kMaxPoints];
+      U32 padded = 0;
+
+      void pad(U32 n)
+      {
+         padded = (n + 3) & ~3u;
+         for (U32 i = n; i < padded; ++i)
+         {
+            x[i] = x[0];
+            y[i] = y[0];
+         }
+      }
+      Vec operator[](U32 i) const { return Vec(x[i], y[i]); }
+   };
+   static_assert(kMaxPoints % 4 == 0, "rows round up to four points within their room");
+
    struct Scratch
    {
-      Vec pointsA[kMaxPoints];
       Vec pointsB[kMaxPoints];
+      PointRows rowsA, rowsB;
       Vec axes[kMaxAxes];
       F64 values[kMaxAxes];
       F64 lengthsSquared[kMaxAxes];
    };
    Scratch gScratch;
+
+   /// The least and greatest of axis.dot(point) over the points of a and of b: minA, maxA, minB,
+   /// maxB. Each projection is the same product sum as Vec::dot's, and the least and greatest of a
+   /// set do not depend on the order it is visited in, so the lanes give the scalar loop's answer.
+   [[gnu::always_inline]] inline void projectRanges(const PointRows& a, const PointRows& b, const Vec& axis,
+                                                     F64& minA, F64& maxA, F64& minB, F64& maxB)
+   {
+#if defined(__SSE2__)
+      const __m128d ax = _mm_set1_pd(axis.x), ay = _mm_set1_pd(axis.y);
+      const auto project = [&](const PointRows& rows, U32 i) {
+         return _mm_add_pd(_mm_mul_pd(ax, _mm_load_pd(rows.x + i)), _mm_mul_pd(ay, _mm_load_pd(rows.y + i)));
+      };
+      const auto range = [&](const PointRows& rows, __m128d& lo, __m128d& hi) {
+         const __m128d p0 = project(rows, 0), p1 = project(rows, 2);
+         lo = _mm_min_pd(p0, p1);
+         hi = _mm_max_pd(p0, p1);
+         for (U32 i = 4; i < rows.padded; i += 4)
+         {
+            const __m128d q0 = project(rows, i), q1 = project(rows, i + 2);
+            lo = _mm_min_pd(lo, _mm_min_pd(q0, q1));
+            hi = _mm_max_pd(hi, _mm_max_pd(q0, q1));
+         }
+      };
+      __m128d loA, hiA, loB, hiB;
+      range(a, loA, hiA);
+      range(b, loB, hiB);
+      // Lanes (a, b): the two halves of each side folded together.
+      const __m128d lo = _mm_min_pd(_mm_unpacklo_pd(loA, loB), _mm_unpackhi_pd(loA, loB));
+      const __m128d hi = _mm_max_pd(_mm_unpacklo_pd(hiA, hiB), _mm_unpackhi_pd(hiA, hiB));
+      minA = _mm_cvtsd_f64(lo);
+      minB = _mm_cvtsd_f64(_mm_unpackhi_pd(lo, lo));
+      maxA = _mm_cvtsd_f64(hi);
+      maxB = _mm_cvtsd_f64(_mm_unpackhi_pd(hi, hi));
+#else
+      const auto range = [&](const PointRows& rows, F64& least, F64& greatest) {
+         least = greatest = axis.x * rows.x[0] + axis.y * rows.y[0];
+         for (U32 i = 1; i < rows.padded; ++i)
+         {
+            const F64 p = axis.x * rows.x[i] + axis.y * rows.y[i];
+            least = p < least ? p : least;
+            greatest = p > greatest ? p : greatest;
+         }
+      };
+      range(a, minA, maxA);
+      range(b, minB, maxB);
+#endif
+   }
 
    /// The first root of a t^2 + b t + c = 0 in [0, limit]: the smaller root when it lies there,
    /// else the larger.
@@ -445,14 +517,22 @@ namespace
       const F32* ib = inverseB.m;
       const F64 o0 = F64(ib[0]) * ra[0] + F64(ib[1]) * ra[2], o1 = F64(ib[0]) * ra[1] + F64(ib[1]) * ra[3];
       const F64 o2 = F64(ib[2]) * ra[0] + F64(ib[3]) * ra[2], o3 = F64(ib[2]) * ra[1] + F64(ib[3]) * ra[3];
-      Vec* pointsA = gScratch.pointsA;
-      Vec* pointsB = gScratch.pointsB;
+      PointRows& pointsA = gScratch.rowsA;
+      PointRows& pointsB = gScratch.rowsB;
       const Point2F* polyA = A.getCollisionPoly().address();
       const Point2F* polyB = B.getCollisionPoly().address();
       for (U32 i = 0; i < nA; ++i)
-         pointsA[i] = Vec(o0 * polyA[i].x + o1 * polyA[i].y, o2 * polyA[i].x + o3 * polyA[i].y);
+      {
+         pointsA.x[i] = o0 * polyA[i].x + o1 * polyA[i].y;
+         pointsA.y[i] = o2 * polyA[i].x + o3 * polyA[i].y;
+      }
       for (U32 i = 0; i < nB; ++i)
-         pointsB[i] = Vec(polyB[i]);
+      {
+         pointsB.x[i] = polyB[i].x;
+         pointsB.y[i] = polyB[i].y;
+      }
+      pointsA.pad(nA);
+      pointsB.pad(nB);
       const Vec offset = (Vec(A.getPosition()) - Vec(B.getPosition())).rotated(inverseB);
       const Vec vel = (Vec(A.getGrossLinearVelocity()) - Vec(B.getGrossLinearVelocity())).rotated(inverseB);
       const F64 step = elapsed;
@@ -468,20 +548,8 @@ namespace
          const F64 lengthSquared = axis.lengthSquared();
          if (!(lengthSquared >= kZero * kZero))
             return true;
-         F64 minA = axis.dot(pointsA[0]), maxA = minA;
-         for (U32 i = 1; i < nA; ++i)
-         {
-            const F64 p = axis.dot(pointsA[i]);
-            minA = p < minA ? p : minA;
-            maxA = p > maxA ? p : maxA;
-         }
-         F64 minB = axis.dot(pointsB[0]), maxB = minB;
-         for (U32 i = 1; i < nB; ++i)
-         {
-            const F64 p = axis.dot(pointsB[i]);
-            minB = p < minB ? p : minB;
-            maxB = p > maxB ? p : maxB;
-         }
+         F64 minA, maxA, minB, maxB;
+         projectRanges(pointsA, pointsB, axis, minA, maxA, minB, maxB);
          const F64 h = axis.dot(offset);
          // d0: how far A lies beyond B along the axis; d1: how far before it.
          const F64 d0 = minA + h - maxB;
@@ -560,7 +628,6 @@ namespace
 
       const Vec normal = axes[chosen].rotated(B.getRotationMatrix()).unit();
 
-      PROFILE_SCOPE(Z2D_z2dPhysics_findContactPoints);
       Vec supportA[2], supportB[2];
       F64 acrossA[2], acrossB[2];
       const U32 countA = supportPoints(A, normal, t, supportA, acrossA);
@@ -665,11 +732,7 @@ bool z2dPhysics::calculateCollision(F32 elapsed, z2dCollisionStatus& status)
    static const Test kFullCircle[] = {circleCircle, polygonCircle};
    static const Test kFullPolygon[] = {circlePolygon, polygonPolygon};
    static const Test kCircleFull[] = {circleCircle, circlePolygon};
-   static const Test kCircleCircle[] = {circleCircle};
-   static const Test kCirclePolygon[] = {circlePolygon};
    static const Test kPolygonFull[] = {polygonCircle, polygonPolygon};
-   static const Test kPolygonCircle[] = {polygonCircle};
-   static const Test kPolygonPolygon[] = {polygonPolygon};
 
    const S32 source = status.sourcePhysics->getCollisionDetectionMode();
    const S32 destination = status.destinationPhysics->getCollisionDetectionMode();
@@ -681,17 +744,18 @@ bool z2dPhysics::calculateCollision(F32 elapsed, z2dCollisionStatus& status)
    const auto known = [](S32 mode) { return mode >= FULL && mode <= CUSTOM; };
    if (!known(source) || !known(destination))
       return false;
+   // A pair of one test each calls it directly, as the chain would with its one entry.
    switch (source * 4 + destination)
    {
    case FULL * 4 + FULL: return chain(kFullFull, elapsed, status);
    case FULL * 4 + CIRCLE: return chain(kFullCircle, elapsed, status);
    case FULL * 4 + POLYGON: return chain(kFullPolygon, elapsed, status);
    case CIRCLE * 4 + FULL: return chain(kCircleFull, elapsed, status);
-   case CIRCLE * 4 + CIRCLE: return chain(kCircleCircle, elapsed, status);
-   case CIRCLE * 4 + POLYGON: return chain(kCirclePolygon, elapsed, status);
+   case CIRCLE * 4 + CIRCLE: return circleCircle(elapsed, status);
+   case CIRCLE * 4 + POLYGON: return circlePolygon(elapsed, status);
    case POLYGON * 4 + FULL: return chain(kPolygonFull, elapsed, status);
-   case POLYGON * 4 + CIRCLE: return chain(kPolygonCircle, elapsed, status);
-   case POLYGON * 4 + POLYGON: return chain(kPolygonPolygon, elapsed, status);
+   case POLYGON * 4 + CIRCLE: return polygonCircle(elapsed, status);
+   case POLYGON * 4 + POLYGON: return polygonPolygon(elapsed, status);
    default: return false; // a CUSTOM destination
    }
 }

@@ -9,6 +9,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace z2dCollisionGeometry
 {
    struct Vec
@@ -48,8 +52,26 @@ namespace z2dCollisionGeometry
    inline F32 toFloat(F64 value)
    {
       constexpr F64 kLargest = std::numeric_limits<F32>::max();
+#if defined(__SSE2__)
+      // One max and one min instruction instead of branches: every result of the collision tests
+      // passes here. Each keeps its second operand when the comparison fails, as NaN fails both.
+      const __m128d atLeast = _mm_max_sd(_mm_set_sd(-kLargest), _mm_set_sd(value));
+      return F32(_mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(kLargest), atLeast)));
+#else
       return F32(value > kLargest ? kLargest : value < -kLargest ? -kLargest : value);
+#endif
    }
 
-   inline Point2F toPoint(const Vec& v) { return Point2F(toFloat(v.x), toFloat(v.y)); }
+   inline Point2F toPoint(const Vec& v)
+   {
+#if defined(__SSE2__)
+      // Both coordinates at once, as toFloat holds each.
+      constexpr F64 kLargest = std::numeric_limits<F32>::max();
+      const __m128d atLeast = _mm_max_pd(_mm_set1_pd(-kLargest), _mm_set_pd(v.y, v.x));
+      const __m128 both = _mm_cvtpd_ps(_mm_min_pd(_mm_set1_pd(kLargest), atLeast));
+      return Point2F(_mm_cvtss_f32(both), _mm_cvtss_f32(_mm_shuffle_ps(both, both, 1)));
+#else
+      return Point2F(toFloat(v.x), toFloat(v.y));
+#endif
+   }
 }
