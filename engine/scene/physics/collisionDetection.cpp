@@ -3,8 +3,9 @@
 // moving polygons, and the mirror of a status for the other side.
 //
 // The tests run on every pair a scene's broad phase proposes, every collision round of every
-// tick, so they allocate nothing: rotated points, axes and axis values live in fixed scratch
-// arrays (polygons have at most 64 points). The scene runs on the main thread only.
+// tick, so they allocate nothing: rotated points live in fixed scratch arrays (polygons have at
+// most 64 points), and the separating axes are weighed as they come. The scene runs on the main
+// thread only.
 #include "scene/physics/collisionGeometry.h"
 #include "scene/physics/physics.h"
 #include "scene/physics/physicsOwner.h"
@@ -29,9 +30,6 @@ namespace
    constexpr F64 kSupportTolerance = 0.001;
 
    constexpr U32 kMaxPoints = z2dPhysics::MaxPolygonVertices;
-   /// The relative velocity's perpendicular, the edges of both polygons, and the segments' own
-   /// directions.
-   constexpr U32 kMaxAxes = 1 + 2 * kMaxPoints + 2;
 
    /// A polygon's points as two rows of coordinates, the point count rounded up to a multiple of
    /// four with copies of the first point: the projections then run four points a turn with no
@@ -59,9 +57,6 @@ namespace
    {
       Vec pointsB[kMaxPoints];
       PointRows rowsA, rowsB;
-      Vec axes[kMaxAxes];
-      F64 values[kMaxAxes];
-      F64 lengthsSquared[kMaxAxes];
    };
    Scratch gScratch;
 
@@ -438,19 +433,22 @@ namespace
       const Vector<Point2F>& poly = body.getCollisionPoly();
       const U32 n = poly.size() < kMaxPoints ? poly.size() : kMaxPoints;
       const Vec local = direction.rotated(body.getInverseRotationMatrix());
+      F64 depths[kMaxPoints];
       F64 smallest = 0.0;
       for (U32 i = 0; i < n; ++i)
       {
          const F64 projection = local.dot(Vec(poly[i]));
+         depths[i] = projection;
          if (i == 0 || projection < smallest)
             smallest = projection;
       }
+      const F64 within = smallest + kSupportTolerance;
       const Vec perpendicular = direction.perp();
       const Vec offset = Vec(body.getPosition()) + (t > 0.0 ? Vec(body.getGrossLinearVelocity()) * t : Vec());
       U32 count = 0;
       for (U32 i = 0; i < n; ++i)
       {
-         if (local.dot(Vec(poly[i])) > smallest + kSupportTolerance)
+         if (depths[i] > within)
             continue;
          const Vec world = offset + Vec(poly[i]).rotated(body.getRotationMatrix());
          const F64 projection = perpendicular.dot(world);
@@ -537,10 +535,13 @@ namespace
       const Vec vel = (Vec(A.getGrossLinearVelocity()) - Vec(B.getGrossLinearVelocity())).rotated(inverseB);
       const F64 step = elapsed;
 
-      Vec* axes = gScratch.axes;
-      F64* values = gScratch.values;
-      F64* lengthsSquared = gScratch.lengthsSquared;
+      // The minimum translation, chosen as the axes come: the latest entry among future contacts,
+      // else the shallowest penetration in world units, the smallest value^2 / |axis|^2 (compared
+      // without dividing). Each keeps the first of equal candidates.
       U32 axisCount = 0;
+      bool anyFuture = false;
+      F64 futureValue = 0.0, shallowValue = 0.0, shallowLengthSquared = 0.0;
+      Vec futureAxis, shallowAxis;
       // Each axis is tested as soon as it is found: the first that separates ends the test.
       auto testAxis = [&](const Vec& axis) -> bool {
          // An edge shorter than the engine's zero (a repeated point) gives no direction: it is no
@@ -580,9 +581,19 @@ namespace
             if (value > step)
                return false;
          }
-         axes[axisCount] = beyond ? axis : -axis;
-         values[axisCount] = value;
-         lengthsSquared[axisCount] = lengthSquared;
+         const Vec signedAxis = beyond ? axis : -axis;
+         if (value > 0.0 && (!anyFuture || value > futureValue))
+         {
+            anyFuture = true;
+            futureValue = value;
+            futureAxis = signedAxis;
+         }
+         if (axisCount == 0 || value * value * shallowLengthSquared < shallowValue * shallowValue * lengthSquared)
+         {
+            shallowValue = value;
+            shallowLengthSquared = lengthSquared;
+            shallowAxis = signedAxis;
+         }
          ++axisCount;
          return true;
       };
@@ -604,29 +615,12 @@ namespace
       if (axisCount == 0)
          return false;
 
-      // The minimum translation: the latest entry among future contacts, else the shallowest
-      // penetration measured in world units.
-      U32 chosen = axisCount;
-      for (U32 i = 0; i < axisCount; ++i)
-         if (values[i] > 0.0 && (chosen == axisCount || values[i] > values[chosen]))
-            chosen = i;
-      F64 t;
-      if (chosen != axisCount)
-         t = values[chosen];
-      else
-      {
-         // Every value is a penetration (at most 0) along an axis of its own length: the shallowest
-         // in world units has the smallest value^2 / |axis|^2, compared without dividing.
-         chosen = 0;
-         for (U32 i = 1; i < axisCount; ++i)
-            if (values[i] * values[i] * lengthsSquared[chosen] < values[chosen] * values[chosen] * lengthsSquared[i])
-               chosen = i;
-         t = values[chosen] / std::sqrt(lengthsSquared[chosen]);
-      }
+      // When no value is a future contact, every value is a penetration along its own axis.
+      F64 t = anyFuture ? futureValue : shallowValue / std::sqrt(shallowLengthSquared);
       if (t > 0.0 && t <= kContactTimeTolerance)
          t = 0.0;
 
-      const Vec normal = axes[chosen].rotated(B.getRotationMatrix()).unit();
+      const Vec normal = (anyFuture ? futureAxis : shallowAxis).rotated(B.getRotationMatrix()).unit();
 
       Vec supportA[2], supportB[2];
       F64 acrossA[2], acrossB[2];
