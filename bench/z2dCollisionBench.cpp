@@ -2,8 +2,10 @@
 // 8-gon-8-gon and 64-gon-64-gon, static (overlapping, no motion) and swept (apart, closing within
 // the step). Beside them, Box2D's narrow phase on the same shapes in the same run: the manifold
 // functions (b2CollideCircles, b2CollidePolygonAndCircle, b2CollidePolygons) for the static pairs
-// and b2TimeOfImpact for the swept ones. Box2D's polygons stop at 8 points, so the 64-gon stands
-// alone. The two sides of a pair sit next to each other and take turns: the repetitions of every
+// and b2TimeOfImpact for the swept ones. A manifold holds Box2D's points and normal in one body's
+// own frame; the engine's status holds them in the world with the depth, so box2dWorldCollision
+// times the manifold with its b2WorldManifold as well, the same answer in the same form. Box2D's
+// polygons stop at 8 points, so the 64-gon stands alone. The two sides of a pair sit next to each other and take turns: the repetitions of every
 // case run in a shuffled order (random interleaving is on unless the command line turns it off),
 // so a slow stretch of the machine falls on both sides alike. Run pinned to one CPU:
 //    taskset -c 2 bench/bench_z2dCollisionBench --benchmark_repetitions=7
@@ -128,7 +130,9 @@ namespace
       }
    }
 
-   void box2dCollision(benchmark::State& state)
+   /// world: each manifold is also turned into world points, normal and separations
+   /// (b2WorldManifold), as the engine's status holds them.
+   void box2dCollisionOf(benchmark::State& state, bool world)
    {
       const Pair pair = Pair(state.range(0));
       const bool swept = state.range(1) != 0;
@@ -154,6 +158,15 @@ namespace
                b2CollidePolygons(&manifold, &a.polygon, xfA, &b.polygon, xfB);
             found += manifold.pointCount > 0;
             benchmark::DoNotOptimize(manifold);
+            if (world)
+            {
+               b2WorldManifold inWorld;
+               if (a.isCircle && !b.isCircle)
+                  inWorld.Initialize(&manifold, xfB, b.get()->m_radius, xfA, a.get()->m_radius);
+               else
+                  inWorld.Initialize(&manifold, xfA, a.get()->m_radius, xfB, b.get()->m_radius);
+               benchmark::DoNotOptimize(inWorld);
+            }
          }
       }
       else
@@ -176,6 +189,9 @@ namespace
          state.SkipWithError("the pair did not collide");
       state.SetItemsProcessed(state.iterations());
    }
+
+   void box2dCollision(benchmark::State& state) { box2dCollisionOf(state, false); }
+   void box2dWorldCollision(benchmark::State& state) { box2dCollisionOf(state, true); }
 #endif
 
    void registerPair(const char* name, void (*function)(benchmark::State&), int pair, int swept)
@@ -193,6 +209,8 @@ int main(int argc, char** argv)
 #if ZEMORA_BENCH_BOX2D
          if (pair <= OctagonOctagon)
             registerPair("box2dCollision", box2dCollision, pair, swept);
+         if (pair <= OctagonOctagon && !swept)
+            registerPair("box2dWorldCollision", box2dWorldCollision, pair, swept);
 #endif
       }
    // Interleaving first, so that a flag on the command line can still turn it off.

@@ -136,10 +136,12 @@ namespace
    /// polygon; not normalised.
    Vec outwardNormal(const Vec& q, const Vec& p) { return (q - p).perp(); }
 
-   /// A circle (centre c relative to the polygon's position, radius r) against a polygon as the
-   /// two stand. Outputs are relative to the polygon's position; normal points from the polygon
-   /// towards the circle.
-   bool circlePolygonStatic(const Vec* poly, U32 n, const Vec& c, F64 r, const Vec& up, Vec& circleContact,
+   /// A circle (centre c relative to the polygon's position, radius r) against a polygon (its
+   /// points in object space) as the two stand. Outputs are relative to the polygon's position;
+   /// normal points from the polygon towards the circle. up: the world's up in object space, made
+   /// only for a centre on a single point.
+   template <class Up>
+   bool circlePolygonStatic(const Point2F* poly, U32 n, const Vec& c, F64 r, const Up& up, Vec& circleContact,
                             Vec& polygonContact, Vec& normal, F64& depth)
    {
       // A point or a segment has no inside.
@@ -148,14 +150,17 @@ namespace
       bool found = false;
       Vec best;
       U32 bestEdge = 0;
+      // Each edge runs from the previous point q to the point p; p becomes the next edge's q.
+      Vec q(poly[n - 1]);
       for (U32 i = 0; i < n; ++i)
       {
-         const Vec& p = poly[i];
-         const Vec& q = poly[i == 0 ? n - 1 : i - 1];
+         const Vec p(poly[i]);
          const Vec e = q - p;
-         if (e.cross(c - p) > 0.0)
+         q = p;
+         const Vec toCentre = c - p;
+         if (e.cross(toCentre) > 0.0)
             inside = false;
-         const F64 w = (c - p).dot(e);
+         const F64 w = toCentre.dot(e);
          const F64 edgeSquared = e.lengthSquared();
          Vec candidate;
          if (w < 0.0 || edgeSquared == 0.0)
@@ -184,9 +189,9 @@ namespace
          out = inside ? Vec(toBest.x / distance, toBest.y / distance) : Vec(-toBest.x / distance, -toBest.y / distance);
       else
       {
-         out = outwardNormal(poly[bestEdge == 0 ? n - 1 : bestEdge - 1], poly[bestEdge]).unit();
+         out = outwardNormal(Vec(poly[bestEdge == 0 ? n - 1 : bestEdge - 1]), Vec(poly[bestEdge])).unit();
          if (out.isZero())
-            out = up; // a centre on a single point: upwards, as coincident circles at rest
+            out = up(); // a centre on a single point: upwards, as coincident circles at rest
       }
       // The circle's deepest point along the way out lies r behind the centre; the polygon's
       // contact is the nearest outline point, on the centre's side or beyond it.
@@ -283,7 +288,8 @@ namespace
    bool circleAgainstPolygon(const z2dPhysics& circleBody, const z2dPhysics& polygonBody, F32 elapsed,
                              z2dCollisionStatus& status)
    {
-      const U32 n = localPolygon(polygonBody, gScratch.pointsB);
+      const Vector<Point2F>& poly = polygonBody.getCollisionPoly();
+      const U32 n = poly.size() < kMaxPoints ? poly.size() : kMaxPoints;
       if (n == 0)
          return false;
       const z2dRotationMatrix& toWorld = polygonBody.getRotationMatrix();
@@ -292,11 +298,11 @@ namespace
       const Vec c = (Vec(circleBody.getPosition()) - polygonPosition).rotated(toLocal);
       const F64 r = circleBody.getCollisionCircleRadius();
       // The world's up in object space, for the cases with no direction of their own.
-      const Vec up = Vec(0.0, -1.0).rotated(toLocal);
+      const auto up = [&toLocal] { return Vec(0.0, -1.0).rotated(toLocal); };
 
       Vec circleContact, polygonContact, normal;
       F64 depth;
-      if (circlePolygonStatic(gScratch.pointsB, n, c, r, up, circleContact, polygonContact, normal, depth))
+      if (circlePolygonStatic(poly.address(), n, c, r, up, circleContact, polygonContact, normal, depth))
       {
          status.sourceContacts[0] = toPoint(circleContact.rotated(toWorld) + polygonPosition);
          status.destinationContacts[0] = toPoint(polygonContact.rotated(toWorld) + polygonPosition);
@@ -315,13 +321,14 @@ namespace
                        .rotated(toLocal);
       F64 tMin;
       Vec contact;
+      localPolygon(polygonBody, gScratch.pointsB);
       if (!circlePolygonSwept(gScratch.pointsB, n, c, r, D, tMin, contact, normal))
          return false;
       // A circle of no radius touching a point of the polygon exactly has no direction from the
       // point: it backs out against its own motion.
       normal = normal.unit();
       if (normal.isZero())
-         normal = D.unit().isZero() ? up : -D.unit();
+         normal = D.unit().isZero() ? up() : -D.unit();
       status.sourceContacts[0] = status.destinationContacts[0] = toPoint(contact.rotated(toWorld) + polygonPosition);
       status.normal = toPoint(normal.rotated(toWorld));
       status.contactCount = 1;
