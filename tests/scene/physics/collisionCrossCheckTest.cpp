@@ -415,3 +415,63 @@ TEST(Z2DCollisionCrossCheck, SweptContactMatchesShapelyAndBox2D)
    EXPECT_GT(hits, 100);
    EXPECT_GT(normalsCompared, 60);
 }
+
+TEST(Z2DCollisionCrossCheck, StaticContactMatchesBox2DManifolds)
+{
+   // The overlapping pairs against Box2D's manifolds of the same shapes where they stand: the
+   // normal, and the depth, which Box2D gives as a separation less the skin of its polygons.
+   const std::vector<std::string> lines = pythonLines(kStaticCases);
+   ASSERT_EQ(lines.size(), 240u);
+   int compared = 0;
+   for (const std::string& line : lines)
+   {
+      SCOPED_TRACE(line);
+      std::istringstream in(line);
+      std::string kind;
+      in >> kind;
+      const Described a = readBody(in), b = readBody(in);
+      int hit = 0;
+      in >> hit;
+      if (!hit)
+         continue;
+      auto source = makeBody(a), destination = makeBody(b);
+      z2dCollisionStatus status = statusFor(*source, *destination);
+      ASSERT_TRUE(z2dPhysics::calculateCollision(0, status));
+
+      std::unique_ptr<b2Shape> shapeA = box2dShape(a), shapeB = box2dShape(b);
+      const b2Transform xfA = transformAt(a, a.shape.position), xfB = transformAt(b, b.shape.position);
+      // Box2D's circle-polygon function takes the polygon first; its normal then runs from the
+      // destination to the source, as the engine's does, and otherwise the other way.
+      const bool polygonFirst = a.circle && !b.circle;
+      b2Manifold manifold;
+      if (a.circle && b.circle)
+         b2CollideCircles(&manifold, static_cast<b2CircleShape*>(shapeA.get()), xfA,
+                          static_cast<b2CircleShape*>(shapeB.get()), xfB);
+      else if (!a.circle && !b.circle)
+         b2CollidePolygons(&manifold, static_cast<b2PolygonShape*>(shapeA.get()), xfA,
+                           static_cast<b2PolygonShape*>(shapeB.get()), xfB);
+      else if (polygonFirst)
+         b2CollidePolygonAndCircle(&manifold, static_cast<b2PolygonShape*>(shapeB.get()), xfB,
+                                   static_cast<b2CircleShape*>(shapeA.get()), xfA);
+      else
+         b2CollidePolygonAndCircle(&manifold, static_cast<b2PolygonShape*>(shapeA.get()), xfA,
+                                   static_cast<b2CircleShape*>(shapeB.get()), xfB);
+      ASSERT_GT(manifold.pointCount, 0) << "Box2D sees them overlap";
+      b2WorldManifold world;
+      if (polygonFirst)
+         world.Initialize(&manifold, xfB, shapeB->m_radius, xfA, shapeA->m_radius);
+      else
+         world.Initialize(&manifold, xfA, shapeA->m_radius, xfB, shapeB->m_radius);
+      const Point2F box2dNormal = polygonFirst ? Point2F(world.normal.x, world.normal.y)
+                                               : Point2F(-world.normal.x, -world.normal.y);
+      F32 separation = world.separations[0];
+      for (int i = 1; i < manifold.pointCount; ++i)
+         separation = std::min(separation, world.separations[i]);
+      const F32 skins = (a.circle ? 0 : b2_polygonRadius) + (b.circle ? 0 : b2_polygonRadius);
+      EXPECT_NEAR(-status.time, -separation - skins, 2e-3f) << "the depth";
+      EXPECT_NEAR(status.normal.x, box2dNormal.x, 2e-3f);
+      EXPECT_NEAR(status.normal.y, box2dNormal.y, 2e-3f);
+      ++compared;
+   }
+   EXPECT_GT(compared, 40);
+}
