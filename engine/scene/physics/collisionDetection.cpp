@@ -285,6 +285,9 @@ namespace
    /// circle were the source; the caller mirrors it for a polygon source. The tests run in the
    /// polygon's object space, where its points need no turning, and their results are turned
    /// back into the world.
+   bool circleAgainstPolygonSwept(const z2dPhysics& circleBody, const z2dPhysics& polygonBody, F32 elapsed,
+                                  z2dCollisionStatus& status, const Vec& c);
+
    bool circleAgainstPolygon(const z2dPhysics& circleBody, const z2dPhysics& polygonBody, F32 elapsed,
                              z2dCollisionStatus& status)
    {
@@ -315,13 +318,26 @@ namespace
          return true;
       }
 
+      return circleAgainstPolygonSwept(circleBody, polygonBody, elapsed, status, c);
+   }
+
+   /// The swept part of circleAgainstPolygon, for a circle (centre c in the polygon's object
+   /// space) clear of the polygon; kept out of the overlap's way.
+   [[gnu::noinline]] bool circleAgainstPolygonSwept(const z2dPhysics& circleBody, const z2dPhysics& polygonBody,
+                                                   F32 elapsed, z2dCollisionStatus& status, const Vec& c)
+   {
+      const z2dRotationMatrix& toWorld = polygonBody.getRotationMatrix();
+      const z2dRotationMatrix& toLocal = polygonBody.getInverseRotationMatrix();
+      const Vec polygonPosition(polygonBody.getPosition());
+      const F64 r = circleBody.getCollisionCircleRadius();
+      const auto up = [&toLocal] { return Vec(0.0, -1.0).rotated(toLocal); };
       // The circle's motion relative to the polygon: a moving polygon meets the circle as surely
       // as the circle meets it.
       const Vec D = ((Vec(circleBody.getGrossLinearVelocity()) - Vec(polygonBody.getGrossLinearVelocity())) * F64(elapsed))
                        .rotated(toLocal);
       F64 tMin;
-      Vec contact;
-      localPolygon(polygonBody, gScratch.pointsB);
+      Vec contact, normal;
+      const U32 n = localPolygon(polygonBody, gScratch.pointsB);
       if (!circlePolygonSwept(gScratch.pointsB, n, c, r, D, tMin, contact, normal))
          return false;
       // A circle of no radius touching a point of the polygon exactly has no direction from the
@@ -338,18 +354,17 @@ namespace
       return true;
    }
 
+   bool circleCircleSwept(F32 elapsed, z2dCollisionStatus& status, const Vec& d, F64 gap);
+
    bool circleCircle(F32 elapsed, z2dCollisionStatus& status)
    {
       const z2dPhysics& A = *status.sourcePhysics;
       const z2dPhysics& B = *status.destinationPhysics;
       const Vec positionA(A.getPosition());
       const Vec positionB(B.getPosition());
-      const Vec velocityA(A.getGrossLinearVelocity());
-      const Vec velocityB(B.getGrossLinearVelocity());
       const F64 radiusA = A.getCollisionCircleRadius();
       const F64 radiusB = B.getCollisionCircleRadius();
       const Vec d = positionB - positionA;
-      const Vec m = (velocityA - velocityB) * F64(elapsed);
       const F64 R = radiusA + radiusB;
       const F64 distance = d.length();
       const F64 gap = distance - R;
@@ -371,6 +386,7 @@ namespace
          {
             // Same centres: back out against the source's own motion (or upwards at rest).
             const F64 h = R / 2.0;
+            const Vec velocityA(A.getGrossLinearVelocity());
             normal = velocityA.unit().isZero() ? Vec(0.0, -1.0) : -velocityA.unit();
             const Vec o = normal * h;
             status.sourceContacts[0] = toPoint(positionA - o);
@@ -385,6 +401,23 @@ namespace
          return true;
       }
 
+      return circleCircleSwept(elapsed, status, d, gap);
+   }
+
+   /// The circles apart by gap (d: from A's centre to B's): when they first touch in the step.
+   /// Kept out of the overlap's way, which most pairs in contact take.
+   [[gnu::noinline]] bool circleCircleSwept(F32 elapsed, z2dCollisionStatus& status, const Vec& d, F64 gap)
+   {
+      const z2dPhysics& A = *status.sourcePhysics;
+      const z2dPhysics& B = *status.destinationPhysics;
+      const Vec positionA(A.getPosition());
+      const Vec positionB(B.getPosition());
+      const Vec velocityA(A.getGrossLinearVelocity());
+      const Vec velocityB(B.getGrossLinearVelocity());
+      const F64 radiusA = A.getCollisionCircleRadius();
+      const F64 radiusB = B.getCollisionCircleRadius();
+      const Vec m = (velocityA - velocityB) * F64(elapsed);
+      const F64 R = radiusA + radiusB;
       const F64 L = m.length();
       if (L < gap || !(L > 0.0))
          return false;
@@ -695,11 +728,24 @@ namespace
       return status.sourceObject && status.sourceObject->onCustomCollisionDetection(elapsed, status);
    }
 
+   // The refusals, out of the tests' way (the warning takes a frame of its own).
+   [[gnu::cold, gnu::noinline]] bool refuseStep(F32 elapsed)
+   {
+      z2dPhysicsReports::warn("z2dPhysics::calculateCollision() - Cannot process negative elapsed time! (%f)", elapsed);
+      return false;
+   }
+
+   [[gnu::cold, gnu::noinline]] bool refuseBodies()
+   {
+      z2dPhysicsReports::warn("z2dPhysics::calculateCollision() - Cannot proceed without initialisation!");
+      return false;
+   }
+
    using Test = bool (*)(F32, z2dCollisionStatus&);
 
    /// Runs the tests in order while each finds a collision; the answer is the last one's.
    template <size_t N>
-   bool chain(const Test (&tests)[N], F32 elapsed, z2dCollisionStatus& status)
+   [[gnu::noinline]] bool chain(const Test (&tests)[N], F32 elapsed, z2dCollisionStatus& status)
    {
       for (Test test : tests)
       {
@@ -716,17 +762,11 @@ bool z2dPhysics::calculateCollision(F32 elapsed, z2dCollisionStatus& status)
    status.handled = false;
    status.collided = false;
    // An infinite step is refused too: every swept distance would be infinite, its ratios NaN.
-   if (!(elapsed >= 0.0f) || !std::isfinite(elapsed))
-   {
-      z2dPhysicsReports::warn("z2dPhysics::calculateCollision() - Cannot process negative elapsed time! (%f)", elapsed);
-      return false;
-   }
+   if (!(elapsed >= 0.0f) || !std::isfinite(elapsed)) [[unlikely]]
+      return refuseStep(elapsed);
    if (!status.sourcePhysics || !status.destinationPhysics || !status.sourcePhysics->isInitialised() ||
-       !status.destinationPhysics->isInitialised())
-   {
-      z2dPhysicsReports::warn("z2dPhysics::calculateCollision() - Cannot proceed without initialisation!");
-      return false;
-   }
+       !status.destinationPhysics->isInitialised()) [[unlikely]]
+      return refuseBodies();
    status.elapsedTime = elapsed;
 
    static const Test kFullFull[] = {circleCircle, circlePolygon, polygonCircle, polygonPolygon};
