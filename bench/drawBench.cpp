@@ -116,6 +116,15 @@ namespace
          dglDrawText(s.font.get(), s.stringPositions[size_t(i)], s.strings[size_t(i)].c_str());
    }
 
+   /// One frame and its read-back, apart so that a profiler can count the frames and their cost
+   /// (callgrind's --toggle-collect='*read*Frame*').
+   template <typename Draw>
+   [[gnu::noinline]] void readDglFrame(Scene& s, Draw draw, U8* pixel)
+   {
+      draw(s);
+      glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+   }
+
    /// Times frames drawn by draw, each read back by one pixel so the work is done, then counts
    /// the GL calls of one frame drawn through the batcher (the recording table turns batching off
    /// for the tests that read its calls back, so it is turned on for the count).
@@ -131,10 +140,7 @@ namespace
       s.context->makeCurrent();
       U8 pixel[4];
       for (auto _ : state)
-      {
-         draw(s);
-         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-      }
+         readDglFrame(s, draw, pixel);
       benchmark::DoNotOptimize(pixel);
       {
          GLRecorder recorder;
@@ -205,6 +211,17 @@ namespace
          }
          SDL_Init(SDL_INIT_VIDEO);
          SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+         // Naming the driver turns SDL's command batching off unless asked for: on, as SDL has it
+         // when a program leaves the driver to it.
+         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+         // Nearest sampling (SDL's default, said outright): the engine samples its one-to-one
+         // quads nearest too, and the frames are compared pixel for pixel below.
+         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+         // The same framebuffer as the engine's context: double-buffered, 24-bit depth, 8-bit stencil.
+         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
          s.window = SDL_CreateWindow("drawBench", 0, 0, Width, Height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
          s.renderer = s.window ? SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
          if (!s.renderer)
@@ -232,6 +249,86 @@ namespace
       return sdl;
    }
 
+   /// SDL2's frame: the same clear, the same quads one SDL_RenderCopy each, and each string's glyph
+   /// quads in one SDL_RenderGeometry (the layout the text drawing does: pen advances, x and y
+   /// origins, sheet rectangles), read back by one pixel; a whole frame when `pixel` is null.
+   [[gnu::noinline]] void readSdlFrame(SdlScene& s, Scene& engine, std::vector<SDL_Vertex>& vertices,
+                                       std::vector<int>& indices, U8* pixel)
+   {
+      SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+      SDL_RenderClear(s.renderer);
+      for (const Point2I& point : engine.quadPositions)
+      {
+         const SDL_Rect destination = {point.x, point.y, BitmapSide, BitmapSide};
+         SDL_RenderCopy(s.renderer, s.bitmap, nullptr, &destination);
+      }
+      const F32 baseline = F32(engine.font->getBaseline());
+      const F32 side = F32(GFont::SheetSize);
+      const SDL_Color white = {255, 255, 255, 255};
+      for (int i = 0; i < Strings; i++)
+      {
+         const Point2I origin = engine.stringPositions[size_t(i)];
+         const char* text = engine.strings[size_t(i)].c_str();
+         int quads = 0;
+         S32 pen = 0;
+         for (const char* c = text; *c; c++)
+         {
+            const GFontCharInfo& glyph = engine.font->getCharInfo(UTF16(U8(*c)));
+            if (glyph.width && glyph.height)
+            {
+               const F32 x0 = F32(origin.x + pen + glyph.xOrigin), y0 = F32(origin.y) + baseline - F32(glyph.yOrigin);
+               const F32 x1 = x0 + F32(glyph.width), y1 = y0 + F32(glyph.height);
+               const F32 u0 = F32(glyph.xOffset) / side, u1 = F32(glyph.xOffset + glyph.width) / side;
+               const F32 v0 = F32(glyph.yOffset) / side, v1 = F32(glyph.yOffset + glyph.height) / side;
+               SDL_Vertex* v = &vertices[size_t(quads) * 4];
+               v[0] = {{x0, y1}, white, {u0, v1}};
+               v[1] = {{x1, y1}, white, {u1, v1}};
+               v[2] = {{x1, y0}, white, {u1, v0}};
+               v[3] = {{x0, y0}, white, {u0, v0}};
+               int* index = &indices[size_t(quads) * 6];
+               const int base = quads * 4;
+               index[0] = base, index[1] = base + 1, index[2] = base + 2;
+               index[3] = base, index[4] = base + 2, index[5] = base + 3;
+               quads++;
+            }
+            pen += glyph.xIncrement;
+         }
+         SDL_RenderGeometry(s.renderer, s.atlas, vertices.data(), quads * 4, indices.data(), quads * 6);
+      }
+      const SDL_Rect one = {0, 0, 1, 1};
+      if (pixel)
+         SDL_RenderReadPixels(s.renderer, &one, SDL_PIXELFORMAT_ABGR8888, pixel, 4);
+   }
+
+   /// Both sides' frames compared pixel by pixel (red, green and blue: the two leave different
+   /// alpha in the window, which nothing shows): the pixels where they differ, and those either
+   /// side lit. Zero differing pixels means both did the same work.
+   void compareFrames(benchmark::State& state, SdlScene& s, Scene& engine, std::vector<SDL_Vertex>& vertices,
+                      std::vector<int>& indices)
+   {
+      readSdlFrame(s, engine, vertices, indices, nullptr);
+      std::vector<U8> sdlPixels(size_t(Width) * Height * 4);
+      SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, sdlPixels.data(), Width * 4);
+      engine.context->makeCurrent();
+      drawDglFrame(engine);
+      dglFlush();
+      const std::vector<uint8_t> enginePixels = engine.context->readBack(0, 0, Width, Height);
+      size_t differing = 0, lit = 0;
+      for (size_t i = 0; i < sdlPixels.size(); i += 4)
+      {
+         bool same = true, any = false;
+         for (size_t c = 0; c < 3; c++)
+         {
+            same = same && sdlPixels[i + c] == enginePixels[i + c];
+            any = any || sdlPixels[i + c] || enginePixels[i + c];
+         }
+         differing += same ? 0 : 1;
+         lit += any ? 1 : 0;
+      }
+      state.counters["differingPixels"] = double(differing);
+      state.counters["litPixels"] = double(lit);
+   }
+
    void SdlFrame(benchmark::State& state)
    {
       SdlScene& s = sdlScene();
@@ -249,54 +346,11 @@ namespace
       std::vector<SDL_Vertex> vertices(size_t(StringLength) * 4);
       std::vector<int> indices(size_t(StringLength) * 6);
       U8 pixel[4];
-      const SDL_Rect one = {0, 0, 1, 1};
       for (auto _ : state)
-      {
-         SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-         SDL_RenderClear(s.renderer);
-         for (const Point2I& point : engine.quadPositions)
-         {
-            const SDL_Rect destination = {point.x, point.y, BitmapSide, BitmapSide};
-            SDL_RenderCopy(s.renderer, s.bitmap, nullptr, &destination);
-         }
-         // The same layout the text drawing does: pen advances, x and y origins, sheet rectangles.
-         for (int i = 0; i < Strings; i++)
-         {
-            const Point2I origin = engine.stringPositions[size_t(i)];
-            const char* text = engine.strings[size_t(i)].c_str();
-            int quads = 0;
-            S32 pen = 0;
-            const F32 baseline = F32(engine.font->getBaseline());
-            for (const char* c = text; *c; c++)
-            {
-               const GFontCharInfo& glyph = engine.font->getCharInfo(UTF16(U8(*c)));
-               if (glyph.width && glyph.height)
-               {
-                  const F32 x0 = F32(origin.x + pen + glyph.xOrigin), y0 = F32(origin.y) + baseline - F32(glyph.yOrigin);
-                  const F32 x1 = x0 + F32(glyph.width), y1 = y0 + F32(glyph.height);
-                  const F32 side = F32(GFont::SheetSize);
-                  const F32 u0 = F32(glyph.xOffset) / side, u1 = F32(glyph.xOffset + glyph.width) / side;
-                  const F32 v0 = F32(glyph.yOffset) / side, v1 = F32(glyph.yOffset + glyph.height) / side;
-                  const SDL_Color white = {255, 255, 255, 255};
-                  SDL_Vertex* v = &vertices[size_t(quads) * 4];
-                  v[0] = {{x0, y1}, white, {u0, v1}};
-                  v[1] = {{x1, y1}, white, {u1, v1}};
-                  v[2] = {{x1, y0}, white, {u1, v0}};
-                  v[3] = {{x0, y0}, white, {u0, v0}};
-                  int* index = &indices[size_t(quads) * 6];
-                  const int base = quads * 4;
-                  index[0] = base, index[1] = base + 1, index[2] = base + 2;
-                  index[3] = base, index[4] = base + 2, index[5] = base + 3;
-                  quads++;
-               }
-               pen += glyph.xIncrement;
-            }
-            SDL_RenderGeometry(s.renderer, s.atlas, vertices.data(), quads * 4, indices.data(), quads * 6);
-         }
-         SDL_RenderReadPixels(s.renderer, &one, SDL_PIXELFORMAT_ABGR8888, pixel, 4);
-      }
+         readSdlFrame(s, engine, vertices, indices, pixel);
       benchmark::DoNotOptimize(pixel);
       state.SetItemsProcessed(state.iterations() * (Quads + Strings * StringLength));
+      compareFrames(state, s, engine, vertices, indices);
       engine.context->makeCurrent();
    }
    BENCHMARK(SdlFrame)->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond);

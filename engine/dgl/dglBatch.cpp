@@ -237,7 +237,21 @@ namespace
       return !fragmentStages().lighting;
    }
 
-   void holdLook(const Look& look)
+   /// Whether every corner of the run is opaque white. A GUI run of textured primitives (drawn with
+   /// lighting off, so its colour is its corners') in that colour modulates every texel by exactly
+   /// one: drawn in the one current colour with the colour array off, and the texels replacing it,
+   /// it shows the same pixels while the rasteriser neither interpolates a colour nor multiplies by
+   /// it per fragment. Most bitmaps and texts are drawn untinted.
+   bool allOpaqueWhite(const Vertex* vertices, U32 count)
+   {
+      for (U32 i = 0; i < count; ++i)
+         if ((vertices[i].red & vertices[i].green & vertices[i].blue & vertices[i].alpha) != 255)
+            return false;
+      return true;
+   }
+
+   /// `white`: the run's corners are all opaque white (allOpaqueWhite) and draw in one colour.
+   void holdLook(const Look& look, bool white)
    {
       holdCulling();
       holdAlphaTest(look);
@@ -253,15 +267,16 @@ namespace
          ZEMORA_GL_HELD(glTexCoordPointer)(2, GL_FLOAT, sizeof(Vertex), &gVertices[0].u);
          gHeld.arrays = true;
       }
-      if (look.runColor)
+      if (look.runColor || white)
       {
+         const ColorF color = look.runColor ? look.color : ColorF(1.0f, 1.0f, 1.0f, 1.0f);
          if (gHeld.colorArray)
             ZEMORA_GL_HELD(glDisableClientState)(GL_COLOR_ARRAY);
          gHeld.colorArray = false;
-         if (!(gHeld.runColorKnown && gHeld.runColor == look.color))
-            ZEMORA_GL_HELD(glColor4f)(look.color.red, look.color.green, look.color.blue, look.color.alpha);
+         if (!(gHeld.runColorKnown && gHeld.runColor == color))
+            ZEMORA_GL_HELD(glColor4f)(color.red, color.green, color.blue, color.alpha);
          gHeld.runColorKnown = true;
-         gHeld.runColor = look.color;
+         gHeld.runColor = color;
       }
       else
       {
@@ -312,7 +327,7 @@ namespace
       gHeld.texture = look.texture;
       if (look.nearest != gHeld.boundSamplesNearest)
          sampleBoundTexture(look.nearest);
-      const U32 mode = look.blendColor ? GL_BLEND : (texelsUnchanged(look) ? GL_REPLACE : GL_MODULATE);
+      const U32 mode = look.blendColor ? GL_BLEND : (white || texelsUnchanged(look) ? GL_REPLACE : GL_MODULATE);
       if (gHeld.environmentMode != mode)
          ZEMORA_GL_HELD(glTexEnvi)(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLint(mode));
       gHeld.environmentMode = mode;
@@ -466,7 +481,10 @@ namespace
          gWritten = 0;
          return;
       }
-      holdLook(gRun.look);
+      const Look& look = gRun.look;
+      const bool white = look.textured && !look.runColor && !look.blendColor &&
+                         allOpaqueWhite(gVertices + gRun.first, gRun.count);
+      holdLook(look, white);
       ZEMORA_GL_HELD(glDrawArrays)(modeOf(gRun.look.primitive), GLint(gRun.first), GLsizei(gRun.count));
       // OpenGL has read the client arrays: the next run starts at the front again. (Mesa copies
       // client arrays from their start, so runs far into the array would cost their offset too.)
