@@ -103,6 +103,15 @@ namespace
       return scene;
    }
 
+   /// What a frame draws: both loads, or one of them alone to see which one a difference is in.
+   enum Load : int
+   {
+      BitmapsOnly = 1,
+      TextOnly = 2,
+      Both = 3,
+   };
+   Load gLoad = Both;
+
    void drawDglFrame(Scene& s)
    {
       // Cleared first, then the clip set, as a control sets its clip before it draws: a clear
@@ -110,9 +119,10 @@ namespace
       glClearColor(0, 0, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT);
       dglSetClipRect(RectI(0, 0, Width, Height));
-      for (const Point2I& point : s.quadPositions)
-         dglDrawBitmap(s.bitmap, point);
-      for (int i = 0; i < Strings; i++)
+      if (gLoad & BitmapsOnly)
+         for (const Point2I& point : s.quadPositions)
+            dglDrawBitmap(s.bitmap, point);
+      for (int i = 0; i < ((gLoad & TextOnly) ? Strings : 0); i++)
          dglDrawText(s.font.get(), s.stringPositions[size_t(i)], s.strings[size_t(i)].c_str());
    }
 
@@ -154,11 +164,25 @@ namespace
       state.SetItemsProcessed(state.iterations() * itemsPerFrame);
    }
 
+   S64 itemsOf(Load load)
+   {
+      return ((load & BitmapsOnly) ? Quads : 0) + ((load & TextOnly) ? Strings * StringLength : 0);
+   }
+
+   template <Load load>
+   void DglLoad(benchmark::State& state)
+   {
+      gLoad = load;
+      timeDglFrames(state, drawDglFrame, itemsOf(load), true);
+      gLoad = Both;
+   }
    void DglFrame(benchmark::State& state)
    {
-      timeDglFrames(state, drawDglFrame, Quads + Strings * StringLength, true);
+      DglLoad<Both>(state);
    }
    BENCHMARK(DglFrame)->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond);
+   BENCHMARK(DglLoad<BitmapsOnly>)->Name("DglBitmaps")->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond);
+   BENCHMARK(DglLoad<TextOnly>)->Name("DglText")->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond);
 
    /// The 2D scene's load: 10,000 quads of one 32 x 32 image, each with its own colour, through
    /// the drawing library (the peer to compare with draws the same quads one call per quad).
@@ -199,6 +223,9 @@ namespace
       std::string error;
    };
 
+   /// The window, once; the renderer and its textures are made afresh for each run by
+   /// SdlRenderer: SDL's renderer does not survive another context taking a turn in between
+   /// (its text came out as blank boxes after the engine's context had been current).
    SdlScene& sdlScene()
    {
       static SdlScene sdl = [] {
@@ -223,11 +250,25 @@ namespace
          SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
          SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
          s.window = SDL_CreateWindow("drawBench", 0, 0, Width, Height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-         s.renderer = s.window ? SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+         if (!s.window)
+            s.error = std::string("no SDL window: ") + SDL_GetError();
+         return s;
+      }();
+      return sdl;
+   }
+
+   /// SDL's renderer on the window, with the same bitmap and the font's first glyph sheet as
+   /// textures, for the life of one run.
+   class SdlRenderer
+   {
+   public:
+      SdlRenderer(SdlScene& s, Scene& engine) : mScene(s)
+      {
+         s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
          if (!s.renderer)
          {
             s.error = std::string("no SDL renderer: ") + SDL_GetError();
-            return s;
+            return;
          }
          const GBitmap* source = engine.bitmap.getBitmap();
          s.bitmap = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, BitmapSide,
@@ -244,10 +285,20 @@ namespace
                                      GFont::SheetSize);
          SDL_UpdateTexture(s.atlas, nullptr, rgba.data(), GFont::SheetSize * 4);
          SDL_SetTextureBlendMode(s.atlas, SDL_BLENDMODE_BLEND);
-         return s;
-      }();
-      return sdl;
-   }
+      }
+      ~SdlRenderer()
+      {
+         if (mScene.renderer)
+            SDL_DestroyRenderer(mScene.renderer);
+         mScene.renderer = nullptr;
+         mScene.bitmap = mScene.atlas = nullptr;
+      }
+      SdlRenderer(const SdlRenderer&) = delete;
+      SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+   private:
+      SdlScene& mScene;
+   };
 
    /// SDL2's frame: the same clear, the same quads one SDL_RenderCopy each, and each string's glyph
    /// quads in one SDL_RenderGeometry (the layout the text drawing does: pen advances, x and y
@@ -257,15 +308,16 @@ namespace
    {
       SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
       SDL_RenderClear(s.renderer);
-      for (const Point2I& point : engine.quadPositions)
-      {
-         const SDL_Rect destination = {point.x, point.y, BitmapSide, BitmapSide};
-         SDL_RenderCopy(s.renderer, s.bitmap, nullptr, &destination);
-      }
+      if (gLoad & BitmapsOnly)
+         for (const Point2I& point : engine.quadPositions)
+         {
+            const SDL_Rect destination = {point.x, point.y, BitmapSide, BitmapSide};
+            SDL_RenderCopy(s.renderer, s.bitmap, nullptr, &destination);
+         }
       const F32 baseline = F32(engine.font->getBaseline());
       const F32 side = F32(GFont::SheetSize);
       const SDL_Color white = {255, 255, 255, 255};
-      for (int i = 0; i < Strings; i++)
+      for (int i = 0; i < ((gLoad & TextOnly) ? Strings : 0); i++)
       {
          const Point2I origin = engine.stringPositions[size_t(i)];
          const char* text = engine.strings[size_t(i)].c_str();
@@ -329,8 +381,10 @@ namespace
       state.counters["litPixels"] = double(lit);
    }
 
-   void SdlFrame(benchmark::State& state)
+   template <Load load>
+   void SdlLoad(benchmark::State& state)
    {
+      gLoad = load;
       SdlScene& s = sdlScene();
       if (!s.error.empty())
       {
@@ -343,15 +397,28 @@ namespace
          state.SkipWithError("the glyphs need more than one sheet");
          return;
       }
+      const SdlRenderer renderer(s, engine);
+      if (!s.renderer)
+      {
+         state.SkipWithError(s.error.c_str());
+         return;
+      }
       std::vector<SDL_Vertex> vertices(size_t(StringLength) * 4);
       std::vector<int> indices(size_t(StringLength) * 6);
       U8 pixel[4];
       for (auto _ : state)
          readSdlFrame(s, engine, vertices, indices, pixel);
       benchmark::DoNotOptimize(pixel);
-      state.SetItemsProcessed(state.iterations() * (Quads + Strings * StringLength));
+      state.SetItemsProcessed(state.iterations() * itemsOf(load));
       compareFrames(state, s, engine, vertices, indices);
       engine.context->makeCurrent();
+      gLoad = Both;
+   }
+   void SdlFrame(benchmark::State& state)
+   {
+      SdlLoad<Both>(state);
    }
    BENCHMARK(SdlFrame)->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond);
+   BENCHMARK(SdlLoad<BitmapsOnly>)->Name("SdlBitmaps")->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond);
+   BENCHMARK(SdlLoad<TextOnly>)->Name("SdlText")->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond);
 }
