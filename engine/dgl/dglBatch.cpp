@@ -237,22 +237,34 @@ namespace
       return !fragmentStages().lighting;
    }
 
-   /// Whether every corner of the run is opaque white. A GUI run of textured primitives (drawn with
-   /// lighting off, so its colour is its corners') in that colour modulates every texel by exactly
-   /// one: drawn in the one current colour with the colour array off, and the texels replacing it,
-   /// it shows the same pixels while the rasteriser neither interpolates a colour nor multiplies by
-   /// it per fragment. Most bitmaps and texts are drawn untinted.
-   bool allOpaqueWhite(const Vertex* vertices, U32 count)
+   /// Whether every corner of the run has the first one's colour. A GUI run of textured
+   /// primitives (drawn with lighting off, so its colour is its corners') in one colour draws the
+   /// same pixels with that colour as the current colour and the colour array off, and the
+   /// rasteriser no longer interpolates a colour per fragment; in opaque white, which modulates
+   /// every texel by exactly one, the texels replace the colour and it is not multiplied either.
+   /// Most bitmaps and texts are drawn in one colour, most of them untinted.
+   bool oneColor(const Vertex* vertices, U32 count)
    {
-      for (U32 i = 0; i < count; ++i)
-         if ((vertices[i].red & vertices[i].green & vertices[i].blue & vertices[i].alpha) != 255)
+      if (count == 0)
+         return false;
+      U32 first;
+      std::memcpy(&first, &vertices[0].red, sizeof(first));
+      for (U32 i = 1; i < count; ++i)
+      {
+         U32 color;
+         std::memcpy(&color, &vertices[i].red, sizeof(color));
+         if (color != first)
             return false;
+      }
       return true;
    }
 
-   /// `white`: the run's corners are all opaque white (allOpaqueWhite) and draw in one colour.
-   void holdLook(const Look& look, bool white)
+   /// `single`: the run's one colour (oneColor), drawn as the current colour; null when its
+   /// corners differ.
+   void holdLook(const Look& look, const Vertex* single)
    {
+      const bool white =
+         single && single->red == 255 && single->green == 255 && single->blue == 255 && single->alpha == 255;
       holdCulling();
       holdAlphaTest(look);
       if (!gHeld.arrays)
@@ -267,9 +279,12 @@ namespace
          ZEMORA_GL_HELD(glTexCoordPointer)(2, GL_FLOAT, sizeof(Vertex), &gVertices[0].u);
          gHeld.arrays = true;
       }
-      if (look.runColor || white)
+      if (look.runColor || single)
       {
-         const ColorF color = look.runColor ? look.color : ColorF(1.0f, 1.0f, 1.0f, 1.0f);
+         // The colour array's bytes reach OpenGL as byte / 255, as they do here.
+         const ColorF color = look.runColor ? look.color
+                                            : ColorF(single->red / 255.0f, single->green / 255.0f,
+                                                     single->blue / 255.0f, single->alpha / 255.0f);
          if (gHeld.colorArray)
             ZEMORA_GL_HELD(glDisableClientState)(GL_COLOR_ARRAY);
          gHeld.colorArray = false;
@@ -482,9 +497,9 @@ namespace
          return;
       }
       const Look& look = gRun.look;
-      const bool white = look.textured && !look.runColor && !look.blendColor &&
-                         allOpaqueWhite(gVertices + gRun.first, gRun.count);
-      holdLook(look, white);
+      const Vertex* first = gVertices + gRun.first;
+      const bool single = look.textured && !look.runColor && !look.blendColor && oneColor(first, gRun.count);
+      holdLook(look, single ? first : nullptr);
       ZEMORA_GL_HELD(glDrawArrays)(modeOf(gRun.look.primitive), GLint(gRun.first), GLsizei(gRun.count));
       // OpenGL has read the client arrays: the next run starts at the front again. (Mesa copies
       // client arrays from their start, so runs far into the array would cost their offset too.)

@@ -1,7 +1,7 @@
 // The batcher draws some runs more cheaply than it was asked to (an alpha-blended run without the
 // alpha test that drops only clear fragments, texels under opaque white replacing the colour rather
-// than modulated by it, untinted bitmaps and text without their colour array, a window-wide opaque
-// fill as a clear), and only where that gives the same pixels. Against Mesa's software renderer under a virtual X server, each case is drawn batched and
+// than modulated by it, bitmaps and text in one colour without their colour array, a window-wide
+// opaque fill as a clear), and only where that gives the same pixels. Against Mesa's software renderer under a virtual X server, each case is drawn batched and
 // immediately, and the two back buffers must match; the states the shortcuts touch (the alpha
 // test, the texture environment, the clear colour) are handed back as they were found.
 // ctest: PROCESSORS 2
@@ -232,12 +232,12 @@ TEST_F(DglBatchShortcutsPixelTest, OpaqueFillsShowTheSamePixelsBatchedWhereverTh
    }
 }
 
-TEST_F(DglBatchShortcutsPixelTest, UntintedBitmapsAndTextShowTheSamePixelsBatched)
+TEST_F(DglBatchShortcutsPixelTest, BitmapsAndTextInOneColourShowTheSamePixelsBatched)
 {
-   // A run whose corners are all opaque white draws without its colour array, the texels replacing
-   // the white: both an RGBA bitmap and a glyph sheet of coverage alone (whose colour is the
-   // fragment's) must come out as immediate drawing makes them, and a run white only in places, or
-   // tinted, must keep its colours. The fixed font's glyphs cover by their code unit: partly.
+   // A run whose corners all have one colour draws without its colour array, and in opaque white
+   // with the texels replacing the colour: both an RGBA bitmap and a glyph sheet of coverage alone
+   // (whose colour is the fragment's) must come out as immediate drawing makes them, and a run of
+   // several colours must keep each. The fixed font's glyphs cover by their code unit: partly.
    TextureHandle texture(nullptr, crossOnClearBitmap(), KeepBitmapTexture, true);
    std::unique_ptr<GFont> font(makeFixedFont());
    const ColorI table[2] = {ColorI(255, 255, 255, 255), ColorI(30, 200, 90, 160)};
@@ -255,6 +255,7 @@ TEST_F(DglBatchShortcutsPixelTest, UntintedBitmapsAndTextShowTheSamePixelsBatche
       {"white with lighting on", white, "Zemora draws", [] { glEnable(GL_LIGHTING); }},
       {"translucent white", ColorF(1.0f, 1.0f, 1.0f, 0.5f), "Zemora draws", none},
       {"tinted", ColorF(0.5f, 1.0f, 0.25f, 1.0f), "Zemora draws", none},
+      {"grey, translucent", ColorF(0.3f, 0.3f, 0.3f, 0.7f), "Zemora draws", none},
       {"white, then a colour code", white, "Zemora\x02 draws", none},
       {"a colour code, then white", ColorF(0.2f, 0.4f, 1.0f, 1.0f), "Zemora\x01 draws", none},
    };
