@@ -103,6 +103,15 @@ namespace
       return scene;
    }
 
+   /// What a frame draws: both loads, or one of them alone to see which one a difference is in.
+   enum Load : int
+   {
+      BitmapsOnly = 1,
+      TextOnly = 2,
+      Both = 3,
+   };
+   Load gLoad = Both;
+
    void drawDglFrame(Scene& s)
    {
       // Cleared first, then the clip set, as a control sets its clip before it draws: a clear
@@ -110,10 +119,20 @@ namespace
       glClearColor(0, 0, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT);
       dglSetClipRect(RectI(0, 0, Width, Height));
-      for (const Point2I& point : s.quadPositions)
-         dglDrawBitmap(s.bitmap, point);
-      for (int i = 0; i < Strings; i++)
+      if (gLoad & BitmapsOnly)
+         for (const Point2I& point : s.quadPositions)
+            dglDrawBitmap(s.bitmap, point);
+      for (int i = 0; i < ((gLoad & TextOnly) ? Strings : 0); i++)
          dglDrawText(s.font.get(), s.stringPositions[size_t(i)], s.strings[size_t(i)].c_str());
+   }
+
+   /// One frame and its read-back, apart so that a profiler can count the frames and their cost
+   /// (callgrind's --toggle-collect='*read*Frame*').
+   template <typename Draw>
+   [[gnu::noinline]] void readDglFrame(Scene& s, Draw draw, U8* pixel)
+   {
+      draw(s);
+      glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
    }
 
    /// Times frames drawn by draw, each read back by one pixel so the work is done, then counts
@@ -131,10 +150,7 @@ namespace
       s.context->makeCurrent();
       U8 pixel[4];
       for (auto _ : state)
-      {
-         draw(s);
-         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-      }
+         readDglFrame(s, draw, pixel);
       benchmark::DoNotOptimize(pixel);
       {
          GLRecorder recorder;
@@ -148,11 +164,25 @@ namespace
       state.SetItemsProcessed(state.iterations() * itemsPerFrame);
    }
 
+   S64 itemsOf(Load load)
+   {
+      return ((load & BitmapsOnly) ? Quads : 0) + ((load & TextOnly) ? Strings * StringLength : 0);
+   }
+
+   template <Load load>
+   void DglLoad(benchmark::State& state)
+   {
+      gLoad = load;
+      timeDglFrames(state, drawDglFrame, itemsOf(load), true);
+      gLoad = Both;
+   }
    void DglFrame(benchmark::State& state)
    {
-      timeDglFrames(state, drawDglFrame, Quads + Strings * StringLength, true);
+      DglLoad<Both>(state);
    }
    BENCHMARK(DglFrame)->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond);
+   BENCHMARK(DglLoad<BitmapsOnly>)->Name("DglBitmaps")->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond);
+   BENCHMARK(DglLoad<TextOnly>)->Name("DglText")->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond);
 
    /// The 2D scene's load: 10,000 quads of one 32 x 32 image, each with its own colour, through
    /// the drawing library (the peer to compare with draws the same quads one call per quad).
@@ -193,6 +223,9 @@ namespace
       std::string error;
    };
 
+   /// The window, once; the renderer and its textures are made afresh for each run by
+   /// SdlRenderer: SDL's renderer does not survive another context taking a turn in between
+   /// (its text came out as blank boxes after the engine's context had been current).
    SdlScene& sdlScene()
    {
       static SdlScene sdl = [] {
@@ -205,12 +238,37 @@ namespace
          }
          SDL_Init(SDL_INIT_VIDEO);
          SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+         // Naming the driver turns SDL's command batching off unless asked for: on, as SDL has it
+         // when a program leaves the driver to it.
+         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+         // Nearest sampling (SDL's default, said outright): the engine samples its one-to-one
+         // quads nearest too, and the frames are compared pixel for pixel below.
+         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+         // The same framebuffer as the engine's context: double-buffered, 24-bit depth, 8-bit stencil.
+         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
          s.window = SDL_CreateWindow("drawBench", 0, 0, Width, Height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-         s.renderer = s.window ? SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+         if (!s.window)
+            s.error = std::string("no SDL window: ") + SDL_GetError();
+         return s;
+      }();
+      return sdl;
+   }
+
+   /// SDL's renderer on the window, with the same bitmap and the font's first glyph sheet as
+   /// textures, for the life of one run.
+   class SdlRenderer
+   {
+   public:
+      SdlRenderer(SdlScene& s, Scene& engine) : mScene(s)
+      {
+         s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
          if (!s.renderer)
          {
             s.error = std::string("no SDL renderer: ") + SDL_GetError();
-            return s;
+            return;
          }
          const GBitmap* source = engine.bitmap.getBitmap();
          s.bitmap = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, BitmapSide,
@@ -227,13 +285,106 @@ namespace
                                      GFont::SheetSize);
          SDL_UpdateTexture(s.atlas, nullptr, rgba.data(), GFont::SheetSize * 4);
          SDL_SetTextureBlendMode(s.atlas, SDL_BLENDMODE_BLEND);
-         return s;
-      }();
-      return sdl;
+      }
+      ~SdlRenderer()
+      {
+         if (mScene.renderer)
+            SDL_DestroyRenderer(mScene.renderer);
+         mScene.renderer = nullptr;
+         mScene.bitmap = mScene.atlas = nullptr;
+      }
+      SdlRenderer(const SdlRenderer&) = delete;
+      SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+   private:
+      SdlScene& mScene;
+   };
+
+   /// SDL2's frame: the same clear, the same quads one SDL_RenderCopy each, and each string's glyph
+   /// quads in one SDL_RenderGeometry (the layout the text drawing does: pen advances, x and y
+   /// origins, sheet rectangles), read back by one pixel; a whole frame when `pixel` is null.
+   [[gnu::noinline]] void readSdlFrame(SdlScene& s, Scene& engine, std::vector<SDL_Vertex>& vertices,
+                                       std::vector<int>& indices, U8* pixel)
+   {
+      SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+      SDL_RenderClear(s.renderer);
+      if (gLoad & BitmapsOnly)
+         for (const Point2I& point : engine.quadPositions)
+         {
+            const SDL_Rect destination = {point.x, point.y, BitmapSide, BitmapSide};
+            SDL_RenderCopy(s.renderer, s.bitmap, nullptr, &destination);
+         }
+      const F32 baseline = F32(engine.font->getBaseline());
+      const F32 side = F32(GFont::SheetSize);
+      const SDL_Color white = {255, 255, 255, 255};
+      for (int i = 0; i < ((gLoad & TextOnly) ? Strings : 0); i++)
+      {
+         const Point2I origin = engine.stringPositions[size_t(i)];
+         const char* text = engine.strings[size_t(i)].c_str();
+         int quads = 0;
+         S32 pen = 0;
+         for (const char* c = text; *c; c++)
+         {
+            const GFontCharInfo& glyph = engine.font->getCharInfo(UTF16(U8(*c)));
+            if (glyph.width && glyph.height)
+            {
+               const F32 x0 = F32(origin.x + pen + glyph.xOrigin), y0 = F32(origin.y) + baseline - F32(glyph.yOrigin);
+               const F32 x1 = x0 + F32(glyph.width), y1 = y0 + F32(glyph.height);
+               const F32 u0 = F32(glyph.xOffset) / side, u1 = F32(glyph.xOffset + glyph.width) / side;
+               const F32 v0 = F32(glyph.yOffset) / side, v1 = F32(glyph.yOffset + glyph.height) / side;
+               SDL_Vertex* v = &vertices[size_t(quads) * 4];
+               v[0] = {{x0, y1}, white, {u0, v1}};
+               v[1] = {{x1, y1}, white, {u1, v1}};
+               v[2] = {{x1, y0}, white, {u1, v0}};
+               v[3] = {{x0, y0}, white, {u0, v0}};
+               int* index = &indices[size_t(quads) * 6];
+               const int base = quads * 4;
+               index[0] = base, index[1] = base + 1, index[2] = base + 2;
+               index[3] = base, index[4] = base + 2, index[5] = base + 3;
+               quads++;
+            }
+            pen += glyph.xIncrement;
+         }
+         SDL_RenderGeometry(s.renderer, s.atlas, vertices.data(), quads * 4, indices.data(), quads * 6);
+      }
+      const SDL_Rect one = {0, 0, 1, 1};
+      if (pixel)
+         SDL_RenderReadPixels(s.renderer, &one, SDL_PIXELFORMAT_ABGR8888, pixel, 4);
    }
 
-   void SdlFrame(benchmark::State& state)
+   /// Both sides' frames compared pixel by pixel (red, green and blue: the two leave different
+   /// alpha in the window, which nothing shows): the pixels where they differ, and those either
+   /// side lit. Zero differing pixels means both did the same work.
+   void compareFrames(benchmark::State& state, SdlScene& s, Scene& engine, std::vector<SDL_Vertex>& vertices,
+                      std::vector<int>& indices)
    {
+      readSdlFrame(s, engine, vertices, indices, nullptr);
+      std::vector<U8> sdlPixels(size_t(Width) * Height * 4);
+      SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, sdlPixels.data(), Width * 4);
+      engine.context->makeCurrent();
+      drawDglFrame(engine);
+      dglFlush();
+      const std::vector<uint8_t> enginePixels = engine.context->readBack(0, 0, Width, Height);
+      size_t differing = 0, lit = 0;
+      for (size_t i = 0; i < sdlPixels.size(); i += 4)
+      {
+         bool same = true, any = false;
+         for (size_t c = 0; c < 3; c++)
+         {
+            same = same && sdlPixels[i + c] == enginePixels[i + c];
+            any = any || sdlPixels[i + c] || enginePixels[i + c];
+         }
+         differing += same ? 0 : 1;
+         lit += any ? 1 : 0;
+      }
+      state.counters["differingPixels"] = double(differing);
+      state.counters["litPixels"] = double(lit);
+   }
+
+   template <Load load>
+   void SdlLoad(benchmark::State& state)
+   {
+      gLoad = load;
       SdlScene& s = sdlScene();
       if (!s.error.empty())
       {
@@ -246,58 +397,28 @@ namespace
          state.SkipWithError("the glyphs need more than one sheet");
          return;
       }
+      const SdlRenderer renderer(s, engine);
+      if (!s.renderer)
+      {
+         state.SkipWithError(s.error.c_str());
+         return;
+      }
       std::vector<SDL_Vertex> vertices(size_t(StringLength) * 4);
       std::vector<int> indices(size_t(StringLength) * 6);
       U8 pixel[4];
-      const SDL_Rect one = {0, 0, 1, 1};
       for (auto _ : state)
-      {
-         SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-         SDL_RenderClear(s.renderer);
-         for (const Point2I& point : engine.quadPositions)
-         {
-            const SDL_Rect destination = {point.x, point.y, BitmapSide, BitmapSide};
-            SDL_RenderCopy(s.renderer, s.bitmap, nullptr, &destination);
-         }
-         // The same layout the text drawing does: pen advances, x and y origins, sheet rectangles.
-         for (int i = 0; i < Strings; i++)
-         {
-            const Point2I origin = engine.stringPositions[size_t(i)];
-            const char* text = engine.strings[size_t(i)].c_str();
-            int quads = 0;
-            S32 pen = 0;
-            const F32 baseline = F32(engine.font->getBaseline());
-            for (const char* c = text; *c; c++)
-            {
-               const GFontCharInfo& glyph = engine.font->getCharInfo(UTF16(U8(*c)));
-               if (glyph.width && glyph.height)
-               {
-                  const F32 x0 = F32(origin.x + pen + glyph.xOrigin), y0 = F32(origin.y) + baseline - F32(glyph.yOrigin);
-                  const F32 x1 = x0 + F32(glyph.width), y1 = y0 + F32(glyph.height);
-                  const F32 side = F32(GFont::SheetSize);
-                  const F32 u0 = F32(glyph.xOffset) / side, u1 = F32(glyph.xOffset + glyph.width) / side;
-                  const F32 v0 = F32(glyph.yOffset) / side, v1 = F32(glyph.yOffset + glyph.height) / side;
-                  const SDL_Color white = {255, 255, 255, 255};
-                  SDL_Vertex* v = &vertices[size_t(quads) * 4];
-                  v[0] = {{x0, y1}, white, {u0, v1}};
-                  v[1] = {{x1, y1}, white, {u1, v1}};
-                  v[2] = {{x1, y0}, white, {u1, v0}};
-                  v[3] = {{x0, y0}, white, {u0, v0}};
-                  int* index = &indices[size_t(quads) * 6];
-                  const int base = quads * 4;
-                  index[0] = base, index[1] = base + 1, index[2] = base + 2;
-                  index[3] = base, index[4] = base + 2, index[5] = base + 3;
-                  quads++;
-               }
-               pen += glyph.xIncrement;
-            }
-            SDL_RenderGeometry(s.renderer, s.atlas, vertices.data(), quads * 4, indices.data(), quads * 6);
-         }
-         SDL_RenderReadPixels(s.renderer, &one, SDL_PIXELFORMAT_ABGR8888, pixel, 4);
-      }
+         readSdlFrame(s, engine, vertices, indices, pixel);
       benchmark::DoNotOptimize(pixel);
-      state.SetItemsProcessed(state.iterations() * (Quads + Strings * StringLength));
+      state.SetItemsProcessed(state.iterations() * itemsOf(load));
+      compareFrames(state, s, engine, vertices, indices);
       engine.context->makeCurrent();
+      gLoad = Both;
+   }
+   void SdlFrame(benchmark::State& state)
+   {
+      SdlLoad<Both>(state);
    }
    BENCHMARK(SdlFrame)->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond);
+   BENCHMARK(SdlLoad<BitmapsOnly>)->Name("SdlBitmaps")->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond);
+   BENCHMARK(SdlLoad<TextOnly>)->Name("SdlText")->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond);
 }

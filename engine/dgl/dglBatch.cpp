@@ -237,8 +237,34 @@ namespace
       return !fragmentStages().lighting;
    }
 
-   void holdLook(const Look& look)
+   /// Whether every corner of the run has the first one's colour. A GUI run of textured
+   /// primitives (drawn with lighting off, so its colour is its corners') in one colour draws the
+   /// same pixels with that colour as the current colour and the colour array off, and the
+   /// rasteriser no longer interpolates a colour per fragment; in opaque white, which modulates
+   /// every texel by exactly one, the texels replace the colour and it is not multiplied either.
+   /// Most bitmaps and texts are drawn in one colour, most of them untinted.
+   bool oneColor(const Vertex* vertices, U32 count)
    {
+      if (count == 0)
+         return false;
+      U32 first;
+      std::memcpy(&first, &vertices[0].red, sizeof(first));
+      for (U32 i = 1; i < count; ++i)
+      {
+         U32 color;
+         std::memcpy(&color, &vertices[i].red, sizeof(color));
+         if (color != first)
+            return false;
+      }
+      return true;
+   }
+
+   /// `single`: the run's one colour (oneColor), drawn as the current colour; null when its
+   /// corners differ.
+   void holdLook(const Look& look, const Vertex* single)
+   {
+      const bool white =
+         single && single->red == 255 && single->green == 255 && single->blue == 255 && single->alpha == 255;
       holdCulling();
       holdAlphaTest(look);
       if (!gHeld.arrays)
@@ -253,15 +279,19 @@ namespace
          ZEMORA_GL_HELD(glTexCoordPointer)(2, GL_FLOAT, sizeof(Vertex), &gVertices[0].u);
          gHeld.arrays = true;
       }
-      if (look.runColor)
+      if (look.runColor || single)
       {
+         // The colour array's bytes reach OpenGL as byte / 255, as they do here.
+         const ColorF color = look.runColor ? look.color
+                                            : ColorF(single->red / 255.0f, single->green / 255.0f,
+                                                     single->blue / 255.0f, single->alpha / 255.0f);
          if (gHeld.colorArray)
             ZEMORA_GL_HELD(glDisableClientState)(GL_COLOR_ARRAY);
          gHeld.colorArray = false;
-         if (!(gHeld.runColorKnown && gHeld.runColor == look.color))
-            ZEMORA_GL_HELD(glColor4f)(look.color.red, look.color.green, look.color.blue, look.color.alpha);
+         if (!(gHeld.runColorKnown && gHeld.runColor == color))
+            ZEMORA_GL_HELD(glColor4f)(color.red, color.green, color.blue, color.alpha);
          gHeld.runColorKnown = true;
-         gHeld.runColor = look.color;
+         gHeld.runColor = color;
       }
       else
       {
@@ -312,7 +342,7 @@ namespace
       gHeld.texture = look.texture;
       if (look.nearest != gHeld.boundSamplesNearest)
          sampleBoundTexture(look.nearest);
-      const U32 mode = look.blendColor ? GL_BLEND : (texelsUnchanged(look) ? GL_REPLACE : GL_MODULATE);
+      const U32 mode = look.blendColor ? GL_BLEND : (white || texelsUnchanged(look) ? GL_REPLACE : GL_MODULATE);
       if (gHeld.environmentMode != mode)
          ZEMORA_GL_HELD(glTexEnvi)(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLint(mode));
       gHeld.environmentMode = mode;
@@ -466,7 +496,10 @@ namespace
          gWritten = 0;
          return;
       }
-      holdLook(gRun.look);
+      const Look& look = gRun.look;
+      const Vertex* first = gVertices + gRun.first;
+      const bool single = look.textured && !look.runColor && !look.blendColor && oneColor(first, gRun.count);
+      holdLook(look, single ? first : nullptr);
       ZEMORA_GL_HELD(glDrawArrays)(modeOf(gRun.look.primitive), GLint(gRun.first), GLsizei(gRun.count));
       // OpenGL has read the client arrays: the next run starts at the front again. (Mesa copies
       // client arrays from their start, so runs far into the array would cost their offset too.)

@@ -8,6 +8,7 @@
 #include "sim/simDictionary.h"
 #include "console/fileNameExpansion.h"
 #include "console/numberText.h"
+#include "platform/platformAssert.h"
 #include "platform/platformFile.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,76 @@ void freeNotify(SimObject::Notify* node)
    gNotifyFreeList = node;
 }
 
+#if !defined(ZEMORA_SYSTEM_ALLOCATOR) && !defined(ZEMORA_SANITIZER_OWNS_OPERATOR_NEW)
+/// Places for objects of SimObject's size. Objects live on the main thread, so each thread keeps
+/// its own free places and slab without a lock; a place freed on another thread joins that
+/// thread's list. A thread that made objects hands what it kept to the shared spare list when it
+/// ends, and a thread whose own list runs empty takes that whole before it cuts a new slab.
+struct ObjectPlace
+{
+   ObjectPlace* next;
+};
+constexpr std::size_t ObjectSize = sizeof(SimObject);
+/// About 64 KiB a slab: a slab's own block header is spread over 1,365 objects.
+constexpr std::size_t PlacesPerSlab = 65536 / ObjectSize;
+
+thread_local ObjectPlace* gFreePlaces = nullptr;
+thread_local char* gSlabCursor = nullptr;
+thread_local char* gSlabEnd = nullptr;
+
+std::mutex gSpareMutex;
+ObjectPlace* gSparePlaces = nullptr;
+
+/// At a thread's end, its free places and the rest of its slab go to the spare list.
+struct PlaceHandOver
+{
+   bool used = false;
+   ~PlaceHandOver()
+   {
+      while (gSlabCursor != gSlabEnd)
+      {
+         auto* place = reinterpret_cast<ObjectPlace*>(gSlabCursor);
+         place->next = gFreePlaces;
+         gFreePlaces = place;
+         gSlabCursor += ObjectSize;
+      }
+      if (!gFreePlaces)
+         return;
+      ObjectPlace* last = gFreePlaces;
+      while (last->next)
+         last = last->next;
+      std::lock_guard<std::mutex> lock(gSpareMutex);
+      last->next = gSparePlaces;
+      gSparePlaces = gFreePlaces;
+      gFreePlaces = nullptr;
+   }
+};
+thread_local PlaceHandOver gPlaceHandOver;
+
+[[gnu::noinline]] void* placeFromSpareOrSlab()
+{
+   gPlaceHandOver.used = true; // makes the thread's hand-over run at its end
+   {
+      std::lock_guard<std::mutex> lock(gSpareMutex);
+      gFreePlaces = gSparePlaces;
+      gSparePlaces = nullptr;
+   }
+   if (ObjectPlace* place = gFreePlaces)
+   {
+      gFreePlaces = place->next;
+      return place;
+   }
+   if (gSlabCursor == gSlabEnd)
+   {
+      gSlabCursor = static_cast<char*>(::operator new(PlacesPerSlab * ObjectSize));
+      gSlabEnd = gSlabCursor + PlacesPerSlab * ObjectSize;
+   }
+   void* place = gSlabCursor;
+   gSlabCursor += ObjectSize;
+   return place;
+}
+#endif
+
 /// Working space for a field text: at least the customary 2,048 bytes, more for longer values so
 /// nothing is cut.
 U32 workingSize(const char* value)
@@ -78,6 +150,40 @@ U32 workingSize(const char* value)
 // into SeldomUsed when few objects need it.
 // At 48 bytes an object with its 16-byte block header fills four granules of the heap exactly.
 static_assert(sizeof(SimObject) <= 48, "SimObject grew");
+
+#if !defined(ZEMORA_SYSTEM_ALLOCATOR) && !defined(ZEMORA_SANITIZER_OWNS_OPERATOR_NEW)
+void* SimObject::operator new(std::size_t size)
+{
+   if (size != ObjectSize)
+      return ::operator new(size);
+   if (ObjectPlace* place = gFreePlaces) [[likely]]
+   {
+      gFreePlaces = place->next;
+      return place;
+   }
+   if (gSlabCursor != gSlabEnd)
+   {
+      void* place = gSlabCursor;
+      gSlabCursor += ObjectSize;
+      return place;
+   }
+   return placeFromSpareOrSlab();
+}
+
+void SimObject::operator delete(void* object, std::size_t size) noexcept
+{
+   if (!object)
+      return;
+   if (size != ObjectSize)
+   {
+      ::operator delete(object);
+      return;
+   }
+   auto* place = static_cast<ObjectPlace*>(object);
+   place->next = gFreePlaces;
+   gFreePlaces = place;
+}
+#endif
 
 SimObject::SimObject(U32 namespaceLinkMask)
    : mFlags(ModStaticFields | ModDynamicFields), mNamespaceLinkMask(U8(namespaceLinkMask & 3))
@@ -345,20 +451,6 @@ void SimObject::assignName(const char* name)
 //------------------------------------------------------------------------------------------------
 // Deletion notification
 
-SimObject::Notify* SimObject::removeNotify(void* ptr, Notify::Type type)
-{
-   for (Notify* node = mNotifyList; node; node = node->next)
-   {
-      gNotifySearchSteps++;
-      if (node->ptr == ptr && node->type == type)
-      {
-         unlinkNotify(node);
-         return node;
-      }
-   }
-   return nullptr;
-}
-
 void SimObject::pushNotify(Notify* node)
 {
    node->next = mNotifyList;
@@ -439,14 +531,19 @@ void SimObject::clearDeletionWatches()
    }
 }
 
-void SimObject::addReference(SimObject** holder)
+SimObject::Notify* SimObject::addReference(SimObject** holder)
 {
-   pushNotify(allocNotify(Notify::ObjectRef, holder));
+   Notify* node = allocNotify(Notify::ObjectRef, holder);
+   pushNotify(node);
+   return node;
 }
 
-void SimObject::removeReference(SimObject** holder)
+void SimObject::removeReference(Notify* registration)
 {
-   freeNotify(removeNotify(holder, Notify::ObjectRef));
+   AssertFatal(registration && registration->type == Notify::ObjectRef && registration->link,
+               "SimObject::removeReference - not a registration in force");
+   unlinkNotify(registration);
+   freeNotify(registration);
 }
 
 void SimObject::notifyDelete()

@@ -11,6 +11,7 @@
 #include "console/consoleObject.h"
 #include "platform/types.h"
 
+#include <cstddef>
 #include <vector>
 
 class Namespace;
@@ -157,7 +158,9 @@ public:
    /// A notify-list node (nodes are pooled and never returned to the system). A watch is a pair
    /// of nodes, one in each object's list, that name each other, and every node knows the link
    /// that points at it: either side of a watch leaves both lists without a search, so a group of
-   /// thousands that stops watching its members, or loses them one by one, takes linear time.
+   /// thousands that stops watching its members, or loses them one by one, takes linear time. A
+   /// watched pointer keeps its own node (the registration addReference answers) and ends it the
+   /// same way.
    struct Notify
    {
       enum Type : S32
@@ -182,6 +185,15 @@ public:
 
    DECLARE_CONOBJECT(SimObject);
    static void registerPersistentFields();
+
+#if !defined(ZEMORA_SYSTEM_ALLOCATOR) && !defined(ZEMORA_SANITIZER_OWNS_OPERATOR_NEW)
+   /// Objects of SimObject's own size (script objects, plain objects) are carved from slabs,
+   /// without a heap block header each: a script that keeps a hundred thousand of them pays 48
+   /// bytes an object instead of 64. Larger kinds take ordinary heap blocks. The sanitizer builds
+   /// keep every object a block of its own, so that they see each one's use after deletion.
+   static void* operator new(std::size_t size);
+   static void operator delete(void* object, std::size_t size) noexcept;
+#endif
 
    // Identity and registration.
    SimObjectId getId() const { return mId; }
@@ -237,9 +249,13 @@ public:
    /// Nodes that searches of notify lists have looked at on this thread so far: a watch ends in
    /// steps bounded by the shorter of the two lists, whatever else either object holds.
    static U64 notifySearchSteps();
-   /// Registers a pointer holder that is set to null when this object is deleted.
-   void addReference(SimObject** holder);
-   void removeReference(SimObject** holder);
+   /// Registers a pointer holder that is set to null when this object is deleted. The answer is
+   /// the registration, which removeReference ends in a step, however many holders the object has
+   /// (a datablock thousands of sprites hold, released in any order).
+   Notify* addReference(SimObject** holder);
+   /// Ends a registration while its holder still points here: once the object is deleted, the
+   /// holder is null and the registration has ended with it.
+   void removeReference(Notify* registration);
 
    // Fields.
    const char* getFieldValue(const char* fieldName, const char* arrayIndex = nullptr);
@@ -430,7 +446,6 @@ protected:
 
 private:
    static const char* joinedFieldName(const char* fieldName, const char* arrayIndex, bool insert);
-   Notify* removeNotify(void* ptr, Notify::Type type);
    /// Files a node at the head of the list.
    void pushNotify(Notify* node);
    void notifyDelete();
@@ -471,13 +486,13 @@ public:
       release();
       mObject = object;
       if (mObject)
-         mObject->addReference(&mObject);
+         mRegistration = mObject->addReference(&mObject);
    }
    /// Removes the registration and forgets the object.
    void release()
    {
       if (mObject)
-         mObject->removeReference(&mObject);
+         mObject->removeReference(mRegistration);
       mObject = nullptr;
    }
 
@@ -489,6 +504,8 @@ public:
 
 private:
    SimObject* mObject = nullptr;
+   /// Valid while mObject is set: the object's deletion clears mObject as it ends the registration.
+   SimObject::Notify* mRegistration = nullptr;
 };
 
 typedef WatchedObjectPtr<SimObject> SimObjectPtr;

@@ -1,7 +1,7 @@
 // The batcher draws some runs more cheaply than it was asked to (an alpha-blended run without the
 // alpha test that drops only clear fragments, texels under opaque white replacing the colour rather
-// than modulated by it, a window-wide opaque fill as a clear), and only where that gives the same
-// pixels. Against Mesa's software renderer under a virtual X server, each case is drawn batched and
+// than modulated by it, bitmaps and text in one colour without their colour array, a window-wide
+// opaque fill as a clear), and only where that gives the same pixels. Against Mesa's software renderer under a virtual X server, each case is drawn batched and
 // immediately, and the two back buffers must match; the states the shortcuts touch (the alpha
 // test, the texture environment, the clear colour) are handed back as they were found.
 // ctest: PROCESSORS 2
@@ -9,6 +9,7 @@
 #include "core/frameAllocator.h"
 #include "dgl/dgl.h"
 #include "dgl/gBitmap.h"
+#include "dgl/gFont.h"
 #include "dgl/gTexManager.h"
 #include "gl/platformGL.h"
 #include "platform/platformWindow.h"
@@ -16,6 +17,7 @@
 #include "support/gameTreeSupport.h"
 #include "support/glTestContext.h"
 #include "support/xvfbDisplay.h"
+#include "fontTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -227,5 +229,56 @@ TEST_F(DglBatchShortcutsPixelTest, OpaqueFillsShowTheSamePixelsBatchedWhereverTh
       EXPECT_EQ(differingBytes(draw, [&] { glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor); }), 0u) << c.name;
       EXPECT_FLOAT_EQ(clearColor[0], 0.1f) << c.name << ": the clear colour is left as it was";
       EXPECT_FLOAT_EQ(clearColor[2], 0.3f) << c.name;
+   }
+}
+
+TEST_F(DglBatchShortcutsPixelTest, BitmapsAndTextInOneColourShowTheSamePixelsBatched)
+{
+   // A run whose corners all have one colour draws without its colour array, and in opaque white
+   // with the texels replacing the colour: both an RGBA bitmap and a glyph sheet of coverage alone
+   // (whose colour is the fragment's) must come out as immediate drawing makes them, and a run of
+   // several colours must keep each. The fixed font's glyphs cover by their code unit: partly.
+   TextureHandle texture(nullptr, crossOnClearBitmap(), KeepBitmapTexture, true);
+   std::unique_ptr<GFont> font(makeFixedFont());
+   const ColorI table[2] = {ColorI(255, 255, 255, 255), ColorI(30, 200, 90, 160)};
+   struct Case
+   {
+      const char* name;
+      ColorF tint;
+      const char* text;
+      std::function<void()> state;
+   };
+   const ColorF white(1.0f, 1.0f, 1.0f, 1.0f);
+   const std::function<void()> none = [] {};
+   const Case cases[] = {
+      {"white", white, "Zemora draws", none},
+      {"white with lighting on", white, "Zemora draws", [] { glEnable(GL_LIGHTING); }},
+      {"translucent white", ColorF(1.0f, 1.0f, 1.0f, 0.5f), "Zemora draws", none},
+      {"tinted", ColorF(0.5f, 1.0f, 0.25f, 1.0f), "Zemora draws", none},
+      {"grey, translucent", ColorF(0.3f, 0.3f, 0.3f, 0.7f), "Zemora draws", none},
+      {"white, then a colour code", white, "Zemora\x02 draws", none},
+      {"a colour code, then white", ColorF(0.2f, 0.4f, 1.0f, 1.0f), "Zemora\x01 draws", none},
+   };
+   for (const Case& c : cases)
+   {
+      auto draw = [&] {
+         c.state();
+         dglSetBitmapTint(c.tint);
+         for (S32 i = 0; i < 5; ++i)
+            dglDrawBitmap(texture, Point2I(6 + i * 23, 4 + i * 11));
+         dglDrawBitmapStretched(texture, RectI(110, 50, 40, 30));
+         dglDrawText(font.get(), Point2I(4, 70), c.text, table, 1);
+         dglDrawText(font.get(), Point2I(20, 90), "the second line", table, 1);
+         dglClearBitmapTint();
+      };
+      bool colorArrayHandedBack = true;
+      GLint environment = 0;
+      auto handedBack = [&] {
+         colorArrayHandedBack = glIsEnabled(GL_COLOR_ARRAY) == GL_TRUE;
+         glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
+      };
+      EXPECT_EQ(differingBytes(draw, handedBack), 0u) << c.name;
+      EXPECT_FALSE(colorArrayHandedBack) << c.name;
+      EXPECT_EQ(environment, GLint(GL_MODULATE)) << c.name;
    }
 }

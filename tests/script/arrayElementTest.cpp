@@ -5,7 +5,6 @@
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
-#include "script/codeBlock.h"
 #include "script/instructionRewrite.h"
 #include "support/consoleTestSupport.h"
 #include "script/interpreter.h"
@@ -23,21 +22,6 @@ namespace
    std::string run(const std::string& script)
    {
       return Con::evaluate(script.c_str(), false, "arrayElementTest.cs");
-   }
-
-   /// Compiles `source` and loads it back with the rewrite on, as the engine loads a game's code.
-   bool loadRewritten(const std::string& source, CodeBlock& block)
-   {
-      const bool wasEnabled = instructionRewriteEnabled();
-      setInstructionRewriteEnabled(true);
-      CodeBlock compiler;
-      U8* bytes = nullptr;
-      U32 size = 0;
-      const bool read = compiler.compileToBuffer("arrayElementTest.cs", source.c_str(), bytes, size) &&
-                        block.readFromMemory(nullptr, bytes + 4, size - 4);
-      delete[] bytes;
-      setInstructionRewriteEnabled(wasEnabled);
-      return read;
    }
 
    /// A script body and the text it must answer, run as a function of its own.
@@ -323,41 +307,41 @@ TEST_F(ArrayElementTest, ElementsNamedByIntegerExpressionsAreTheVariablesTheirNa
    });
 }
 
-// Which elements leave their names at the top: only those whose name a later word may read.
-TEST_F(ArrayElementTest, TheRewriteLeavesANameUnwrittenOnlyWhereNothingReadsIt)
+// An element's name stays at the top wherever a later word may read it: after a number read at
+// the end, past a branch or a loop that reaches the end, as an object's name, before a call.
+// Each case runs in both instruction forms and must answer what the plain words answer.
+TEST_F(ArrayElementTest, AnElementsNameIsThereForEveryWordThatReadsIt)
 {
-   struct Case
-   {
-      const char* what;
-      const char* body;
-      /// Whether each fused element, in code order, leaves its name.
-      std::vector<bool> leaves;
+   run("function aeCallWith(%v) { return %v + 0; }");
+   const char* const set = "%i = 2; %s = \"q\"; $aeLa[0] = 1; $aeLa[1] = 3; $aeLa[2] = 5; $aeLb[2] = 7; "
+                           "$aeLc[2] = \"aeNoObject\"; ";
+   const std::string bodies[] = {
+      std::string(set) + "%v = $aeLa[%i] + 1; %w = $aeLb[%i] * 2; return %v;",
+      std::string(set) + "%v = $aeLa[%i] + 1;",
+      std::string(set) + "%v = $aeLa[%i] + 1; if (%v > 100) %w = \"x\";",
+      std::string(set) + "%v = $aeLa[%i] + 1; if (%v > 100) %w = \"x\"; return %w;",
+      std::string(set) + "%v = $aeLa[%i] + 1; if (%v > 2) %w = \"x\"; else %w = \"y\"; return %w;",
+      std::string(set) + "for (%j = 0; %j < 3; %j++) %v = $aeLa[%j] * 2;",
+      std::string(set) + "for (%j = 0; %j < 3; %j++) %v += $aeLa[%j]; return %v;",
+      std::string(set) + "%v = $aeLc[%i].f + 1; return %v;",
+      std::string(set) + "%v = $aeLa[%i] + 1; if (%s $= \"k\") %v = 0; return %v;",
+      std::string(set) + "%v = $aeLa[%i] + 1; aeCallWith(%v);",
+      std::string(set) + "%v = $aeLa[%i] + 1; %w = %v @ \"x\"; return %w;",
    };
-   const Case cases[] = {
-      { "read into a number, then written over", "%v = $a[%i] + 1; %w = $b[%i] * 2; return %v;", { false, false } },
-      { "the last number before the end", "%v = $a[%i] + 1;", { true } },
-      { "a branch that skips the next text", "%v = $a[%i] + 1; if (%v > 2) %w = \"x\";", { true } },
-      { "a branch to a text read", "%v = $a[%i] + 1; if (%v > 2) %w = \"x\"; return %w;", { false } },
-      { "a text on both branches", "%v = $a[%i] + 1; if (%v > 2) %w = \"x\"; else %w = \"y\"; return %w;",
-        { false } },
-      { "a loop that ends the function", "for (%j = 0; %j < 3; %j++) %v = $a[%j] * 2;", { true } },
-      { "a loop followed by a text", "for (%j = 0; %j < 3; %j++) %v += $a[%j]; return %v;", { false } },
-      { "an object named by the element", "%v = $a[%i].f + 1; return %v;", { true } },
-      { "a text compared", "%v = $a[%i] + 1; if (%s $= \"k\") %v = 0; return %v;", { true } },
-      { "an argument", "%v = $a[%i] + 1; aeCall(%v);", { true } },
-      { "a text joined", "%v = $a[%i] + 1; %w = %v @ \"x\"; return %w;", { false } },
+   const BodyCase cases[] = {
+      { "read into a number, then written over", bodies[0].c_str(), "6" },
+      { "the last number before the end", bodies[1].c_str(), "$aeLa2" },
+      { "a branch that skips the next text", bodies[2].c_str(), "$aeLa2" },
+      { "a branch to a text read", bodies[3].c_str(), "" },
+      { "a text on both branches", bodies[4].c_str(), "x" },
+      { "a loop that ends the function", bodies[5].c_str(), "$aeLa2" },
+      { "a loop followed by a text", bodies[6].c_str(), "9" },
+      { "an object named by the element", bodies[7].c_str(), "1" },
+      { "a text compared", bodies[8].c_str(), "6" },
+      { "an argument", bodies[9].c_str(), "6" },
+      { "a text joined", bodies[10].c_str(), "6x" },
    };
-   for (const Case& c : cases)
-   {
-      SCOPED_TRACE(c.what);
-      CodeBlock block;
-      ASSERT_TRUE(loadRewritten(std::string("function aeLeaves(%i, %s) { ") + c.body + " }", block));
-      std::vector<bool> leaves;
-      for (U32 ip = 0; ip < block.codeSize; ip++)
-         if (U32(block.rewritten.words[ip]) == SelectArrayElement)
-            leaves.push_back(block.rewritten.elementOf(block.rewritten.words[ip]).leavesName);
-      EXPECT_EQ(leaves, c.leaves) << block.disassemble();
-   }
+   expectAnswersInBothForms(cases, "aeLeaves");
 }
 
 // Elements named every way an index can be written: by numbers, by expressions of integers, by

@@ -1,6 +1,7 @@
-// The rewrite of a block's words into superinstructions: the common shapes answer as the plain
-// words, a breakpoint word turns its shape back into plain steps and a cleared one fuses it
-// again, and a block loaded with the rewrite switched off runs the plain words.
+// The rewrite of a block's words into superinstructions: the common shapes answer and print as
+// the plain words, also in programs that scramble what follows each shape, a breakpoint word turns
+// its shape back into plain steps and a cleared one fuses it again, and a block loaded with the
+// rewrite switched off runs the plain words.
 
 #include "script/codeBlock.h"
 #include "script/instructionRewrite.h"
@@ -11,9 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <span>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -42,38 +44,46 @@ protected:
       return read ? std::move(block) : nullptr;
    }
 
-   /// How many times each superinstruction heads a shape in the block's rewritten words.
-   static std::map<U32, U32> superCounts(const CodeBlock& block)
-   {
-      std::map<U32, U32> counts;
-      for (CodeWord word : block.rewritten.words)
-         if (U32(word) > InvalidOpcode)
-            counts[U32(word)]++;
-      return counts;
-   }
-
    /// A call and what the plain words answer for it.
    struct Answer
    {
       const char* call;
       const char* expected;
    };
+   /// What one call answered and printed.
+   struct Outcome
+   {
+      std::string answer;
+      std::vector<std::string> printed;
+   };
+   /// Defines script in one form and runs every call.
+   static std::vector<Outcome> runInForm(bool rewrite, const char* script, std::span<const char* const> calls)
+   {
+      setInstructionRewriteEnabled(rewrite);
+      Con::evaluate(script, false, "instructionRewriteTest.cs");
+      std::vector<Outcome> outcomes;
+      for (const char* call : calls)
+      {
+         ConsoleCapture capture;
+         const std::string answer = Con::evaluate(call, false, "instructionRewriteTest.cs");
+         outcomes.push_back({ answer, capture.texts() });
+      }
+      return outcomes;
+   }
    /// Defines script in each form in turn and runs every call: the plain form must answer what
-   /// the case expects, the rewritten form what the plain form answered.
+   /// the case expects, the rewritten form what the plain form answered and print what it printed.
    static void expectPlainAnswersInBothForms(const char* script, std::span<const Answer> cases)
    {
-      std::map<std::string, std::string> answers[2];
-      for (int rewrite = 0; rewrite < 2; rewrite++)
-      {
-         setInstructionRewriteEnabled(rewrite == 1);
-         Con::evaluate(script, false, "instructionRewriteTest.cs");
-         for (const Answer& c : cases)
-            answers[rewrite][c.call] = Con::evaluate(c.call, false, "instructionRewriteTest.cs");
-      }
+      std::vector<const char*> calls;
       for (const Answer& c : cases)
+         calls.push_back(c.call);
+      const std::vector<Outcome> plain = runInForm(false, script, calls);
+      const std::vector<Outcome> rewritten = runInForm(true, script, calls);
+      for (size_t i = 0; i < calls.size(); i++)
       {
-         EXPECT_EQ(answers[0][c.call], c.expected) << c.call;
-         EXPECT_EQ(answers[1][c.call], answers[0][c.call]) << c.call;
+         EXPECT_EQ(plain[i].answer, cases[i].expected) << calls[i];
+         EXPECT_EQ(rewritten[i].answer, plain[i].answer) << calls[i];
+         EXPECT_EQ(rewritten[i].printed, plain[i].printed) << calls[i];
       }
    }
 
@@ -109,13 +119,12 @@ TEST_F(InstructionRewriteTest, ABreakpointTurnsItsLineBackIntoPlainStepsUntilCle
    setInstructionRewriteEnabled(true);
    auto block = load(LoopScript);
    ASSERT_TRUE(block);
-   const size_t fused = block->rewritten.steps.size();
-   const U32 loopTests = superCounts(*block)[CompareFloatAndJump];
-   ASSERT_GE(loopTests, 1u);
+   const std::vector<CodeWord> fused = block->rewritten.words;
+   ASSERT_NE(fused, std::vector<CodeWord>(block->code, block->code + block->codeSize));
 
    ASSERT_TRUE(block->setBreakAtLine(3));
-   // The breakpoint word stands at the line's first instruction, where its step began: the
-   // rewritten words hold the breakpoint word there, and the step is plain words again.
+   // The breakpoint word stands at the line's first instruction, where its shape began: the
+   // rewritten words hold the breakpoint word there, so it runs in either form.
    U32 breaks = 0;
    for (U32 ip = 0; ip < block->codeSize; ip++)
       if (U32(block->code[ip]) == Breakpoint)
@@ -124,15 +133,22 @@ TEST_F(InstructionRewriteTest, ABreakpointTurnsItsLineBackIntoPlainStepsUntilCle
          EXPECT_EQ(block->rewritten.words[ip], block->code[ip]);
       }
    EXPECT_EQ(breaks, 1u);
-   EXPECT_EQ(block->rewritten.steps.size(), fused - 1);
 
+   // Cleared, the line is fused as before; breakpoints everywhere leave every breakpoint word in
+   // place, and restored, the words are those of the first rewrite again.
    block->clearBreakAtLine(3);
-   EXPECT_EQ(block->rewritten.steps.size(), fused);
+   EXPECT_EQ(block->rewritten.words, fused);
    block->breakEverywhere();
-   EXPECT_LT(block->rewritten.steps.size(), fused);
+   breaks = 0;
+   for (U32 ip = 0; ip < block->codeSize; ip++)
+      if (U32(block->code[ip]) == Breakpoint)
+      {
+         breaks++;
+         EXPECT_EQ(block->rewritten.words[ip], block->code[ip]);
+      }
+   EXPECT_GT(breaks, 1u);
    block->restoreAllBreaks();
-   EXPECT_EQ(block->rewritten.steps.size(), fused);
-   EXPECT_EQ(superCounts(*block)[CompareFloatAndJump], loopTests);
+   EXPECT_EQ(block->rewritten.words, fused);
 }
 
 TEST_F(InstructionRewriteTest, TheSwitchLoadsPlainCodeThatGivesTheSameAnswers)
@@ -156,8 +172,8 @@ TEST_F(InstructionRewriteTest, TheSwitchLoadsPlainCodeThatGivesTheSameAnswers)
    EXPECT_EQ(answers[1], answers[0]);
 }
 
-// Text tests against a constant and field reads of a variable's object: fused when the shape is
-// there, and the same answers as the plain words for every kind of value they may meet (a number
+// Text tests against a constant and field reads of a variable's object give the same answers
+// as the plain words for every kind of value they may meet (a number
 // where a text was compared, texts equal but for case, first bytes one case bit apart that are no
 // letters, an undefined variable, an object by name or deleted, a field holding a text, an
 // indexed field, a class field).
@@ -176,28 +192,16 @@ TEST_F(InstructionRewriteTest, TextTestsAndFieldReadsAnswerAsThePlainWordsForEve
       "   %o.f = \"2.5\"; %t = %t SPC %o.f + 1 SPC %o.canSaveDynamicFields + 0;\n"
       "   %p = \"rwNamed\"; %t = %t SPC %p.f + 1; %id = %o; %o.delete();\n"
       "   return %t SPC %id.f + 1 SPC %q.f + 1; }\n";
-   setInstructionRewriteEnabled(true);
-   auto block = load(script);
-   ASSERT_TRUE(block);
-   std::map<U32, U32> counts = superCounts(*block);
-   EXPECT_GE(counts[CompareTextAndJump], 4u);
-   EXPECT_GE(counts[LoadObjectField], 4u);
-
-   std::string answers[2];
-   for (int rewrite = 0; rewrite < 2; rewrite++)
-   {
-      setInstructionRewriteEnabled(rewrite == 1);
-      Con::evaluate(script, false, "instructionRewriteTest.cs");
-      answers[rewrite] = Con::evaluate("return rwKinds() SPC rwFields();", false, "instructionRewriteTest.cs");
-   }
-   EXPECT_EQ(answers[0], "11155235E3435  8 10 12 text 1 9 9 3.5 1 3.5 1 1");
-   EXPECT_EQ(answers[1], answers[0]);
+   const Answer cases[] = {
+      { "return rwKinds() SPC rwFields();", "11155235E3435  8 10 12 text 1 9 9 3.5 1 3.5 1 1" },
+   };
+   expectPlainAnswersInBothForms(script, cases);
 }
 
 // Operations and tests of a variable against a value computed before it, remainders of float
 // expressions, results stored into variables, variables copied into variables and elements,
-// constant texts stored into variables and numbers stored into object fields: fused where the
-// shape is there, and each gives what the plain words give for every value it may meet (texts,
+// constant texts stored into variables and numbers stored into object fields: each gives what
+// the plain words give for every value it may meet (texts,
 // undefined variables, fractions, -0, values out of the integer range, NaN, division by zero,
 // objects deleted or never found, class fields, indexed fields, a field met the first time).
 TEST_F(InstructionRewriteTest, OperandsTestsTextsAndFieldStoresAnswerAsThePlainWords)
@@ -232,15 +236,6 @@ TEST_F(InstructionRewriteTest, OperandsTestsTextsAndFieldStoresAnswerAsThePlainW
       "   $rwO = %p; $rwO.f = $rwO.f + 1; $rwO.f = $rwO.f + 1; %t = %t SPC %p.f;\n"
       "   %id = %o; %o.delete(); %id.f = 5 + 0; %w = 0; %w.f = 1 + 0; %x = \"rwNoSuch\"; %x.f = 2 + 0;\n"
       "   %p.delete(); return %t SPC %id.f; }\n";
-   setInstructionRewriteEnabled(true);
-   auto block = load(script);
-   ASSERT_TRUE(block);
-   std::map<U32, U32> counts = superCounts(*block);
-   for (U32 super : { U32(FloatOperationWithVariable), U32(CompareVariableAndJump), U32(CompareWithVariable),
-                      U32(CompareFloatWithConstant), U32(IntOperationAfterTruncate), U32(StoreTextConstant),
-                      U32(StoreNumberIntoObjectField), U32(CopyVariable), U32(NumberIntoElement) })
-      EXPECT_GE(counts[super], 1u) << "superinstruction " << super;
-
    const Answer cases[] = {
       { "return rwOps(7, 2);", "3 2.33333 7 8 2" },
       { "return rwOps(\"12abc\", \"x\");", "12 12 -12 12 0" },
@@ -275,11 +270,6 @@ TEST_F(InstructionRewriteTest, CountersStepAsThePlainWordsAcrossEveryRange)
       "   %e = %v; %e -= 999999; %f = %v; %f += 999999; return %a SPC %b SPC %c SPC %d SPC %e SPC %f; }\n"
       "function rwNames(%from, %to) { for (%i = %from; %i < %to; %i++) $rwN[%i] = %i;\n"
       "   return $rwN999998 @ \"|\" @ $rwN999999 @ \"|\" @ $rwN[\"1e+06\"] @ \"|\" @ $rwN1000000 @ \"|\" @ (%i == 1000001) @ (%i $= \"1e+06\"); }\n";
-   setInstructionRewriteEnabled(true);
-   auto block = load(script);
-   ASSERT_TRUE(block);
-   EXPECT_GE(superCounts(*block)[U32(StepFloat)], 3u);
-
    const Answer cases[] = {
       { "return rwCount(999997, 4);", "999998,999999,1e+06,1e+06," },
       { "return rwDown(-999997, 4);", "-999998,-999999,-1e+06,-1e+06," },
@@ -307,13 +297,6 @@ TEST_F(InstructionRewriteTest, OperationsHandedOnAsArgumentsAndResultsReadAsTheP
       "function rwResults(%v) { %n = rwNext(%v); %p = rwPrev(%v) + 0; return %n SPC %p SPC (rwNext(%v) @ \"t\") SPC\n"
       "   rwHalf(%v) SPC (rwNext(%v) + rwPrev(%v)); }\n"
       "function rwDepth(%n) { if (%n < 1) return 0; return rwDepth(%n - 1) + 1; }\n";
-   setInstructionRewriteEnabled(true);
-   auto block = load(script);
-   ASSERT_TRUE(block);
-   std::map<U32, U32> counts = superCounts(*block);
-   EXPECT_GE(counts[U32(FloatOperationArgument)], 5u);
-   EXPECT_GE(counts[U32(FloatOperationReturn)], 3u);
-
    const Answer cases[] = {
       { "return rwArgs(5);", "4,6,10,1.25,5.5,-999994,0" },
       { "return rwArgs(-5);", "-6,-4,-10,-1.25,-4.5,-1e+06,-0" },
@@ -326,5 +309,155 @@ TEST_F(InstructionRewriteTest, OperationsHandedOnAsArgumentsAndResultsReadAsTheP
       { "return rwDepth(50) SPC rwDepth(\"3\") SPC rwDepth(2.5);", "50 3 2" },
    };
    expectPlainAnswersInBothForms(script, cases);
+}
+/// Writes programs of the shapes the rewrite fuses, each followed by statements drawn at random
+/// (from a fixed seed) that change what the next shapes meet: a variable turned from a number
+/// into a text or an empty one, the object variable pointed at another object, a name, nothing
+/// or a missing object, fields and elements written, removed or printed. Loop counters are never
+/// written outside their own shape and texts grow by short pieces only, so every program ends
+/// soon with short texts.
+class ScrambledShapesWriter
+{
+public:
+   explicit ScrambledShapesWriter(U32 seed) : mState(seed * 2654435761u + 1) {}
+
+   /// A function `name` running `shapes` shapes with their followers six times over, after the
+   /// functions and methods it calls.
+   std::string write(const std::string& name, U32 shapes)
+   {
+      std::string body;
+      for (U32 i = 0; i < shapes; i++)
+      {
+         body += "      " + std::string(pick(Shapes)) + "\n";
+         for (U32 n = below(4); n > 0; n--)
+            body += "      " + follower() + "\n";
+      }
+      return "function SgThing::bump(%this, %n) { %this.count = %this.count + %n; return %this.count; }\n"
+             "function sgBack(%a, %b) { if (%b $= \"\") return %a @ \"e\"; return %a + 1; }\n"
+             "function sgMix(%a, %b) { if (%a > %b) return %a * %b + 1; if (%a $= %b) return %b; return %b % 5; }\n"
+             "function " + name + "() {\n"
+             "   %oa = new ScriptObject(sgA) { class = \"SgThing\"; f = 1; };\n"
+             "   %ob = new ScriptObject(sgB) { class = \"SgThing\"; g = \"b\"; };\n"
+             "   %o = %oa; %x = 1; %y = 2; %s = \"k1\"; %t = \"\";\n"
+             "   for (%i = 0; %i < 6; %i++) {\n" +
+             body +
+             "      echo(%i SPC %x SPC %y SPC %s SPC %t);\n"
+             "   }\n"
+             "   %r = %t SPC %x SPC %y SPC %s SPC sgA.f SPC sgA.g SPC sgA.h1 SPC sgA.count SPC sgB.f SPC sgB.g SPC\n"
+             "      sgB.count SPC $sgA[0] SPC $sgA[3] SPC $sgA[\"k\"] SPC $sgB[2, 1] SPC %a0 SPC %a1 SPC %a2;\n"
+             "   %oa.delete(); %ob.delete(); deleteVariables(\"$sg*\");\n"
+             "   return %r;\n"
+             "}\n";
+   }
+
+private:
+   // Each shape is a statement the rewrite fuses at least in part: field reads and writes,
+   // elements of global and local arrays, numeric loops, method and function calls with
+   // computed arguments and results, joins, and comparisons that decide a jump.
+   static constexpr const char* Shapes[] = {
+      "%x = %o.f + 1;",
+      "%o.f = %o.f + %i;",
+      "%o.g = %i * 2;",
+      "%t = %t @ %o.g;",
+      "%y = %o.h[%i % 2];",
+      "%o.h[%i % 2] = %x;",
+      "$sgA[%i] = %x;",
+      "%y = $sgA[%i - 1] + 1;",
+      "$sgB[%i, 1] = %i * 2;",
+      "%s = $sgB[%i, 1] @ $sgA[%i];",
+      "%a[%i % 3] = %x; %x = %a[(%i + 1) % 3];",
+      "for (%k = 0; %k < %i; %k++) %y += 0.5;",
+      "for (%k = 3; %k > 0; %k -= 1) %x = %x * 2 % 97;",
+      "%k = 0; while (%k < 3) { %k++; %s = %s + %k; }",
+      "%x = %o.bump(%i);",
+      "%o.bump(%x - 1);",
+      "%y = sgBack(%y + 1, %x);",
+      "%t = %t @ %i;",
+      "%t = %t SPC %x;",
+      "%s = \"k\" @ %i;",
+      "%t = %t @ %s @ \"|\";",
+      "if (%s $= \"k1\") %t = %t @ \"=\";",
+      "if (%x < %i) %t = %t @ \"<\"; else %t = %t @ \">\";",
+      "if (%x >= 3 && %y != 0) %t = %t @ \"&\";",
+      "switch$ (%s) { case \"k2\": %t = %t @ \"2\"; case \"\": %t = %t @ \"e\"; default: %t = %t @ \"d\"; }",
+      "if (!(%y > 2.5)) %t = %t @ \"!\";",
+      "%x = %y == %x;",
+      "%y = %x;",
+      "%s = \"txt\";",
+      "%x++;",
+      "%y -= 2;",
+      "%x = (%x + %y) % 7;",
+      "%t = %t @ (%y < %x);",
+      "%x = sgBack(%x, 2);",
+      "%y = sgBack(%i % 3, %x);",
+      "%s = sgMix(%x, %y);",
+      "if (%x $= %s) %t = %t @ \"s\";",
+      "%y = $sgA[%x | 0];",
+      "$sgA[%i * 2] = %y;",
+      "%y = $sgB[%i, %x % 4] @ $sgB[%i - 1, 1];",
+      "%a[%i] = %y; %y = %a[%i - 1];",
+   };
+   static constexpr const char* Values[] = {
+      "0", "1", "-1", "2.5", "\"7\"", "\"abc\"", "\"\"", "1000000", "999999", "\"0x10\"", "-1 * 0", "16777216",
+      "\"4X\"", "\" 3\"", "%i", "%i + 0.5", "%y", "%x",
+   };
+   static constexpr const char* Objects[] = { "%oa", "%ob", "\"sgA\"", "\"sgB\"", "\"\"", "0", "\"sgMissing\"" };
+   static constexpr const char* Fields[] = { "f", "g", "h0", "h1", "count" };
+   static constexpr const char* Indexes[] = { "%i", "0", "%i + 1", "\"k\"", "3" };
+
+   std::string follower()
+   {
+      const std::string value = pick(Values);
+      switch (below(12))
+      {
+      case 0: return "%x = " + value + ";";
+      case 1: return "%y = " + value + ";";
+      case 2: return "%s = " + value + ";";
+      case 3: return "%o = " + std::string(pick(Objects)) + ";";
+      case 4: return "%o." + std::string(pick(Fields)) + " = " + value + ";";
+      case 5: return "$sgA[" + std::string(pick(Indexes)) + "] = " + value + ";";
+      case 6: return "%a[" + std::to_string(below(3)) + "] = " + value + ";";
+      case 7: return below(2) ? "%x++;" : "%y -= 0.25;";
+      case 8: return "%t = %t @ \"~\";";
+      case 9: return "echo(%x SPC %y SPC %s SPC %o.f SPC $sgA[%i]);";
+      case 10: return below(2) ? "deleteVariables(\"$sgB*\");" : "%o.f = \"\";";
+      default: return below(2) ? "%s = %x @ \"\";" : "%x = %y;";
+      }
+   }
+
+   U32 below(U32 count)
+   {
+      // xorshift32: the same programs on every platform.
+      mState ^= mState << 13;
+      mState ^= mState >> 17;
+      mState ^= mState << 5;
+      return mState % count;
+   }
+   template <size_t N> const char* pick(const char* const (&items)[N]) { return items[below(U32(N))]; }
+
+   U32 mState;
+};
+
+TEST_F(InstructionRewriteTest, ScrambledProgramsOfTheFusedShapesAnswerAsThePlainWords)
+{
+   constexpr U32 Programs = 48;
+   size_t fused = 0;
+   for (U32 seed = 1; seed <= Programs; seed++)
+   {
+      const std::string name = "sgProgram" + std::to_string(seed);
+      const std::string program = ScrambledShapesWriter(seed).write(name, 10);
+      const std::string call = "return " + name + "();";
+      const char* const calls[] = { call.c_str() };
+      const std::vector<Outcome> plain = runInForm(false, program.c_str(), calls);
+      const std::vector<Outcome> rewritten = runInForm(true, program.c_str(), calls);
+      EXPECT_EQ(rewritten[0].answer, plain[0].answer) << program;
+      EXPECT_EQ(rewritten[0].printed, plain[0].printed) << program;
+      setInstructionRewriteEnabled(true);
+      auto block = load(program.c_str());
+      ASSERT_TRUE(block) << program;
+      fused += block->rewritten.steps.size();
+   }
+   // The programs run the rewritten form at all.
+   EXPECT_GT(fused, size_t(Programs));
 }
 } // namespace

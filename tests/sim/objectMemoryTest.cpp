@@ -58,11 +58,11 @@ TEST(ObjectMemory, ScriptObjectsCostWhatTheyHold)
       const char* body;
       double mostBytes;
    };
-   // Where the bytes go. The object is 48 bytes and its heap block 64 with the header, plus its
-   // place in the root group's list and in the id table; dynamic fields, and behind them a name,
-   // its dictionary links, script class names, an internal name and a longer namespace chain,
-   // live in a side record made only for the objects that have them (64 bytes with its header,
-   // the field dictionary's own block before). An array element is a 48-byte
+   // Where the bytes go. The object is 48 bytes, carved from a slab without a block header of
+   // its own, plus its place in the root group's list and in the id table; dynamic fields, and
+   // behind them a name, its dictionary links, script class names, an internal name and a longer
+   // namespace chain, live in a side record made only for the objects that have them (64 bytes
+   // with its header, the field dictionary's own block before). An array element is a 48-byte
    // variable record that keeps its index itself (its name is never interned) plus its place in
    // the element buckets, 4 to 8 bytes (from the C heap, as are variables' text buffers); the
    // object's id it holds is a short text kept in the record itself. Three fields add the field
@@ -71,12 +71,12 @@ TEST(ObjectMemory, ScriptObjectsCostWhatTheyHold)
    // buckets, the root group's list) add per object, and no more: a granule more per object
    // shows.
    const Case cases[] = {
-      {"objectAlone", "new ScriptObject();", 104},
+      {"objectAlone", "new ScriptObject();", 84},
       {"arrayElement", "$ObjectMemory::kept[%i] = %i;", 60},
-      {"emptyObjectInArray", "$ObjectMemory::kept[%i] = new ScriptObject();", 150},
+      {"emptyObjectInArray", "$ObjectMemory::kept[%i] = new ScriptObject();", 138},
       {"objectWithThreeFieldsInArray",
        "%o = new ScriptObject(); %o.x = %i; %o.y = %i * 2; %o.label = \"item\" @ %i; $ObjectMemory::kept[%i] = %o;",
-       330},
+       318},
    };
    S32 firstIndex = 0;
    S32 function = 0;

@@ -309,6 +309,66 @@ TEST_F(SimObjectTest, WatchedPointerReassignsAndReleases)
    second->deleteObject();
 }
 
+TEST_F(SimObjectTest, ThousandsOfPointersToOneObjectLetGoInAnyOrder)
+{
+   // A datablock is held by every sprite drawn from it. Each pointer ends its own registration:
+   // one found by searching the object's list would walk past the registrations made after it,
+   // steps growing with the square of the holders when the oldest let go first. Some pointers are
+   // kept to the end, where the deletion clears them and tells the watcher once.
+   constexpr U32 Holders = 100000;
+   struct Case
+   {
+      const char* order;
+      U32 (*nth)(U32 step); ///< the holder released at that step
+   };
+   const Case cases[] = {
+      {"oldest first", [](U32 step) { return step; }},
+      {"newest first", [](U32 step) { return Holders - 1 - step; }},
+      {"even ones, then odd ones", [](U32 step) { return step < Holders / 2 ? step * 2 : (step - Holders / 2) * 2 + 1; }},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.order);
+      SimObject* target = new SimObject;
+      ASSERT_TRUE(target->registerObject());
+      Watcher* watcher = new Watcher;
+      ASSERT_TRUE(watcher->registerObject());
+      watcher->watchForDeletion(target);
+      std::vector<SimObjectPtr> holders(Holders);
+      for (SimObjectPtr& holder : holders)
+         holder = target;
+
+      const U64 before = SimObject::notifySearchSteps();
+      for (U32 step = 0; step < Holders; step++)
+      {
+         const U32 index = c.nth(step);
+         if (index % 7 != 0)
+            holders[index] = nullptr;
+      }
+      EXPECT_LE(SimObject::notifySearchSteps() - before, U64(Holders));
+
+      U32 held = 0;
+      for (U32 index = 0; index < Holders; index++)
+      {
+         const bool kept = index % 7 == 0;
+         held += holders[index].get() == target;
+         if ((holders[index].get() == target) != kept)
+            ADD_FAILURE() << "holder " << index << (kept ? " lost its object" : " still holds it");
+      }
+      EXPECT_EQ(held, (Holders + 6) / 7);
+      const SimObjectId id = target->getId();
+      target->deleteObject();
+      for (const SimObjectPtr& holder : holders)
+         if (!holder.isNull())
+         {
+            ADD_FAILURE() << "a holder outlived the deletion";
+            break;
+         }
+      EXPECT_EQ(watcher->heard, std::vector<SimObjectId>{id});
+      watcher->deleteObject();
+   }
+}
+
 TEST_F(SimObjectTest, CheckedPointerFollowsDeletionsWithoutWatching)
 {
    // The interpreter's current object: a filed object is checked by its id once any object has

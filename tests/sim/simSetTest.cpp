@@ -400,17 +400,15 @@ public:
 TEST_F(SimSetTest, WatchesOfThousandsOfMembersEndInLinearSteps)
 {
    // Each member's pointer to the set sits among the set's watches of its members in the set's
-   // notify list. A watch that ended by searching that list would take steps growing with the
-   // square of the members; each member's end of the watch is short, so the steps stay a few
-   // per member, whatever the order the members leave in.
+   // notify list. A watch or a pointer that ended by searching that list would take steps growing
+   // with the square of the members; each member's end of the watch is short and a pointer ends
+   // its own registration, so the steps stay a few per member, whatever the order the members
+   // leave in.
    constexpr U32 Members = 3000;
    struct Case
    {
       const char* how;
       void (*end)(SimSet* set, std::vector<SetHolder*>& members);
-      /// Whether the members point at the set. A pointer ends by a search of the set's list, so
-      /// the members that leave oldest first hold none: each would walk past the younger ones'.
-      bool pointers = true;
    };
    const Case cases[] = {
       {"deleting the set", [](SimSet* set, std::vector<SetHolder*>&) { set->deleteObject(); }},
@@ -428,8 +426,7 @@ TEST_F(SimSetTest, WatchesOfThousandsOfMembersEndInLinearSteps)
              member = nullptr;
           }
           set->deleteObject();
-       },
-       false},
+       }},
       {"clearing the set", [](SimSet* set, std::vector<SetHolder*>&) {
           set->clear();
           set->deleteObject();
@@ -445,8 +442,7 @@ TEST_F(SimSetTest, WatchesOfThousandsOfMembersEndInLinearSteps)
          SetHolder* member = new SetHolder;
          ASSERT_TRUE(member->registerObject());
          set->addObject(member);
-         if (c.pointers)
-            member->set = set;
+         member->set = set;
          members.push_back(member);
       }
       const U64 before = SimObject::notifySearchSteps();

@@ -1024,7 +1024,7 @@ void ImageMapLockPtr::assign(z2dImageMapDatablock* imageMap)
    if (imageMap)
    {
       mObject = imageMap;
-      mObject->addReference(&mObject);
+      mRegistration = mObject->addReference(&mObject);
       imageMap->lockImageMap();
    }
 }
@@ -1034,7 +1034,7 @@ void ImageMapLockPtr::release()
    if (!mObject)
       return;
    z2dImageMapDatablock* imageMap = get();
-   mObject->removeReference(&mObject);
+   mObject->removeReference(mRegistration);
    mObject = nullptr;
    imageMap->unlockImageMap();
 }

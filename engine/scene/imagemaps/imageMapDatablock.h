@@ -203,4 +203,5 @@ public:
 
 private:
    SimObject* mObject = nullptr;
+   SimObject::Notify* mRegistration = nullptr; ///< valid while mObject is set
 };

@@ -21,10 +21,10 @@ z2dTileMap::cActiveTileNode::~cActiveTileNode()
 void z2dTileMap::cActiveTileNode::setObject(z2dActiveTile* object)
 {
    if (mObject)
-      mObject->removeReference(&mObject);
+      mObject->removeReference(mRegistration);
    mObject = object;
    if (mObject)
-      mObject->addReference(&mObject);
+      mRegistration = mObject->addReference(&mObject);
 }
 
 z2dActiveTile* z2dTileMap::cActiveTileNode::getObject() const

@@ -77,6 +77,7 @@ public:
 
    private:
       SimObject* mObject = nullptr;
+      SimObject::Notify* mRegistration = nullptr; ///< valid while mObject is set
    };
 
    z2dTileMap() = default;
