@@ -13,6 +13,9 @@ add_library(zemora_host STATIC ${ZEMORA_HOST_SOURCES})
 target_include_directories(zemora_host PUBLIC ${PROJECT_SOURCE_DIR}/engine)
 target_compile_definitions(zemora_host PUBLIC _GNU_SOURCE)
 target_link_libraries(zemora_host PRIVATE ${ZEMORA_HOST_PRIVATE_LIBS} PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
+# RandR's and xkbcommon's headers without their libraries, loaded on first use likewise.
+target_include_directories(zemora_host SYSTEM PRIVATE ${XRANDR_INCLUDE_DIRS} ${XKBCOMMON_INCLUDE_DIRS})
+target_compile_options(zemora_host PRIVATE ${XRANDR_CFLAGS_OTHER} ${XKBCOMMON_CFLAGS_OTHER})
 # GTK's headers without its libraries: the menus load it on first use.
 target_include_directories(zemora_host SYSTEM PRIVATE ${GTK3_INCLUDE_DIRS})
 target_compile_options(zemora_host PRIVATE ${GTK3_CFLAGS_OTHER})
