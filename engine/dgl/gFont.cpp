@@ -261,6 +261,24 @@ Resource<GFont> GFont::create(const char* faceName, U32 size, const char* cacheD
          cached->mCacheFilePath = StringTable->insert(path, true);
          return cached;
       }
+      // The per-user folder the cache is written to is none the resource manager indexes: the
+      // file written at the last exit is read from there, or every start rasterised its glyphs
+      // again (and read the system's font configuration to find the face).
+      if (!cached && !ResourceManager::find(path))
+      {
+         FileStream stream;
+         if (stream.open(path, FileStream::Read))
+         {
+            GFont* font = dynamic_cast<GFont*>(loadFontCacheResource(stream));
+            stream.close();
+            if (font && ResourceManager::add(path, font))
+            {
+               font->mCacheFilePath = StringTable->insert(path, true);
+               return Resource<GFont>(path);
+            }
+            delete font;
+         }
+      }
    }
 
    PlatformFont* platformFont = createPlatformFontWithFallback(faceName, size, charset);
