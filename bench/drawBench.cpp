@@ -1,9 +1,22 @@
 // Drawing throughput under a virtual X server with Mesa's software renderer: one frame of 5,000
 // bitmap quads and 1,000 strings of 40 characters through the drawing functions, beside SDL2's
 // renderer drawing the same quads (SDL_RenderCopy) and the same glyph quads from the same glyph
-// sheet (SDL_RenderGeometry) in the same run. Both sides end each frame by reading one pixel back,
-// so the time includes the rasteriser's work. The GL calls of one frame are counted on the
-// recording table. Run it with a display, e.g. tests/support/withXvfb.sh bench/bench_drawBench.
+// sheet (SDL_RenderGeometry, one call a string) in the same run. How the two do the same work:
+//   - the same window size (640 x 480) and framebuffer (double-buffered RGBA, 24-bit depth, 8-bit
+//     stencil, neither tested), no swap and so no vsync; each frame is cleared to black and ends by
+//     reading one pixel back, so the time includes the rasteriser's work, as it works on the
+//     drawing thread of this one process for both sides (LP_NUM_THREADS applies to both alike);
+//   - the same 32 x 32 RGBA8 bitmap; the same 256 x 256 glyph sheet, coverage only (GL_ALPHA) on
+//     the engine's side and white with the coverage as alpha on SDL's, which SDL's renderer cannot
+//     take otherwise: modulated by white both give white with the coverage as alpha;
+//   - nearest sampling on both (SDL's default, said outright; the engine samples a one-to-one
+//     quad nearest), alpha blending on both (SDL's blend mode leaves a different alpha in the
+//     window, which nothing shows);
+//   - the same pixels: the last frame of each SDL run is compared with the engine's pixel for pixel
+//     (differingPixels, which must be 0; litPixels says how much either drew).
+// SdlBitmaps/DglBitmaps and SdlText/DglText draw one of the two loads alone. The GL calls of one
+// engine frame are counted on the recording table. Run the pair with bench/runDrawPair.sh, or with a
+// display, e.g. tests/support/withXvfb.sh bench/bench_drawBench.
 // Each side draws a second of frames before it is timed: the first frames compile the software
 // rasteriser's shaders for the states they meet, which takes longer than many warm frames, and
 // without the warm-up a side whose first frame is slow would be timed by that one frame alone.

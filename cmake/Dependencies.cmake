@@ -9,6 +9,10 @@ pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(XRANDR REQUIRED IMPORTED_TARGET xrandr x11)
 # What each key types with shift and AltGr held, and which keys are dead, in the X server's layout.
 pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon xkbcommon-x11 xcb)
+# Of those, only Xlib and xcb are linked: the host layer loads RandR's and xkbcommon's libraries
+# when a gamma ramp or a layout is first asked for (engine/host/sdl/displayModes.cpp,
+# engine/host/xkb/keyboardLayout.cpp), so a start does not pay the loader for them.
+pkg_check_modules(X11XCB REQUIRED IMPORTED_TARGET x11 xcb)
 # The desktop's menus (pop-up menus and the window's menu bar) are GTK 3 menus. Only GTK's headers
 # are used at build time: the host layer loads the library when a menu is first shown
 # (engine/host/gtk/menus.cpp), so a game that shows none never pays for loading it.
@@ -18,7 +22,18 @@ find_package(JPEG REQUIRED)
 find_package(GIF 5 REQUIRED)
 # TinyXML 2.6 (libtinyxml-dev): the XML document model behind the script-visible XML document.
 pkg_check_modules(TINYXML IMPORTED_TARGET tinyxml)
-if(TINYXML_FOUND)
+# Programs that link the engine's objects take the library's archive: the executable then needs no
+# C++ runtime of the system's at start-up (cmake/Engine.cmake says why that matters).
+if(NOT ZEMORA_SHARED_ENGINE)
+  find_library(TINYXML_STATIC_LIBRARY NAMES libtinyxml.a)
+endif()
+if(TINYXML_STATIC_LIBRARY)
+  find_path(TINYXML_INCLUDE_DIR tinyxml.h REQUIRED)
+  add_library(zemora_tinyxml INTERFACE)
+  target_include_directories(zemora_tinyxml INTERFACE ${TINYXML_INCLUDE_DIR})
+  target_link_libraries(zemora_tinyxml INTERFACE ${TINYXML_STATIC_LIBRARY})
+  set(ZEMORA_TINYXML zemora_tinyxml)
+elseif(TINYXML_FOUND)
   set(ZEMORA_TINYXML PkgConfig::TINYXML)
 else()
   find_path(TINYXML_INCLUDE_DIR tinyxml.h REQUIRED)
@@ -40,4 +55,4 @@ set(ZEMORA_SYSTEM_LIBS Threads::Threads ZLIB::ZLIB PNG::PNG JPEG::JPEG GIF::GIF 
 # among them: the menus load it on first use (engine/host/gtk/menus.cpp).
 # SDL is not among them either: the host layer binds it by name when a service first needs it
 # (engine/host/sdl/sdlFunctions.cpp), so a game that never opens a window never loads it.
-set(ZEMORA_HOST_PRIVATE_LIBS PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::XRANDR PkgConfig::XKBCOMMON)
+set(ZEMORA_HOST_PRIVATE_LIBS PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::X11XCB)

@@ -13,6 +13,9 @@ add_library(zemora_host STATIC ${ZEMORA_HOST_SOURCES})
 target_include_directories(zemora_host PUBLIC ${PROJECT_SOURCE_DIR}/engine)
 target_compile_definitions(zemora_host PUBLIC _GNU_SOURCE)
 target_link_libraries(zemora_host PRIVATE ${ZEMORA_HOST_PRIVATE_LIBS} PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
+# RandR's and xkbcommon's headers without their libraries, loaded on first use likewise.
+target_include_directories(zemora_host SYSTEM PRIVATE ${XRANDR_INCLUDE_DIRS} ${XKBCOMMON_INCLUDE_DIRS})
+target_compile_options(zemora_host PRIVATE ${XRANDR_CFLAGS_OTHER} ${XKBCOMMON_CFLAGS_OTHER})
 # GTK's headers without its libraries: the menus load it on first use.
 target_include_directories(zemora_host SYSTEM PRIVATE ${GTK3_INCLUDE_DIRS})
 target_compile_options(zemora_host PRIVATE ${GTK3_CFLAGS_OTHER})
@@ -87,6 +90,17 @@ endif()
 
 add_executable(zemora ${PROJECT_SOURCE_DIR}/engine/game/entryPoint.cpp)
 target_link_libraries(zemora PRIVATE ${ZEMORA_ENGINE_LINK})
+# Start-up time. Half of what a game that quits at once costs is the dynamic loader's: mapping the
+# libraries and relocating. The executable is not position independent, so its tens of thousands
+# of relative relocations (vtables, registration records, tables of pointers) are resolved at link
+# time and its read-only data stays clean file pages; the C++ runtime is linked in, so the loader
+# neither maps it nor binds its thousands of symbols. The global operator new and delete stay
+# exported, so the C++ libraries loaded later (Mesa's compiler, OpenAL) allocate from the engine's
+# heap as before. Test trees link one shared engine and keep the defaults.
+if(NOT ZEMORA_SHARED_ENGINE AND NOT ZEMORA_SANITIZE AND NOT ZEMORA_TSAN AND NOT ZEMORA_FUZZ)
+  target_link_options(zemora PRIVATE -no-pie -static-libstdc++ -static-libgcc LINKER:-O1 LINKER:--as-needed
+    "LINKER:--export-dynamic-symbol=_Zn[wa]*" "LINKER:--export-dynamic-symbol=_Zd[la]*")
+endif()
 
 # OpenGL's and OpenAL's headers belong to the host layer too: the engine declares the few types and
 # values it needs itself (engine/gl/glTypes.h, engine/audio/alTypes.h). Their -dev packages put them

@@ -91,7 +91,7 @@ void GFont::dumpInfo() const
       Con::print("      - Codepoints range from 0x%x to 0x%x.", lowest, highest);
    else
       Con::print("      - No mapped codepoints.");
-   Con::print("      - Platform font is %s.", mPlatformFont ? "present" : "not present");
+   Con::print("      - Platform font is %s.", rasterizer() ? "present" : "not present");
 }
 
 void GFont::exportStrip(const char* fileName, U32 padding, U32 kerning)

@@ -140,8 +140,29 @@ TextureHandle GFont::getTextureHandle(U32 index)
 
 void GFont::setPlatformFont(PlatformFont* font)
 {
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
    delete mPlatformFont;
    mPlatformFont = font;
+   mPlatformFontDeferred = false;
+}
+
+void GFont::deferPlatformFont()
+{
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   delete mPlatformFont;
+   mPlatformFont = nullptr;
+   mPlatformFontDeferred = true;
+}
+
+PlatformFont* GFont::rasterizer() const
+{
+   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   if (mPlatformFontDeferred)
+   {
+      mPlatformFontDeferred = false;
+      mPlatformFont = createPlatformFontWithFallback(mFaceName, mSize, mCharSet);
+   }
+   return mPlatformFont;
 }
 
 // ---- names and creation --------------------------------------------------------------------------
@@ -240,6 +261,24 @@ Resource<GFont> GFont::create(const char* faceName, U32 size, const char* cacheD
          cached->mCacheFilePath = StringTable->insert(path, true);
          return cached;
       }
+      // The per-user folder the cache is written to is none the resource manager indexes: the
+      // file written at the last exit is read from there, or every start rasterised its glyphs
+      // again (and read the system's font configuration to find the face).
+      if (!cached && !ResourceManager::find(path))
+      {
+         FileStream stream;
+         if (stream.open(path, FileStream::Read))
+         {
+            GFont* font = dynamic_cast<GFont*>(loadFontCacheResource(stream));
+            stream.close();
+            if (font && ResourceManager::add(path, font))
+            {
+               font->mCacheFilePath = StringTable->insert(path, true);
+               return Resource<GFont>(path);
+            }
+            delete font;
+         }
+      }
    }
 
    PlatformFont* platformFont = createPlatformFontWithFallback(faceName, size, charset);
@@ -247,6 +286,9 @@ Resource<GFont> GFont::create(const char* faceName, U32 size, const char* cacheD
       return Resource<GFont>();
    GFont* font = makeFont(platformFont, faceName, size, charset);
    font->mCacheFilePath = path[0] ? StringTable->insert(path, true) : nullptr;
+   // A new cache file is written even when no glyph was drawn: the face's metrics in it let the
+   // next start make the font without the system's font configuration.
+   font->mDirty = path[0] != 0;
 
    // A font that has no cache file is kept under a name no cache search finds.
    char memoryName[64];
@@ -284,7 +326,8 @@ bool GFont::isValidChar(UTF16 character) const
 {
    if (mRemapTable[character] != -1)
       return true;
-   return mPlatformFont && mPlatformFont->isValidChar(character);
+   const PlatformFont* platformFont = rasterizer();
+   return platformFont && platformFont->isValidChar(character);
 }
 
 bool GFont::isValidChar(const UTF8* text) const
@@ -311,10 +354,11 @@ bool GFont::loadCharInfo(UTF16 character)
 {
    if (mRemapTable[character] != -1)
       return true;
-   if (!mPlatformFont || !mPlatformFont->isValidChar(character))
+   PlatformFont* platformFont = rasterizer();
+   if (!platformFont || !platformFont->isValidChar(character))
       return false;
    std::lock_guard<std::recursive_mutex> lock(mMutex);
-   const PlatformFont::CharInfo& platformInfo = mPlatformFont->getCharInfo(character);
+   const PlatformFont::CharInfo& platformInfo = platformFont->getCharInfo(character);
    GFontCharInfo info;
    info.bitmapIndex = platformInfo.bitmapIndex;
    info.xOffset = platformInfo.xOffset;

@@ -111,7 +111,7 @@ public:
    U32 getCharSet() const { return mCharSet; }
    const char* getFontFaceName() const { return mFaceName; }
    const char* getCacheFilePath() const { return mCacheFilePath; }
-   bool hasPlatformFont() const { return mPlatformFont != nullptr; }
+   bool hasPlatformFont() const { return rasterizer() != nullptr; }
    bool isDirty() const { return mDirty; }
    U32 getGlyphCount() const { return mCharInfoList.size(); }
    const GFontCharInfo& getGlyph(U32 index) const { return mCharInfoList[index]; }
@@ -132,6 +132,10 @@ public:
 
    /// Gives the font its rasteriser (taking ownership), for fonts read from a cache file.
    void setPlatformFont(PlatformFont* font);
+   /// For fonts read from a cache file: the rasteriser is found (the system's font configuration
+   /// read, the face opened) when something first needs a glyph the file lacks, so a game whose
+   /// cached fonts hold what it draws never starts the system's font machinery.
+   void deferPlatformFont();
 
    /// The sheet counter names come from ("newfont_%d", "font_%d"), process-wide.
    static U32 nextSheetNumber();
@@ -161,7 +165,11 @@ private:
    void sheetChanged(U32 index);
    bool isRenderable(UTF16 character);
 
-   PlatformFont* mPlatformFont = nullptr;
+   /// The rasteriser, found now if it was deferred; null when the face is not on the system.
+   PlatformFont* rasterizer() const;
+
+   mutable PlatformFont* mPlatformFont = nullptr;
+   mutable bool mPlatformFontDeferred = false;
    std::vector<Sheet> mSheets;
    S32 mCurrentX = -1;
    S32 mCurrentY = -1;
@@ -177,7 +185,7 @@ private:
    U32 mDescent = 0;
    Vector<GFontCharInfo> mCharInfoList;
    S32* mRemapTable;
-   std::recursive_mutex mMutex;
+   mutable std::recursive_mutex mMutex;
 
 };
 

@@ -246,7 +246,7 @@ ResourceInstance* loadFontCacheResource(Stream& stream)
       delete font;
       return nullptr;
    }
-   font->setPlatformFont(GFont::createPlatformFontWithFallback(font->getFontFaceName(), font->getSize(), font->getCharSet()));
+   font->deferPlatformFont();
    return font;
 }
 

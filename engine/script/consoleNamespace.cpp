@@ -100,9 +100,31 @@ namespace
    /// Names printed in messages: a null name (the global namespace) shows as "(null)".
    const char* printable(const char* name) { return name ? name : "(null)"; }
 
+   /// Each namespace's own entries by function name, for claimEntry: start-up defines thousands of
+   /// functions, and searching the namespace's whole list for each made that quadratic. An index
+   /// is made from its namespace's list when first needed and forgotten when the list moves or
+   /// empties; namespaces themselves are never freed.
+   using OwnEntries = std::unordered_map<InternedString, Namespace::Entry*>;
+   std::unordered_map<const Namespace*, OwnEntries>& ownEntryIndexes()
+   {
+      static std::unordered_map<const Namespace*, OwnEntries> indexes;
+      return indexes;
+   }
+
+   OwnEntries& ownEntriesOf(const Namespace* ns)
+   {
+      auto [slot, made] = ownEntryIndexes().try_emplace(ns);
+      if (made)
+         for (Namespace::Entry* e = ns->entries; e; e = e->next)
+            slot->second.emplace(e->functionName, e); // the first of a name is the one found
+      return slot->second;
+   }
+
    /// Moves the entry lists of two namespaces into each other's place.
    void swapEntryLists(Namespace* a, Namespace* b)
    {
+      ownEntryIndexes().erase(a);
+      ownEntryIndexes().erase(b);
       std::swap(a->entries, b->entries);
       for (Namespace::Entry* e = a->entries; e; e = e->next)
          e->nameSpace = a;
@@ -161,6 +183,7 @@ void Namespace::clearAll()
          e->release();
       walk->entries = nullptr;
    }
+   ownEntryIndexes().clear();
    invalidateCache();
 }
 
@@ -198,13 +221,11 @@ void Namespace::Entry::release()
 
 Namespace::Entry* Namespace::claimEntry(InternedString functionName)
 {
-   for (Entry* e = entries; e; e = e->next)
+   OwnEntries& own = ownEntriesOf(this);
+   if (const auto found = own.find(functionName); found != own.end())
    {
-      if (e->functionName == functionName)
-      {
-         e->release();
-         return e;
-      }
+      found->second->release();
+      return found->second;
    }
    Entry* e = new (recordAllocator().alloc(S32(sizeof(Entry)))) Entry();
    e->nameSpace = this;
@@ -217,6 +238,7 @@ Namespace::Entry* Namespace::claimEntry(InternedString functionName)
    e->usage = nullptr;
    e->next = entries;
    entries = e;
+   own.emplace(functionName, e);
    return e;
 }
 

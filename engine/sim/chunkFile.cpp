@@ -372,12 +372,27 @@ ResourceInstance* ChunkFile::create(Stream& stream)
 
 // ---- mappings and script functions ---------------------------------------------------------------
 
+namespace
+{
+   bool derivesFrom(const AbstractClassRep* rep, const AbstractClassRep* base)
+   {
+      for (; rep; rep = rep->getParentClass())
+         if (rep == base)
+            return true;
+      return false;
+   }
+}
+
 void initChunkMappings()
 {
    Con::print("Initializing chunk mappings...");
    gChunkMappings.clear();
    for (AbstractClassRep* rep = AbstractClassRep::getClassList(); rep; rep = rep->getNextClass())
    {
+      // Only chunk classes are made to ask for their codes: a default object of every class
+      // (scene graphs, windows, sockets) cost more than the rest of the start-up's own work.
+      if (!derivesFrom(rep, SimChunk::getTypeClassRep()) || derivesFrom(rep, UnknownChunk::getTypeClassRep()))
+         continue;
       ConsoleObject* instance = rep->create();
       // UnknownChunk reports the code of SimChunk: mapped, it could shadow SimChunk.
       SimChunk* chunk = dynamic_cast<SimChunk*>(instance);

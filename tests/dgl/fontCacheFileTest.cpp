@@ -253,6 +253,33 @@ TEST_F(FontCacheFileTest, AFileStatingAnAbsurdSizeIsRefusedBeforeAnyFontIsMade)
    EXPECT_TRUE(capture.contains("GFont::read - font size 2147483647 is larger than 512 pixels."));
 }
 
+TEST_F(FontCacheFileTest, ACachedFontLooksForItsFaceOnlyForAGlyphTheFileLacks)
+{
+   // Finding a face reads the system's whole font configuration: a font read from its cache file
+   // leaves that until a glyph outside the file is asked for. The face here is on no system, so
+   // the look-up shows as the fallback's message.
+   UftBuilder builder;
+   builder.face = "Zzyzx Unknown";
+   std::string bytes = builder.bytes();
+   MemStream stream(U32(bytes.size()), bytes.data(), true, false);
+   ConsoleCapture capture;
+   std::unique_ptr<ResourceInstance> instance(loadFontCacheResource(stream));
+   GFont* font = dynamic_cast<GFont*>(instance.get());
+   ASSERT_NE(font, nullptr);
+   EXPECT_EQ(font->getCharInfo('A').width, 10u);
+   EXPECT_TRUE(font->isValidChar(UTF16('A')));
+   EXPECT_TRUE(capture.texts().empty());
+
+   font->getCharInfo('B');
+   EXPECT_TRUE(capture.contains("Loading platform font failed, trying font fallbacks... ('Zzyzx Unknown' 20)"));
+   // Found once: the fallback's face answers the next miss without another look-up.
+   EXPECT_TRUE(font->hasPlatformFont());
+   const size_t lines = capture.texts().size();
+   font->getCharInfo('C');
+   EXPECT_EQ(capture.texts().size(), lines);
+   EXPECT_GT(font->getCharInfo('C').xIncrement, 0);
+}
+
 TEST_F(FontCacheFileTest, RemapOfTheWrongInflatedSizeIsReported)
 {
    UftBuilder builder;

@@ -9,6 +9,7 @@
 #include "dgl/fontTestSupport.h"
 #include "dgl/gBitmap.h"
 #include "support/gameTreeSupport.h"
+#include "support/tempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,29 @@ TEST_F(FontCacheToolsTest, RangesOutOfOrderAreRefusedOnce)
    Resource<GFont> font = GFont::create("DejaVu Sans", 12, "cache", 0);
    ASSERT_TRUE(font);
    EXPECT_EQ(font->getGlyphCount(), 1u);
+}
+
+TEST_F(FontCacheToolsTest, ACacheInAUserFolderOutsideTheGameIsReadAtTheNextStart)
+{
+   // The per-user folder usually lies outside the game's folder, where the resource manager
+   // indexes nothing: the file written at exit must still be what the next start reads.
+   TempDirectory home;
+   setenv("XDG_DATA_HOME", (home / "userdata").c_str(), 1);
+   {
+      Resource<GFont> font = GFont::create("DejaVu Sans", 16, "cache", 0);
+      ASSERT_TRUE(font);
+      font->getStrWidth("cab");
+      EXPECT_EQ(font->getGlyphCount(), 3u);
+   }
+   // The next start: the font goes with the resource manager, writing its file.
+   ResourceManager::destroy();
+   ASSERT_TRUE(std::filesystem::exists(home.path() / "userdata/Hollowmill/Zemorakit/cache/DejaVu Sans 16 (ansi).uft"));
+   ResourceManager::create();
+   registerBitmapResourceLoaders();
+   registerFontResourceLoader();
+   Resource<GFont> again = GFont::create("DejaVu Sans", 16, "cache", 0);
+   ASSERT_TRUE(again);
+   EXPECT_EQ(again->getGlyphCount(), 3u);
 }
 
 TEST_F(FontCacheToolsTest, UnsafeFaceNamesNeverReachTheFileSystem)

@@ -7,6 +7,62 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <dlfcn.h>
+
+// RandR's client library is bound by name when a gamma ramp is first read or set: linked, it cost
+// every start the dynamic loader's time for what only a game with a window may ask.
+#define ZEMORA_XRANDR_FUNCTIONS(X) \
+   X(XRRAllocGamma) \
+   X(XRRFreeGamma) \
+   X(XRRFreeScreenResources) \
+   X(XRRGetCrtcGamma) \
+   X(XRRGetCrtcGammaSize) \
+   X(XRRGetScreenResources) \
+   X(XRRSetCrtcGamma)
+
+namespace
+{
+   struct XrandrFunctions
+   {
+#define ZEMORA_XRANDR_POINTER(name) decltype(&::name) name = nullptr;
+      ZEMORA_XRANDR_FUNCTIONS(ZEMORA_XRANDR_POINTER)
+#undef ZEMORA_XRANDR_POINTER
+   };
+   XrandrFunctions gXrandr;
+
+   /// Whether the table is filled (tried once).
+   bool loadXrandr()
+   {
+      static const bool loaded = [] {
+         void* library = dlopen("libXrandr.so.2", RTLD_NOW | RTLD_LOCAL);
+         if (!library)
+            return false;
+         XrandrFunctions found;
+         bool complete = true;
+#define ZEMORA_XRANDR_FIND(name) \
+   found.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+   complete = complete && found.name;
+         ZEMORA_XRANDR_FUNCTIONS(ZEMORA_XRANDR_FIND)
+#undef ZEMORA_XRANDR_FIND
+         if (!complete)
+         {
+            dlclose(library);
+            return false;
+         }
+         gXrandr = found;
+         return true;
+      }();
+      return loaded;
+   }
+}
+
+#define XRRAllocGamma (gXrandr.XRRAllocGamma)
+#define XRRFreeGamma (gXrandr.XRRFreeGamma)
+#define XRRFreeScreenResources (gXrandr.XRRFreeScreenResources)
+#define XRRGetCrtcGamma (gXrandr.XRRGetCrtcGamma)
+#define XRRGetCrtcGammaSize (gXrandr.XRRGetCrtcGammaSize)
+#define XRRGetScreenResources (gXrandr.XRRGetScreenResources)
+#define XRRSetCrtcGamma (gXrandr.XRRSetCrtcGamma)
 
 namespace
 {
@@ -28,7 +84,7 @@ namespace
    bool forEachCrtc(void* window, Use use)
    {
       Display* display = nullptr;
-      if (!x11DisplayOf(window, display))
+      if (!x11DisplayOf(window, display) || !loadXrandr())
          return false;
       // Asks the server to look at its outputs: a fresh server reports no CRTC until asked.
       XRRScreenResources* resources = XRRGetScreenResources(display, DefaultRootWindow(display));

@@ -10,7 +10,87 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <cstring>
+#include <dlfcn.h>
 #include <memory>
+
+// xkbcommon and its X11 half are bound by name when a layout is first read, as SDL is: linked, they
+// and the server extension's protocol library cost every start the dynamic loader's time, and a
+// game without a window never reads a layout. The calls below are spelled as usual and go through
+// the table.
+#define ZEMORA_XKB_FUNCTIONS(X) \
+   X(xkb_context_new) \
+   X(xkb_context_unref) \
+   X(xkb_keymap_key_by_name) \
+   X(xkb_keymap_mod_get_index) \
+   X(xkb_keymap_unref) \
+   X(xkb_keysym_to_utf32) \
+   X(xkb_state_key_get_layout) \
+   X(xkb_state_key_get_level) \
+   X(xkb_state_key_get_one_sym) \
+   X(xkb_state_new) \
+   X(xkb_state_serialize_layout) \
+   X(xkb_state_unref) \
+   X(xkb_state_update_key) \
+   X(xkb_state_update_mask) \
+   X(xkb_x11_get_core_keyboard_device_id) \
+   X(xkb_x11_keymap_new_from_device) \
+   X(xkb_x11_setup_xkb_extension) \
+   X(xkb_x11_state_new_from_device)
+
+namespace
+{
+   struct XkbFunctions
+   {
+#define ZEMORA_XKB_POINTER(name) decltype(&::name) name = nullptr;
+      ZEMORA_XKB_FUNCTIONS(ZEMORA_XKB_POINTER)
+#undef ZEMORA_XKB_POINTER
+   };
+   XkbFunctions gXkb;
+
+   /// Whether the table is filled (tried once): the X11 half's library brings the other along.
+   bool loadXkb()
+   {
+      static const bool loaded = [] {
+         void* library = dlopen("libxkbcommon-x11.so.0", RTLD_NOW | RTLD_LOCAL);
+         if (!library)
+            return false;
+         XkbFunctions found;
+         bool complete = true;
+#define ZEMORA_XKB_FIND(name) \
+   found.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+   complete = complete && found.name;
+         ZEMORA_XKB_FUNCTIONS(ZEMORA_XKB_FIND)
+#undef ZEMORA_XKB_FIND
+         if (!complete)
+         {
+            dlclose(library);
+            return false;
+         }
+         gXkb = found;
+         return true;
+      }();
+      return loaded;
+   }
+}
+
+#define xkb_context_new (gXkb.xkb_context_new)
+#define xkb_context_unref (gXkb.xkb_context_unref)
+#define xkb_keymap_key_by_name (gXkb.xkb_keymap_key_by_name)
+#define xkb_keymap_mod_get_index (gXkb.xkb_keymap_mod_get_index)
+#define xkb_keymap_unref (gXkb.xkb_keymap_unref)
+#define xkb_keysym_to_utf32 (gXkb.xkb_keysym_to_utf32)
+#define xkb_state_key_get_layout (gXkb.xkb_state_key_get_layout)
+#define xkb_state_key_get_level (gXkb.xkb_state_key_get_level)
+#define xkb_state_key_get_one_sym (gXkb.xkb_state_key_get_one_sym)
+#define xkb_state_new (gXkb.xkb_state_new)
+#define xkb_state_serialize_layout (gXkb.xkb_state_serialize_layout)
+#define xkb_state_unref (gXkb.xkb_state_unref)
+#define xkb_state_update_key (gXkb.xkb_state_update_key)
+#define xkb_state_update_mask (gXkb.xkb_state_update_mask)
+#define xkb_x11_get_core_keyboard_device_id (gXkb.xkb_x11_get_core_keyboard_device_id)
+#define xkb_x11_keymap_new_from_device (gXkb.xkb_x11_keymap_new_from_device)
+#define xkb_x11_setup_xkb_extension (gXkb.xkb_x11_setup_xkb_extension)
+#define xkb_x11_state_new_from_device (gXkb.xkb_x11_state_new_from_device)
 
 namespace
 {
@@ -149,7 +229,7 @@ namespace
 bool Host::readKeyboardLayout(KeyboardLayout& out)
 {
    out = KeyboardLayout();
-   if (!isX11Display())
+   if (!isX11Display() || !loadXkb())
       return false;
 
    // A connection of our own: the display library's is not shared, and the layout is read only at
