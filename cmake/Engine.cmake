@@ -91,14 +91,13 @@ endif()
 add_executable(zemora ${PROJECT_SOURCE_DIR}/engine/game/entryPoint.cpp)
 target_link_libraries(zemora PRIVATE ${ZEMORA_ENGINE_LINK})
 # Start-up time. Half of what a game that quits at once costs is the dynamic loader's: mapping the
-# libraries and relocating. The executable is not position independent, so its tens of thousands
-# of relative relocations (vtables, registration records, tables of pointers) are resolved at link
-# time and its read-only data stays clean file pages; the C++ runtime is linked in, so the loader
-# neither maps it nor binds its thousands of symbols. The global operator new and delete stay
+# libraries and relocating. The C++ runtime is linked in, so the loader neither maps it nor binds
+# its thousands of symbols. The executable stays position independent: linking it without would
+# save about 3 % of that start (its relative relocations), not worth its address randomisation. The global operator new and delete stay
 # exported, so the C++ libraries loaded later (Mesa's compiler, OpenAL) allocate from the engine's
 # heap as before. Test trees link one shared engine and keep the defaults.
 if(NOT ZEMORA_SHARED_ENGINE AND NOT ZEMORA_SANITIZE AND NOT ZEMORA_TSAN AND NOT ZEMORA_FUZZ)
-  target_link_options(zemora PRIVATE -no-pie -static-libstdc++ -static-libgcc LINKER:-O1 LINKER:--as-needed
+  target_link_options(zemora PRIVATE -static-libstdc++ -static-libgcc LINKER:-O1 LINKER:--as-needed
     "LINKER:--export-dynamic-symbol=_Zn[wa]*" "LINKER:--export-dynamic-symbol=_Zd[la]*")
 endif()
 
