@@ -148,7 +148,7 @@ U32 workingSize(const char* value)
 
 // Every object of a scene pays for each member: a new one goes where it leaves no padding, or
 // into SeldomUsed when few objects need it.
-// At 48 bytes an object with its 16-byte block header fills four granules of the heap exactly.
+// At 48 bytes an object fills three granules of a slab exactly, with no block header of its own.
 static_assert(sizeof(SimObject) <= 48, "SimObject grew");
 
 #if !defined(ZEMORA_SYSTEM_ALLOCATOR) && !defined(ZEMORA_SANITIZER_OWNS_OPERATOR_NEW)

@@ -383,8 +383,8 @@ protected:
    friend class SimManagerNameDictionary;
 
    // Pointers first, then the 32-bit and smaller members, so the object carries no padding: a
-   // scene holds tens of thousands of objects, and at 48 bytes an object with its block header
-   // fills four granules of the heap. What only some objects use (dynamic fields, a name, script
+   // scene holds tens of thousands of objects, and at 48 bytes a script object fills three
+   // granules of a slab (see operator new). What only some objects use (dynamic fields, a name, script
    // class names, an internal name, a type mask) lives in the side record made on demand.
    SimGroup* mGroup = nullptr;
    Notify* mNotifyList = nullptr; ///< watches, watchers and watched pointers

@@ -399,7 +399,7 @@ private:
    };
    static constexpr const char* Values[] = {
       "0", "1", "-1", "2.5", "\"7\"", "\"abc\"", "\"\"", "1000000", "999999", "\"0x10\"", "-1 * 0", "16777216",
-      "\"4X\"", "\" 3\"", "%i", "%i + 0.5", "%y", "%x",
+      "\"4X\"", "\"4x\"", "\"ABC\"", "\"K1\"", "\" 3\"", "%i", "%i + 0.5", "%y", "%x",
    };
    static constexpr const char* Objects[] = { "%oa", "%ob", "\"sgA\"", "\"sgB\"", "\"\"", "0", "\"sgMissing\"" };
    static constexpr const char* Fields[] = { "f", "g", "h0", "h1", "count" };
