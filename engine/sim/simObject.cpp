@@ -70,8 +70,8 @@ void freeNotify(SimObject::Notify* node)
 #if !defined(ZEMORA_SYSTEM_ALLOCATOR) && !defined(ZEMORA_SANITIZER_OWNS_OPERATOR_NEW)
 /// Places for objects of SimObject's size. Objects live on the main thread, so each thread keeps
 /// its own free places and slab without a lock; a place freed on another thread joins that
-/// thread's list. A thread that made objects hands what it kept to the shared spare list when it
-/// ends, and a thread whose own list runs empty takes that whole before it cuts a new slab.
+/// thread's list. A thread hands what it kept to the shared spare list when it ends, and a thread
+/// whose own list runs empty takes that whole before it cuts a new slab.
 struct ObjectPlace
 {
    ObjectPlace* next;
@@ -180,6 +180,10 @@ void SimObject::operator delete(void* object, std::size_t size) noexcept
       return;
    }
    auto* place = static_cast<ObjectPlace*>(object);
+   // A thread's first free place makes sure its hand-over runs at its end, even on a thread that
+   // only deletes objects: otherwise the places would be lost with the thread.
+   if (!gFreePlaces) [[unlikely]]
+      gPlaceHandOver.used = true;
    place->next = gFreePlaces;
    gFreePlaces = place;
 }

@@ -13,7 +13,10 @@
 #include <malloc.h>
 #endif
 
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 // The sanitizer builds hand allocations to their runtime, where the manager sees none of them.
 #if !defined(ZEMORA_SYSTEM_ALLOCATOR) && !defined(ZEMORA_SANITIZER_OWNS_OPERATOR_NEW)
@@ -92,5 +95,28 @@ TEST(ObjectMemory, ScriptObjectsCostWhatTheyHold)
    }
    runScript("for (%id = " + firstId + "; %id < " + firstId + " + 100000; %id++) if (isObject(%id)) %id.delete();"
              "deleteVariables(\"$ObjectMemory::*\");");
+}
+
+// Objects are made on the main thread but may end on another. A thread that only deleted objects
+// must still hand their places on when it ends, or they are lost with it: the next thread that
+// needs a place takes them before it cuts a slab of its own.
+TEST(ObjectMemory, PlacesFreedOnAThreadThatMadeNoObjectsAreReusedAfterItEnds)
+{
+   startSimForTests();
+   std::vector<SimObject*> objects;
+   for (int i = 0; i < 8; i++)
+      objects.push_back(new SimObject());
+   const std::set<void*> places(objects.begin(), objects.end());
+   std::thread([&objects] {
+      for (SimObject* object : objects)
+         delete object;
+   }).join();
+   void* reused = nullptr;
+   std::thread([&reused] {
+      SimObject* object = new SimObject();
+      reused = object;
+      delete object;
+   }).join();
+   EXPECT_TRUE(places.count(reused)) << "the places freed on the ended thread were lost";
 }
 #endif
