@@ -46,11 +46,17 @@ endif()
 
 # Sound files and videos: Ogg containers, Vorbis sound (whole-file reader included), Theora video.
 pkg_check_modules(OGGVORBIS REQUIRED IMPORTED_TARGET ogg vorbis vorbisfile)
-# The video player decodes through libtheora's classic interface (theora_decode_*).
-pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theora)
+# The video player decodes through libtheora's classic interface (theora_decode_*). Only its
+# headers are used at build time: the player loads the library when a video is first opened
+# (engine/video/theoraPlayer.cpp), so a game that plays none never pays the loader for it and the
+# twenty-odd libraries it brings (cairo, pixman, fontconfig, X).
+pkg_check_modules(THEORA REQUIRED theora)
+add_library(zemora_theora_headers INTERFACE)
+target_include_directories(zemora_theora_headers SYSTEM INTERFACE ${THEORA_INCLUDE_DIRS})
+target_compile_options(zemora_theora_headers INTERFACE ${THEORA_CFLAGS_OTHER})
 
 # What the engine proper links: plain data libraries whose headers any subsystem may use.
-set(ZEMORA_SYSTEM_LIBS Threads::Threads ZLIB::ZLIB PNG::PNG JPEG::JPEG GIF::GIF PkgConfig::OGGVORBIS PkgConfig::THEORA ${ZEMORA_TINYXML})
+set(ZEMORA_SYSTEM_LIBS Threads::Threads ZLIB::ZLIB PNG::PNG JPEG::JPEG GIF::GIF PkgConfig::OGGVORBIS zemora_theora_headers ${ZEMORA_TINYXML})
 # What only the host layer links (engine/host); nothing outside it sees these headers. GTK is not
 # among them: the menus load it on first use (engine/host/gtk/menus.cpp).
 # SDL is not among them either: the host layer binds it by name when a service first needs it

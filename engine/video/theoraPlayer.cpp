@@ -10,6 +10,7 @@
 #include "video/theoraPlayerYuv.h"
 #include "dgl/gBitmap.h"
 #include "dgl/gTexManager.h"
+#include "host/sharedLibrary.h"
 #include "platform/platformThread.h"
 #include "platform/platformTime.h"
 #include "platform/profiler.h"
@@ -21,9 +22,75 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+
+// libtheora is loaded by name when the first video opens: Debian's library pulls in cairo, pixman,
+// fontconfig and X (twenty-odd libraries), which would cost every start the loader's time, and most
+// games never play a video. The calls go through this table; its header still gives the types.
+#define ZEMORA_THEORA_FUNCTIONS(X) \
+   X(theora_clear) \
+   X(theora_comment_clear) \
+   X(theora_comment_init) \
+   X(theora_decode_YUVout) \
+   X(theora_decode_header) \
+   X(theora_decode_init) \
+   X(theora_decode_packetin) \
+   X(theora_granule_time) \
+   X(theora_info_clear) \
+   X(theora_info_init)
 
 namespace
 {
+   struct TheoraFunctions
+   {
+#define ZEMORA_THEORA_MEMBER(name) decltype(&::name) name = nullptr;
+      ZEMORA_THEORA_FUNCTIONS(ZEMORA_THEORA_MEMBER)
+#undef ZEMORA_THEORA_MEMBER
+   };
+
+   /// The library's run-time name: the one its development package links against.
+   const char* const kTheoraLibrary = "libtheora.so.0";
+
+   /// Filled by loadTheora; the decoder is reached only once it succeeded, and the table does not
+   /// change while a video is open. Loading happens on the thread that opens videos (the main one).
+   TheoraFunctions gTheora;
+   std::string gTheoraLibraryName = kTheoraLibrary;
+   Host::SharedLibrary* gTheoraLibrary = nullptr;
+   bool gTheoraTried = false;
+   std::string gTheoraLoadError;
+
+   /// Loads the library and finds every function above; tried once, false from then on when the
+   /// library or any function is missing (gTheoraLoadError then says which).
+   bool loadTheora()
+   {
+      if (gTheoraTried)
+         return gTheoraLibrary != nullptr;
+      gTheoraTried = true;
+      Host::SharedLibrary* library = Host::openSharedLibrary(gTheoraLibraryName.c_str());
+      if (!library)
+      {
+         gTheoraLoadError = gTheoraLibraryName + " could not be loaded";
+         return false;
+      }
+      TheoraFunctions found;
+      const char* missing = nullptr;
+#define ZEMORA_THEORA_FIND(name) \
+      found.name = reinterpret_cast<decltype(&::name)>(Host::findSharedLibrarySymbol(library, #name)); \
+      if (!found.name && !missing) \
+         missing = #name;
+      ZEMORA_THEORA_FUNCTIONS(ZEMORA_THEORA_FIND)
+#undef ZEMORA_THEORA_FIND
+      if (missing)
+      {
+         gTheoraLoadError = gTheoraLibraryName + " has no " + missing;
+         Host::closeSharedLibrary(library);
+         return false;
+      }
+      gTheora = found;
+      gTheoraLibrary = library;
+      return true;
+   }
+
    /// The sound track's description when the owner gives none: a 2D stream on channel 1.
    const AudioDescription::Description* defaultSoundTrackDescription()
    {
@@ -126,14 +193,20 @@ bool TheoraTexture::setStream(Stream* stream, const char* fileName, bool startTh
    stopDecodeThread();
    destroy(keepTexture);
    mPlaybackClock.reset();
-   mStream = stream;
-   if (!mStream)
+   if (!stream)
       return false;
+   if (!loadTheora())
+   {
+      Con::error("TheoraTexture::setFile - Cannot decode Theora video: %s.", gTheoraLoadError.c_str());
+      ResourceManager::closeStream(stream);
+      return false;
+   }
+   mStream = stream;
 
    Con::print("TheoraTexture - Loading file '%s'", fileName ? fileName : "");
    ogg_sync_init(&mCodec->mOggSync);
-   theora_comment_init(&mCodec->mTheoraComment);
-   theora_info_init(&mCodec->mTheoraInfo);
+   gTheora.theora_comment_init(&mCodec->mTheoraComment);
+   gTheora.theora_info_init(&mCodec->mTheoraInfo);
    vorbis_comment_init(&mCodec->mVorbisComment);
    vorbis_info_init(&mCodec->mVorbisInfo);
 
@@ -154,7 +227,7 @@ bool TheoraTexture::setStream(Stream* stream, const char* fileName, bool startTh
       destroy(true);
       return false;
    }
-   if (theora_decode_init(&mCodec->mTheoraState, &mCodec->mTheoraInfo) != 0)
+   if (gTheora.theora_decode_init(&mCodec->mTheoraState, &mCodec->mTheoraInfo) != 0)
    {
       Con::error("TheoraTexture::setFile - Failed to parse Ogg headers");
       destroy(true);
@@ -286,7 +359,7 @@ bool TheoraTexture::parseHeaders()
       ogg_stream_pagein(&probe, &mCodec->mOggPage);
       ogg_packet packet;
       const bool havePacket = ogg_stream_packetout(&probe, &packet) > 0;
-      if (havePacket && mTheoraHeaders == 0 && theora_decode_header(&mCodec->mTheoraInfo, &mCodec->mTheoraComment, &packet) >= 0)
+      if (havePacket && mTheoraHeaders == 0 && gTheora.theora_decode_header(&mCodec->mTheoraInfo, &mCodec->mTheoraComment, &packet) >= 0)
       {
          std::memcpy(&mCodec->mTheoraStream, &probe, sizeof(probe));
          mTheoraStreamOpen = true;
@@ -325,7 +398,7 @@ bool TheoraTexture::parseHeaders()
             Con::error("TheoraPlayer::parseHeaders - Error parsing Theora stream headers; corrupt stream? (nothing read?)");
             return false;
          }
-         if (theora_decode_header(&mCodec->mTheoraInfo, &mCodec->mTheoraComment, &packet) != 0)
+         if (gTheora.theora_decode_header(&mCodec->mTheoraInfo, &mCodec->mTheoraComment, &packet) != 0)
          {
             Con::error("TheoraPlayer::parseHeaders - Error parsing Theora stream headers; corrupt stream?  (failed to decode)");
             return false;
@@ -415,7 +488,7 @@ void TheoraTexture::releaseTexture()
 void TheoraTexture::convertFrame()
 {
    yuv_buffer yuv;
-   if (!mBackFrame || theora_decode_YUVout(&mCodec->mTheoraState, &yuv) != 0)
+   if (!mBackFrame || gTheora.theora_decode_YUVout(&mCodec->mTheoraState, &yuv) != 0)
       return;
    TheoraYuv::Planes planes;
    planes.yWidth = yuv.y_width;
@@ -605,9 +678,9 @@ bool TheoraTexture::readyVideo(F64 lastShown, F64& frameTime)
       const int result = ogg_stream_packetout(&mCodec->mTheoraStream, &packet);
       if (result > 0)
       {
-         if (theora_decode_packetin(&mCodec->mTheoraState, &packet) != 0)
+         if (gTheora.theora_decode_packetin(&mCodec->mTheoraState, &packet) != 0)
             continue;
-         frameTime = theora_granule_time(&mCodec->mTheoraState, mCodec->mTheoraState.granulepos);
+         frameTime = gTheora.theora_granule_time(&mCodec->mTheoraState, mCodec->mTheoraState.granulepos);
          const F64 now = getPlaybackTime();
          if (frameTime - now >= 0.0)
             return true;
@@ -687,7 +760,7 @@ void TheoraTexture::destroy(bool keepTexture)
    mHasAudio = false;
    if (mTheoraDecoderOpen)
    {
-      theora_clear(&mCodec->mTheoraState);
+      gTheora.theora_clear(&mCodec->mTheoraState);
       mTheoraDecoderOpen = false;
    }
    if (mTheoraStreamOpen)
@@ -700,8 +773,8 @@ void TheoraTexture::destroy(bool keepTexture)
       // The headers' structures exist from the moment a stream was taken.
       vorbis_comment_clear(&mCodec->mVorbisComment);
       vorbis_info_clear(&mCodec->mVorbisInfo);
-      theora_comment_clear(&mCodec->mTheoraComment);
-      theora_info_clear(&mCodec->mTheoraInfo);
+      gTheora.theora_comment_clear(&mCodec->mTheoraComment);
+      gTheora.theora_info_clear(&mCodec->mTheoraInfo);
       ogg_sync_clear(&mCodec->mOggSync);
       ResourceManager::closeStream(mStream);
       mStream = nullptr;
@@ -710,4 +783,15 @@ void TheoraTexture::destroy(bool keepTexture)
    mLoaded = false;
    if (!keepTexture)
       releaseTexture();
+}
+
+void TheoraTexture::setDecoderLibrary(const char* fileName)
+{
+   if (gTheoraLibrary)
+      Host::closeSharedLibrary(gTheoraLibrary);
+   gTheoraLibrary = nullptr;
+   gTheora = TheoraFunctions();
+   gTheoraTried = false;
+   gTheoraLoadError.clear();
+   gTheoraLibraryName = fileName && *fileName ? fileName : kTheoraLibrary;
 }

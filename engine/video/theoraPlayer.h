@@ -10,7 +10,8 @@
 // own and hands it over under the clock's mutex; refreshTexture (main thread) takes the newest
 // whole frame under the same mutex, swaps it in as the texture's bitmap and uploads it. The
 // owner (the GUI's video control) calls setFile, stopDecodeThread, refreshTexture and
-// getPlaybackTime from the main thread and reads isLoaded, isPlaying and getTexture.
+// getPlaybackTime from the main thread and reads isLoaded, isPlaying and getTexture. The decoder's
+// library (libtheora) is bound by name when the first video opens.
 
 #include "audio/audioDataBlock.h"
 #include "video/theoraPlayerClock.h"
@@ -68,6 +69,13 @@ public:
 
    /// Frames handed over by the decode thread since the video was loaded.
    U32 getDecodedFrameCount() const { return mFramesShown.load(); }
+
+   /// The decoder's library is loaded when the first video opens (a game that plays none never
+   /// loads it); when it or one of its functions is missing, every video is refused with a console
+   /// error. This names the file to load instead (null: the usual libtheora) and forgets the
+   /// earlier attempt, so tests can open videos against a library that lacks the decoder. Only
+   /// while no video is open.
+   static void setDecoderLibrary(const char* fileName);
 
 private:
    static void decodeThreadEntry(void* player);

@@ -110,6 +110,49 @@ namespace
       }
    }
 
+   // The decoder's library is loaded when the first video opens: a machine without it, or with a
+   // library that lacks a function, refuses every video with an error instead of calling through
+   // a null entry; the usual library then plays the same file.
+   TEST_F(TheoraPlayerTest, AMissingDecoderLibraryRefusesVideos)
+   {
+      Options o;
+      o.frames = 2;
+      writeVideo("clip.ogv", o);
+      struct RestoreLibrary
+      {
+         ~RestoreLibrary() { TheoraTexture::setDecoderLibrary(nullptr); }
+      } restore;
+      const struct
+      {
+         const char* library;
+         const char* error;
+      } cases[] = {
+         {"libzemoraNoSuchCodec.so.0",
+          "TheoraTexture::setFile - Cannot decode Theora video: libzemoraNoSuchCodec.so.0 could not be loaded."},
+         // A library that loads but exports none of the decoder's functions.
+         {"libogg.so.0", "TheoraTexture::setFile - Cannot decode Theora video: libogg.so.0 has no theora_clear."},
+      };
+      for (const auto& c : cases)
+      {
+         TheoraTexture::setDecoderLibrary(c.library);
+         TheoraTexture player;
+         ConsoleCapture capture;
+         for (int attempt = 0; attempt < 2; attempt++)
+         {
+            EXPECT_FALSE(player.setFile("video/clip.ogv", true, false)) << c.library;
+            EXPECT_TRUE(capture.contains(c.error)) << c.library;
+            EXPECT_FALSE(player.isLoaded());
+            EXPECT_FALSE(player.isPlaying());
+            EXPECT_EQ(player.getTexture(), nullptr);
+            capture.clear();
+         }
+      }
+      TheoraTexture::setDecoderLibrary(nullptr);
+      TheoraTexture player;
+      EXPECT_TRUE(player.setFile("video/clip.ogv", false, false));
+      EXPECT_TRUE(player.isLoaded());
+   }
+
    TEST_F(TheoraPlayerTest, PrintsTheStreamsItFound)
    {
       Options o;

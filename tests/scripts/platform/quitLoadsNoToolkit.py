@@ -2,8 +2,9 @@
 """Runs a game whose whole entry script is `quit();` without a display and reads the dynamic
 loader's own account of the libraries it loaded (LD_DEBUG=files): the menus' toolkit (GTK, with
 its sixty-odd libraries) is loaded when a menu is first shown, and the window system's library
-(SDL, with its fifty) when a window, an event or a joystick first needs it, so this game must load
-neither, and it must still exit cleanly.
+(SDL, with its fifty) when a window, an event or a joystick first needs it, and the video decoder
+(libtheora, which brings cairo, pixman and X with it) when a video first opens, so this game must
+load none of them, and it must still exit cleanly.
 
 Usage: quitLoadsNoToolkit.py ZEMORA
 """
@@ -34,6 +35,9 @@ def main() -> int:
             failures.append("%s was loaded by a game that never showed a menu" % library)
     if any("libSDL2" in name for name in loaded):
         failures.append("libSDL2 was loaded by a game that never made a window")
+    for library in ("libtheora", "libcairo", "libpixman"):
+        if any(library in name for name in loaded):
+            failures.append("%s was loaded by a game that never played a video" % library)
     for failure in failures:
         print("FAILED: " + failure)
     if failures:
