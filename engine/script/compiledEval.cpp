@@ -165,7 +165,9 @@ namespace Interp
    X(SelectObjectOfVariable) \
    X(IntElementIndex) \
    X(FloatElementIndex) \
-   X(VariableIndexElement)
+   X(VariableIndexElement) \
+   X(SelectedVariableArgument) \
+   X(SelectedVariableReturn)
 
 /// The dispatch loop (below): runs the activation `exec` entered and every script call it makes.
 const char* runActivations(Interpreter& in, Activation* act);
@@ -553,7 +555,7 @@ resume:
          const F64 value = FLOAT_AT(fTop--);
          if (storeNumberIntoObjectField(in, *cold, step, value, cold->variables))
          {
-            ip = step.next;
+            ip = step.next + step.drops;
             break;
          }
          // The number's text, then the plain words of the store, or the store word alone when
@@ -593,6 +595,13 @@ resume:
          CallOps::pushVariableArgument(in, in.frames.currentVariable);
          ip = STEP_RECORD().next;
          break;
+      SUPER(SelectedVariableArgument):
+      {
+         SELECT_STEP_VARIABLE(step, variable);
+         CallOps::pushVariableArgument(in, variable);
+         ip = step.next;
+         break;
+      }
       SUPER(PushIntegerArgument): // a constant that is exactly an integer's "%d" text
          in.strings.pushIntArgument(S32(STEP_RECORD().intConstant));
          ip = STEP_RECORD().next;
@@ -624,6 +633,12 @@ resume:
       SUPER(ReturnVariable):
          CallOps::returnVariable(in, act->callerTakesNumber, in.frames.currentVariable);
          goto execFinished;
+      SUPER(SelectedVariableReturn):
+      {
+         SELECT_STEP_VARIABLE(step, variable);
+         CallOps::returnVariable(in, act->callerTakesNumber, variable);
+         goto execFinished;
+      }
       SUPER(CompareVariableWithKeptText):
       SUPER(CompareVariableWithConstantText):
       {
