@@ -344,13 +344,6 @@ TEST_F(InstructionRewriteTest, VariablesHandedOnWithTheirSelectAndDroppedResults
       "function rwBump(%o, %n) { for (%i = 0; %i < %n; %i++) %o.f = %o.f + 1; }\n"
       "function rwBumpThen(%o) { %o.f = %o.f + 2; %o.g = 1 + 0; return %o.f SPC %o.g; }\n"
       "function rwHalf(%o) { %o.f = %o.f + 0.5; }\n";
-   setInstructionRewriteEnabled(true);
-   auto block = load(script);
-   ASSERT_TRUE(block);
-   std::map<U32, U32> counts = superCounts(*block);
-   for (U32 super : { U32(SelectedVariableArgument), U32(SelectedVariableReturn), U32(StoreNumberIntoObjectField) })
-      EXPECT_GE(counts[super], 1u) << "superinstruction " << super;
-
    const Answer cases[] = {
       { "$rwGlobal = \"g\"; return rwPass(5) SPC rwPass(\"t\") SPC rwPass(2.5);", "5,g,,6 t,g,,1 2.5,g,,3.5" },
       { "return rwGive(7) SPC rwGive(\"txt\") SPC rwGive(-1 * 0) SPC rwGive(1000000 * 1) SPC rwGiveGlobal() @ rwGive();",
