@@ -406,8 +406,9 @@ TEST(Z2DCollisionDetection, ReshapedBodyCollidesAsOneBuiltSo)
          z2dCollisionStatus before = statusFor(source, reshaped);
          z2dPhysics::calculateCollision(1, before);
          change.apply(reshaped);
-         // The same points given once, unscaled (a 2 x 2 body's polygon is its points).
-         Body fresh(box({0, 0}, 2));
+         // The same points given once, unscaled (a 2 x 2 body's polygon is its points), to a body
+         // whose polygon before had too many points to keep anything.
+         Body fresh(withPrimitive(box({0, 0}, 2), 16));
          const Vector<Point2F>& final = reshaped.getCollisionPoly();
          fresh.setCollisionPolyCustom(final.size(), final.address());
          fresh.setRotation(reshaped.getRotation());
