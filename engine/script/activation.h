@@ -175,7 +175,7 @@ void defineArgument(Interpreter& in, VariableTable* frame, CodeBlock* block, U32
 
    a.previousBlock = CodeBlock::smCurrentCodeBlock;
    CodeBlock::smCurrentCodeBlock = block;
-   if (block->name && a.previousBlock != block)
+   if (a.previousBlock != block && block->name)
    {
       Con::setVariable("$Con::File", block->name);
       Con::setVariable("$Con::Root", block->root ? block->root : "");
@@ -214,7 +214,7 @@ void defineArgument(Interpreter& in, VariableTable* frame, CodeBlock* block, U32
 
    CodeBlock* const block = a.cold.block;
    CodeBlock::smCurrentCodeBlock = a.previousBlock;
-   if (a.previousBlock && a.previousBlock != block && a.previousBlock->name)
+   if (a.previousBlock != block && a.previousBlock && a.previousBlock->name)
    {
       Con::setVariable("$Con::File", a.previousBlock->name);
       Con::setVariable("$Con::Root", a.previousBlock->root ? a.previousBlock->root : "");

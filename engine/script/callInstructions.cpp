@@ -375,7 +375,8 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
                in.strings.setTextLength(U32(std::strlen(result)));
             else
                in.strings.setText(result);
-            ip += 3;
+            // A dropped result stays the top text; the drop itself is passed over.
+            ip += next == TextToNone ? 4 : 3;
             break;
          }
          case Namespace::Entry::IntCallbackType:
@@ -434,7 +435,7 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
                Con::warnTyped(ConsoleLogEntry::General, "%s: Call to %s in %s uses result of void function call.",
                               r.block->describeIp(instrIp), fnName, r.functionName ? r.functionName : "");
             in.strings.setText("");
-            ip += 3;
+            ip += next == TextToNone ? 4 : 3;
             break;
          }
          }

@@ -48,8 +48,10 @@ namespace Interp
    }
    else
    {
+      // A result the statement drops stays the top text (a function without `return` answers
+      // it), and the drop, which does nothing, is passed over.
       in.strings.setText(result);
-      ip += 3;
+      ip += next == TextToNone ? 4 : 3;
    }
    if (call.switchedObject)
    {

@@ -165,7 +165,9 @@ namespace Interp
    X(SelectObjectOfVariable) \
    X(IntElementIndex) \
    X(FloatElementIndex) \
-   X(VariableIndexElement)
+   X(VariableIndexElement) \
+   X(SelectedVariableArgument) \
+   X(SelectedVariableReturn)
 
 /// The dispatch loop (below): runs the activation `exec` entered and every script call it makes.
 const char* runActivations(Interpreter& in, Activation* act);
@@ -225,21 +227,16 @@ namespace Interp
 const char* runActivations(Interpreter& in, Activation* act)
 {
    // The registers of the running activation; a call or a return loads them from its record.
-   CodeBlock* block;
+   // Only what nearly every instruction uses is a local: the block, the constant tables and the
+   // variable registers are one load away through `act` and `cold`, and the value stacks lie at
+   // fixed places in `in`. Every further local would push one of these out of a machine register.
    const CodeWord* code;
-   const char* curStrings;
-   const F64* curFloats;
-   // Read where the activation keeps them: copying them on every call and return costs more
-   // than the one load each use takes.
-   const VariableRegisters* variables;
    ColdRegisters* cold;
    U32 ip;
    LOAD_ACTIVATION();
    U32 exitCode = 0;
    U32 iTop = in.intTop;
    U32 fTop = in.floatTop;
-   S64* const IS = in.intStack;
-   F64* const FS = in.floatStack;
 
    // The table the dispatch jumps through: every instruction's label, and the default for any
    // other word (the loader lets no other word be run; the mask only keeps a read inside the table).
@@ -305,7 +302,7 @@ resume:
 
       INSTRUCTION(SelectVariable):
       INSTRUCTION(SelectVariableCreate):
-         selectVariableAt(in, instr, INSTRUCTION_IP, code, *variables);
+         selectVariableAt(in, instr, INSTRUCTION_IP, code, cold->variables);
          ip++;
          FORGET_REGISTERS();
          break;
@@ -353,15 +350,15 @@ resume:
       INSTRUCTION(IntToNone): iTop--; break;
 
       INSTRUCTION(LoadImmediateInt): INT_PUSH(S64(U32(code[ip++]))); break;
-      INSTRUCTION(LoadImmediateFloat): FLOAT_PUSH(curFloats[U32(code[ip++])]); break;
-      INSTRUCTION(TagToText): RUN_COLD(execTagToText(in, block, curStrings, INSTRUCTION_IP, ip)); break;
-      INSTRUCTION(LoadImmediateText): in.strings.setText(curStrings + U32(code[ip++])); break;
+      INSTRUCTION(LoadImmediateFloat): FLOAT_PUSH(act->curFloats[U32(code[ip++])]); break;
+      INSTRUCTION(TagToText): RUN_COLD(execTagToText(in, cold->block, act->curStrings, INSTRUCTION_IP, ip)); break;
+      INSTRUCTION(LoadImmediateText): in.strings.setText(act->curStrings + U32(code[ip++])); break;
       INSTRUCTION(DocText):
-         cold->docs.record(curStrings + U32(code[ip++]));
+         cold->docs.record(act->curStrings + U32(code[ip++]));
          cold->holdRegisters();
          break;
       INSTRUCTION(LoadIdentifier):
-         ip = ArrayElementOps::loadIdentifier(in, *cold, code, INSTRUCTION_IP, ip, *variables);
+         ip = ArrayElementOps::loadIdentifier(in, *cold, code, INSTRUCTION_IP, ip, cold->variables);
          break;
 
       INSTRUCTION(CallResolve):
@@ -488,18 +485,19 @@ resume:
       }
       SUPER(SelectArrayElement):
       {
-         const ElementStep& step = block->rewritten.elementOf(code[INSTRUCTION_IP]);
-         if (!ArrayElementOps::selectArrayElement(in, step, *variables))
+         const ElementStep& step = cold->block->rewritten.elementOf(code[INSTRUCTION_IP]);
+         if (!ArrayElementOps::selectArrayElement(in, step, cold->variables))
          {
             // The plain words, from the array's name on.
-            ip = ArrayElementOps::loadIdentifier(in, *cold, code, INSTRUCTION_IP, ip, *variables);
+            ip = ArrayElementOps::loadIdentifier(in, *cold, code, INSTRUCTION_IP, ip, cold->variables);
             break;
          }
          // The array name register is left as it was: it is only a hint, checked against the
          // kept text by the words that use it, and those that follow an element of this shape
          // belong to an array named before it (`$a[$b[%i] + 1]`), whose name it still holds.
          FORGET_REGISTERS();
-         ip = ArrayElementOps::wordsAfterElement(in, *cold, step, block->rewritten, code, *variables, IS, FS, iTop, fTop);
+         ip = ArrayElementOps::wordsAfterElement(in, *cold, step, cold->block->rewritten, code, cold->variables,
+                                                  in.intStack, in.floatStack, iTop, fTop);
          if (!ip) [[unlikely]]
          {
             ip = step.next + 1;
@@ -555,22 +553,22 @@ resume:
       {
          const FusedStep& step = STEP_RECORD();
          const F64 value = FLOAT_AT(fTop--);
-         if (storeNumberIntoObjectField(in, *cold, step, value, *variables))
+         if (storeNumberIntoObjectField(in, *cold, step, value, cold->variables))
          {
-            ip = step.next;
+            ip = step.next + step.drops;
             break;
          }
          // The number's text, then the plain words of the store, or the store word alone when
          // the object and the field are the ones selected already.
          in.strings.setFloat(value);
-         if (prepareIntegerFieldStore(in, *cold, step, value, *variables))
+         if (prepareIntegerFieldStore(in, *cold, step, value, cold->variables))
             RUN_COLD(execStoreField(in, *cold, StoreFieldText, step.next - 1, step.next));
          break;
       }
       SUPER(CopyVariable):
       {
          SELECT_STEP_VARIABLE(step, variable);
-         ip = copyVariable(in, *cold, step, code, *variables);
+         ip = copyVariable(in, *cold, step, code, cold->variables);
          break;
       }
       SUPER(NumberIntoElement):
@@ -597,6 +595,13 @@ resume:
          CallOps::pushVariableArgument(in, in.frames.currentVariable);
          ip = STEP_RECORD().next;
          break;
+      SUPER(SelectedVariableArgument):
+      {
+         SELECT_STEP_VARIABLE(step, variable);
+         CallOps::pushVariableArgument(in, variable);
+         ip = step.next;
+         break;
+      }
       SUPER(PushIntegerArgument): // a constant that is exactly an integer's "%d" text
          in.strings.pushIntArgument(S32(STEP_RECORD().intConstant));
          ip = STEP_RECORD().next;
@@ -628,6 +633,12 @@ resume:
       SUPER(ReturnVariable):
          CallOps::returnVariable(in, act->callerTakesNumber, in.frames.currentVariable);
          goto execFinished;
+      SUPER(SelectedVariableReturn):
+      {
+         SELECT_STEP_VARIABLE(step, variable);
+         CallOps::returnVariable(in, act->callerTakesNumber, variable);
+         goto execFinished;
+      }
       SUPER(CompareVariableWithKeptText):
       SUPER(CompareVariableWithConstantText):
       {
@@ -648,12 +659,12 @@ resume:
       SUPER(IntElementIndex): ip = intElementIndex(in, *cold, STEP_RECORD(), ip, S32(INT_AT(iTop--))); break;
       SUPER(FloatElementIndex): ip = floatElementIndex(in, *cold, STEP_RECORD(), ip, FLOAT_AT(fTop--)); break;
       SUPER(VariableIndexElement):
-         ip = ArrayElementOps::selectElementOfVariableIndex(in, *cold, STEP_RECORD(), code, *variables);
+         ip = ArrayElementOps::selectElementOfVariableIndex(in, *cold, STEP_RECORD(), code, cold->variables);
          break;
 
       INSTRUCTION(Breakpoint):
          SYNC_OUT();
-         instr = execBreakpoint(in, block, INSTRUCTION_IP);
+         instr = execBreakpoint(in, cold->block, INSTRUCTION_IP);
          SYNC_IN();
          goto dispatch;
 
@@ -673,7 +684,7 @@ coldExit:
 
 valueStackOverflow:
    Con::errorTyped(ConsoleLogEntry::Script, "CodeBlock::exec - %s: the value stack is full; the script is stopped.",
-                   block->describeIp(ip > 0 ? ip - 1 : 0));
+                   cold->block->describeIp(ip > 0 ? ip - 1 : 0));
    printLimitBacktrace(in);
    in.unwinding = true;
 

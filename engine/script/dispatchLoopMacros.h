@@ -3,8 +3,8 @@
 // this file last among its headers and undefines every name after the loop; nothing else
 // includes it.
 //
-// These macros name the loop's own locals (the registers `ip`, `code`, `block`, `cold`,
-// `variables`, the stack tops `iTop` and `fTop` over the stacks `IS` and `FS`, `exitCode`, `act`,
+// These macros name the loop's own locals (the registers `ip`, `code`, `cold`, the
+// stack tops `iTop` and `fTop` over the interpreter's value stacks, `exitCode`, `act`,
 // `dispatchTable`) and its labels (`coldExit`, `valueStackOverflow`, `label_<instruction>`): they
 // are the loop's words, not functions, so that the registers stay locals the compiler keeps in
 // machine registers and a full stack leaves through the loop's own exit. Used anywhere else they
@@ -15,11 +15,7 @@
    do                                   \
    {                                    \
       cold = &act->cold;                \
-      block = cold->block;              \
       code = act->code;                 \
-      curStrings = act->curStrings;     \
-      curFloats = act->curFloats;       \
-      variables = &cold->variables;     \
       ip = act->resumeIp;               \
    } while (0)
 
@@ -57,17 +53,17 @@
    {                                    \
       if (++iTop >= ValueStackSize) [[unlikely]] \
          goto valueStackOverflow;       \
-      IS[iTop] = (value);               \
+      in.intStack[iTop] = (value);               \
    } while (0)
 #define FLOAT_PUSH(value)               \
    do                                   \
    {                                    \
       if (++fTop >= ValueStackSize) [[unlikely]] \
          goto valueStackOverflow;       \
-      FS[fTop] = (value);               \
+      in.floatStack[fTop] = (value);               \
    } while (0)
-#define INT_AT(i) IS[(i) & ValueStackMask]
-#define FLOAT_AT(i) FS[(i) & ValueStackMask]
+#define INT_AT(i) in.intStack[(i) & ValueStackMask]
+#define FLOAT_AT(i) in.floatStack[(i) & ValueStackMask]
 
 // The two top entries as `l` (the top) and `r` (below it), replaced by the expression's value;
 // a compare pushes its answer onto the integer stack.
@@ -118,12 +114,12 @@
 // its own, which the stack tops need more.
 #define INSTRUCTION_IP (ip - 1)
 // A superinstruction's record (script/instructionRewrite.h).
-#define STEP_RECORD() block->rewritten.stepOf(code[INSTRUCTION_IP])
+#define STEP_RECORD() cold->block->rewritten.stepOf(code[INSTRUCTION_IP])
 // The record, with the variable its shape names selected (as its SelectVariable word would) and
 // at hand as `variable`.
 #define SELECT_STEP_VARIABLE(step, variable)                                      \
    const FusedStep& step = STEP_RECORD();                                         \
-   [[maybe_unused]] Variable* const variable = selectStepVariable(in, step, code, *variables); \
+   [[maybe_unused]] Variable* const variable = selectStepVariable(in, step, code, cold->variables); \
    FORGET_REGISTERS()
 
 // Each instruction's code is both a case of the switch and a label of the dispatch table.

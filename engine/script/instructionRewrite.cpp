@@ -462,6 +462,8 @@ private:
       // The SelectField word: its field site is found from its position.
       step.target = select + 4;
       step.next = select + 8;
+      // The statement's drop of the stored text, which the store then passes over.
+      step.drops = at(step.next) == TextToNone;
       return StoreNumberIntoObjectField;
    }
 
@@ -502,7 +504,13 @@ private:
          if (comparison != SuperInstructionEnd)
             return comparison;
          const U32 fieldLoad = readObjectFieldLoad(ip, step);
-         return fieldLoad != SuperInstructionEnd ? fieldLoad : readVariableTextStore(ip, step);
+         if (fieldLoad != SuperInstructionEnd)
+            return fieldLoad;
+         const U32 store = readVariableTextStore(ip, step);
+         if (store != SuperInstructionEnd)
+            return store;
+         // The variable handed on as an argument or a result, its select included.
+         return readHandOver(ip + 2, step, SelectedVariableArgument, SelectedVariableReturn);
       }
       case StoreVariableFloat:
          step.drops = at(ip + 3) == FloatToNone;

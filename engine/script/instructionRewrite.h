@@ -86,7 +86,7 @@ enum SuperInstruction : U32
    /// LoadImmediateText k; SelectVariable(Create) v; StoreVariableText; TextToNone when `drops`.
    StoreTextConstant,
    /// `%o.f = <number>;`: FloatToText; AdvanceText; SelectVariable(Create) v; LoadVariableText;
-   /// SelectObject; SelectField f; TerminateRewindText; StoreFieldText.
+   /// SelectObject; SelectField f; TerminateRewindText; StoreFieldText; TextToNone when `drops`.
    StoreNumberIntoObjectField,
    /// `%y = %x;`: SelectVariable(Create) x; LoadVariableText; SelectVariable(Create) y;
    /// StoreVariableText; TextToNone when `drops`.
@@ -120,6 +120,11 @@ enum SuperInstruction : U32
    /// SelectArrayVariable(Create): `a[%i]`, the element of a variable's integer found among those
    /// found before, its name written in one go.
    VariableIndexElement,
+   /// SelectVariable(Create) v; LoadVariableText; then PushArgument (SelectedVariableArgument) or
+   /// Return (SelectedVariableReturn): VariableArgument and ReturnVariable with the select of
+   /// their variable (`f(%x)`, `return %x;`).
+   SelectedVariableArgument,
+   SelectedVariableReturn,
    SuperInstructionEnd
 };
 

@@ -75,8 +75,9 @@ public:
    }
    /// Pushes an integer as a call argument: the number itself, which a script callee stores
    /// without any text, and room for its "%d" text, written when an argument vector is asked for
-   /// with texts (see getArguments).
-   void pushIntArgument(S32 value)
+   /// with texts (see getArguments). Always inlined: the dispatch loop has it in many
+   /// instructions, and there the compiler would stop inlining it at some count.
+   [[gnu::always_inline]] void pushIntArgument(S32 value)
    {
       // Every member is read before the first text byte is written: a byte store may alias any
       // of them, which would make the compiler read them again.
@@ -255,9 +256,9 @@ private:
          growStartStack();
       mStartStack[mStartDepth++] = start;
    }
-   void ensureSize(U32 size)
+   [[gnu::always_inline]] void ensureSize(U32 size)
    {
-      if (size > mBufferSize)
+      if (size > mBufferSize) [[unlikely]]
          growBuffer(size);
    }
    void growBuffer(U32 size);

@@ -460,4 +460,34 @@ TEST_F(InstructionRewriteTest, ScrambledProgramsOfTheFusedShapesAnswerAsThePlain
    // The programs run the rewritten form at all.
    EXPECT_GT(fused, size_t(Programs));
 }
+
+TEST_F(InstructionRewriteTest, VariablesHandedOnWithTheirSelectAndDroppedResultsReadAsThePlainWords)
+{
+   // `f(%x)` and `return %x;` select their variable in the same step; a call's result or a field
+   // store's text that the statement drops stays the top text, which a function without `return`
+   // answers, whether the call went to script, to a native text function or to a void one.
+   const char* const script =
+      "function rwEcho(%x) { return %x; }\n"
+      "function rwPass(%a) { return rwEcho(%a) @ \",\" @ rwEcho($rwGlobal) @ \",\" @ rwEcho(%u) @ \",\" @ (rwEcho(%a) + 1); }\n"
+      "function rwGive(%v) { return %v; }\n"
+      "function rwGiveGlobal() { return $rwGlobal; }\n"
+      "function rwFib(%n) { if (%n < 2) return %n; return rwFib(%n - 1) + rwFib(%n - 2); }\n"
+      "function rwDropCall(%v) { rwEcho(%v); }\n"
+      "function rwDropNative(%t) { strupr(%t); }\n"
+      "function rwDropVoid() { echo(\"\"); }\n"
+      "function rwBump(%o, %n) { for (%i = 0; %i < %n; %i++) %o.f = %o.f + 1; }\n"
+      "function rwBumpThen(%o) { %o.f = %o.f + 2; %o.g = 1 + 0; return %o.f SPC %o.g; }\n"
+      "function rwHalf(%o) { %o.f = %o.f + 0.5; }\n";
+   const Answer cases[] = {
+      { "$rwGlobal = \"g\"; return rwPass(5) SPC rwPass(\"t\") SPC rwPass(2.5);", "5,g,,6 t,g,,1 2.5,g,,3.5" },
+      { "return rwGive(7) SPC rwGive(\"txt\") SPC rwGive(-1 * 0) SPC rwGive(1000000 * 1) SPC rwGiveGlobal() @ rwGive();",
+        "7 txt -0 1e+06 g" },
+      { "return rwFib(15) SPC (rwFib(10) + 1) SPC rwFib(\"3\");", "610 56 2" },
+      { "return rwDropCall(3) @ rwDropCall(\"x\") @ rwDropNative(\"ab\") @ \"[\" @ rwDropVoid() @ \"]\";", "3xAB[]" },
+      { "%o = new ScriptObject(); %r = rwBump(%o, 3) SPC %o.f SPC rwBumpThen(%o) SPC rwHalf(%o) SPC rwBump(%o, 1);\n"
+        "   %o.delete(); return %r SPC rwBump(%o, 1);",
+        "3 3 5 1 5.5 6.5 1" },
+   };
+   expectPlainAnswersInBothForms(script, cases);
+}
 } // namespace

@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+using z2dCollisionGeometry::PointRows;
 using z2dCollisionGeometry::toFloat;
 using z2dCollisionGeometry::toPoint;
 using z2dCollisionGeometry::Vec;
@@ -30,28 +31,7 @@ namespace
    constexpr F64 kSupportTolerance = 0.001;
 
    constexpr U32 kMaxPoints = z2dPhysics::MaxPolygonVertices;
-
-   /// A polygon's points as two rows of coordinates, the point count rounded up to a multiple of
-   /// four with copies of the first point: the projections then run four points a turn with no
-   /// remainder, and a repeated point changes no extreme.
-   struct PointRows
-   {
-      alignas(16) F64 x[kMaxPoints];
-      alignas(16) F64 y[kMaxPoints];
-      U32 padded = 0;
-
-      void pad(U32 n)
-      {
-         padded = (n + 3) & ~3u;
-         for (U32 i = n; i < padded; ++i)
-         {
-            x[i] = x[0];
-            y[i] = y[0];
-         }
-      }
-      Vec operator[](U32 i) const { return Vec(x[i], y[i]); }
-   };
-   static_assert(kMaxPoints % 4 == 0, "rows round up to four points within their room");
+   static_assert(kMaxPoints <= z2dCollisionGeometry::kMaxRowPoints, "rows hold every polygon");
 
    struct Scratch
    {
@@ -61,30 +41,14 @@ namespace
    Scratch gScratch;
 
    /// The least and greatest of axis.dot(point) over the points of a and of b: minA, maxA, minB,
-   /// maxB. Each projection is the same product sum as Vec::dot's, and the least and greatest of a
-   /// set do not depend on the order it is visited in, so the lanes give the scalar loop's answer.
+   /// maxB, each as projectRange gives it (the two sides' lanes fold together).
    [[gnu::always_inline]] inline void projectRanges(const PointRows& a, const PointRows& b, const Vec& axis,
                                                      F64& minA, F64& maxA, F64& minB, F64& maxB)
    {
 #if defined(__SSE2__)
-      const __m128d ax = _mm_set1_pd(axis.x), ay = _mm_set1_pd(axis.y);
-      const auto project = [&](const PointRows& rows, U32 i) {
-         return _mm_add_pd(_mm_mul_pd(ax, _mm_load_pd(rows.x + i)), _mm_mul_pd(ay, _mm_load_pd(rows.y + i)));
-      };
-      const auto range = [&](const PointRows& rows, __m128d& lo, __m128d& hi) {
-         const __m128d p0 = project(rows, 0), p1 = project(rows, 2);
-         lo = _mm_min_pd(p0, p1);
-         hi = _mm_max_pd(p0, p1);
-         for (U32 i = 4; i < rows.padded; i += 4)
-         {
-            const __m128d q0 = project(rows, i), q1 = project(rows, i + 2);
-            lo = _mm_min_pd(lo, _mm_min_pd(q0, q1));
-            hi = _mm_max_pd(hi, _mm_max_pd(q0, q1));
-         }
-      };
       __m128d loA, hiA, loB, hiB;
-      range(a, loA, hiA);
-      range(b, loB, hiB);
+      z2dCollisionGeometry::rangeLanes(a, axis, loA, hiA);
+      z2dCollisionGeometry::rangeLanes(b, axis, loB, hiB);
       // Lanes (a, b): the two halves of each side folded together.
       const __m128d lo = _mm_min_pd(_mm_unpacklo_pd(loA, loB), _mm_unpackhi_pd(loA, loB));
       const __m128d hi = _mm_max_pd(_mm_unpacklo_pd(hiA, hiB), _mm_unpackhi_pd(hiA, hiB));
@@ -93,17 +57,8 @@ namespace
       maxA = _mm_cvtsd_f64(hi);
       maxB = _mm_cvtsd_f64(_mm_unpackhi_pd(hi, hi));
 #else
-      const auto range = [&](const PointRows& rows, F64& least, F64& greatest) {
-         least = greatest = axis.x * rows.x[0] + axis.y * rows.y[0];
-         for (U32 i = 1; i < rows.padded; ++i)
-         {
-            const F64 p = axis.x * rows.x[i] + axis.y * rows.y[i];
-            least = p < least ? p : least;
-            greatest = p > greatest ? p : greatest;
-         }
-      };
-      range(a, minA, maxA);
-      range(b, minB, maxB);
+      z2dCollisionGeometry::projectRange(a, axis, minA, maxA);
+      z2dCollisionGeometry::projectRange(b, axis, minB, maxB);
 #endif
    }
 
@@ -583,14 +538,22 @@ namespace
       F64 futureValue = 0.0, shallowValue = 0.0, shallowLengthSquared = 0.0;
       Vec futureAxis, shallowAxis;
       // Each axis is tested as soon as it is found: the first that separates ends the test.
-      auto testAxis = [&](const Vec& axis) -> bool {
+      // ownB: B's stored range on the axis when it is one of B's edges.
+      auto testAxis = [&](const Vec& axis, const z2dPhysics::EdgeRange* ownB = nullptr) -> bool {
          // An edge shorter than the engine's zero (a repeated point) gives no direction: it is no
          // axis, rather than one that separates everything.
          const F64 lengthSquared = axis.lengthSquared();
          if (!(lengthSquared >= kZero * kZero))
             return true;
          F64 minA, maxA, minB, maxB;
-         projectRanges(pointsA, pointsB, axis, minA, maxA, minB, maxB);
+         if (ownB)
+         {
+            z2dCollisionGeometry::projectRange(pointsA, axis, minA, maxA);
+            minB = ownB->least;
+            maxB = ownB->greatest;
+         }
+         else
+            projectRanges(pointsA, pointsB, axis, minA, maxA, minB, maxB);
          const F64 h = axis.dot(offset);
          // d0: how far A lies beyond B along the axis; d1: how far before it.
          const F64 d0 = minA + h - maxB;
@@ -644,10 +607,21 @@ namespace
          for (U32 i = 0; i < nA; ++i)
             if (!testAxis((pointsA[i] - pointsA[i == 0 ? nA - 1 : i - 1]).perp()))
                return false;
+      // B's own edges lie still in its object space: the range of its points on each is stored
+      // (for polygons of up to StoredEdgeRangeLimit points).
       if (nB > 1)
-         for (U32 i = 0; i < nB; ++i)
-            if (!testAxis((pointsB[i] - pointsB[i == 0 ? nB - 1 : i - 1]).perp()))
-               return false;
+      {
+         if (const z2dPhysics::EdgeRange* rangesB = B.getEdgeRanges())
+         {
+            for (U32 i = 0; i < nB; ++i)
+               if (!testAxis((pointsB[i] - pointsB[i == 0 ? nB - 1 : i - 1]).perp(), rangesB + i))
+                  return false;
+         }
+         else
+            for (U32 i = 0; i < nB; ++i)
+               if (!testAxis((pointsB[i] - pointsB[i == 0 ? nB - 1 : i - 1]).perp()))
+                  return false;
+      }
       if (nB == 2 && !testAxis(pointsB[1] - pointsB[0]))
          return false;
       if (nA == 2 && !testAxis(pointsA[1] - pointsA[0]))

@@ -74,4 +74,73 @@ namespace z2dCollisionGeometry
       return Point2F(toFloat(v.x), toFloat(v.y));
 #endif
    }
+
+   /// Room for a polygon's points (polygons have at most 64).
+   constexpr U32 kMaxRowPoints = 64;
+
+   /// A polygon's points as two rows of coordinates, the point count rounded up to a multiple of
+   /// four with copies of the first point: the projections then run four points a turn with no
+   /// remainder, and a repeated point changes no extreme.
+   struct PointRows
+   {
+      alignas(16) F64 x[kMaxRowPoints];
+      alignas(16) F64 y[kMaxRowPoints];
+      U32 padded = 0;
+
+      void pad(U32 n)
+      {
+         padded = (n + 3) & ~3u;
+         for (U32 i = n; i < padded; ++i)
+         {
+            x[i] = x[0];
+            y[i] = y[0];
+         }
+      }
+      Vec operator[](U32 i) const { return Vec(x[i], y[i]); }
+   };
+   static_assert(kMaxRowPoints % 4 == 0, "rows round up to four points within their room");
+
+#if defined(__SSE2__)
+   /// The least and greatest of axis.dot(point) over the rows, each still in two lanes (the
+   /// points of even and of odd places); fold folds the lanes. Each projection is the same
+   /// product sum as Vec::dot's, and the least and greatest of a set do not depend on the order
+   /// it is visited in, so the lanes give the scalar loop's answer. The collision tests and the
+   /// body's stored ranges of its own edges both take their ranges from here, so the two agree to
+   /// the last bit.
+   [[gnu::always_inline]] inline void rangeLanes(const PointRows& rows, const Vec& axis, __m128d& lo, __m128d& hi)
+   {
+      const __m128d ax = _mm_set1_pd(axis.x), ay = _mm_set1_pd(axis.y);
+      const auto project = [&](U32 i) {
+         return _mm_add_pd(_mm_mul_pd(ax, _mm_load_pd(rows.x + i)), _mm_mul_pd(ay, _mm_load_pd(rows.y + i)));
+      };
+      const __m128d p0 = project(0), p1 = project(2);
+      lo = _mm_min_pd(p0, p1);
+      hi = _mm_max_pd(p0, p1);
+      for (U32 i = 4; i < rows.padded; i += 4)
+      {
+         const __m128d q0 = project(i), q1 = project(i + 2);
+         lo = _mm_min_pd(lo, _mm_min_pd(q0, q1));
+         hi = _mm_max_pd(hi, _mm_max_pd(q0, q1));
+      }
+   }
+#endif
+
+   /// The least and greatest of axis.dot(point) over the rows.
+   [[gnu::always_inline]] inline void projectRange(const PointRows& rows, const Vec& axis, F64& least, F64& greatest)
+   {
+#if defined(__SSE2__)
+      __m128d lo, hi;
+      rangeLanes(rows, axis, lo, hi);
+      least = _mm_cvtsd_f64(_mm_min_sd(lo, _mm_unpackhi_pd(lo, lo)));
+      greatest = _mm_cvtsd_f64(_mm_max_sd(hi, _mm_unpackhi_pd(hi, hi)));
+#else
+      least = greatest = axis.x * rows.x[0] + axis.y * rows.y[0];
+      for (U32 i = 1; i < rows.padded; ++i)
+      {
+         const F64 p = axis.x * rows.x[i] + axis.y * rows.y[i];
+         least = p < least ? p : least;
+         greatest = p > greatest ? p : greatest;
+      }
+#endif
+   }
 }

@@ -1,4 +1,5 @@
 #include "scene/physics/physics.h"
+#include "scene/physics/collisionGeometry.h"
 
 #include "scene/physics/physicsOwner.h"
 #include "scene/physics/physicsReports.h"
@@ -590,6 +591,25 @@ void z2dPhysics::generateCollisionPoly()
    {
       const Point2F& basis = mCollisionPolyBasis[reversed ? count - 1 - i : i];
       mCollisionPoly[i] = Point2F(toFloatRange(basis.x * scaleX), toFloatRange(basis.y * scaleY));
+   }
+   // The edges' ranges, by the very operations the polygon test runs on this body's points in
+   // its own object space, so that reading them gives the same answers as projecting anew.
+   mEdgeRangeCount = 0;
+   if (count >= 2 && count <= StoredEdgeRangeLimit)
+   {
+      z2dCollisionGeometry::PointRows rows;
+      for (U32 i = 0; i < count; ++i)
+      {
+         rows.x[i] = mCollisionPoly[i].x;
+         rows.y[i] = mCollisionPoly[i].y;
+      }
+      rows.pad(count);
+      for (U32 i = 0; i < count; ++i)
+      {
+         const z2dCollisionGeometry::Vec axis = (rows[i] - rows[i == 0 ? count - 1 : i - 1]).perp();
+         z2dCollisionGeometry::projectRange(rows, axis, mEdgeRanges[i].least, mEdgeRanges[i].greatest);
+      }
+      mEdgeRangeCount = count;
    }
    calculateMassInertia();
 }

@@ -259,6 +259,18 @@ public:
    const Point2F& getCollisionPolyScale() const { return mCollisionPolyScale; }
    const Vector<Point2F>& getCollisionPolyBasis() const { return mCollisionPolyBasis; }
    const Vector<Point2F>& getCollisionPoly() const { return mCollisionPoly; }
+   /// The least and greatest projection of the polygon's own points on one of its edges' outward
+   /// axes (the edge from point i - 1 to point i turned a quarter, not normalised), in object space.
+   struct EdgeRange
+   {
+      F64 least, greatest;
+   };
+   /// Polygons of up to this many points keep their edges' ranges.
+   static constexpr U32 StoredEdgeRangeLimit = 8;
+   /// One range per edge, rebuilt with the polygon (they depend on its points alone, not on
+   /// position or rotation), so the collision tests need not project this body's points on its own
+   /// axes again; null for a polygon of fewer than 2 or more than StoredEdgeRangeLimit points.
+   const EdgeRange* getEdgeRanges() const { return mEdgeRangeCount ? mEdgeRanges : nullptr; }
    const Target<Point2F>& getPositionTarget() const { return mPositionTarget; }
    const Target<F32>& getRotationTarget() const { return mRotationTarget; }
    const Point2F& getPreviousTickPosition() const { return mPreviousTickPosition; }
@@ -339,4 +351,7 @@ private:
    F32 mCollisionCircleRadius = 0.0f;
    Vector<z2dCollisionStatus> mContactHistory;
    bool mContactHistoryEnabled = false;
+   /// Points of the polygon mEdgeRanges was built for; 0: none stored.
+   U32 mEdgeRangeCount = 0;
+   EdgeRange mEdgeRanges[StoredEdgeRangeLimit];
 };

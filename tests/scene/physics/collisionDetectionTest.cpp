@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -370,6 +372,66 @@ TEST(Z2DCollisionDetection, SwapMirrorsAStatus)
    EXPECT_EQ(twice.sourcePhysics, &a);
    EXPECT_EQ(twice.sourceContacts[0], status.sourceContacts[0]);
    EXPECT_EQ(twice.destinationContacts[1], status.destinationContacts[1]);
+}
+
+// A body keeps values of its polygon between tests (its edges' ranges): after any change of
+// shape, size or scale it collides exactly as a body given the final points outright does.
+TEST(Z2DCollisionDetection, ReshapedBodyCollidesAsOneBuiltSo)
+{
+   const Point2F triangle[] = {{-1, -1}, {1, 0}, {-1, 1}};
+   struct Change
+   {
+      const char* name;
+      std::function<void(z2dPhysics&)> apply;
+   };
+   const Change changes[] = {
+      {"quad to 8 points", [](z2dPhysics& b) { b.setCollisionPolyPrimitive(8); }},
+      {"8 points to 16", [](z2dPhysics& b) { b.setCollisionPolyPrimitive(8); b.setCollisionPolyPrimitive(16); }},
+      {"16 points to 5", [](z2dPhysics& b) { b.setCollisionPolyPrimitive(16); b.setCollisionPolyPrimitive(5); }},
+      {"to a custom triangle", [&](z2dPhysics& b) { b.setCollisionPolyCustom(3, triangle); }},
+      {"polygon scale", [](z2dPhysics& b) { b.setCollisionPolyScale({0.5f, 1.5f}); }},
+      {"size", [](z2dPhysics& b) { b.setSize({14, 6}); }},
+      {"rotation", [](z2dPhysics& b) { b.setRotation(33); }},
+   };
+   const Shape sources[] = {box({-6, 2}, 10), withPrimitive(box({-30, 1}, 10, {100, 5}), 8),
+                            withPrimitive(box({3, -4}, 8), 6)};
+   int collisions = 0;
+   for (const Change& change : changes)
+      for (const Shape& sourceShape : sources)
+      {
+         SCOPED_TRACE(change.name);
+         Body source(sourceShape);
+         // The reshaped body collides before its change, so that anything it keeps is in use.
+         Body reshaped(box({0, 0}, 10));
+         z2dCollisionStatus before = statusFor(source, reshaped);
+         z2dPhysics::calculateCollision(1, before);
+         change.apply(reshaped);
+         // The same points given once, unscaled (a 2 x 2 body's polygon is its points), to a body
+         // whose polygon before had too many points to keep anything.
+         Body fresh(withPrimitive(box({0, 0}, 2), 16));
+         const Vector<Point2F>& final = reshaped.getCollisionPoly();
+         fresh.setCollisionPolyCustom(final.size(), final.address());
+         fresh.setRotation(reshaped.getRotation());
+         ASSERT_EQ(fresh.getCollisionPoly().size(), final.size());
+         for (U32 i = 0; i < final.size(); ++i)
+            ASSERT_EQ(fresh.getCollisionPoly()[i], final[i]);
+
+         z2dCollisionStatus a = statusFor(source, reshaped), b = statusFor(source, fresh);
+         const bool collided = z2dPhysics::calculateCollision(1, a);
+         ASSERT_EQ(collided, z2dPhysics::calculateCollision(1, b));
+         if (!collided)
+            continue;
+         ++collisions;
+         EXPECT_EQ(std::memcmp(&a.time, &b.time, sizeof a.time), 0);
+         EXPECT_EQ(a.normal, b.normal);
+         EXPECT_EQ(a.contactCount, b.contactCount);
+         for (U32 i = 0; i < a.contactCount; ++i)
+         {
+            EXPECT_EQ(a.sourceContacts[i], b.sourceContacts[i]);
+            EXPECT_EQ(a.destinationContacts[i], b.destinationContacts[i]);
+         }
+      }
+   EXPECT_GT(collisions, 10);
 }
 
 // Once the scratch arrays and the console are warm, a test allocates nothing.
