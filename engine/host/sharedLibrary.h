@@ -14,6 +14,9 @@ namespace Host
 
    /// Loads the library; null when it cannot be found or loaded.
    SharedLibrary* openSharedLibrary(const char* name);
+   /// Why the last openSharedLibrary on this thread failed, in the loader's words; null when it
+   /// does not say. Read it right after the failure: the loader keeps only its latest reason.
+   const char* sharedLibraryError();
    /// The address of an exported symbol; null when the library does not export it.
    void* findSharedLibrarySymbol(SharedLibrary* library, const char* symbol);
    void closeSharedLibrary(SharedLibrary* library);

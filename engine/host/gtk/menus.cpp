@@ -16,13 +16,13 @@
 // Before the host's SDL header, whose names turn into calls through its table.
 #include <SDL_syswm.h>
 #include "host/sdl/sdlFunctions.h"
+#include "host/sharedLibraryFunctions.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
 
 #include <cstdlib>
-#include <dlfcn.h>
 
 namespace
 {
@@ -85,9 +85,8 @@ namespace
    X(gtk_window_set_title)
    struct ToolkitFunctions
    {
-#define ZEMORA_TOOLKIT_MEMBER(name) decltype(&::name) name = nullptr;
-      ZEMORA_TOOLKIT_FUNCTIONS(ZEMORA_TOOLKIT_MEMBER)
-#undef ZEMORA_TOOLKIT_MEMBER
+      ZEMORA_TOOLKIT_FUNCTIONS(ZEMORA_LIBRARY_FUNCTION)
+      void findAll(Host::LibraryFunctionFinder& finder) { ZEMORA_TOOLKIT_FUNCTIONS(ZEMORA_FIND_LIBRARY_FUNCTION) }
    };
    ToolkitFunctions toolkit;
 
@@ -95,23 +94,7 @@ namespace
    /// is missing.
    bool loadToolkit()
    {
-      void* library = dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_LOCAL);
-      if (!library)
-         return false;
-      ToolkitFunctions found;
-      bool complete = true;
-#define ZEMORA_TOOLKIT_FIND(name) \
-      found.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
-      complete = complete && found.name;
-      ZEMORA_TOOLKIT_FUNCTIONS(ZEMORA_TOOLKIT_FIND)
-#undef ZEMORA_TOOLKIT_FIND
-      if (!complete)
-      {
-         dlclose(library);
-         return false;
-      }
-      toolkit = found;
-      return true;
+      return Host::bindLibraryFunctions("libgtk-3.so.0", toolkit).bound();
    }
 
    void connectSignal(gpointer instance, const char* signal, GCallback handler, gpointer data)

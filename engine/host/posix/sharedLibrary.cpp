@@ -52,6 +52,11 @@ Host::SharedLibrary* Host::openSharedLibrary(const char* name)
    return static_cast<SharedLibrary*>(dlopen(sharedLibraryFileName(name), RTLD_NOW | RTLD_LOCAL));
 }
 
+const char* Host::sharedLibraryError()
+{
+   return dlerror();
+}
+
 void* Host::findSharedLibrarySymbol(SharedLibrary* library, const char* symbol)
 {
    if (!library || !symbol)

@@ -3,11 +3,10 @@
 // Before the host's SDL header, whose names turn into calls through its table.
 #include <SDL_syswm.h>
 #include "host/sdl/sdlFunctions.h"
-
+#include "host/sharedLibraryFunctions.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
-#include <dlfcn.h>
 
 // RandR's client library is bound by name when a gamma ramp is first read or set: linked, it cost
 // every start the dynamic loader's time for what only a game with a window may ask.
@@ -24,34 +23,15 @@ namespace
 {
    struct XrandrFunctions
    {
-#define ZEMORA_XRANDR_POINTER(name) decltype(&::name) name = nullptr;
-      ZEMORA_XRANDR_FUNCTIONS(ZEMORA_XRANDR_POINTER)
-#undef ZEMORA_XRANDR_POINTER
+      ZEMORA_XRANDR_FUNCTIONS(ZEMORA_LIBRARY_FUNCTION)
+      void findAll(Host::LibraryFunctionFinder& finder) { ZEMORA_XRANDR_FUNCTIONS(ZEMORA_FIND_LIBRARY_FUNCTION) }
    };
    XrandrFunctions gXrandr;
 
    /// Whether the table is filled (tried once).
    bool loadXrandr()
    {
-      static const bool loaded = [] {
-         void* library = dlopen("libXrandr.so.2", RTLD_NOW | RTLD_LOCAL);
-         if (!library)
-            return false;
-         XrandrFunctions found;
-         bool complete = true;
-#define ZEMORA_XRANDR_FIND(name) \
-   found.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
-   complete = complete && found.name;
-         ZEMORA_XRANDR_FUNCTIONS(ZEMORA_XRANDR_FIND)
-#undef ZEMORA_XRANDR_FIND
-         if (!complete)
-         {
-            dlclose(library);
-            return false;
-         }
-         gXrandr = found;
-         return true;
-      }();
+      static const bool loaded = Host::bindLibraryFunctions("libXrandr.so.2", gXrandr).bound();
       return loaded;
    }
 }

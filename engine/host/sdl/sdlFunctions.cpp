@@ -1,8 +1,6 @@
 #define ZEMORA_SDL_TABLE_ITSELF
 #include "host/sdl/sdlFunctions.h"
 
-#include <dlfcn.h>
-
 #include <string>
 
 namespace
@@ -26,29 +24,19 @@ bool Host::Sdl::loadSdl()
    gState = State::Missing;
    // The library's run-time name: the one its development package links against.
    static const char* const kLibrary = "libSDL2-2.0.so.0";
-   void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-   if (!library)
+   const LibraryBinding binding = bindLibraryFunctions(kLibrary, gFunctions);
+   if (!binding.loaded)
    {
-      const char* reason = dlerror();
+      const char* reason = sharedLibraryError();
       gLoadError = std::string(kLibrary) + " could not be loaded: " + (reason ? reason : "not found");
       return false;
    }
-   Functions found;
-   std::string missing;
-#define ZEMORA_SDL_FIND(name) \
-   found.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
-   if (!found.name && missing.empty()) \
-      missing = #name;
-   ZEMORA_SDL_FUNCTIONS(ZEMORA_SDL_FIND)
-#undef ZEMORA_SDL_FIND
-   if (!missing.empty())
+   if (binding.missing)
    {
       // An SDL older than the one the engine was built with: nothing of it is used.
-      gLoadError = std::string(kLibrary) + " has no " + missing;
-      dlclose(library);
+      gLoadError = std::string(kLibrary) + " has no " + binding.missing;
       return false;
    }
-   gFunctions = found;
    gState = State::Loaded;
    return true;
 }

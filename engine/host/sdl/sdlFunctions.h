@@ -10,6 +10,8 @@
 // loaded, so the guards the services already have ("is the video subsystem running?") hold; every
 // other call is reached only after loadSdl or SDL_InitSubSystem succeeded.
 
+#include "host/sharedLibraryFunctions.h"
+
 #include <SDL.h>
 
 // The window-system information call, declared as <SDL_syswm.h> declares it: that header brings in
@@ -114,9 +116,8 @@ namespace Host::Sdl
 {
    struct Functions
    {
-#define ZEMORA_SDL_MEMBER(name) decltype(&::name) name = nullptr;
-      ZEMORA_SDL_FUNCTIONS(ZEMORA_SDL_MEMBER)
-#undef ZEMORA_SDL_MEMBER
+      ZEMORA_SDL_FUNCTIONS(ZEMORA_LIBRARY_FUNCTION)
+      void findAll(LibraryFunctionFinder& finder) { ZEMORA_SDL_FUNCTIONS(ZEMORA_FIND_LIBRARY_FUNCTION) }
    };
    /// Filled by loadSdl; empty (all null) until then.
    extern Functions gFunctions;

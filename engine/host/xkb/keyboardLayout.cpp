@@ -5,12 +5,12 @@
 #include "host/keyboardLayout.h"
 
 #include "host/sdl/sdlFunctions.h"
+#include "host/sharedLibraryFunctions.h"
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <cstring>
-#include <dlfcn.h>
 #include <memory>
 
 // xkbcommon and its X11 half are bound by name when a layout is first read, as SDL is: linked, they
@@ -41,34 +41,15 @@ namespace
 {
    struct XkbFunctions
    {
-#define ZEMORA_XKB_POINTER(name) decltype(&::name) name = nullptr;
-      ZEMORA_XKB_FUNCTIONS(ZEMORA_XKB_POINTER)
-#undef ZEMORA_XKB_POINTER
+      ZEMORA_XKB_FUNCTIONS(ZEMORA_LIBRARY_FUNCTION)
+      void findAll(Host::LibraryFunctionFinder& finder) { ZEMORA_XKB_FUNCTIONS(ZEMORA_FIND_LIBRARY_FUNCTION) }
    };
    XkbFunctions gXkb;
 
    /// Whether the table is filled (tried once): the X11 half's library brings the other along.
    bool loadXkb()
    {
-      static const bool loaded = [] {
-         void* library = dlopen("libxkbcommon-x11.so.0", RTLD_NOW | RTLD_LOCAL);
-         if (!library)
-            return false;
-         XkbFunctions found;
-         bool complete = true;
-#define ZEMORA_XKB_FIND(name) \
-   found.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
-   complete = complete && found.name;
-         ZEMORA_XKB_FUNCTIONS(ZEMORA_XKB_FIND)
-#undef ZEMORA_XKB_FIND
-         if (!complete)
-         {
-            dlclose(library);
-            return false;
-         }
-         gXkb = found;
-         return true;
-      }();
+      static const bool loaded = Host::bindLibraryFunctions("libxkbcommon-x11.so.0", gXkb).bound();
       return loaded;
    }
 }
