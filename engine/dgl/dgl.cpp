@@ -211,7 +211,7 @@ void dglDrawLine(S32 x1, S32 y1, S32 x2, S32 y2, const ColorI& color)
       // Through pixel centres, a line lights the pixels from one end's to the other's.
       DglBatch::Look look;
       look.primitive = DglBatch::Primitive::Lines;
-      if (DglBatch::Vertex* vertices = DglBatch::append(look, DglBatch::boundsOf(xs, ys, 2), 2))
+      if (DglBatch::Vertex* vertices = DglBatch::append(look, DglBatch::boundsOf(xs, ys, 2), 2, color))
       {
          DglBatch::setVertex(vertices[0], xs[0], ys[0], 0, 0, color);
          DglBatch::setVertex(vertices[1], xs[1], ys[1], 0, 0, color);
@@ -242,7 +242,8 @@ void dglDrawRect(const Point2I& upperLeft, const Point2I& lowerRight, const Colo
    {
       DglBatch::noteExit(DglBatch::Exit::Untextured, color);
       const U32 sides = 1 + (y1 > y0 ? 1 : 0) + (y1 - y0 > 1 ? 1 + (x1 > x0 ? 1 : 0) : 0);
-      DglBatch::Vertex* vertices = DglBatch::append(DglBatch::Look(), rectBounds(x0, y0, x1 + 1, y1 + 1), sides * 6);
+      DglBatch::Vertex* vertices =
+         DglBatch::append(DglBatch::Look(), rectBounds(x0, y0, x1 + 1, y1 + 1), sides * 6, color);
       if (!vertices)
          return;
       vertices = putRect(vertices, x0, y0, x1 + 1, y0 + 1, color);
@@ -284,7 +285,7 @@ void dglFillRect(const Point2I& upperLeft, const Point2I& lowerRight, const Colo
       const Point2I& b = lowerRight;
       const DglBatch::Bounds bounds = rectBounds(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
                                                  std::max(a.y, b.y));
-      if (DglBatch::Vertex* vertices = DglBatch::append(DglBatch::Look(), bounds, 6))
+      if (DglBatch::Vertex* vertices = DglBatch::append(DglBatch::Look(), bounds, 6, color))
          putRect(vertices, a.x, a.y, b.x, b.y, color);
       return;
    }
@@ -306,7 +307,7 @@ void dglFillQuad(const Point2F corners[4], const ColorI& color)
       DglBatch::noteExit(DglBatch::Exit::Untextured, color);
       DglBatch::Look look;
       look.primitive = DglBatch::Primitive::Quads;
-      if (DglBatch::Vertex* out = DglBatch::append(look, DglBatch::boundsOf(xs, ys, 4), 4))
+      if (DglBatch::Vertex* out = DglBatch::append(look, DglBatch::boundsOf(xs, ys, 4), 4, color))
          for (U32 i = 0; i < 4; ++i)
             DglBatch::setVertex(out[i], xs[i], ys[i], 0.0f, 0.0f, color);
       return;
@@ -372,7 +373,7 @@ namespace
       look.environment = gModulation;
       const TextureObject* object = texture.getObject();
       look.nearest = oneToOne && object && object->linearOneLevel && DglBatch::inWindowSpace();
-      DglBatch::Vertex* out = DglBatch::append(look, DglBatch::boundsOf(quad.xs, quad.ys, 4), 6);
+      DglBatch::Vertex* out = DglBatch::append(look, DglBatch::boundsOf(quad.xs, quad.ys, 4), 6, gModulation);
       if (!out)
          return;
       // The fan as two triangles.
@@ -531,11 +532,11 @@ void dglDrawPrimitives(DglPrimitive primitive, const Point2F* points, const Poin
             y1 = std::max(y1, p[i].y);
          }
          const F32 xs[2] = {x0, x1}, ys[2] = {y0, y1};
-         DglBatch::Vertex* out = DglBatch::append(look, DglBatch::boundsOf(xs, ys, 2), n);
-         if (!out)
-            return;
          // The colour bytes are not read: the run's colour is the current colour.
          const ColorI unused(255, 255, 255, 255);
+         DglBatch::Vertex* out = DglBatch::append(look, DglBatch::boundsOf(xs, ys, 2), n, unused);
+         if (!out)
+            return;
          for (U32 i = 0; i < n; ++i)
          {
             const Point2F uv = textured ? coordinates[first + i] : Point2F(0, 0);

@@ -49,6 +49,10 @@ namespace
       /// Some primitive of the run is cut by its clip rectangle, which is then the run's scissor.
       bool cut = false;
       RectI scissor;
+      /// Every vertex of the run is in `firstColor`: noted as the vertices are added, so the draw
+      /// need not look at them.
+      bool oneColor = false;
+      ColorI firstColor;
    } gRun;
 
    /// The clip rectangle; in force (`gWindowSpace`) from dglSetClipRect until OpenGL is handed over,
@@ -237,31 +241,13 @@ namespace
       return !fragmentStages().lighting;
    }
 
-   /// Whether every corner of the run has the first one's colour. A GUI run of textured
-   /// primitives (drawn with lighting off, so its colour is its corners') in one colour draws the
-   /// same pixels with that colour as the current colour and the colour array off, and the
-   /// rasteriser no longer interpolates a colour per fragment; in opaque white, which modulates
-   /// every texel by exactly one, the texels replace the colour and it is not multiplied either.
-   /// Most bitmaps and texts are drawn in one colour, most of them untinted.
-   bool oneColor(const Vertex* vertices, U32 count)
-   {
-      if (count == 0)
-         return false;
-      U32 first;
-      std::memcpy(&first, &vertices[0].red, sizeof(first));
-      for (U32 i = 1; i < count; ++i)
-      {
-         U32 color;
-         std::memcpy(&color, &vertices[i].red, sizeof(color));
-         if (color != first)
-            return false;
-      }
-      return true;
-   }
-
-   /// `single`: the run's one colour (oneColor), drawn as the current colour; null when its
-   /// corners differ.
-   void holdLook(const Look& look, const Vertex* single)
+   /// `single`: the run's one colour, drawn as the current colour; null when its corners differ.
+   /// A GUI run of textured primitives (drawn with lighting off, so its colour is its corners') in
+   /// one colour draws the same pixels with that colour as the current colour and the colour array
+   /// off, and the rasteriser no longer interpolates a colour per fragment; in opaque white, which
+   /// modulates every texel by exactly one, the texels replace the colour and it is not multiplied
+   /// either. Most bitmaps and texts are drawn in one colour, most of them untinted.
+   void holdLook(const Look& look, const ColorI* single)
    {
       const bool white =
          single && single->red == 255 && single->green == 255 && single->blue == 255 && single->alpha == 255;
@@ -497,9 +483,8 @@ namespace
          return;
       }
       const Look& look = gRun.look;
-      const Vertex* first = gVertices + gRun.first;
-      const bool single = look.textured && !look.runColor && !look.blendColor && oneColor(first, gRun.count);
-      holdLook(look, single ? first : nullptr);
+      const bool single = look.textured && !look.runColor && !look.blendColor && gRun.oneColor;
+      holdLook(look, single ? &gRun.firstColor : nullptr);
       ZEMORA_GL_HELD(glDrawArrays)(modeOf(gRun.look.primitive), GLint(gRun.first), GLsizei(gRun.count));
       // OpenGL has read the client arrays: the next run starts at the front again. (Mesa copies
       // client arrays from their start, so runs far into the array would cost their offset too.)
@@ -595,6 +580,59 @@ namespace
       gHeld = Held{};
    }
 
+   /// append's room; `color` is the colour of every one of the vertices, null when they differ.
+   Vertex* room(const Look& look, const Bounds& bounds, U32 count, const ColorI* color)
+   {
+      bool cut = false;
+      if (gWindowSpace)
+      {
+         if (gClip.extent.x <= 0 || gClip.extent.y <= 0)
+            return nullptr;
+         cut = !inside(bounds, gClip);
+      }
+      if (gRun.pending)
+      {
+         bool breaks = !(gRun.look == look) || gRun.windowSpace != gWindowSpace ||
+                       gWritten + count > DglBatch::VertexCapacity;
+         if (!breaks && gWindowSpace)
+         {
+            if (cut)
+               breaks = gRun.cut ? !sameRect(gRun.scissor, gClip) : !inside(gRun.bounds, gClip);
+            else
+               breaks = gRun.cut && !inside(bounds, gRun.scissor);
+         }
+         if (breaks)
+            drawRun();
+      }
+      if (!gRun.pending)
+      {
+         if (gWritten + count > DglBatch::VertexCapacity)
+            gWritten = 0;
+         gRun.pending = true;
+         gRun.look = look;
+         gRun.first = gWritten;
+         gRun.count = 0;
+         gRun.windowSpace = gWindowSpace;
+         gRun.bounds = bounds;
+         gRun.cut = false;
+         gRun.oneColor = color != nullptr;
+         if (color)
+            gRun.firstColor = *color;
+      }
+      else if (gRun.oneColor)
+         gRun.oneColor = color && *color == gRun.firstColor;
+      if (cut)
+      {
+         gRun.cut = true;
+         gRun.scissor = gClip;
+      }
+      unite(gRun.bounds, bounds);
+      Vertex* vertices = gVertices + gWritten;
+      gWritten += count;
+      gRun.count += count;
+      take();
+      return vertices;
+   }
 }
 
 Bounds DglBatch::boundsOf(const F32* xs, const F32* ys, U32 count, S32 margin)
@@ -655,51 +693,14 @@ bool DglBatch::inWindowSpace()
    return gWindowSpace;
 }
 
+Vertex* DglBatch::append(const Look& look, const Bounds& bounds, U32 count, const ColorI& color)
+{
+   return room(look, bounds, count, &color);
+}
+
 Vertex* DglBatch::append(const Look& look, const Bounds& bounds, U32 count)
 {
-   bool cut = false;
-   if (gWindowSpace)
-   {
-      if (gClip.extent.x <= 0 || gClip.extent.y <= 0)
-         return nullptr;
-      cut = !inside(bounds, gClip);
-   }
-   if (gRun.pending)
-   {
-      bool breaks = !(gRun.look == look) || gRun.windowSpace != gWindowSpace || gWritten + count > VertexCapacity;
-      if (!breaks && gWindowSpace)
-      {
-         if (cut)
-            breaks = gRun.cut ? !sameRect(gRun.scissor, gClip) : !inside(gRun.bounds, gClip);
-         else
-            breaks = gRun.cut && !inside(bounds, gRun.scissor);
-      }
-      if (breaks)
-         drawRun();
-   }
-   if (!gRun.pending)
-   {
-      if (gWritten + count > VertexCapacity)
-         gWritten = 0;
-      gRun.pending = true;
-      gRun.look = look;
-      gRun.first = gWritten;
-      gRun.count = 0;
-      gRun.windowSpace = gWindowSpace;
-      gRun.bounds = bounds;
-      gRun.cut = false;
-   }
-   if (cut)
-   {
-      gRun.cut = true;
-      gRun.scissor = gClip;
-   }
-   unite(gRun.bounds, bounds);
-   Vertex* vertices = gVertices + gWritten;
-   gWritten += count;
-   gRun.count += count;
-   take();
-   return vertices;
+   return room(look, bounds, count, nullptr);
 }
 
 void DglBatch::disableCulling()

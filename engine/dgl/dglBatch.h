@@ -108,8 +108,12 @@ namespace DglBatch
    /// whole-pixel position stays one.
    bool inWindowSpace();
 
-   /// Room for count vertices (at most VertexCapacity) of the look, which the caller fills.
-   /// Null when the clip rectangle is empty: nothing of it would show.
+   /// Room for count vertices (at most VertexCapacity) of the look, which the caller fills, each
+   /// in `color`: the run keeps note of whether all its vertices share one colour, which draws a
+   /// textured run without its colour array. Null when the clip rectangle is empty: nothing of it
+   /// would show.
+   Vertex* append(const Look& look, const Bounds& bounds, U32 count, const ColorI& color);
+   /// The same for vertices that are not all in one colour.
    Vertex* append(const Look& look, const Bounds& bounds, U32 count);
    constexpr U32 VertexCapacity = 16384;
 

@@ -126,6 +126,13 @@ namespace
          const F32 vTop = F32(glyph.yOffset) / SheetSide;
          const F32 vBottom = F32(glyph.yOffset + glyph.height) / SheetSide;
 
+         if (mQuads == 0)
+         {
+            mQuadsColor = mColor;
+            mQuadsInOneColor = true;
+         }
+         else if (!(mColor == mQuadsColor))
+            mQuadsInOneColor = false;
          TextVertex* corner = mVertices + size_t(mQuads) * 4;
          setCorner(corner[0], x0, y1, uLeft, vBottom);
          setCorner(corner[1], x1, y1, uRight, vBottom);
@@ -206,7 +213,10 @@ namespace
          look.primitive = DglBatch::Primitive::Quads;
          look.textured = true;
          look.texture = sheetName;
-         if (TextVertex* out = DglBatch::append(look, DglBatch::boundsOf(xs, ys, 2), corners))
+         const DglBatch::Bounds bounds = DglBatch::boundsOf(xs, ys, 2);
+         TextVertex* out = mQuadsInOneColor ? DglBatch::append(look, bounds, corners, mQuadsColor)
+                                            : DglBatch::append(look, bounds, corners);
+         if (out)
             std::memcpy(out, mVertices, size_t(corners) * sizeof(TextVertex));
       }
 
@@ -223,6 +233,9 @@ namespace
       const U32 mCapacity;
       TextVertex* mVertices;
       U32 mQuads = 0;
+      /// The pending quads' colour, while they all have one (colour codes may change it between them).
+      ColorI mQuadsColor;
+      bool mQuadsInOneColor = false;
       S32 mSheet = -1;
    };
 }

@@ -2,6 +2,7 @@
 // breaks, how clip rectangles become scissor boxes under one projection, and what another OpenGL
 // caller finds when it cuts in.
 
+#include "dgl/fontTestSupport.h"
 #include "dgl/gBitmap.h"
 #include "dgl/recordingDrawTest.h"
 #include "gl/platformGL.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -267,5 +269,86 @@ TEST_F(DglBatchTest, OpaqueSolidRunsDrawUnblendedAndTheImmediateStateStillBlends
       }
       EXPECT_EQ(atDraws, std::vector<bool>{c.blends}) << c.what;
       EXPECT_EQ(blend, c.leavesBlending) << c.what << ": the next caller finds what immediate drawing left";
+   }
+}
+
+TEST_F(DglBatchTest, ATexturedRunInOneColourDrawsItAsTheCurrentColour)
+{
+   // Each draw as "array" (the corners' colours) or the current colour it was drawn in. A run
+   // notes its colour as primitives join it: a change at its last primitive keeps the array, and
+   // the first primitive after a draw starts the note afresh.
+   TextureHandle texture(nullptr, new GBitmap(8, 8, false, RGBA), KeepBitmapTexture, true);
+   std::unique_ptr<GFont> font(makeFixedFont());
+   struct Case
+   {
+      const char* what;
+      void (*draw)(const TextureHandle&, GFont*);
+      std::vector<std::string> draws;
+   };
+   static const ColorI table[2] = {ColorI(255, 0, 0, 255), ColorI(0, 0, 255, 255)};
+   const Case cases[] = {
+      {"bitmaps in one tint",
+       [](const TextureHandle& t, GFont*) {
+          dglSetBitmapTint(ColorF(1, 0, 0, 1));
+          dglDrawBitmap(t, Point2I(0, 0));
+          dglDrawBitmap(t, Point2I(20, 0));
+       },
+       {"1 0 0 1"}},
+      {"the last bitmap in another tint",
+       [](const TextureHandle& t, GFont*) {
+          dglSetBitmapTint(ColorF(1, 0, 0, 1));
+          dglDrawBitmap(t, Point2I(0, 0));
+          dglDrawBitmap(t, Point2I(20, 0));
+          dglSetBitmapTint(ColorF(0, 1, 0, 1));
+          dglDrawBitmap(t, Point2I(40, 0));
+       },
+       {"array"}},
+      {"another tint after a flush",
+       [](const TextureHandle& t, GFont*) {
+          dglSetBitmapTint(ColorF(1, 0, 0, 1));
+          dglDrawBitmap(t, Point2I(0, 0));
+          dglFlush();
+          dglSetBitmapTint(ColorF(0, 1, 0, 1));
+          dglDrawBitmap(t, Point2I(20, 0));
+          dglDrawBitmap(t, Point2I(40, 0));
+       },
+       {"1 0 0 1", "0 1 0 1"}},
+      {"one tint after a run of two",
+       [](const TextureHandle& t, GFont*) {
+          dglSetBitmapTint(ColorF(1, 0, 0, 1));
+          dglDrawBitmap(t, Point2I(0, 0));
+          dglSetBitmapTint(ColorF(0, 1, 0, 1));
+          dglDrawBitmap(t, Point2I(20, 0));
+          dglFlush();
+          dglDrawBitmap(t, Point2I(40, 0));
+       },
+       {"array", "0 1 0 1"}},
+      {"text whose colour changes before its last glyph",
+       [](const TextureHandle&, GFont* f) { dglDrawText(f, Point2I(0, 0), "ab\x02" "c", table, 1); }, {"array"}},
+      {"text in a colour from its first glyph",
+       [](const TextureHandle&, GFont* f) { dglDrawText(f, Point2I(0, 0), "\x02" "abc", table, 1); },
+       {"0 0 1 1"}},
+   };
+   for (const Case& c : cases)
+   {
+      gl->clear();
+      dglSetClipRect(RectI(0, 0, 640, 480));
+      c.draw(texture, font.get());
+      dglFlush();
+      dglClearBitmapTint();
+      bool colorArray = false;
+      std::string current;
+      std::vector<std::string> draws;
+      for (const GLCall& call : gl->calls())
+      {
+         if ((call.name == "glEnableClientState" || call.name == "glDisableClientState") &&
+             call.arg(0) == GL_COLOR_ARRAY)
+            colorArray = call.name == "glEnableClientState";
+         if (call.name == "glColor4f")
+            current = call.args[0] + " " + call.args[1] + " " + call.args[2] + " " + call.args[3];
+         if (call.name == "glDrawArrays")
+            draws.push_back(colorArray ? "array" : current);
+      }
+      EXPECT_EQ(draws, c.draws) << c.what;
    }
 }
