@@ -98,7 +98,7 @@ inline U32 resultWordOf(const CodeBlock* block, U32 ip)
    call.ip = ip;
    call.switchedObject = switchedObject;
    call.callee = enterActivation(in, entry->code, entry->functionOffset, fnName, entry->nameSpace, callArgc, callArgv,
-                                 ArgumentSource::CallSite, callerTakesNumber, false, entry->packageName, -1);
+                                 ArgumentSource::CallSite, callerTakesNumber, false, entry->packageName, -1, r.block);
    // No activation may run (the script is stopped): the call answers the empty text.
    return call.callee ? ExitScriptCall : finishScriptCall(in, r, "");
 }

@@ -62,8 +62,9 @@ public:
    /// run; see `buildVariableSlots`). Per code word: for a `SelectVariable(Create)` of a local
    /// inside a function body, and for a function's argument names, the local's slot + 1; for one
    /// of a global, `GlobalSlot` | its index in `globalVariables`; at a function's name operand the
-   /// function's number of slots and at its namespace operand where its slot names begin in
-   /// `localNames`; at a `SelectField`, its index in `fieldSites` + 1; at a `LoadIdentifier` of a
+   /// function's number of slots, at its namespace operand where its slot names begin in
+   /// `localNames`, and at its package operand `ArgumentsInSlotOrder` when argument i has slot
+   /// i + 1 for every argument (no name repeated); at a `SelectField`, its index in `fieldSites` + 1; at a `LoadIdentifier` of a
    /// name, the name's length + 1; at a `Call` or `CallResolve`, how the words after it read the
    /// result (see `decodeCallResults`); 0 elsewhere.
    std::vector<U32> variableSlots;
@@ -73,6 +74,8 @@ public:
    /// The names of the slots of every function body, one body after the other.
    std::vector<const char*> localNames;
    static constexpr U32 GlobalSlot = 0x80000000u;
+   /// At a function's package operand in `variableSlots`: see there.
+   static constexpr U32 ArgumentsInSlotOrder = 1;
    /// A global variable found earlier, valid while `gVariableRemovals` equals `removals`.
    struct GlobalVariableCache
    {

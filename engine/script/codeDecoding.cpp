@@ -49,9 +49,14 @@ void CodeBlock::buildVariableSlots()
          locals.clear();
          variableSlots[ip + 2] = U32(localNames.size());
          const U32 argc = U32(code[ip + 6]);
+         bool inOrder = true;
          for (U32 i = 0; i < argc; i++)
+         {
             if (InternedString name = codeToName(code[ip + 7 + i]))
                variableSlots[ip + 7 + i] = localSlot(name);
+            inOrder = inOrder && variableSlots[ip + 7 + i] == i + 1;
+         }
+         variableSlots[ip + 3] = inOrder ? ArgumentsInSlotOrder : 0;
       }
       else if (opcode == LoadIdentifier)
       {
