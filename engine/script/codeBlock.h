@@ -71,6 +71,10 @@ public:
    /// At a call word in `variableSlots`: the result is stored straight into the variable that the
    /// select word after the call names (`%x = f();`), whose opcode is in the lower bits.
    static constexpr U32 ResultStoredIntoVariable = 0x80000000u;
+   /// At a call word in `variableSlots`: the words after the call read the result as a number
+   /// (converted, or stored into a variable), so a script callee may hand over a whole number
+   /// without its text.
+   static constexpr U32 ResultTakenAsNumber = 0x40000000u;
    /// The names of the slots of every function body, one body after the other.
    std::vector<const char*> localNames;
    static constexpr U32 GlobalSlot = 0x80000000u;
@@ -116,7 +120,6 @@ public:
       const Namespace* receiverNamespace;
       const Namespace::Entry* entry;
       U64 generation;
-      bool storedIntoVariable; ///< the site's resultStoredIntoVariable, which its words never change
       S64 receiverId = -1;
       SimObject* receiver = nullptr;
       U64 receiverRemovals = 0;
@@ -230,7 +233,8 @@ private:
    void buildVariableSlots();
    /// Records at each call word how the words after it read its result: the conversion word
    /// (TextToInt, TextToFloat, TextToNone) that follows, or the select of a variable the result is
-   /// stored into (with ResultStoredIntoVariable), or 0 for a text used as it is. Made again when
+   /// stored into (with ResultStoredIntoVariable), or 0 for a text used as it is; with
+   /// ResultTakenAsNumber for a conversion to a number or a store. Made again when
    /// breakpoint words change, so that a call never steps over one.
    void decodeCallResults();
    void setNames(const char* fileName);

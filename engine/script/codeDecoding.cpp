@@ -103,11 +103,13 @@ void CodeBlock::decodeCallResults()
          // Read from the words as they stand: a breakpoint word there is a text used as it is.
          const U32 next = U32(code[after]);
          U32 use = 0;
-         if (next == TextToInt || next == TextToFloat || next == TextToNone)
+         if (next == TextToInt || next == TextToFloat)
+            use = next | ResultTakenAsNumber;
+         else if (next == TextToNone)
             use = next;
          else if ((next == SelectVariable || next == SelectVariableCreate) && after + 3 < codeSize &&
                   U32(code[after + 2]) == StoreVariableText && U32(code[after + 3]) == TextToNone)
-            use = next | ResultStoredIntoVariable;
+            use = next | ResultStoredIntoVariable | ResultTakenAsNumber;
          variableSlots[ip] = use;
       }
       ip = after;

@@ -371,10 +371,10 @@ struct ColdRegisters
       Activation* callee = nullptr;
       U32 instrIp = 0; ///< the call word
       U32 ip = 0;      ///< its first operand
-      bool storedIntoVariable = false;
-      /// The word after the call when it reads the result (see resultWordOf). Kept here so
-      /// that the return does not reach into the code for it again.
-      U32 resultWord = 0;
+      /// How the call site reads the result, as decoded at the call word (see
+      /// `CodeBlock::decodeCallResults`). Kept here so that the return does not reach into the
+      /// block for it again.
+      U32 resultUse = 0;
       /// A method call made its receiver the current object; the caller's one comes back after.
       bool switchedObject = false;
       CheckedObjectPtr savedObject;
