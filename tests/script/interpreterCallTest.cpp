@@ -195,6 +195,36 @@ TEST_F(InterpreterCallTest, ArgumentsStoredIntoTheirSlotsAsTheyArrive)
       EXPECT_EQ(run(c.script), c.expected) << c.script;
 }
 
+TEST_F(InterpreterCallTest, CallsWithinABlockKeepItWhileItIsReplaced)
+{
+   // Calls within one block lean on the hold of the call that entered it: a callee that
+   // replaces every function of its block, which is then held by the running calls alone, still
+   // finishes its own code and its callers' in it. Each case enters the block another way.
+   const char* const block =
+      "function interpHoldOuter(%n) { return interpHoldInner(%n) @ \"|outer\" @ %n; }"
+      "function interpHoldInner(%n) {"
+      "   if (%n > 0) return interpHoldInner(%n - 1) @ \",\" @ %n;"
+      "   eval(\"function interpHoldOuter(%n) { return \\\"new\\\"; }"
+      "          function interpHoldInner(%n) { return \\\"new\\\"; }\");"
+      "   return \"replaced\"; }";
+   struct Case
+   {
+      const char* script;
+      const char* expected;
+   };
+   const Case cases[] = {
+      { "return interpHoldOuter(3);", "replaced,1,2,3|outer3" },
+      { "return call(\"interpHoldOuter\", 2);", "replaced,1,2|outer2" },
+      { "return interpHoldInner(0) @ interpHoldInner(1);", "replacednew" },
+   };
+   for (const Case& c : cases)
+   {
+      run(block);
+      EXPECT_EQ(run(c.script), c.expected) << c.script;
+      EXPECT_EQ(run("return interpHoldOuter(1);"), "new") << c.script;
+   }
+}
+
 TEST_F(InterpreterCallTest, FrameOfSlotsForgetsItsSelectedVariableAndTexts)
 {
    // A frame holding only slot variables, one with a text too long to keep, one selected.
