@@ -106,7 +106,7 @@ void CodeBlock::decodeCallResults()
          if (next == TextToInt || next == TextToFloat)
             use = next | ResultTakenAsNumber;
          else if (next == TextToNone)
-            use = next;
+            use = next | (textOverwrittenFrom(after + 1) ? ResultUnread : 0);
          else if ((next == SelectVariable || next == SelectVariableCreate) && after + 3 < codeSize &&
                   U32(code[after + 2]) == StoreVariableText && U32(code[after + 3]) == TextToNone)
             use = next | ResultStoredIntoVariable | ResultTakenAsNumber;
@@ -117,3 +117,112 @@ void CodeBlock::decodeCallResults()
 }
 
 //------------------------------------------------------------------------------------------------
+
+namespace
+{
+/// What a plain word does to the top text.
+enum class TopTextUse
+{
+   Untouched,
+   Overwritten,
+   Read,
+};
+
+TopTextUse topTextUseOf(U32 opcode)
+{
+   switch (opcode)
+   {
+   case LoadImmediateText:
+   case IntToText:
+   case FloatToText:
+   case LoadVariableText:
+   // Opens a call's arguments on top of the text, which the call's result replaces; no word
+   // reads the text under a frame.
+   case PushArgumentFrame:
+      return TopTextUse::Overwritten;
+   case CompareEqual:
+   case CompareGreater:
+   case CompareGreaterEqual:
+   case CompareLess:
+   case CompareLessEqual:
+   case CompareNotEqual:
+   case BitXor:
+   case Modulo:
+   case BitAnd:
+   case BitOr:
+   case LogicalNot:
+   case LogicalNotFloat:
+   case Complement:
+   case ShiftRight:
+   case ShiftLeft:
+   case LogicalAnd:
+   case LogicalOr:
+   case Add:
+   case Subtract:
+   case Multiply:
+   case Divide:
+   case Negate:
+   case SelectVariable:
+   case SelectVariableCreate:
+   case LoadVariableInt:
+   case LoadVariableFloat:
+   case StoreVariableInt:
+   case StoreVariableFloat:
+   case LoadImmediateInt:
+   case LoadImmediateFloat:
+   case FloatToInt:
+   case IntToFloat:
+   case IntToNone:
+   case FloatToNone:
+   case TextToNone:
+      return TopTextUse::Untouched;
+   default:
+      return TopTextUse::Read;
+   }
+}
+} // namespace
+
+bool CodeBlock::textOverwrittenFrom(U32 ip) const
+{
+   // The ways a conditional jump opens wait here; a bounded number of words is looked at in all.
+   constexpr U32 MaxWays = 8;
+   U32 ways[MaxWays];
+   U32 wayCount = 0;
+   U32 wordsLeft = 128;
+   ways[wayCount++] = ip;
+   while (wayCount)
+   {
+      U32 at = ways[--wayCount];
+      for (;;)
+      {
+         if (wordsLeft-- == 0 || at >= codeSize)
+            return false;
+         // A breakpoint may hand the script to a debugger there.
+         U32 opcode = 0;
+         const S32 operands = instructionAt(at, opcode);
+         if (operands < 0 || U32(code[at]) == Breakpoint)
+            return false;
+         if (opcode == Jump)
+         {
+            at = U32(code[at + 1]);
+            continue;
+         }
+         if (opcode == JumpIfFloatZero || opcode == JumpIfIntZero || opcode == JumpIfFloatNonZero ||
+             opcode == JumpIfIntNonZero || opcode == JumpIfIntZeroKeep || opcode == JumpIfIntNonZeroKeep)
+         {
+            if (wayCount == MaxWays)
+               return false;
+            ways[wayCount++] = U32(code[at + 1]);
+            at += 2;
+            continue;
+         }
+         const TopTextUse use = topTextUseOf(opcode);
+         if (use == TopTextUse::Read)
+            return false;
+         if (use == TopTextUse::Overwritten)
+            break;
+         at += 1 + U32(operands);
+      }
+   }
+   return true;
+}
