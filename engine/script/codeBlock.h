@@ -64,9 +64,9 @@ public:
    /// of a global, `GlobalSlot` | its index in `globalVariables`; at a function's name operand the
    /// function's number of slots, at its namespace operand where its slot names begin in
    /// `localNames`, and at its package operand `ArgumentsInSlotOrder` when argument i has slot
-   /// i + 1 for every argument (no name repeated); at a `SelectField`, its index in `fieldSites` + 1; at a `LoadIdentifier` of a
-   /// name, the name's length + 1; at a `Call` or `CallResolve`, how the words after it read the
-   /// result (see `decodeCallResults`); 0 elsewhere.
+   /// i + 1 for every argument (no name repeated); at a `SelectField`, its index in `fieldSites`
+   /// + 1; at a `LoadIdentifier` of a name, the name's length + 1; at a `Call` or `CallResolve`,
+   /// how the words after it read the result (see `decodeCallResults`); 0 elsewhere.
    std::vector<U32> variableSlots;
    /// At a call word in `variableSlots`: the result is stored straight into the variable that the
    /// select word after the call names (`%x = f();`), whose opcode is in the lower bits.
@@ -241,8 +241,8 @@ private:
    /// (TextToInt, TextToFloat, TextToNone) that follows, or the select of a variable the result is
    /// stored into (with ResultStoredIntoVariable), or 0 for a text used as it is; with
    /// ResultTakenAsNumber for a conversion to a number or a store, and ResultUnread for a drop no
-   /// word reads after. Made again when
-   /// breakpoint words change, so that a call never steps over one.
+   /// word reads after. Made again when breakpoint words change, so that a call never steps over
+   /// one.
    void decodeCallResults();
    /// Whether every way the words take from ip on writes a new top text (a constant, a number's
    /// text, a variable's text, or a call's argument frame) before any word reads the top text;
