@@ -23,29 +23,6 @@ namespace Interp
       argument->assignText(in.strings.getArgumentText(i));
 }
 
-/// The arguments a script call site pushed, as numbers beside their texts, into the frame just
-/// entered: every one where the function's arguments are not in slot order (a name repeated), or
-/// the texts alone where the numbers are in their slots already (numbersDefined).
-[[gnu::noinline]] void defineCallSiteArguments(Interpreter& in, VariableTable* frame, CodeBlock* block, U32 nameIp,
-                                               U32 count, const S64* numbers, bool numbersDefined)
-{
-   const U32* const argumentSlots = block->variableSlots.data() + nameIp + 6;
-   for (U32 i = 0; i < count; i++)
-   {
-      // An integer argument is stored as one, its slot defined and filled in one step; its text
-      // is the "%d" the caller pushed.
-      const S64 number = numbers[i];
-      const U32 slot = argumentSlots[i];
-      if (number != StringStack::TextArgument && slot)
-      {
-         if (!numbersDefined)
-            frame->defineSlotWithInt(slot - 1, S32(number));
-      }
-      else
-         defineArgument(in, frame, block, nameIp, i, number, nullptr);
-   }
-}
-
 /// "Entering [package]ns::fn(a, b)" or "Leaving [package]ns::fn() - return text".
 void printTraceLine(bool entering, const char* packageName, Namespace* ns, const char* functionName, U32 argc,
                     const char** argv, const char* result)

@@ -46,10 +46,6 @@ struct Activation
 /// Defines argument i of the function whose declaration's name operand is at nameIp (see
 /// script/activation.cpp).
 void defineArgument(Interpreter& in, VariableTable* frame, CodeBlock* block, U32 nameIp, U32 i, S64 number, const char* const* argv);
-/// Defines the count arguments a script call site pushed (numbers) that take the slower way (see
-/// script/activation.cpp).
-void defineCallSiteArguments(Interpreter& in, VariableTable* frame, CodeBlock* block, U32 nameIp, U32 count,
-                             const S64* numbers, bool numbersDefined);
 
 /// Starts an activation of block at ip (a function's name operand for a function call, a
 /// position of top-level code otherwise); null when none may run (the script is being stopped or
@@ -139,14 +135,26 @@ void defineCallSiteArguments(Interpreter& in, VariableTable* frame, CodeBlock* b
       localFrame = frame;
       localSlots = frame->prepareSlots(slotOf[ip], block->localNames.data() + slotOf[ip + 1]);
       const U32* const argumentSlots = slotOf + ip + 6;
-      if (source == ArgumentSource::CallSite)
+      if (source == ArgumentSource::CallSite && (slotOf[ip + 2] & CodeBlock::ArgumentsInSlotOrder)) [[likely]]
       {
-         // Argument i in slot i: the numbers go straight in; texts, and the arguments of a
-         // function whose names repeat, out of line.
-         const bool inSlotOrder = (slotOf[ip + 2] & CodeBlock::ArgumentsInSlotOrder) != 0;
-         if (!inSlotOrder || !frame->defineArgumentSlots(usedArgs, argumentNumbers, StringStack::TextArgument)) [[unlikely]]
-            defineCallSiteArguments(in, frame, block, ip, usedArgs, argumentNumbers, inSlotOrder);
+         // Argument i in slot i: the numbers go straight in, a text the slow way.
+         if (!frame->defineArgumentSlots(usedArgs, argumentNumbers, StringStack::TextArgument)) [[unlikely]]
+            for (U32 i = 0; i < usedArgs; i++)
+               if (argumentNumbers[i] == StringStack::TextArgument)
+                  defineArgument(in, frame, block, ip, i, StringStack::TextArgument, nullptr);
       }
+      else if (source == ArgumentSource::CallSite)
+         for (U32 i = 0; i < usedArgs; i++)
+         {
+            // An integer argument is stored as one, its slot defined and filled in one step; its
+            // text is the "%d" the caller pushed.
+            const S64 number = argumentNumbers[i];
+            const U32 slot = argumentSlots[i];
+            if (number != StringStack::TextArgument && slot) [[likely]]
+               frame->defineSlotWithInt(slot - 1, S32(number));
+            else
+               defineArgument(in, frame, block, ip, i, number, nullptr);
+         }
       else
          for (U32 i = 0; i < usedArgs; i++)
          {

@@ -26,7 +26,7 @@ namespace Interp
    CodeWord* const code = r.block->code;
    U32 ip = call.ip;
    const U32 use = call.resultUse;
-   const U32 next = use & ~CodeBlock::ResultUseFlags;
+   const U32 next = use & ~(CodeBlock::ResultStoredIntoVariable | CodeBlock::ResultTakenAsNumber);
    bool overflow = false;
    in.strings.popFrame();
    if (in.returnedNumber)
@@ -50,9 +50,8 @@ namespace Interp
    else
    {
       // A result the statement drops stays the top text (a function without `return` answers
-      // it) unless no word reads it, and the drop, which does nothing, is passed over.
-      if (!(use & CodeBlock::ResultUnread))
-         in.strings.setText(result);
+      // it), and the drop, which does nothing, is passed over.
+      in.strings.setText(result);
       ip += next == TextToNone ? 4 : 3;
    }
    if (call.switchedObject)
@@ -71,7 +70,7 @@ namespace Interp
 /// or the select of the variable it is stored into; 0 for a text used as it is.
 inline U32 resultWordOf(const CodeBlock* block, U32 ip)
 {
-   return block->variableSlots[ip - 1] & ~CodeBlock::ResultUseFlags;
+   return block->variableSlots[ip - 1] & ~(CodeBlock::ResultStoredIntoVariable | CodeBlock::ResultTakenAsNumber);
 }
 
 /// Starts the activation of a script function with a body that this activation calls, its

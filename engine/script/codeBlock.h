@@ -75,12 +75,6 @@ public:
    /// (converted, or stored into a variable), so a script callee may hand over a whole number
    /// without its text.
    static constexpr U32 ResultTakenAsNumber = 0x40000000u;
-   /// At a call word in `variableSlots`: the statement drops the result, and every way on from
-   /// there writes a new top text before anything reads one, so the result need not stay the top
-   /// text (see `textOverwrittenFrom`).
-   static constexpr U32 ResultUnread = 0x20000000u;
-   /// The bits of a call word's decoded use beside the word after the call.
-   static constexpr U32 ResultUseFlags = ResultStoredIntoVariable | ResultTakenAsNumber | ResultUnread;
    /// The names of the slots of every function body, one body after the other.
    std::vector<const char*> localNames;
    static constexpr U32 GlobalSlot = 0x80000000u;
@@ -240,14 +234,9 @@ private:
    /// Records at each call word how the words after it read its result: the conversion word
    /// (TextToInt, TextToFloat, TextToNone) that follows, or the select of a variable the result is
    /// stored into (with ResultStoredIntoVariable), or 0 for a text used as it is; with
-   /// ResultTakenAsNumber for a conversion to a number or a store, and ResultUnread for a drop no
-   /// word reads after. Made again when breakpoint words change, so that a call never steps over
-   /// one.
+   /// ResultTakenAsNumber for a conversion to a number or a store. Made again when breakpoint
+   /// words change, so that a call never steps over one.
    void decodeCallResults();
-   /// Whether every way the words take from ip on writes a new top text (a constant, a number's
-   /// text, a variable's text, or a call's argument frame) before any word reads the top text;
-   /// a word it does not know, a return or a long way reads it.
-   bool textOverwrittenFrom(U32 ip) const;
    void setNames(const char* fileName);
    void freeTables();
 };
