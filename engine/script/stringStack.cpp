@@ -45,9 +45,7 @@ StringStack::StringStack()
    mStartDepth = 0;
 
    mFrameCapacity = InitialStackEntries;
-   mFrames = static_cast<U32*>(checkedRealloc(nullptr, (mFrameCapacity + 1) * sizeof(U32))) + 1;
-   // Before the first frame: the start depth the arguments outside any frame follow (0).
-   mFrames[-1] = U32(-1);
+   mFrames = static_cast<U32*>(checkedRealloc(nullptr, mFrameCapacity * sizeof(U32)));
    mFrameCount = 0;
 
    mArgBufferSize = InitialArgBufferSize;
@@ -68,7 +66,7 @@ StringStack::~StringStack()
    std::free(mBuffer);
    std::free(mStartStack);
    std::free(mArgNumbers);
-   std::free(mFrames - 1);
+   std::free(mFrames);
    std::free(mArgBuffer);
 }
 
@@ -162,7 +160,7 @@ bool StringStack::compareKeptWith(const char* right)
 void StringStack::growFrames()
 {
    mFrameCapacity *= 2;
-   mFrames = static_cast<U32*>(checkedRealloc(mFrames - 1, (mFrameCapacity + 1) * sizeof(U32))) + 1;
+   mFrames = static_cast<U32*>(checkedRealloc(mFrames, mFrameCapacity * sizeof(U32)));
 }
 
 void StringStack::writeArgumentTexts()

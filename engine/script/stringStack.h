@@ -12,7 +12,6 @@
 #include "console/numberText.h"
 #include "platform/types.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -244,7 +243,7 @@ public:
 private:
    /// Where the innermost frame's arguments begin in the start and number stacks (past the
    /// function name's entry); 0 outside any frame.
-   U32 innermostArgumentStart() const { return mFrames[std::ptrdiff_t(mFrameCount) - 1] + 1; }
+   U32 innermostArgumentStart() const { return mFrameCount ? mFrames[mFrameCount - 1] + 1 : 0; }
    /// The room an integer argument takes: the longest "%d" and its terminator.
    static constexpr U32 IntArgumentRoom = 12;
    /// The first byte of an integer argument whose text is not written yet (never a text's first
@@ -280,8 +279,6 @@ private:
    U32 mStartDepth;
    U32 mStartCapacity;
 
-   /// The start depth at each frame's function name; mFrames[-1] is U32(-1), so the arguments
-   /// outside any frame begin at 0 like those of a frame after its name.
    U32* mFrames;
    U32 mFrameCount;
    U32 mFrameCapacity;
