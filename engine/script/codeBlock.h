@@ -94,6 +94,10 @@ public:
       const DynamicFieldDictionary* dictionary;
       DynamicFieldDictionary::Entry* entry;
       U64 entryRemovals;
+      /// Where in its dictionary's entries that field was (index + 1, 0 for none): objects of
+      /// one class mostly get their fields in one order, so another object's entry is looked for
+      /// there first.
+      U32 entrySlot;
    };
    std::vector<FieldSiteCache> fieldSites;
    /// The namespace generation (`Namespace::getCacheSequence`) at which each patched call site

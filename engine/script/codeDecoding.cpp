@@ -60,7 +60,7 @@ void CodeBlock::buildVariableSlots()
       }
       else if (opcode == SelectField)
       {
-         fieldSites.push_back({ nullptr, nullptr, nullptr, nullptr, 0 });
+         fieldSites.push_back({ nullptr, nullptr, nullptr, nullptr, 0, 0 });
          variableSlots[ip] = U32(fieldSites.size());
       }
       else if (opcode == SelectVariable || opcode == SelectVariableCreate)

@@ -81,6 +81,19 @@ namespace
       static NamespaceIndex* index = new NamespaceIndex;  // lives until exit, like the namespaces
       return *index;
    }
+   /// The answers the index gave last, by key hash: every object made links its class's namespace
+   /// (and unlinks it when it goes), so the same few names are asked for again and again, and
+   /// hashing into the index each time showed in object-heavy scripts. Namespaces live until
+   /// exit, so a remembered answer never goes stale.
+   struct RecentNamespace
+   {
+      InternedString name;
+      InternedString package;
+      Namespace* ns;
+   };
+   constexpr U32 RecentNamespaceSlots = 64;
+   RecentNamespace gRecentNamespaces[RecentNamespaceSlots];
+
    /// The namespaces that belong to a package, oldest first: package work never walks the
    /// namespaces of named objects.
    Vector<Namespace*>& packageNamespaces()
@@ -158,9 +171,16 @@ Namespace* Namespace::first()
 
 Namespace* Namespace::findOrCreate(InternedString name, InternedString package)
 {
-   Namespace*& slot = namespaceIndex()[NamespaceKey{name, package}];
+   const NamespaceKey key{name, package};
+   RecentNamespace& recent = gRecentNamespaces[NamespaceKeyHash()(key) % RecentNamespaceSlots];
+   if (recent.ns && recent.name == name && recent.package == package)
+      return recent.ns;
+   Namespace*& slot = namespaceIndex()[key];
    if (slot)
+   {
+      recent = {name, package, slot};
       return slot;
+   }
 
    Namespace* ns = new (recordAllocator().alloc(S32(sizeof(Namespace)))) Namespace();
    slot = ns;
@@ -172,6 +192,7 @@ Namespace* Namespace::findOrCreate(InternedString name, InternedString package)
    gNamespaceList = ns;
    if (package)
       packageNamespaces().push_back(ns);
+   recent = {name, package, ns};
    return ns;
 }
 

@@ -137,13 +137,25 @@ thread_local PlaceHandOver gPlaceHandOver;
 }
 #endif
 
-/// Working space for a field text: at least the customary 2,048 bytes, more for longer values so
-/// nothing is cut.
-U32 workingSize(const char* value)
+/// Working space a field's type may write a prepared text into (a file name expanded, say): the
+/// customary 2,048 bytes on the stack, more from the heap for longer values so nothing is cut.
+/// Most types hand the text back untouched, so the space is neither zeroed nor allocated for them.
+class WorkingSpace
 {
-   const U32 needed = U32(std::strlen(value)) + 1;
-   return needed > 2048 ? needed : 2048;
-}
+public:
+   explicit WorkingSpace(const char* value)
+   {
+      const size_t needed = std::strlen(value) + 1;
+      if (needed > sizeof(mInline))
+         mHeap.resize(needed);
+   }
+   char* data() { return mHeap.empty() ? mInline : mHeap.data(); }
+   U32 size() const { return mHeap.empty() ? U32(sizeof(mInline)) : U32(mHeap.size()); }
+
+private:
+   char mInline[2048];
+   std::string mHeap;
+};
 } // namespace
 
 // Every object of a scene pays for each member: a new one goes where it leaves no padding, or
@@ -659,8 +671,8 @@ void SimObject::setFieldValue(const char* fieldName, const char* arrayIndex, con
          if (index >= 0 && index < field->elementCount)
          {
             ConsoleBaseType* type = ConsoleBaseType::getType(field->type);
-            std::string prepared(workingSize(value), '\0');
-            const char* text = type ? type->prepareText(value, prepared.data(), U32(prepared.size())) : value;
+            WorkingSpace prepared(value);
+            const char* text = type ? type->prepareText(value, prepared.data(), prepared.size()) : value;
             std::string copy(text ? text : "");
             if (field->setFunction(this, copy.c_str()))
             {
@@ -749,8 +761,8 @@ void SimObject::assignFieldsFrom(SimObject* other)
             if (!text)
                continue;
             ConsoleBaseType* type = ConsoleBaseType::getType(field.type);
-            std::string prepared(workingSize(text), '\0');
-            const char* preparedText = type ? type->prepareText(text, prepared.data(), U32(prepared.size())) : text;
+            WorkingSpace prepared(text);
+            const char* preparedText = type ? type->prepareText(text, prepared.data(), prepared.size()) : text;
             std::string copy(preparedText ? preparedText : "");
             if (field.setFunction(this, copy.c_str()))
             {
