@@ -251,9 +251,10 @@ void* SimObject::locateInternalName(void* object, bool forWrite)
 void* SimObject::locateClassName(void* object, bool forWrite)
 {
    SimObject* self = static_cast<SimObject*>(object);
-   if (!forWrite && !self->seldomPart())
-      return const_cast<const char**>(&gUnsetString);
-   return &self->seldomUsed().className;
+   if (!forWrite)
+      return self->mSide ? &self->mSide->className : const_cast<const char**>(&gUnsetString);
+   self->keepLinkedNames();
+   return &self->sideRecord().className;
 }
 
 void* SimObject::locateSuperClassName(void* object, bool forWrite)
@@ -784,7 +785,13 @@ void SimObject::setInternalName(const char* name)
 
 void SimObject::setClassNamespace(const char* name)
 {
-   seldomUsed().className = StringTable->insert(name ? name : "");
+   setClassNameInterned(StringTable->insert(name ? name : ""));
+}
+
+void SimObject::setClassNameInterned(const char* interned)
+{
+   keepLinkedNames();
+   sideRecord().className = interned;
 }
 
 void SimObject::setSuperClassNamespace(const char* name)
@@ -880,58 +887,87 @@ bool SimObject::isChildOfGroup(SimGroup* group) const
 //------------------------------------------------------------------------------------------------
 // Namespace chain
 
+Namespace* SimObject::classNamespace()
+{
+   // The class record's namespace carries the interned class name, so it is found by pointer
+   // without interning the name again.
+   Namespace* classNamespace = getClassRep()->getNameSpace();
+   return classNamespace ? classNamespace : Con::findNamespace(getClassName());
+}
+
+void SimObject::keepLinkedNames()
+{
+   if (!mLinkedByClassName)
+      return;
+   const char** names = seldomUsed().linkedNames;
+   names[0] = classNamespace()->name;
+   names[1] = mSide->className;
+   mLinkedByClassName = false;
+}
+
 void SimObject::linkNamespace()
 {
    if (mLinkedCount)
       unlinkNamespace();
 
-   // The names kept here are all interned already (the class record's namespace carries the
-   // interned class name), so the namespaces are found by pointer without interning them again.
-   Namespace* classNamespace = getClassRep()->getNameSpace();
-   Namespace* currentNamespace = classNamespace ? classNamespace : Con::findNamespace(getClassName());
-   const char* current = currentNamespace->name;
+   Namespace* currentNamespace = classNamespace();
+   const char* names[4] = {currentNamespace->name};
    mLinkedCount = 1;
 
    // A link of a namespace under itself would make its parent chain a loop.
    auto linkUnder = [&](const char* interned) {
-      if (interned == current)
+      if (interned == names[mLinkedCount - 1])
          return false;
       Namespace* child = Namespace::findOrCreate(interned);
       if (!child->classLinkTo(currentNamespace))
          return false;
-      // Most objects link their class's namespace alone; the names are kept only for a longer
-      // chain, which unlinking must walk back.
-      const char** names = seldomUsed().linkedNames;
-      if (mLinkedCount == 1)
-         names[0] = current;
       names[mLinkedCount++] = interned;
-      current = interned;
       currentNamespace = child;
       return true;
    };
 
-   // Class names live in the part made on demand: an object without it links its class alone.
-   if (seldomPart())
+   if (SeldomUsed* seldom = seldomPart())
    {
-      const char*& superClassName = seldomPart()->superClassName;
+      const char*& superClassName = seldom->superClassName;
       if ((mNamespaceLinkMask & LinkSuperClassName) && superClassName && *superClassName)
          if (!linkUnder(superClassName))
             superClassName = StringTable->insert("");
-      const char*& className = seldomPart()->className;
+   }
+   bool linkedClassName = false;
+   if (mSide)
+   {
+      const char*& className = mSide->className;
       if ((mNamespaceLinkMask & LinkClassName) && className && *className)
-         if (!linkUnder(className))
+      {
+         linkedClassName = linkUnder(className);
+         if (!linkedClassName)
             className = StringTable->insert("");
+      }
    }
    if (const char* name = getName(); name && *name)
       linkUnder(name);
 
+   // Most objects link their class's namespace alone, or with their script class's under it;
+   // the names are kept only for a longer chain, which unlinking must walk back.
+   mLinkedByClassName = mLinkedCount == 2 && linkedClassName;
+   if (mLinkedCount > 1 && !mLinkedByClassName)
+      std::memcpy(seldomUsed().linkedNames, names, sizeof(names));
    mNamespace = currentNamespace;
 }
 
 void SimObject::unlinkNamespace()
 {
-   for (S32 i = S32(mLinkedCount) - 1; i >= 1; i--)
-      Namespace::findOrCreate(seldomPart()->linkedNames[i])->unlinkClass(Namespace::findOrCreate(seldomPart()->linkedNames[i - 1]));
+   if (mLinkedByClassName)
+   {
+      Namespace::findOrCreate(mSide->className)->unlinkClass(classNamespace());
+      mLinkedByClassName = false;
+   }
+   else
+   {
+      for (S32 i = S32(mLinkedCount) - 1; i >= 1; i--)
+         Namespace::findOrCreate(seldomPart()->linkedNames[i])
+            ->unlinkClass(Namespace::findOrCreate(seldomPart()->linkedNames[i - 1]));
+   }
    mLinkedCount = 0;
    mNamespace = nullptr;
 }
