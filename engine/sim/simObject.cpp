@@ -783,9 +783,36 @@ void SimObject::setInternalName(const char* name)
       seldomUsed().internalName = StringTable->insert(name);
 }
 
+namespace
+{
+/// The interned form of a script class name, answered from the one asked for last when the text is
+/// the same: scripts make objects of one class by the thousand, each naming its class as text,
+/// and interning hashes the whole text each time. (The table is made once per process; the check
+/// of its address only guards against a text kept from a table since replaced.)
+struct LastInternedName
+{
+   const _StringTable* table = nullptr;
+   const char* interned = nullptr;
+};
+thread_local LastInternedName tLastClassName;
+thread_local LastInternedName tLastSuperClassName;
+
+const char* internedScriptClass(const char* name, LastInternedName& last)
+{
+   if (!name)
+      name = "";
+   if (last.table != StringTable || !last.interned || std::strcmp(last.interned, name) != 0)
+   {
+      last.interned = StringTable->insert(name);
+      last.table = StringTable;
+   }
+   return last.interned;
+}
+} // namespace
+
 void SimObject::setClassNamespace(const char* name)
 {
-   setClassNameInterned(StringTable->insert(name ? name : ""));
+   setClassNameInterned(internedScriptClass(name, tLastClassName));
 }
 
 void SimObject::setClassNameInterned(const char* interned)
@@ -796,7 +823,7 @@ void SimObject::setClassNameInterned(const char* interned)
 
 void SimObject::setSuperClassNamespace(const char* name)
 {
-   seldomUsed().superClassName = StringTable->insert(name ? name : "");
+   seldomUsed().superClassName = internedScriptClass(name, tLastSuperClassName);
 }
 
 bool SimObject::isLocked()
