@@ -938,8 +938,15 @@ void SimObject::linkNamespace()
       unlinkNamespace();
 
    Namespace* currentNamespace = classNamespace();
-   const char* names[4] = {currentNamespace->name};
    mLinkedCount = 1;
+   // Script class names and object names live in the side record: an object without one links
+   // its class's namespace alone.
+   if (!mSide)
+   {
+      mNamespace = currentNamespace;
+      return;
+   }
+   const char* names[4] = {currentNamespace->name};
 
    // A link of a namespace under itself would make its parent chain a loop.
    auto linkUnder = [&](const char* interned) {
@@ -989,7 +996,7 @@ void SimObject::unlinkNamespace()
       Namespace::findOrCreate(mSide->className)->unlinkClass(classNamespace());
       mLinkedByClassName = false;
    }
-   else
+   else if (mLinkedCount > 1)
    {
       for (S32 i = S32(mLinkedCount) - 1; i >= 1; i--)
          Namespace::findOrCreate(seldomPart()->linkedNames[i])
