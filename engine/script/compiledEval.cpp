@@ -167,7 +167,12 @@ namespace Interp
    X(FloatElementIndex) \
    X(VariableIndexElement) \
    X(SelectedVariableArgument) \
-   X(SelectedVariableReturn)
+   X(SelectedVariableReturn) \
+   X(UpdateWithConstant) \
+   X(UpdateWithValue) \
+   X(StepAndCompare) \
+   X(IntOperationToFloat) \
+   X(CopySelectedVariable)
 
 /// The dispatch loop (below): runs the activation `exec` entered and every script call it makes.
 const char* runActivations(Interpreter& in, Activation* act);
@@ -660,6 +665,52 @@ resume:
       SUPER(FloatElementIndex): ip = floatElementIndex(in, *cold, STEP_RECORD(), ip, FLOAT_AT(fTop--)); break;
       SUPER(VariableIndexElement):
          ip = ArrayElementOps::selectElementOfVariableIndex(in, *cold, STEP_RECORD(), code, cold->variables);
+         break;
+
+      SUPER(UpdateWithConstant):
+      {
+         SELECT_STEP_VARIABLE(step, variable);
+         const F64 result = floatOperation(step.operation, floatValueOf(variable), step.floatConstant);
+         storeUpdatedFloat(in, step, variable, code, cold->variables, result);
+         if (!step.drops)
+            FLOAT_PUSH(result);
+         ip = step.next;
+         break;
+      }
+      SUPER(UpdateWithValue):
+      {
+         SELECT_STEP_VARIABLE(step, variable);
+         const F64 result = floatOperation(step.operation, floatValueOf(variable), FLOAT_AT(fTop));
+         storeUpdatedFloat(in, step, variable, code, cold->variables, result);
+         if (step.drops)
+            fTop--;
+         else
+            FLOAT_AT(fTop) = result;
+         ip = step.next;
+         break;
+      }
+      SUPER(StepAndCompare):
+      {
+         SELECT_STEP_VARIABLE(step, variable);
+         if (!variable) [[unlikely]]
+         {
+            ip = step.testIp; // no variable to step: the test's own words
+            break;
+         }
+         stepFloatVariable(step, variable);
+         ip = branchAfter(step, compareFloats(step.testOperation, floatValueOf(variable), step.testConstant));
+         break;
+      }
+      SUPER(IntOperationToFloat):
+      {
+         SELECT_STEP_VARIABLE(step, variable);
+         const S64 result = intOperation(step.operation, intValueOf(variable), step.intConstant);
+         FLOAT_PUSH(F64(result));
+         ip = step.next;
+         break;
+      }
+      SUPER(CopySelectedVariable):
+         ip = copySelectedVariable(in, *cold, STEP_RECORD(), code, cold->variables, ip);
          break;
 
       INSTRUCTION(Breakpoint):

@@ -335,6 +335,18 @@ private:
          step.next = select + 6;
          // The step as a whole number, for a counter that holds an integer.
          step.intConstant = wholeConstantOf(step.floatConstant);
+         // A for loop's step is followed by its test of the same counter.
+         FusedStep test;
+         if (at(step.next) == LoadImmediateFloat && readFloatConstant(step.next, test) == CompareFloatAndJump && code[test.selectIp + 1] == code[select + 1])
+         {
+            step.testIp = step.next;
+            step.testOperation = test.operation;
+            step.testConstant = test.floatConstant;
+            step.jumpWhenTrue = test.jumpWhenTrue;
+            step.target = test.target;
+            step.next = test.next;
+            return StepAndCompare;
+         }
          return StepFloat;
       }
       if (step.operation >= CompareEqual && step.operation <= CompareNotEqual &&
@@ -354,6 +366,8 @@ private:
             step.next = select + 6;
             return handOver == PushArgument ? FloatOperationArgument : FloatOperationReturn;
          }
+         if (readStoreIntoSelected(select + 4, select, step))
+            return UpdateWithConstant;
          step.next = select + 4;
          return FloatOperationWithConstant;
       }
@@ -385,6 +399,8 @@ private:
       step.operation = operation;
       if (isFloatOperation(operation))
       {
+         if (readStoreIntoSelected(ip + 4, ip, step))
+            return UpdateWithValue;
          step.next = ip + 4;
          return FloatOperationWithVariable;
       }
@@ -400,6 +416,20 @@ private:
       }
       step.next = ip + 4;
       return CompareWithVariable;
+   }
+
+   /// Whether the words at ip store the float at the top into the variable that the select at
+   /// selectIp names (`%v = %v + ...`): its select again, StoreVariableFloat and maybe the drop.
+   /// The store's select, its kind, the drop and the end go into the record.
+   bool readStoreIntoSelected(U32 ip, U32 selectIp, FusedStep& step) const
+   {
+      if (!isSelect(at(ip)) || code[ip + 1] != code[selectIp + 1] || at(ip + 2) != StoreVariableFloat)
+         return false;
+      step.target = ip;
+      step.targetOpcode = U16(at(ip));
+      step.drops = at(ip + 3) == FloatToNone;
+      step.next = ip + 3 + (step.drops ? 1 : 0);
+      return true;
    }
 
    /// A float made an integer only to be the left operand of a remainder or bit operation.
@@ -479,6 +509,11 @@ private:
       step.selectOpcode = at(select);
       step.operation = operation;
       step.next = select + 4;
+      if (at(step.next) == IntToFloat)
+      {
+         step.next++;
+         return IntOperationToFloat;
+      }
       return IntOperationWithConstant;
    }
 
@@ -624,10 +659,18 @@ private:
       }
    }
 
-   /// A variable's text, at ip, used at once by the words after its load: compared with the kept
-   /// text or with a constant, or naming the object to select.
+   /// A variable's text, at ip, used at once by the words after its load: stored into another
+   /// variable, compared with the kept text or with a constant, or naming the object to select.
    U32 readLoadedTextUse(U32 ip, FusedStep& step) const
    {
+      if (isSelect(at(ip + 1)) && at(ip + 3) == StoreVariableText)
+      {
+         step.target = ip + 1;
+         step.targetOpcode = U16(at(ip + 1));
+         step.drops = at(ip + 4) == TextToNone;
+         step.next = ip + 4 + (step.drops ? 1 : 0);
+         return CopySelectedVariable;
+      }
       if (at(ip + 1) == CompareText)
       {
          step.next = ip + 2;
@@ -705,6 +748,49 @@ void CodeBlock::noteLocalSlot(FusedStep& step) const
    step.localSlot = (slot & GlobalSlot) ? 0 : slot;
 }
 
+namespace
+{
+/// The shapes whose record's `next` (and `target`) is only where the code goes on: one that ends
+/// at a jump (`if (...) break;`, a case of a switch) goes on at its target at once.
+void threadJumps(const CodeWord* code, U32 codeSize, InstructionStream& rewritten)
+{
+   // Where the code goes on from `at`: past any unconditional jumps there (a few, so that jumps
+   // in a ring end too).
+   const auto through = [code, codeSize](U32 at)
+   {
+      for (U32 hops = 0; hops < 4 && at + 1 < codeSize && U32(code[at]) == Jump; hops++)
+         at = U32(code[at + 1]);
+      return at;
+   };
+   for (U32 ip = 0; ip < codeSize; ip++)
+   {
+      if (rewritten.words[ip] == code[ip])
+         continue;
+      const U32 super = U32(rewritten.words[ip]);
+      FusedStep* const step = super == SelectArrayElement ? nullptr : &rewritten.steps[size_t(rewritten.words[ip] >> 32)];
+      switch (super)
+      {
+      case CompareFloatAndJump:
+      case CompareTextAndJump:
+      case CompareVariableAndJump:
+      case StepAndCompare:
+         step->target = through(step->target);
+         [[fallthrough]];
+      case StepFloat:
+      case StoreFloatVariable:
+      case StoreIntVariable:
+      case StoreTextConstant:
+      case UpdateWithConstant:
+      case UpdateWithValue:
+      case CopySelectedVariable:
+         step->next = through(step->next);
+         break;
+      default: break;
+      }
+   }
+}
+} // namespace
+
 void CodeBlock::rewriteInstructions()
 {
    // The records name the frame slots of their locals, numbered first.
@@ -761,6 +847,7 @@ void CodeBlock::rewriteInstructions()
       }
       ip += 1 + U32(operands);
    }
+   threadJumps(code, codeSize, rewritten);
    // An element's float taken at once as the right operand of a variable's operation: the
    // element's step runs that superinstruction's record too.
    for (ElementStep& element : rewritten.elements)

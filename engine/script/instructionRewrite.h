@@ -125,6 +125,19 @@ enum SuperInstruction : U32
    /// their variable (`f(%x)`, `return %x;`).
    SelectedVariableArgument,
    SelectedVariableReturn,
+   /// `%v = %v <op> k;`: FloatOperationWithConstant's words, then SelectVariable(Create) of the
+   /// same v; StoreVariableFloat; FloatToNone when `drops`.
+   UpdateWithConstant,
+   /// `%v = %v <op> <expression>;`: FloatOperationWithVariable's words, then the same store.
+   UpdateWithValue,
+   /// A loop's step and its test of the same variable against a constant (`%i++` then
+   /// `%i < 1000`): StepFloat's words, then CompareFloatAndJump's.
+   StepAndCompare,
+   /// IntOperationWithConstant's words, then IntToFloat: `%count + %i % 11`.
+   IntOperationToFloat,
+   /// LoadVariableText; SelectVariable(Create) y; StoreVariableText; TextToNone when `drops`: the
+   /// selected variable's value copied into y (`%s = %name[%i % 5];`).
+   CopySelectedVariable,
    SuperInstructionEnd
 };
 
@@ -170,6 +183,11 @@ struct FusedStep
    S64 intConstant = 0;
    /// A text constant, in the block's own string table; for a field, its interned name.
    const char* textConstant = nullptr;
+   /// The loop test of a StepAndCompare: its first word (where the plain words go on when the
+   /// step finds no variable), its compare and its constant.
+   U32 testIp = 0;
+   U16 testOperation = 0;
+   F64 testConstant = 0.0;
 };
 
 /// A block's rewritten code: `words` is as long as the block's code; the first word of a shape

@@ -84,6 +84,54 @@ namespace Interp
    return step.next;
 }
 
+/// CopySelectedVariable: `%y = <the selected variable>;` as copyVariable copies, the source
+/// selected by the words before (an array element, most often). Anything but a text or a number
+/// whose text reads back as itself becomes the top text, and the plain select and store words
+/// run from ip, the word after the load.
+[[gnu::always_inline]] inline U32 copySelectedVariable(Interpreter& in, ColdRegisters& cold, const FusedStep& step,
+                                                       const CodeWord* code, const VariableRegisters& variables, U32 ip)
+{
+   const Variable* const source = in.frames.currentVariable;
+   S32 whole;
+   if (wholeNumberOf(source, whole))
+   {
+      in.strings.setInt(whole);
+      selectVariableAt(in, step.targetOpcode, step.target, code, variables);
+      if (Variable* const variable = in.frames.currentVariable)
+         variable->assignInt(whole);
+   }
+   else if (source && source->type == Variable::TypeInternalString)
+   {
+      in.strings.setText(source->text());
+      selectVariableAt(in, step.targetOpcode, step.target, code, variables);
+      if (Variable* const variable = in.frames.currentVariable)
+         variable->assignText(in.strings.getText(), in.strings.getTextLength());
+   }
+   else
+   {
+      setTextOf(in, source);
+      return ip;
+   }
+   cold.forgetRegisters(); // the select's
+   return step.next;
+}
+
+/// UpdateWithConstant and UpdateWithValue: the result stored into the variable the shape read,
+/// which its store's select names again. When the read found none (a variable not made yet),
+/// that select makes it, as its word would.
+[[gnu::always_inline]] inline void storeUpdatedFloat(Interpreter& in, const FusedStep& step, Variable* variable,
+                                                     const CodeWord* code, const VariableRegisters& variables, F64 value)
+{
+   if (!variable) [[unlikely]]
+   {
+      selectVariableAt(in, step.targetOpcode, step.target, code, variables);
+      variable = in.frames.currentVariable;
+      if (!variable)
+         return;
+   }
+   variable->assignFloat(F32(value));
+}
+
 /// StoreTextConstant: the constant is the top text and the selected variable's text.
 [[gnu::always_inline]] inline void storeTextConstant(Interpreter& in, const FusedStep& step)
 {
