@@ -172,7 +172,9 @@ namespace Interp
    X(UpdateWithValue) \
    X(StepAndCompare) \
    X(IntOperationToFloat) \
-   X(CopySelectedVariable)
+   X(CopySelectedVariable) \
+   X(FloatOperationsWithConstants) \
+   X(UpdateWithConstants)
 
 /// The dispatch loop (below): runs the activation `exec` entered and every script call it makes.
 const char* runActivations(Interpreter& in, Activation* act);
@@ -689,6 +691,25 @@ resume:
          ip = step.next;
          break;
       }
+      SUPER(FloatOperationsWithConstants):
+      {
+         SELECT_STEP_VARIABLE(step, variable);
+         const F64 inner = floatOperation(step.operation, floatValueOf(variable), step.floatConstant);
+         FLOAT_PUSH(floatOperation(step.secondOperation, inner, step.secondConstant));
+         ip = step.next;
+         break;
+      }
+      SUPER(UpdateWithConstants):
+      {
+         SELECT_STEP_VARIABLE(step, variable);
+         const F64 inner = floatOperation(step.operation, floatValueOf(variable), step.floatConstant);
+         const F64 result = floatOperation(step.secondOperation, inner, step.secondConstant);
+         storeUpdatedFloat(in, step, variable, code, cold->variables, result);
+         if (!step.drops)
+            FLOAT_PUSH(result);
+         ip = step.next;
+         break;
+      }
       SUPER(StepAndCompare):
       {
          SELECT_STEP_VARIABLE(step, variable);
@@ -698,7 +719,7 @@ resume:
             break;
          }
          stepFloatVariable(step, variable);
-         ip = branchAfter(step, compareFloats(step.testOperation, floatValueOf(variable), step.testConstant));
+         ip = branchAfter(step, compareFloats(step.secondOperation, floatValueOf(variable), step.secondConstant));
          break;
       }
       SUPER(IntOperationToFloat):

@@ -322,6 +322,8 @@ private:
    {
       const U32 index = U32(code[ip + 1]);
       const U32 select = ip + 2;
+      if (at(select) == LoadImmediateFloat && floats && index < floatCount)
+         return readTwoConstants(ip, floats[index], step);
       if (!floats || index >= floatCount || !isSelect(at(select)) || at(select + 2) != LoadVariableFloat)
          return SuperInstructionEnd;
       step.floatConstant = floats[index];
@@ -337,11 +339,13 @@ private:
          step.intConstant = wholeConstantOf(step.floatConstant);
          // A for loop's step is followed by its test of the same counter.
          FusedStep test;
-         if (at(step.next) == LoadImmediateFloat && readFloatConstant(step.next, test) == CompareFloatAndJump && code[test.selectIp + 1] == code[select + 1])
+         // (Checked for a compare first, so that no read goes on down a run of steps.)
+         if (at(step.next) == LoadImmediateFloat && isCompare(at(step.next + 5)) &&
+             readFloatConstant(step.next, test) == CompareFloatAndJump && code[test.selectIp + 1] == code[select + 1])
          {
             step.testIp = step.next;
-            step.testOperation = test.operation;
-            step.testConstant = test.floatConstant;
+            step.secondOperation = test.operation;
+            step.secondConstant = test.floatConstant;
             step.jumpWhenTrue = test.jumpWhenTrue;
             step.target = test.target;
             step.next = test.next;
@@ -377,6 +381,23 @@ private:
          return CompareFloatWithConstant;
       }
       return SuperInstructionEnd;
+   }
+
+   /// `(v op k) op c`: the constant c at ip, then an operation of a variable with a constant whose
+   /// result is at once the left operand of a second operation.
+   U32 readTwoConstants(U32 ip, F64 outerConstant, FusedStep& step) const
+   {
+      // The inner shape begins with its select, so no read goes on down a run of constants.
+      FusedStep inner;
+      if (!isSelect(at(ip + 4)) || readFloatConstant(ip + 2, inner) != FloatOperationWithConstant || !isFloatOperation(at(inner.next)))
+         return SuperInstructionEnd;
+      step = inner;
+      step.secondOperation = U16(at(inner.next));
+      step.secondConstant = outerConstant;
+      if (readStoreIntoSelected(inner.next + 1, step.selectIp, step))
+         return UpdateWithConstants;
+      step.next = inner.next + 1;
+      return FloatOperationsWithConstants;
    }
 
    static bool isCompare(U32 opcode) { return opcode >= CompareEqual && opcode <= CompareNotEqual; }
@@ -781,6 +802,7 @@ void threadJumps(const CodeWord* code, U32 codeSize, InstructionStream& rewritte
       case StoreIntVariable:
       case StoreTextConstant:
       case UpdateWithConstant:
+      case UpdateWithConstants:
       case UpdateWithValue:
       case CopySelectedVariable:
          step->next = through(step->next);

@@ -138,6 +138,11 @@ enum SuperInstruction : U32
    /// LoadVariableText; SelectVariable(Create) y; StoreVariableText; TextToNone when `drops`: the
    /// selected variable's value copied into y (`%s = %name[%i % 5];`).
    CopySelectedVariable,
+   /// `%v * k + c`: LoadImmediateFloat c; FloatOperationWithConstant's words (v and k); a second
+   /// operation, whose left operand is the first's result: (v op k) op c.
+   FloatOperationsWithConstants,
+   /// `%v = %v * k + c;`: FloatOperationsWithConstants's words, then UpdateWithConstant's store.
+   UpdateWithConstants,
    SuperInstructionEnd
 };
 
@@ -183,11 +188,13 @@ struct FusedStep
    S64 intConstant = 0;
    /// A text constant, in the block's own string table; for a field, its interned name.
    const char* textConstant = nullptr;
-   /// The loop test of a StepAndCompare: its first word (where the plain words go on when the
-   /// step finds no variable), its compare and its constant.
+   /// The first word of a StepAndCompare's loop test: where the plain words go on when the step
+   /// finds no variable.
    U32 testIp = 0;
-   U16 testOperation = 0;
-   F64 testConstant = 0.0;
+   /// The second operation of a shape that makes two, and its constant: the loop test's compare
+   /// of a StepAndCompare, the outer operation of FloatOperationsWithConstants.
+   U16 secondOperation = 0;
+   F64 secondConstant = 0.0;
 };
 
 /// A block's rewritten code: `words` is as long as the block's code; the first word of a shape

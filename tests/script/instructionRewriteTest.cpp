@@ -500,7 +500,8 @@ TEST_F(InstructionRewriteTest, UpdatesLoopStepsCopiesAndJumpsAnswerAsThePlainWor
    const char* const script =
       "function rwUpdate(%v) { %a = %v; %a = %a + 1; %b = %v; %b = %b - 2.5; %c = %v; %c = %c * 3; %d = %v; %d = %d / 4;\n"
       "   %u = %u + 1; %w = %v; %r = (%w = %w * 2) SPC %w; $rwG = $rwG + %v; $rwG = $rwG * 2;\n"
-      "   return %a SPC %b SPC %c SPC %d SPC %u SPC %r SPC $rwG; }\n"
+      "   %p = %v * 3 - 1; %q = %q / 2 + 1; %l = %v; %m = (%l = %l * 0.5 - 2) SPC %l;\n"
+      "   return %a SPC %b SPC %c SPC %d SPC %u SPC %r SPC $rwG SPC %p SPC %q SPC %m; }\n"
       "function rwAccumulate(%v, %n) { %s = %v; %c = %v; %f = %v;\n"
       "   for (%i = 0; %i < %n; %i++) { %s = %s + %i % 3; %c = %c - (%i & 6); %f = %f * 0.5 + 0.25; }\n"
       "   %e = %v; %e = %e + $rwE[%n]; %k = %v; %k = %k / (%n - %n); return %s SPC %c SPC %f SPC %e SPC %k; }\n"
@@ -515,10 +516,12 @@ TEST_F(InstructionRewriteTest, UpdatesLoopStepsCopiesAndJumpsAnswerAsThePlainWor
       "   switch$ (%s) { case \"0\": %t = %t + 1; case \"1\": %t = %t + 2; case \"cherry\": %t = %t + 3; default: %t = %t + 5; }\n"
       "   %r = %r @ %t @ \",\"; } return %r; }\n";
    const Answer cases[] = {
-      { "deleteVariables(\"$rwG\"); return rwUpdate(5);", "6 2.5 15 1.25 1 10 10 10" },
-      { "deleteVariables(\"$rwG\"); return rwUpdate(\"abc\") SPC rwUpdate(2.5);", "1 -2.5 0 0 1 0 0 0 3.5 0 7.5 0.625 1 5 5 5" },
+      { "deleteVariables(\"$rwG\"); return rwUpdate(5);", "6 2.5 15 1.25 1 10 10 10 14 1 0.5 0.5" },
+      { "deleteVariables(\"$rwG\"); return rwUpdate(\"abc\") SPC rwUpdate(2.5);",
+        "1 -2.5 0 0 1 0 0 0 -1 1 -2 -2 3.5 0 7.5 0.625 1 5 5 5 6.5 1 -0.75 -0.75" },
       { "deleteVariables(\"$rwG\"); return rwUpdate(-1 * 0) SPC rwUpdate(1000000) SPC rwUpdate(\"0x10\");",
-        "1 -2.5 -0 -0 1 -0 -0 0 1e+06 999998 3e+06 250000 1 2e+06 2e+06 2e+06 17 13.5 48 4 1 32 32 4.00003e+06" },
+        "1 -2.5 -0 -0 1 -0 -0 0 -1 1 -2 -2 1e+06 999998 3e+06 250000 1 2e+06 2e+06 2e+06 3e+06 1 499998 499998 "
+        "17 13.5 48 4 1 32 32 4.00003e+06 47 1 6 6" },
       { "deleteVariables(\"$rwE*\"); return rwAccumulate(0, 12) SPC rwAccumulate(\"7\", 3);", "12 -28 0.499878 0 -nan 10 5 1.3125 7 inf" },
       { "$rwE[2] = \"x\"; $rwE[3] = 2.5; return rwAccumulate(0.5, 2) SPC rwAccumulate(999998, 3) SPC rwAccumulate(\"\", 0);",
         "1.5 0.5 0.5 0.5 inf 1e+06 999996 125000 1e+06 inf    0 -nan" },
