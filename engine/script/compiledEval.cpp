@@ -174,7 +174,8 @@ namespace Interp
    X(IntOperationToFloat) \
    X(CopySelectedVariable) \
    X(FloatOperationsWithConstants) \
-   X(UpdateWithConstants)
+   X(UpdateWithConstants) \
+   X(CompareAndJump)
 
 /// The dispatch loop (below): runs the activation `exec` entered and every script call it makes.
 const char* runActivations(Interpreter& in, Activation* act);
@@ -708,6 +709,23 @@ resume:
          if (!step.drops)
             FLOAT_PUSH(result);
          ip = step.next;
+         break;
+      }
+      SUPER(CompareAndJump):
+      {
+         const FusedStep& step = STEP_RECORD();
+         const F64 l = FLOAT_AT(fTop);
+         const F64 r = FLOAT_AT(fTop - 1);
+         fTop -= 2;
+         const bool holds = compareFloats(step.operation, l, r);
+         if (holds != step.jumpWhenTrue)
+         {
+            ip = step.next;
+            break;
+         }
+         if (step.keepsAnswer)
+            INT_PUSH(holds ? 1 : 0);
+         ip = step.target;
          break;
       }
       SUPER(StepAndCompare):

@@ -80,6 +80,12 @@ public:
          return shape != SuperInstructionEnd ? shape : readElementIndex(ip, step, FloatElementIndex);
       }
       case FloatToInt: return readTruncatedOperation(ip, step);
+      case CompareEqual:
+      case CompareGreater:
+      case CompareGreaterEqual:
+      case CompareLess:
+      case CompareLessEqual:
+      case CompareNotEqual: return readCompareAndJump(ip, step);
       case LoadVariableText:
       {
          const U32 handOver = readHandOver(ip, step, VariableArgument, ReturnVariable);
@@ -404,7 +410,8 @@ private:
    static bool isFloatOperation(U32 opcode) { return opcode >= Add && opcode <= Divide; }
    static bool isIntOperation(U32 opcode)
    {
-      return opcode == Modulo || opcode == BitAnd || opcode == BitOr || opcode == BitXor;
+      return opcode == Modulo || opcode == BitAnd || opcode == BitOr || opcode == BitXor || opcode == ShiftRight ||
+             opcode == ShiftLeft;
    }
 
    /// A variable's number as the left operand of the operation or comparison after its load,
@@ -451,6 +458,28 @@ private:
       step.drops = at(ip + 3) == FloatToNone;
       step.next = ip + 3 + (step.drops ? 1 : 0);
       return true;
+   }
+
+   /// A compare of two computed values whose answer decides a jump at once.
+   U32 readCompareAndJump(U32 ip, FusedStep& step) const
+   {
+      const U32 jump = at(ip + 1);
+      if (jump < JumpIfIntZero || jump > JumpIfIntNonZeroKeep || jump == JumpIfFloatNonZero || ip + 2 >= size)
+         return SuperInstructionEnd;
+      step.operation = U16(at(ip));
+      step.jumpWhenTrue = jump == JumpIfIntNonZero || jump == JumpIfIntNonZeroKeep;
+      step.target = U32(code[ip + 2]);
+      step.next = ip + 3;
+      step.keepsAnswer = jump == JumpIfIntZeroKeep || jump == JumpIfIntNonZeroKeep;
+      // A kept answer that its target only tests again the same way decides that jump too (the
+      // first test of `a && b` false: the whole is).
+      const U32 retest = step.jumpWhenTrue ? JumpIfIntNonZero : JumpIfIntZero;
+      if (step.keepsAnswer && at(step.target) == retest && step.target + 1 < size)
+      {
+         step.target = U32(code[step.target + 1]);
+         step.keepsAnswer = false;
+      }
+      return CompareAndJump;
    }
 
    /// A float made an integer only to be the left operand of a remainder or bit operation.
@@ -522,8 +551,7 @@ private:
    {
       const U32 select = ip + 2;
       const U32 operation = at(select + 3);
-      if (!isSelect(at(select)) || at(select + 2) != LoadVariableInt ||
-          !(operation == Modulo || operation == BitAnd || operation == BitOr || operation == BitXor))
+      if (!isSelect(at(select)) || at(select + 2) != LoadVariableInt || !isIntOperation(operation))
          return SuperInstructionEnd;
       step.intConstant = S64(U32(code[ip + 1]));
       step.selectIp = select;
@@ -779,8 +807,21 @@ void threadJumps(const CodeWord* code, U32 codeSize, InstructionStream& rewritte
    // in a ring end too).
    const auto through = [code, codeSize](U32 at)
    {
-      for (U32 hops = 0; hops < 4 && at + 1 < codeSize && U32(code[at]) == Jump; hops++)
-         at = U32(code[at + 1]);
+      for (U32 hops = 0; hops < 4 && at + 1 < codeSize; hops++)
+      {
+         const U32 opcode = U32(code[at]);
+         if (opcode == Jump)
+            at = U32(code[at + 1]);
+         else if (opcode == LoadImmediateInt && at + 3 < codeSize &&
+                  (U32(code[at + 2]) == JumpIfIntZero || U32(code[at + 2]) == JumpIfIntNonZero))
+         {
+            // A test of a constant (`while (1)`) goes one way only.
+            const bool taken = (U32(code[at + 1]) != 0) == (U32(code[at + 2]) == JumpIfIntNonZero);
+            at = taken ? U32(code[at + 3]) : at + 4;
+         }
+         else
+            break;
+      }
       return at;
    };
    for (U32 ip = 0; ip < codeSize; ip++)
@@ -794,6 +835,7 @@ void threadJumps(const CodeWord* code, U32 codeSize, InstructionStream& rewritte
       case CompareFloatAndJump:
       case CompareTextAndJump:
       case CompareVariableAndJump:
+      case CompareAndJump:
       case StepAndCompare:
          step->target = through(step->target);
          [[fallthrough]];
@@ -801,6 +843,7 @@ void threadJumps(const CodeWord* code, U32 codeSize, InstructionStream& rewritte
       case StoreFloatVariable:
       case StoreIntVariable:
       case StoreTextConstant:
+      case CopyVariable:
       case UpdateWithConstant:
       case UpdateWithConstants:
       case UpdateWithValue:

@@ -143,6 +143,9 @@ enum SuperInstruction : U32
    FloatOperationsWithConstants,
    /// `%v = %v * k + c;`: FloatOperationsWithConstants's words, then UpdateWithConstant's store.
    UpdateWithConstants,
+   /// A compare of the two values on the float stack and a conditional jump on its answer
+   /// (JumpIfIntZero, JumpIfIntNonZero or their keeping forms, which `&&` and `||` use).
+   CompareAndJump,
    SuperInstructionEnd
 };
 
@@ -178,6 +181,8 @@ struct FusedStep
    U32 target = 0;
    /// The conditional jump is JumpIfIntNonZero (taken when the comparison holds).
    bool jumpWhenTrue = false;
+   /// The jump keeps the deciding answer on the integer stack for its target (`&&`, `||`).
+   bool keepsAnswer = false;
    /// The value's drop (FloatToNone, IntToNone) follows the store.
    bool drops = false;
    /// The kind (SelectVariable or SelectVariableCreate) of a second select at `target`, for a

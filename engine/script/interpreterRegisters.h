@@ -197,7 +197,7 @@ constexpr U32 ExitOverflow = 0xFFFFFFFDu;  ///< a value stack is full
 constexpr U32 ExitScriptCall = 0xFFFFFFFCu;
 constexpr U32 FirstExit = ExitScriptCall;
 /// The dispatch table's size: a power of two above the last superinstruction.
-constexpr U32 DispatchTableSize = 128;
+constexpr U32 DispatchTableSize = 256;
 static_assert(SuperInstructionEnd <= DispatchTableSize);
 
 /// Where an activation finds the variables its code names (see `CodeBlock::variableSlots`).
