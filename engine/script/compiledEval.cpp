@@ -175,7 +175,9 @@ namespace Interp
    X(CopySelectedVariable) \
    X(FloatOperationsWithConstants) \
    X(UpdateWithConstants) \
-   X(CompareAndJump)
+   X(CompareAndJump) \
+   X(OperationCompareAndJump) \
+   X(CompareVariablesAndJump)
 
 /// The dispatch loop (below): runs the activation `exec` entered and every script call it makes.
 const char* runActivations(Interpreter& in, Activation* act);
@@ -726,6 +728,29 @@ resume:
          if (step.keepsAnswer)
             INT_PUSH(holds ? 1 : 0);
          ip = step.target;
+         break;
+      }
+      SUPER(OperationCompareAndJump):
+      {
+         SELECT_STEP_VARIABLE(step, variable);
+         const F64 left = floatOperation(step.operation, floatValueOf(variable), step.floatConstant);
+         const bool holds = compareFloats(step.secondOperation, left, FLOAT_AT(fTop--));
+         if (holds != step.jumpWhenTrue)
+         {
+            ip = step.next;
+            break;
+         }
+         if (step.keepsAnswer)
+            INT_PUSH(holds ? 1 : 0);
+         ip = step.target;
+         break;
+      }
+      SUPER(CompareVariablesAndJump):
+      {
+         SELECT_STEP_VARIABLE(step, variable);
+         const F64 right = floatValueOf(variable);
+         const Variable* const left = selectSecondVariable(in, step, code, cold->variables);
+         ip = branchAfter(step, compareFloats(step.operation, floatValueOf(left), right));
          break;
       }
       SUPER(StepAndCompare):

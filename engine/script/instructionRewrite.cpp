@@ -379,6 +379,16 @@ private:
          if (readStoreIntoSelected(select + 4, select, step))
             return UpdateWithConstant;
          step.next = select + 4;
+         FusedStep test;
+         if (isCompare(after) && readCompareAndJump(select + 4, test) == CompareAndJump)
+         {
+            step.secondOperation = test.operation;
+            step.jumpWhenTrue = test.jumpWhenTrue;
+            step.keepsAnswer = test.keepsAnswer;
+            step.target = test.target;
+            step.next = test.next;
+            return OperationCompareAndJump;
+         }
          return FloatOperationWithConstant;
       }
       if (isCompare(step.operation))
@@ -579,6 +589,19 @@ private:
          if (operand != SuperInstructionEnd)
             return operand;
          step.next = ip + 3;
+         // The value is the right side of a second variable's compare that decides a jump.
+         FusedStep test;
+         if (isSelect(at(ip + 3)) && at(ip + 5) == LoadVariableFloat && isCompare(at(ip + 6)) &&
+             readVariableOperand(ip + 3, test) == CompareVariableAndJump)
+         {
+            step.secondSelectIp = ip + 3;
+            step.secondSelectOpcode = U16(at(ip + 3));
+            step.operation = test.operation;
+            step.jumpWhenTrue = test.jumpWhenTrue;
+            step.target = test.target;
+            step.next = test.next;
+            return CompareVariablesAndJump;
+         }
          return LoadFloatVariable;
       }
       case LoadVariableInt: return LoadIntVariable;
@@ -795,6 +818,8 @@ void CodeBlock::noteLocalSlot(FusedStep& step) const
 {
    const U32 slot = step.selectIp && step.selectIp < variableSlots.size() ? variableSlots[step.selectIp] : 0;
    step.localSlot = (slot & GlobalSlot) ? 0 : slot;
+   const U32 second = step.secondSelectIp && step.secondSelectIp < variableSlots.size() ? variableSlots[step.secondSelectIp] : 0;
+   step.secondLocalSlot = (second & GlobalSlot) ? 0 : second;
 }
 
 namespace
@@ -836,6 +861,8 @@ void threadJumps(const CodeWord* code, U32 codeSize, InstructionStream& rewritte
       case CompareTextAndJump:
       case CompareVariableAndJump:
       case CompareAndJump:
+      case OperationCompareAndJump:
+      case CompareVariablesAndJump:
       case StepAndCompare:
          step->target = through(step->target);
          [[fallthrough]];

@@ -146,6 +146,12 @@ enum SuperInstruction : U32
    /// A compare of the two values on the float stack and a conditional jump on its answer
    /// (JumpIfIntZero, JumpIfIntNonZero or their keeping forms, which `&&` and `||` use).
    CompareAndJump,
+   /// FloatOperationWithConstant's words, then a compare of its result with the value below it
+   /// and the jump on the answer (CompareAndJump's words): `if (%i + 1 < %n)`.
+   OperationCompareAndJump,
+   /// LoadFloatVariable's words (SelectVariable(Create) a; LoadVariableFloat), then
+   /// CompareVariableAndJump's of a second variable: `if (%b >= %a)`, `while (%i < %n)`.
+   CompareVariablesAndJump,
    SuperInstructionEnd
 };
 
@@ -193,6 +199,11 @@ struct FusedStep
    S64 intConstant = 0;
    /// A text constant, in the block's own string table; for a field, its interned name.
    const char* textConstant = nullptr;
+   /// The second variable of CompareVariablesAndJump: its select, that select's kind and its
+   /// frame slot + 1 (0: none), as for the first.
+   U32 secondSelectIp = 0;
+   U16 secondSelectOpcode = 0;
+   U32 secondLocalSlot = 0;
    /// The first word of a StepAndCompare's loop test: where the plain words go on when the step
    /// finds no variable.
    U32 testIp = 0;

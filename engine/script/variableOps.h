@@ -132,6 +132,21 @@ namespace Interp
    variable->assignFloat(F32(value));
 }
 
+/// The second variable of CompareVariablesAndJump, selected as its own SelectVariable word would
+/// (see selectStepVariable).
+[[gnu::always_inline]] inline Variable* selectSecondVariable(Interpreter& in, const FusedStep& step, const CodeWord* code,
+                                                             const VariableRegisters& variables)
+{
+   if (step.secondLocalSlot && variables.localSlots) [[likely]]
+   {
+      Variable* const local = &variables.localSlots[step.secondLocalSlot - 1];
+      if (local->name) [[likely]]
+         return in.frames.currentVariable = local;
+   }
+   selectVariableAt(in, step.secondSelectOpcode, step.secondSelectIp, code, variables);
+   return in.frames.currentVariable;
+}
+
 /// StoreTextConstant: the constant is the top text and the selected variable's text.
 [[gnu::always_inline]] inline void storeTextConstant(Interpreter& in, const FusedStep& step)
 {

@@ -519,7 +519,9 @@ TEST_F(InstructionRewriteTest, UpdatesLoopStepsCopiesAndJumpsAnswerAsThePlainWor
       "   ((%a + 0.5) >> -1) SPC (%a << 64); }\n"
       "function rwTests(%a, %b, %n) { %r = \"\"; %i = 0; while (1) { %i++; if (%i > %n) break;\n"
       "   if (%a + %i < %b && %b - %i >= %a || %a * %i == %b) %r = %r @ \"x\"; else %r = %r @ \"o\";\n"
-      "   if ((%a < %b) == (%i > 2)) %r = %r @ \"=\"; %r = %r @ (%a * 1 != %b * 1 && %i * 1 <= 2); } return %r; }\n";
+      "   if ((%a < %b) == (%i > 2)) %r = %r @ \"=\"; %r = %r @ (%a * 1 != %b * 1 && %i * 1 <= 2);\n"
+      "   if (%i + 1 < %b || %a - 0.5 >= %n) %r = %r @ \"+\"; if (%i >= %b) %r = %r @ \">\"; if (%u < %i) %r = %r @ \"u\"; }\n"
+      "   return %r; }\n";
    const Answer cases[] = {
       { "deleteVariables(\"$rwG\"); return rwUpdate(5);", "6 2.5 15 1.25 1 10 10 10 14 1 0.5 0.5" },
       { "deleteVariables(\"$rwG\"); return rwUpdate(\"abc\") SPC rwUpdate(2.5);",
@@ -537,7 +539,8 @@ TEST_F(InstructionRewriteTest, UpdatesLoopStepsCopiesAndJumpsAnswerAsThePlainWor
       { "return rwCases(9) SPC rwCases(0);", "1,3,8,11,12,14,19,22,23, " },
       { "return rwShifts(9) SPC rwShifts(-9) SPC rwShifts(\"7\") SPC rwShifts(2.5) SPC rwShifts(\"\");",
         "4 72 4 0 0 0 0 -5 -72 -5 0 -1 -1 0 3 56 3 0 0 0 0 1 16 0 0 0 0 0 0 0 -1 0 0 0 0" },
-      { "return rwTests(1, 5, 4) SPC rwTests(3, 3, 3) SPC rwTests(\"a\", 0.5, 2) SPC rwTests(-1 * 0, 0, 1);", "x1x1x=0o=0 x=0o=0o0 o1o1 x=0" },
+      { "return rwTests(1, 5, 4) SPC rwTests(3, 3, 3) SPC rwTests(\"a\", 0.5, 2) SPC rwTests(-1 * 0, 0, 1);",
+        "x1+ux1+ux=0+uo=0u x=0+uo=0uo0>u o1>uo1>u x=0>u" },
    };
    expectPlainAnswersInBothForms(script, cases);
 }
