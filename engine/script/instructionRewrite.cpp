@@ -260,9 +260,10 @@ private:
       case TerminateRewindText:
          return true;
       case LoadVariableText:
-         // An object id about to be selected, or a text compared with a constant, may be used
-         // where it lies and never written.
-         return at(ip + 1) != SelectObject && at(ip + 1) != AdvanceTextNul;
+         // An object id about to be selected may be used where it lies and never written. A text
+         // compared with a constant is either written or compared where it lies, and the compare
+         // then empties the top.
+         return at(ip + 1) != SelectObject;
       default:
          return false;
       }
@@ -741,6 +742,7 @@ private:
          step.targetOpcode = U16(at(ip + 1));
          step.drops = at(ip + 4) == TextToNone;
          step.next = ip + 4 + (step.drops ? 1 : 0);
+         step.textDead = topTextDeadFrom(step.next);
          return CopySelectedVariable;
       }
       if (at(ip + 1) == CompareText)

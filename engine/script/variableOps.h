@@ -66,10 +66,20 @@ namespace Interp
    S32 whole;
    if (wholeNumberOf(source, whole))
    {
-      in.strings.setInt(whole);
+      if (!step.textDead)
+         in.strings.setInt(whole);
       selectVariableAt(in, step.targetOpcode, step.target, code, variables);
       if (Variable* const variable = in.frames.currentVariable)
          variable->assignInt(whole);
+   }
+   else if (source && source->type == Variable::TypeInternalString && step.textDead)
+   {
+      // Straight from the source's text, which selecting another variable leaves where it is; a
+      // variable copied into itself keeps its text.
+      const char* const text = source->text();
+      selectVariableAt(in, step.targetOpcode, step.target, code, variables);
+      if (Variable* const variable = in.frames.currentVariable; variable && variable != source)
+         variable->assignText(text);
    }
    else if (source && source->type == Variable::TypeInternalString)
    {
@@ -95,10 +105,20 @@ namespace Interp
    S32 whole;
    if (wholeNumberOf(source, whole))
    {
-      in.strings.setInt(whole);
+      if (!step.textDead)
+         in.strings.setInt(whole);
       selectVariableAt(in, step.targetOpcode, step.target, code, variables);
       if (Variable* const variable = in.frames.currentVariable)
          variable->assignInt(whole);
+   }
+   else if (source && source->type == Variable::TypeInternalString && step.textDead)
+   {
+      // Straight from the source's text, which selecting another variable leaves where it is; a
+      // variable copied into itself keeps its text.
+      const char* const text = source->text();
+      selectVariableAt(in, step.targetOpcode, step.target, code, variables);
+      if (Variable* const variable = in.frames.currentVariable; variable && variable != source)
+         variable->assignText(text);
    }
    else if (source && source->type == Variable::TypeInternalString)
    {

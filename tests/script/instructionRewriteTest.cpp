@@ -510,7 +510,8 @@ TEST_F(InstructionRewriteTest, UpdatesLoopStepsCopiesAndJumpsAnswerAsThePlainWor
       "   for (%m = 0; %m != 3; %m++) %r = %r @ \"m\";\n"
       "   for (%k = 0; %k < 1000; %k++) { if (%k >= 2) break; %r = %r @ \"b\"; } return %r SPC %i SPC $rwI SPC %j SPC %k; }\n"
       "function rwCopies(%n) { %a[0] = \"text\"; %a[1] = 7; %a[2] = 2.5; %a[3] = -1 * 0; %a[4] = \"\"; %a[5] = 1000000 * 1;\n"
-      "   %r = \"\"; for (%i = 0; %i < %n; %i++) { %s = %a[%i % 7]; %t = %u = %a[(%i + 1) % 7]; %r = %r @ %s @ \"/\" @ %t @ \"/\" @ %u @ \"|\"; }\n"
+      "   %r = \"\"; for (%i = 0; %i < %n; %i++) { %s = %a[%i % 7]; %t = %u = %a[(%i + 1) % 7]; %r = %r @ %s @ \"/\" @ %t @ \"/\" @ %u @ \"|\";\n"
+      "   %s = %a[%i % 7]; if (%s $= \"TEXT\") %r = %r @ \"T\"; %t = %a[%i % 3]; switch$ (%t) { case \"7\": %r = %r @ \"7\"; } }\n"
       "   return %r; }\n"
       "function rwCases(%n) { %t = 0; %r = \"\"; for (%i = 0; %i < %n; %i++) { %s = %i % 4 == 3 ? \"CHERRY\" : %i % 4;\n"
       "   switch$ (%s) { case \"0\": %t = %t + 1; case \"1\": %t = %t + 2; case \"cherry\": %t = %t + 3; default: %t = %t + 5; }\n"
@@ -535,7 +536,7 @@ TEST_F(InstructionRewriteTest, UpdatesLoopStepsCopiesAndJumpsAnswerAsThePlainWor
       { "return rwLoops(0, 6) SPC rwLoops(\"2\", \"5\");", "0,1,2,4,5,g0g2g4g6ddddddmmmbb 6 8 0 2 2,4,g2g4dddmmmbb 5 6 2 2" },
       { "return rwLoops(2.5, 5) SPC rwLoops(999998, 1000001);",
         "2.5,3.5,4.5,g2.5g4.5dddmmmbb 5.5 6.5 2 2 999998,999999,1e+06,g999998g1e+06dddmmmbb 1e+06 1e+06 999998 2" },
-      { "return rwCopies(8);", "text/7/7|7/2.5/2.5|2.5/-0/-0|-0//|/1e+06/1e+06|1e+06//|/text/text|text/7/7|" },
+      { "return rwCopies(8);", "text/7/7|T7/2.5/2.5|72.5/-0/-0|-0//|/1e+06/1e+06|71e+06//|/text/text|text/7/7|T7" },
       { "return rwCases(9) SPC rwCases(0);", "1,3,8,11,12,14,19,22,23, " },
       { "return rwShifts(9) SPC rwShifts(-9) SPC rwShifts(\"7\") SPC rwShifts(2.5) SPC rwShifts(\"\");",
         "4 72 4 0 0 0 0 -5 -72 -5 0 -1 -1 0 3 56 3 0 0 0 0 1 16 0 0 0 0 0 0 0 -1 0 0 0 0" },
