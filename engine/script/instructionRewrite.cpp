@@ -368,6 +368,14 @@ private:
          step.next = select + 6;
          return CompareFloatAndJump;
       }
+      // The first test of `||` or `&&`, when the answer it keeps is only tested again.
+      if (isCompare(step.operation) && (after == JumpIfIntZeroKeep || after == JumpIfIntNonZeroKeep) && select + 5 < size &&
+          retestedTarget(after == JumpIfIntNonZeroKeep, U32(code[select + 5]), step.target))
+      {
+         step.jumpWhenTrue = after == JumpIfIntNonZeroKeep;
+         step.next = select + 6;
+         return CompareFloatAndJump;
+      }
       if (step.operation >= Add && step.operation <= Divide)
       {
          const U32 handOver = at(select + 5);
@@ -482,15 +490,23 @@ private:
       step.target = U32(code[ip + 2]);
       step.next = ip + 3;
       step.keepsAnswer = jump == JumpIfIntZeroKeep || jump == JumpIfIntNonZeroKeep;
-      // A kept answer that its target only tests again the same way decides that jump too (the
-      // first test of `a && b` false: the whole is).
-      const U32 retest = step.jumpWhenTrue ? JumpIfIntNonZero : JumpIfIntZero;
-      if (step.keepsAnswer && at(step.target) == retest && step.target + 1 < size)
-      {
-         step.target = U32(code[step.target + 1]);
+      if (step.keepsAnswer && retestedTarget(step.jumpWhenTrue, step.target, step.target))
          step.keepsAnswer = false;
-      }
       return CompareAndJump;
+   }
+
+   /// Where a jump that keeps its answer (true when `answer`) ends up when its target only tests
+   /// that answer again (the first test of `a && b` false: the whole is, and the jump after it is
+   /// taken; the first of `a || b` true before a JumpIfIntZero: it falls through), as `out`;
+   /// false when the target is any other word.
+   bool retestedTarget(bool answer, U32 target, U32& out) const
+   {
+      const U32 retest = at(target);
+      if ((retest != JumpIfIntZero && retest != JumpIfIntNonZero) || target + 1 >= size)
+         return false;
+      const bool taken = answer == (retest == JumpIfIntNonZero);
+      out = taken ? U32(code[target + 1]) : target + 2;
+      return true;
    }
 
    /// A float made an integer only to be the left operand of a remainder or bit operation.

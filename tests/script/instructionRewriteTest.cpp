@@ -521,7 +521,8 @@ TEST_F(InstructionRewriteTest, UpdatesLoopStepsCopiesAndJumpsAnswerAsThePlainWor
       "function rwTests(%a, %b, %n) { %r = \"\"; %i = 0; while (1) { %i++; if (%i > %n) break;\n"
       "   if (%a + %i < %b && %b - %i >= %a || %a * %i == %b) %r = %r @ \"x\"; else %r = %r @ \"o\";\n"
       "   if ((%a < %b) == (%i > 2)) %r = %r @ \"=\"; %r = %r @ (%a * 1 != %b * 1 && %i * 1 <= 2);\n"
-      "   if (%i + 1 < %b || %a - 0.5 >= %n) %r = %r @ \"+\"; if (%i >= %b) %r = %r @ \">\"; if (%u < %i) %r = %r @ \"u\"; }\n"
+      "   if (%i + 1 < %b || %a - 0.5 >= %n) %r = %r @ \"+\"; if (%i >= %b) %r = %r @ \">\"; if (%u < %i) %r = %r @ \"u\";\n"
+      "   if (%a < 0 || %a >= 3) %r = %r @ \"|\"; if (%b > 1 && %i <= 2) %r = %r @ \"&\"; %r = %r @ (%b < 1 || %i > 1) @ (%i == 2 && %b != 3); }\n"
       "   return %r; }\n";
    const Answer cases[] = {
       { "deleteVariables(\"$rwG\"); return rwUpdate(5);", "6 2.5 15 1.25 1 10 10 10 14 1 0.5 0.5" },
@@ -541,7 +542,7 @@ TEST_F(InstructionRewriteTest, UpdatesLoopStepsCopiesAndJumpsAnswerAsThePlainWor
       { "return rwShifts(9) SPC rwShifts(-9) SPC rwShifts(\"7\") SPC rwShifts(2.5) SPC rwShifts(\"\");",
         "4 72 4 0 0 0 0 -5 -72 -5 0 -1 -1 0 3 56 3 0 0 0 0 1 16 0 0 0 0 0 0 0 -1 0 0 0 0" },
       { "return rwTests(1, 5, 4) SPC rwTests(3, 3, 3) SPC rwTests(\"a\", 0.5, 2) SPC rwTests(-1 * 0, 0, 1);",
-        "x1+ux1+ux=0+uo=0u x=0+uo=0uo0>u o1>uo1>u x=0>u" },
+        "x1+u&00x1+u&11x=0+u10o=0u10 x=0+u|&00o=0u|&10o0>u|10 o1>u10o1>u11 x=0>u10" },
    };
    expectPlainAnswersInBothForms(script, cases);
 }
