@@ -965,5 +965,8 @@ void CodeBlock::rewriteInstructions()
       const U32 after = element.next + 1;
       if (element.load == LoadVariableFloat && after < codeSize && U32(rewritten.words[after]) == FloatOperationWithVariable)
          element.operandStep = U32(rewritten.words[after] >> 32) + 1;
+      else if (element.load == LoadVariableFloat && after < codeSize && U32(code[after]) >= Add &&
+               U32(code[after]) <= Divide)
+         element.operation = U32(code[after]);
    }
 }

@@ -516,6 +516,9 @@ TEST_F(InstructionRewriteTest, UpdatesLoopStepsCopiesAndJumpsAnswerAsThePlainWor
       "function rwCases(%n) { %t = 0; %r = \"\"; for (%i = 0; %i < %n; %i++) { %s = %i % 4 == 3 ? \"CHERRY\" : %i % 4;\n"
       "   switch$ (%s) { case \"0\": %t = %t + 1; case \"1\": %t = %t + 2; case \"cherry\": %t = %t + 3; default: %t = %t + 5; }\n"
       "   %r = %r @ %t @ \",\"; } return %r; }\n"
+      "function rwElementSums(%v) { deleteVariables(\"$rwS*\"); $rwS[0] = %v; $rwS[1] = 2; $rwS[2] = \"t\"; $rwS[3] = 0.5; %r = \"\";\n"
+      "   for (%i = 1; %i < 4; %i++) %r = %r SPC ($rwS[%i - 1] + $rwS[%i]) @ \",\" @ ($rwS[%i] - $rwS[%i - 1]) @ \",\" @\n"
+      "      ($rwS[%i] / $rwS[%i - 1]) @ \",\" @ ($rwS[%i] * $rwS[%i + 1]); return %r; }\n"
       "function rwShifts(%v) { %a = %v; return (%a >> 1) SPC (%a << 3) SPC ((%a - 1) >> 1) SPC ((%a * 2) << 40) SPC (%a >> 70) SPC\n"
       "   ((%a + 0.5) >> -1) SPC (%a << 64); }\n"
       "function rwTests(%a, %b, %n) { %r = \"\"; %i = 0; while (1) { %i++; if (%i > %n) break;\n"
@@ -539,6 +542,8 @@ TEST_F(InstructionRewriteTest, UpdatesLoopStepsCopiesAndJumpsAnswerAsThePlainWor
         "2.5,3.5,4.5,g2.5g4.5dddmmmbb 5.5 6.5 2 2 999998,999999,1e+06,g999998g1e+06dddmmmbb 1e+06 1e+06 999998 2" },
       { "return rwCopies(8);", "text/7/7|T7/2.5/2.5|72.5/-0/-0|-0//|/1e+06/1e+06|71e+06//|/text/text|text/7/7|T7" },
       { "return rwCases(9) SPC rwCases(0);", "1,3,8,11,12,14,19,22,23, " },
+      { "return rwElementSums(3) SPC rwElementSums(\"x\") SPC rwElementSums(-1 * 0);",
+        " 5,-1,0.666667,0 2,-2,0,0 0.5,0.5,inf,0  2,2,inf,0 2,-2,0,0 0.5,0.5,inf,0  2,2,-inf,0 2,-2,0,0 0.5,0.5,inf,0" },
       { "return rwShifts(9) SPC rwShifts(-9) SPC rwShifts(\"7\") SPC rwShifts(2.5) SPC rwShifts(\"\");",
         "4 72 4 0 0 0 0 -5 -72 -5 0 -1 -1 0 3 56 3 0 0 0 0 1 16 0 0 0 0 0 0 0 -1 0 0 0 0" },
       { "return rwTests(1, 5, 4) SPC rwTests(3, 3, 3) SPC rwTests(\"a\", 0.5, 2) SPC rwTests(-1 * 0, 0, 1);",
