@@ -758,7 +758,7 @@ resume:
          SELECT_STEP_VARIABLE(step, variable);
          if (!variable) [[unlikely]]
          {
-            ip = step.testIp; // no variable to step: the test's own words
+            ip = step.secondIp; // no variable to step: the test's own words
             break;
          }
          stepFloatVariable(step, variable);

@@ -350,7 +350,7 @@ private:
          if (at(step.next) == LoadImmediateFloat && isCompare(at(step.next + 5)) &&
              readFloatConstant(step.next, test) == CompareFloatAndJump && code[test.selectIp + 1] == code[select + 1])
          {
-            step.testIp = step.next;
+            step.secondIp = step.next;
             step.secondOperation = test.operation;
             step.secondConstant = test.floatConstant;
             step.jumpWhenTrue = test.jumpWhenTrue;
@@ -611,8 +611,8 @@ private:
          if (isSelect(at(ip + 3)) && at(ip + 5) == LoadVariableFloat && isCompare(at(ip + 6)) &&
              readVariableOperand(ip + 3, test) == CompareVariableAndJump)
          {
-            step.secondSelectIp = ip + 3;
-            step.secondSelectOpcode = U16(at(ip + 3));
+            step.secondIp = ip + 3;
+            step.targetOpcode = U16(at(ip + 3));
             step.operation = test.operation;
             step.jumpWhenTrue = test.jumpWhenTrue;
             step.target = test.target;
@@ -836,7 +836,7 @@ void CodeBlock::noteLocalSlot(FusedStep& step) const
 {
    const U32 slot = step.selectIp && step.selectIp < variableSlots.size() ? variableSlots[step.selectIp] : 0;
    step.localSlot = (slot & GlobalSlot) ? 0 : slot;
-   const U32 second = step.secondSelectIp && step.secondSelectIp < variableSlots.size() ? variableSlots[step.secondSelectIp] : 0;
+   const U32 second = step.secondIp && step.secondIp < variableSlots.size() ? variableSlots[step.secondIp] : 0;
    step.secondLocalSlot = (second & GlobalSlot) ? 0 : second;
 }
 

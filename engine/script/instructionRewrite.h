@@ -194,27 +194,30 @@ struct FusedStep
    bool textDead = false;
    /// The value's drop (FloatToNone, IntToNone) follows the store.
    bool drops = false;
-   /// The kind (SelectVariable or SelectVariableCreate) of a second select at `target`, for a
-   /// shape that stores into another variable.
+   /// The kind (SelectVariable or SelectVariableCreate) of a second select: at `target` for a
+   /// shape that stores into another variable, at `secondIp` for CompareVariablesAndJump.
    U16 targetOpcode = 0;
+   /// The second operation of a shape that makes two: the loop test's compare of a
+   /// StepAndCompare, the outer operation of FloatOperationsWithConstants.
+   U16 secondOperation = 0;
+   /// CompareVariablesAndJump's second select; the first word of a StepAndCompare's loop test
+   /// (where the plain words go on when the step finds no variable).
+   U32 secondIp = 0;
+   /// The frame slot + 1 of CompareVariablesAndJump's second variable (0: none).
+   U32 secondLocalSlot = 0;
    F64 floatConstant = 0.0;
    /// An integer constant; for a text constant, the text's length.
    S64 intConstant = 0;
-   /// A text constant, in the block's own string table; for a field, its interned name.
-   const char* textConstant = nullptr;
-   /// The second variable of CompareVariablesAndJump: its select, that select's kind and its
-   /// frame slot + 1 (0: none), as for the first.
-   U32 secondSelectIp = 0;
-   U16 secondSelectOpcode = 0;
-   U32 secondLocalSlot = 0;
-   /// The first word of a StepAndCompare's loop test: where the plain words go on when the step
-   /// finds no variable.
-   U32 testIp = 0;
-   /// The second operation of a shape that makes two, and its constant: the loop test's compare
-   /// of a StepAndCompare, the outer operation of FloatOperationsWithConstants.
-   U16 secondOperation = 0;
-   F64 secondConstant = 0.0;
+   /// The record stays within 64 bytes: a shape with a text has no second constant.
+   union
+   {
+      /// A text constant, in the block's own string table; for a field, its interned name.
+      const char* textConstant = nullptr;
+      /// The constant of the second operation (see secondOperation).
+      F64 secondConstant;
+   };
 };
+static_assert(sizeof(FusedStep) <= 64, "a record fills at most one cache line's room");
 
 /// A block's rewritten code: `words` is as long as the block's code; the first word of a shape
 /// holds its superinstruction in the lower half and its record's index in `steps` in the upper.

@@ -163,7 +163,7 @@ namespace Interp
       if (local->name) [[likely]]
          return in.frames.currentVariable = local;
    }
-   selectVariableAt(in, step.secondSelectOpcode, step.secondSelectIp, code, variables);
+   selectVariableAt(in, step.targetOpcode, step.secondIp, code, variables);
    return in.frames.currentVariable;
 }
 
