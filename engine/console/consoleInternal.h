@@ -414,6 +414,32 @@ public:
       v.floatValue = F32(value);
       definedSlots++;
    }
+   /// Defines the first `count` slots of a frame just entered, whose names all differ (so each
+   /// is undefined still): slot i holds numbers[i], an argument a script call passed as a number,
+   /// or stays undefined when that is `textMark`, the argument then being the caller's to define.
+   /// Answers whether every one was a number.
+   bool defineArgumentSlots(U32 count, const S64* numbers, S64 textMark)
+   {
+      bool allNumbers = true;
+      U32 defined = 0;
+      for (U32 i = 0; i < count; i++)
+      {
+         const S64 number = numbers[i];
+         if (number == textMark) [[unlikely]]
+         {
+            allNumbers = false;
+            continue;
+         }
+         Variable& v = slotVariables[i];
+         v.name = slotNames[i];
+         v.type = Variable::TypeInternalInt;
+         v.intValue = S32(number);
+         v.floatValue = F32(S32(number));
+         defined++;
+      }
+      definedSlots += defined;
+      return allNumbers;
+   }
    /// Whether the variable lives in this frame's slots.
    bool holdsInSlot(const Variable* v) const { return v >= slotVariables && v < slotVariables + slotCount; }
    S32 getCount() const { return buckets->count + S32(buckets->owner->definedSlots); }
@@ -550,8 +576,8 @@ private:
          {
             if (v->bufferLength)
                v->emptyKeepingBuffer();
+            // The type of a slot without a name is never read: defining it sets one.
             v->name = nullptr;
-            v->type = Variable::TypeInternalString;
             left--;
          }
       definedSlots = 0;

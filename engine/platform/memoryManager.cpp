@@ -6,6 +6,7 @@
 #include "platform/profiler.h"
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -213,15 +214,49 @@ void* MemoryManager::alloc(std::size_t size, bool isArray)
 void MemoryManager::allocBatch(U32 size, bool isArray, void** blocks, U32 count)
 {
    const U32 rounded = roundUp(size);
+   const U32 flags = isArray ? FlagArray : FlagAllocated;
+   const U64 stride = U64(rounded) + BlockHeaderSize;
    mMutex.lock(true);
-   for (U32 i = 0; i < count; i++)
-      blocks[i] = takeBlock(rounded, isArray)->payload();
+   U32 taken = 0;
+   while (taken < count)
+   {
+      // The smallest free block that holds one payload, as for a single request. When it holds
+      // the rest of the batch too, the rest is cut from it front to back with one change of the
+      // size tree, rather than a search and a change per block; holes too small for that are
+      // still filled one block at a time, as before.
+      MemoryBlockHeader* block = findBestFit(rounded);
+      const U32 left = count - taken;
+      const U64 run = U64(left) * stride - BlockHeaderSize;
+      if (left == 1 || (block && block->size < run) || run > MaxRequest)
+      {
+         blocks[taken++] = takeFound(block, rounded, isArray)->payload();
+         continue;
+      }
+      if (block)
+         removeFree(block);
+      else
+         block = newPage(U32(run));
+      for (U32 i = 1; i < left; i++)
+      {
+         MemoryBlockHeader* rest = carveRest(block, rounded);
+         setFlags(block, flags);
+         blocks[taken++] = block->payload();
+         block = rest;
+      }
+      split(block, rounded);
+      setFlags(block, flags);
+      blocks[taken++] = block->payload();
+   }
    mMutex.unlock();
 }
 
 MemoryBlockHeader* MemoryManager::takeBlock(U32 rounded, bool isArray)
 {
-   MemoryBlockHeader* block = findBestFit(rounded);
+   return takeFound(findBestFit(rounded), rounded, isArray);
+}
+
+MemoryBlockHeader* MemoryManager::takeFound(MemoryBlockHeader* block, U32 rounded, bool isArray)
+{
    if (block && !splitInPlace(block, rounded))
    {
       removeFree(block);
@@ -249,9 +284,29 @@ void MemoryManager::free(void* ptr)
 
 void MemoryManager::freeBatch(void* const* blocks, U32 count)
 {
+   // Blocks given back together were mostly taken together, cut one after another from one free
+   // block (allocBatch): in address order, neighbours join into one block first, so that a run
+   // costs one merge and one change of the size tree rather than one per block.
+   constexpr U32 Chunk = 512;
+   MemoryBlockHeader* sorted[Chunk];
    mMutex.lock(true);
-   for (U32 i = 0; i < count; i++)
-      releaseBlock(MemoryBlockHeader::of(blocks[i]));
+   for (U32 start = 0; start < count; start += Chunk)
+   {
+      const U32 n = count - start < Chunk ? count - start : Chunk;
+      for (U32 i = 0; i < n; i++)
+         sorted[i] = MemoryBlockHeader::of(blocks[start + i]);
+      std::sort(sorted, sorted + n, std::less<MemoryBlockHeader*>());
+      for (U32 i = 0; i < n;)
+      {
+         MemoryBlockHeader* run = sorted[i++];
+         while (i < n && run->next() == sorted[i])
+         {
+            absorbNext(run);
+            i++;
+         }
+         releaseBlock(run);
+      }
+   }
    mMutex.unlock();
 }
 

@@ -100,6 +100,8 @@ public:
 
 private:
    MemoryBlockHeader* takeBlock(U32 rounded, bool isArray);
+   /// takeBlock with the best fit already found (null: none).
+   MemoryBlockHeader* takeFound(MemoryBlockHeader* block, U32 rounded, bool isArray);
    void releaseBlock(MemoryBlockHeader* block);
    MemoryBlockHeader* findBestFit(U32 size);
    MemoryBlockHeader* newPage(U32 size);

@@ -32,6 +32,9 @@ struct Activation
    bool isFunctionCall = false;
    bool pushedFrame = false;
    bool debuggerFollowsFrame = false;
+   /// The activation holds a reference to its block; a call within its caller's block leans on
+   /// the caller's.
+   bool holdsBlock = false;
    const char* packageName = nullptr;
    CodeBlock* previousBlock = nullptr;
    // Where this activation found the stacks; it leaves them there.
@@ -50,13 +53,16 @@ void defineArgument(Interpreter& in, VariableTable* frame, CodeBlock* block, U32
 /// the call site reads the result as a number at once (see `Interpreter::returnedNumber`).
 /// argc and argv are those of a call from native code; a call site's arguments (`CallSite`) are
 /// counted in the string stack's innermost frame, and argv is only their texts when given.
+/// callerBlock: the block of the activation a script call site runs in (null from native code);
+/// the caller holds that block and ran it prepared, so a call within it takes neither step again.
 /// Inline in each of its few callers: a call from script passes most of its operands as constants,
 /// which take their branches out of the path every call runs.
 [[gnu::always_inline]] inline Activation* enterActivation(Interpreter& in, CodeBlock* block, U32 ip,
                                                           const char* functionName, Namespace* thisNamespace,
                                                           U32 argc, const char** argv, ArgumentSource source,
                                                           bool callerTakesNumber, bool noCalls,
-                                                          const char* packageName, S32 setFrame)
+                                                          const char* packageName, S32 setFrame,
+                                                          const CodeBlock* callerBlock = nullptr)
 {
    // A stopped script runs nothing more until its outermost activation has left.
    if (in.unwinding)
@@ -76,13 +82,17 @@ void defineArgument(Interpreter& in, VariableTable* frame, CodeBlock* block, U32
    Activation& a = *record;
    in.execDepth++;
 
-   block->retain();
-   // Prepared on its first run (and again only when the rewrite switch changed meanwhile).
    bool hasSecondForm = block->rewritten.words.size() == block->codeSize;
-   if (block->variableSlots.size() != block->codeSize || (!hasSecondForm && instructionRewriteEnabled())) [[unlikely]]
+   a.holdsBlock = block != callerBlock;
+   if (a.holdsBlock)
    {
-      block->prepareToRun();
-      hasSecondForm = block->rewritten.words.size() == block->codeSize;
+      block->retain();
+      // Prepared on its first run (and again only when the rewrite switch changed meanwhile).
+      if (block->variableSlots.size() != block->codeSize || (!hasSecondForm && instructionRewriteEnabled())) [[unlikely]]
+      {
+         block->prepareToRun();
+         hasSecondForm = block->rewritten.words.size() == block->codeSize;
+      }
    }
    const U32* const slotOf = block->variableSlots.data();
    Variable* localSlots = nullptr;
@@ -125,7 +135,15 @@ void defineArgument(Interpreter& in, VariableTable* frame, CodeBlock* block, U32
       localFrame = frame;
       localSlots = frame->prepareSlots(slotOf[ip], block->localNames.data() + slotOf[ip + 1]);
       const U32* const argumentSlots = slotOf + ip + 6;
-      if (source == ArgumentSource::CallSite)
+      if (source == ArgumentSource::CallSite && (slotOf[ip + 2] & CodeBlock::ArgumentsInSlotOrder)) [[likely]]
+      {
+         // Argument i in slot i: the numbers go straight in, a text the slow way.
+         if (!frame->defineArgumentSlots(usedArgs, argumentNumbers, StringStack::TextArgument)) [[unlikely]]
+            for (U32 i = 0; i < usedArgs; i++)
+               if (argumentNumbers[i] == StringStack::TextArgument)
+                  defineArgument(in, frame, block, ip, i, StringStack::TextArgument, nullptr);
+      }
+      else if (source == ArgumentSource::CallSite)
          for (U32 i = 0; i < usedArgs; i++)
          {
             // An integer argument is stored as one, its slot defined and filled in one step; its
@@ -220,7 +238,8 @@ void defineArgument(Interpreter& in, VariableTable* frame, CodeBlock* block, U32
       Con::setVariable("$Con::Root", a.previousBlock->root ? a.previousBlock->root : "");
    }
    // Objects still being built are no longer watched by this record.
-   a.cold.pending.clear();
+   if (!a.cold.pending.empty()) [[unlikely]]
+      a.cold.pending.clear();
 
    in.execDepth--;
    if (in.execDepth == 0)
@@ -230,7 +249,8 @@ void defineArgument(Interpreter& in, VariableTable* frame, CodeBlock* block, U32
       // the result lies in the current one.
       in.strings.releaseRetiredBuffers();
    }
-   block->release();
+   if (a.holdsBlock)
+      block->release();
    return in.strings.getText();
 }
 } // namespace Interp

@@ -31,7 +31,7 @@
    return n >= 64 ? 0 : S64(U64(value) << n);
 }
 
-/// The integer operation a superinstruction applies (Modulo or a bit operation).
+/// The integer operation a superinstruction applies (Modulo, a bit operation or a shift).
 [[gnu::always_inline]] inline S64 intOperation(U32 operation, S64 l, S64 r)
 {
    switch (operation)
@@ -39,6 +39,8 @@
    case Compiler::Modulo: return moduloOf(l, r);
    case Compiler::BitAnd: return l & r;
    case Compiler::BitOr: return l | r;
+   case Compiler::ShiftRight: return shiftedRight(l, r);
+   case Compiler::ShiftLeft: return shiftedLeft(l, r);
    default: return l ^ r;
    }
 }

@@ -8,6 +8,7 @@
 // Part of the interpreter: the dispatch loop (script/compiledEval.cpp) includes it.
 
 #include "console/consoleInternal.h"
+#include "script/arithmeticOps.h"
 #include "script/arrayElementStep.h"
 #include "script/interpreterRegisters.h"
 #include "script/stringStack.h"
@@ -313,6 +314,13 @@ private:
       if (++floatTop >= ValueStackSize) [[unlikely]]
          return 0;
       const F64 value = plain ? F64(element->floatValue) : F64(in.frames.getFloatVariable());
+      if (step.operation)
+      {
+         // The operation after the load takes the number at once, with the value below.
+         floatTop--;
+         floatStack[floatTop & ValueStackMask] = floatOperation(step.operation, value, floatStack[floatTop & ValueStackMask]);
+         return step.next + 2;
+      }
       if (!step.operandStep)
       {
          floatStack[floatTop] = value;

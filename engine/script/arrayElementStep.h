@@ -70,6 +70,10 @@ struct ElementStep
    /// (`%sum + $a[%i]`), that superinstruction's record in `InstructionStream::steps` plus one,
    /// and the operation runs in the same step; 0 otherwise.
    U32 operandStep = 0;
+   /// For a number's load without such a record: Add to Divide when that plain word comes next,
+   /// the element's number its left operand and the value below it the right one
+   /// (`$a[%i - 1] + $a[%i + 1]`); 0 otherwise.
+   U32 operation = 0;
    /// For a text load: the StoreVariableText word that stores the loaded value (`%y = $a[%i];`,
    /// `$a[%i] = $a[%j];`). A number whose text reads back as itself reaches it as that number
    /// (`ColdRegisters::integerStoreIp`), not through its text.

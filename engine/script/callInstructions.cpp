@@ -135,7 +135,7 @@ inline SimObject* findMethodReceiver(Interpreter& in, S64 number)
          in.frames.currentObject = receiver;
    }
    return callScriptFunction(in, r, site.entry, nameOperand(code[ip]), callArgc, nullptr, instrIp, ip,
-                             switchedObject, site.storedIntoVariable);
+                             switchedObject);
 }
 
 /// Keeps what the method call site at ip found for a receiver of namespace ns (see execMethodCall).
@@ -148,7 +148,7 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
       site = U32(block->methodSites.size());
       code[ip + 2] = CodeWord(MethodCall) | (CodeWord(site) << 32);
    }
-   block->methodSites[site - 1] = { ns, entry, Namespace::getCacheSequence(), resultStoredIntoVariable(block, ip) };
+   block->methodSites[site - 1] = { ns, entry, Namespace::getCacheSequence() };
 }
 
 [[gnu::noinline]] U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U32 ip)
@@ -328,16 +328,14 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
       if (!entry->functionOffset)
       {
          ColdRegisters::WaitingCall& call = r.call;
-         call.storedIntoVariable = resultStoredIntoVariable(r.block, ip);
-         call.resultWord = resultWordOf(r.block, ip);
+         call.resultUse = r.block->variableSlots[ip - 1];
          in.returnedNumber = false;
          call.instrIp = instrIp;
          call.ip = ip;
          call.switchedObject = switchedObject;
          return finishScriptCall(in, r, "");
       }
-      return callScriptFunction(in, r, entry, fnName, U32(callArgc), callArgv, instrIp, ip, switchedObject,
-                                resultStoredIntoVariable(r.block, ip));
+      return callScriptFunction(in, r, entry, fnName, U32(callArgc), callArgv, instrIp, ip, switchedObject);
    }
    else
    {

@@ -25,14 +25,15 @@ namespace Interp
    ColdRegisters::WaitingCall& call = r.call;
    CodeWord* const code = r.block->code;
    U32 ip = call.ip;
-   const U32 next = call.resultWord;
+   const U32 use = call.resultUse;
+   const U32 next = use & ~(CodeBlock::ResultStoredIntoVariable | CodeBlock::ResultTakenAsNumber);
    bool overflow = false;
    in.strings.popFrame();
    if (in.returnedNumber)
    {
       // The result is a number, read as the caller's conversion would read its text.
       in.returnedNumber = false;
-      if (call.storedIntoVariable)
+      if (use & CodeBlock::ResultStoredIntoVariable)
       {
          selectVariableAt(in, next, ip + 3, code, r.variables);
          r.forgetRegisters();
@@ -65,40 +66,31 @@ namespace Interp
    return in.unwinding ? ExitUnwind : ip;
 }
 
-/// Whether the call whose first operand is at ip stores its result straight into a variable
-/// (`%x = f();`), which then holds the integer its text would have read as; decoded at load
-/// (`CodeBlock::decodeCallResults`).
-inline bool resultStoredIntoVariable(const CodeBlock* block, U32 ip)
-{
-   return (block->variableSlots[ip - 1] & CodeBlock::ResultStoredIntoVariable) != 0;
-}
-
 /// The word after the call whose first operand is at ip, when it reads the result: a conversion
 /// or the select of the variable it is stored into; 0 for a text used as it is.
 inline U32 resultWordOf(const CodeBlock* block, U32 ip)
 {
-   return block->variableSlots[ip - 1] & ~CodeBlock::ResultStoredIntoVariable;
+   return block->variableSlots[ip - 1] & ~(CodeBlock::ResultStoredIntoVariable | CodeBlock::ResultTakenAsNumber);
 }
 
 /// Starts the activation of a script function with a body that this activation calls, its
 /// arguments read where the call site pushed them; the loop runs it next (`ExitScriptCall`).
 /// switchedObject: a method call made its receiver the current object, and keeps the caller's in
-/// `r.call.savedObject`. storedIntoVariable: resultStoredIntoVariable of the call site.
+/// `r.call.savedObject`.
 [[gnu::always_inline]] inline U32 callScriptFunction(Interpreter& in, ColdRegisters& r, const Namespace::Entry* entry,
                                                      const char* fnName, U32 callArgc, const char** callArgv,
-                                                     U32 instrIp, U32 ip, bool switchedObject, bool storedIntoVariable)
+                                                     U32 instrIp, U32 ip, bool switchedObject)
 {
    ColdRegisters::WaitingCall& call = r.call;
-   call.storedIntoVariable = storedIntoVariable;
-   const U32 next = resultWordOf(r.block, ip);
-   call.resultWord = next;
-   const bool callerTakesNumber = next == TextToFloat || next == TextToInt || call.storedIntoVariable;
+   const U32 use = r.block->variableSlots[ip - 1];
+   call.resultUse = use;
+   const bool callerTakesNumber = (use & CodeBlock::ResultTakenAsNumber) != 0;
    in.returnedNumber = false;
    call.instrIp = instrIp;
    call.ip = ip;
    call.switchedObject = switchedObject;
    call.callee = enterActivation(in, entry->code, entry->functionOffset, fnName, entry->nameSpace, callArgc, callArgv,
-                                 ArgumentSource::CallSite, callerTakesNumber, false, entry->packageName, -1);
+                                 ArgumentSource::CallSite, callerTakesNumber, false, entry->packageName, -1, r.block);
    // No activation may run (the script is stopped): the call answers the empty text.
    return call.callee ? ExitScriptCall : finishScriptCall(in, r, "");
 }
@@ -132,8 +124,7 @@ inline U32 resultWordOf(const CodeBlock* block, U32 ip)
       frame->ip = instrIp;
    }
    // The callee counts the arguments where they lie (see enterActivation).
-   return callScriptFunction(in, r, entry, nameOperand(r.block->code[ip]), 0, nullptr, instrIp, ip, false,
-                             resultStoredIntoVariable(r.block, ip));
+   return callScriptFunction(in, r, entry, nameOperand(r.block->code[ip]), 0, nullptr, instrIp, ip, false);
 }
 
 /// Whether the call word at instrIp is a method call whose site has called a script function

@@ -62,17 +62,24 @@ public:
    /// run; see `buildVariableSlots`). Per code word: for a `SelectVariable(Create)` of a local
    /// inside a function body, and for a function's argument names, the local's slot + 1; for one
    /// of a global, `GlobalSlot` | its index in `globalVariables`; at a function's name operand the
-   /// function's number of slots and at its namespace operand where its slot names begin in
-   /// `localNames`; at a `SelectField`, its index in `fieldSites` + 1; at a `LoadIdentifier` of a
-   /// name, the name's length + 1; at a `Call` or `CallResolve`, how the words after it read the
-   /// result (see `decodeCallResults`); 0 elsewhere.
+   /// function's number of slots, at its namespace operand where its slot names begin in
+   /// `localNames`, and at its package operand `ArgumentsInSlotOrder` when argument i has slot
+   /// i + 1 for every argument (no name repeated); at a `SelectField`, its index in `fieldSites`
+   /// + 1; at a `LoadIdentifier` of a name, the name's length + 1; at a `Call` or `CallResolve`,
+   /// how the words after it read the result (see `decodeCallResults`); 0 elsewhere.
    std::vector<U32> variableSlots;
    /// At a call word in `variableSlots`: the result is stored straight into the variable that the
    /// select word after the call names (`%x = f();`), whose opcode is in the lower bits.
    static constexpr U32 ResultStoredIntoVariable = 0x80000000u;
+   /// At a call word in `variableSlots`: the words after the call read the result as a number
+   /// (converted, or stored into a variable), so a script callee may hand over a whole number
+   /// without its text.
+   static constexpr U32 ResultTakenAsNumber = 0x40000000u;
    /// The names of the slots of every function body, one body after the other.
    std::vector<const char*> localNames;
    static constexpr U32 GlobalSlot = 0x80000000u;
+   /// At a function's package operand in `variableSlots`: see there.
+   static constexpr U32 ArgumentsInSlotOrder = 1;
    /// A global variable found earlier, valid while `gVariableRemovals` equals `removals`.
    struct GlobalVariableCache
    {
@@ -94,6 +101,10 @@ public:
       const DynamicFieldDictionary* dictionary;
       DynamicFieldDictionary::Entry* entry;
       U64 entryRemovals;
+      /// Where in its dictionary's entries that field was (index + 1, 0 for none): objects of
+      /// one class mostly get their fields in one order, so another object's entry is looked for
+      /// there first.
+      U32 entrySlot;
    };
    std::vector<FieldSiteCache> fieldSites;
    /// The namespace generation (`Namespace::getCacheSequence`) at which each patched call site
@@ -113,7 +124,6 @@ public:
       const Namespace* receiverNamespace;
       const Namespace::Entry* entry;
       U64 generation;
-      bool storedIntoVariable; ///< the site's resultStoredIntoVariable, which its words never change
       S64 receiverId = -1;
       SimObject* receiver = nullptr;
       U64 receiverRemovals = 0;
@@ -227,8 +237,9 @@ private:
    void buildVariableSlots();
    /// Records at each call word how the words after it read its result: the conversion word
    /// (TextToInt, TextToFloat, TextToNone) that follows, or the select of a variable the result is
-   /// stored into (with ResultStoredIntoVariable), or 0 for a text used as it is. Made again when
-   /// breakpoint words change, so that a call never steps over one.
+   /// stored into (with ResultStoredIntoVariable), or 0 for a text used as it is; with
+   /// ResultTakenAsNumber for a conversion to a number or a store. Made again when breakpoint
+   /// words change, so that a call never steps over one.
    void decodeCallResults();
    void setNames(const char* fileName);
    void freeTables();

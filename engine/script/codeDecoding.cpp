@@ -49,9 +49,14 @@ void CodeBlock::buildVariableSlots()
          locals.clear();
          variableSlots[ip + 2] = U32(localNames.size());
          const U32 argc = U32(code[ip + 6]);
+         bool inOrder = true;
          for (U32 i = 0; i < argc; i++)
+         {
             if (InternedString name = codeToName(code[ip + 7 + i]))
                variableSlots[ip + 7 + i] = localSlot(name);
+            inOrder = inOrder && variableSlots[ip + 7 + i] == i + 1;
+         }
+         variableSlots[ip + 3] = inOrder ? ArgumentsInSlotOrder : 0;
       }
       else if (opcode == LoadIdentifier)
       {
@@ -60,7 +65,7 @@ void CodeBlock::buildVariableSlots()
       }
       else if (opcode == SelectField)
       {
-         fieldSites.push_back({ nullptr, nullptr, nullptr, nullptr, 0 });
+         fieldSites.push_back({ nullptr, nullptr, nullptr, nullptr, 0, 0 });
          variableSlots[ip] = U32(fieldSites.size());
       }
       else if (opcode == SelectVariable || opcode == SelectVariableCreate)
@@ -98,11 +103,13 @@ void CodeBlock::decodeCallResults()
          // Read from the words as they stand: a breakpoint word there is a text used as it is.
          const U32 next = U32(code[after]);
          U32 use = 0;
-         if (next == TextToInt || next == TextToFloat || next == TextToNone)
+         if (next == TextToInt || next == TextToFloat)
+            use = next | ResultTakenAsNumber;
+         else if (next == TextToNone)
             use = next;
          else if ((next == SelectVariable || next == SelectVariableCreate) && after + 3 < codeSize &&
                   U32(code[after + 2]) == StoreVariableText && U32(code[after + 3]) == TextToNone)
-            use = next | ResultStoredIntoVariable;
+            use = next | ResultStoredIntoVariable | ResultTakenAsNumber;
          variableSlots[ip] = use;
       }
       ip = after;

@@ -167,7 +167,17 @@ namespace Interp
    X(FloatElementIndex) \
    X(VariableIndexElement) \
    X(SelectedVariableArgument) \
-   X(SelectedVariableReturn)
+   X(SelectedVariableReturn) \
+   X(UpdateWithConstant) \
+   X(UpdateWithValue) \
+   X(StepAndCompare) \
+   X(IntOperationToFloat) \
+   X(CopySelectedVariable) \
+   X(FloatOperationsWithConstants) \
+   X(UpdateWithConstants) \
+   X(CompareAndJump) \
+   X(OperationCompareAndJump) \
+   X(CompareVariablesAndJump)
 
 /// The dispatch loop (below): runs the activation `exec` entered and every script call it makes.
 const char* runActivations(Interpreter& in, Activation* act);
@@ -660,6 +670,111 @@ resume:
       SUPER(FloatElementIndex): ip = floatElementIndex(in, *cold, STEP_RECORD(), ip, FLOAT_AT(fTop--)); break;
       SUPER(VariableIndexElement):
          ip = ArrayElementOps::selectElementOfVariableIndex(in, *cold, STEP_RECORD(), code, cold->variables);
+         break;
+
+      SUPER(UpdateWithConstant):
+      {
+         SELECT_STEP_VARIABLE(step, variable);
+         const F64 result = floatOperation(step.operation, floatValueOf(variable), step.floatConstant);
+         storeUpdatedFloat(in, step, variable, code, cold->variables, result);
+         if (!step.drops)
+            FLOAT_PUSH(result);
+         ip = step.next;
+         break;
+      }
+      SUPER(UpdateWithValue):
+      {
+         SELECT_STEP_VARIABLE(step, variable);
+         const F64 result = floatOperation(step.operation, floatValueOf(variable), FLOAT_AT(fTop));
+         storeUpdatedFloat(in, step, variable, code, cold->variables, result);
+         if (step.drops)
+            fTop--;
+         else
+            FLOAT_AT(fTop) = result;
+         ip = step.next;
+         break;
+      }
+      SUPER(FloatOperationsWithConstants):
+      {
+         SELECT_STEP_VARIABLE(step, variable);
+         const F64 inner = floatOperation(step.operation, floatValueOf(variable), step.floatConstant);
+         FLOAT_PUSH(floatOperation(step.secondOperation, inner, step.secondConstant));
+         ip = step.next;
+         break;
+      }
+      SUPER(UpdateWithConstants):
+      {
+         SELECT_STEP_VARIABLE(step, variable);
+         const F64 inner = floatOperation(step.operation, floatValueOf(variable), step.floatConstant);
+         const F64 result = floatOperation(step.secondOperation, inner, step.secondConstant);
+         storeUpdatedFloat(in, step, variable, code, cold->variables, result);
+         if (!step.drops)
+            FLOAT_PUSH(result);
+         ip = step.next;
+         break;
+      }
+      SUPER(CompareAndJump):
+      {
+         const FusedStep& step = STEP_RECORD();
+         const F64 l = FLOAT_AT(fTop);
+         const F64 r = FLOAT_AT(fTop - 1);
+         fTop -= 2;
+         const bool holds = compareFloats(step.operation, l, r);
+         if (holds != step.jumpWhenTrue)
+         {
+            ip = step.next;
+            break;
+         }
+         if (step.keepsAnswer)
+            INT_PUSH(holds ? 1 : 0);
+         ip = step.target;
+         break;
+      }
+      SUPER(OperationCompareAndJump):
+      {
+         SELECT_STEP_VARIABLE(step, variable);
+         const F64 left = floatOperation(step.operation, floatValueOf(variable), step.floatConstant);
+         const bool holds = compareFloats(step.secondOperation, left, FLOAT_AT(fTop--));
+         if (holds != step.jumpWhenTrue)
+         {
+            ip = step.next;
+            break;
+         }
+         if (step.keepsAnswer)
+            INT_PUSH(holds ? 1 : 0);
+         ip = step.target;
+         break;
+      }
+      SUPER(CompareVariablesAndJump):
+      {
+         SELECT_STEP_VARIABLE(step, variable);
+         const F64 right = floatValueOf(variable);
+         const Variable* const left = selectSecondVariable(in, step, code, cold->variables);
+         ip = branchAfter(step, compareFloats(step.operation, floatValueOf(left), right));
+         break;
+      }
+      SUPER(StepAndCompare):
+      {
+         SELECT_STEP_VARIABLE(step, variable);
+         if (!variable) [[unlikely]]
+         {
+            ip = step.secondIp; // no variable to step: the test's own words
+            break;
+         }
+         stepFloatVariable(step, variable);
+         ip = branchAfter(step, compareFloats(step.secondOperation, floatValueOf(variable), step.secondConstant));
+         break;
+      }
+      SUPER(IntOperationToFloat):
+      {
+         SELECT_STEP_VARIABLE(step, variable);
+         const S64 result = intOperation(step.operation, intValueOf(variable), step.intConstant);
+         FLOAT_PUSH(F64(result));
+         ip = step.next;
+         break;
+      }
+      SUPER(CopySelectedVariable):
+         ip = copySelectedVariable(in, *cold, STEP_RECORD(), code, cold->variables, ip);
          break;
 
       INSTRUCTION(Breakpoint):

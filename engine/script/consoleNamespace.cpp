@@ -81,6 +81,19 @@ namespace
       static NamespaceIndex* index = new NamespaceIndex;  // lives until exit, like the namespaces
       return *index;
    }
+   /// The answers the index gave last, by key hash: every object made links its class's namespace
+   /// (and unlinks it when it goes), so the same few names are asked for again and again, and
+   /// hashing into the index each time showed in object-heavy scripts. Namespaces live until
+   /// exit, so a remembered answer never goes stale.
+   struct RecentNamespace
+   {
+      InternedString name;
+      InternedString package;
+      Namespace* ns;
+   };
+   constexpr U32 RecentNamespaceSlots = 64;
+   RecentNamespace gRecentNamespaces[RecentNamespaceSlots];
+
    /// The namespaces that belong to a package, oldest first: package work never walks the
    /// namespaces of named objects.
    Vector<Namespace*>& packageNamespaces()
@@ -158,9 +171,16 @@ Namespace* Namespace::first()
 
 Namespace* Namespace::findOrCreate(InternedString name, InternedString package)
 {
-   Namespace*& slot = namespaceIndex()[NamespaceKey{name, package}];
+   const NamespaceKey key{name, package};
+   RecentNamespace& recent = gRecentNamespaces[NamespaceKeyHash()(key) % RecentNamespaceSlots];
+   if (recent.ns && recent.name == name && recent.package == package)
+      return recent.ns;
+   Namespace*& slot = namespaceIndex()[key];
    if (slot)
+   {
+      recent = {name, package, slot};
       return slot;
+   }
 
    Namespace* ns = new (recordAllocator().alloc(S32(sizeof(Namespace)))) Namespace();
    slot = ns;
@@ -172,6 +192,7 @@ Namespace* Namespace::findOrCreate(InternedString name, InternedString package)
    gNamespaceList = ns;
    if (package)
       packageNamespaces().push_back(ns);
+   recent = {name, package, ns};
    return ns;
 }
 
@@ -320,6 +341,16 @@ Namespace::Entry* Namespace::lookupUncached(InternedString functionName)
    return nullptr;
 }
 
+namespace
+{
+   /// The home slot of a function name in a lookup table of `size` (a power of two) slots: the
+   /// multiplication spreads the aligned addresses of interned names over the upper bits.
+   inline U32 slotOf(InternedString name, U32 size)
+   {
+      return U32((U64(reinterpret_cast<uintptr_t>(name)) * 0x9E3779B97F4A7C15ull) >> 32) & (size - 1);
+   }
+}
+
 void Namespace::buildCache()
 {
    // An empty namespace (a class that adds no methods) uses its parent's table as it is.
@@ -340,9 +371,11 @@ void Namespace::buildCache()
       for (Entry* e = ns->entries; e; e = e->next)
          count++;
 
-   U32 size = count + count / 2 + 1;
-   if ((size & 1) == 0)
-      size++;
+   // A power of two at most two thirds full: a lookup masks its slot out of the name's hash
+   // rather than dividing (see slotOf).
+   U32 size = 4;
+   while (size < count + count / 2 + 1)
+      size *= 2;
    cache = cacheTables().allocate(size);
    cacheSize = size;
 
@@ -350,9 +383,9 @@ void Namespace::buildCache()
    {
       for (Entry* e = ns->entries; e; e = e->next)
       {
-         U32 index = hashInternedPointer(e->functionName) % size;
+         U32 index = slotOf(e->functionName, size);
          while (cache[index] && cache[index]->functionName != e->functionName)
-            index = (index + 1) % size;
+            index = (index + 1) & (size - 1);
          // A name already placed came from a nearer namespace, which hides this one.
          if (!cache[index])
             cache[index] = e;
@@ -367,12 +400,12 @@ Namespace::Entry* Namespace::lookup(InternedString functionName)
       buildCache();
    if (!cacheSize)
       return nullptr;
-   U32 index = hashInternedPointer(functionName) % cacheSize;
+   U32 index = slotOf(functionName, cacheSize);
    while (Entry* e = cache[index])
    {
       if (e->functionName == functionName)
          return e;
-      index = (index + 1) % cacheSize;
+      index = (index + 1) & (cacheSize - 1);
    }
    return nullptr;
 }

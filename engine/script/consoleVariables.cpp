@@ -847,10 +847,12 @@ EvalState::~EvalState()
 void FrameStack::grow()
 {
    mCapacity = mCapacity ? mCapacity * 2 : 64;
-   auto* grown = static_cast<VariableTable**>(std::realloc(mFrames, sizeof(VariableTable*) * mCapacity));
+   auto* grown = static_cast<VariableTable**>(
+      std::realloc(mFrames ? mFrames - 1 : nullptr, sizeof(VariableTable*) * (mCapacity + 1)));
    if (!grown)
       std::abort();
-   mFrames = grown;
+   grown[0] = nullptr;
+   mFrames = grown + 1;
 }
 
 VariableTable* EvalState::newFrame()

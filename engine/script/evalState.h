@@ -7,15 +7,17 @@
 #include "sim/checkedObjectPtr.h"
 #include "platform/types.h"
 
+#include <cstddef>
 #include <cstdlib>
 
 /// The call frames, innermost last. Every script call pushes and pops one, so this is a plain
-/// array that only grows.
+/// array that only grows. A null entry lies before the first, so the innermost frame after a pop
+/// is read without a test.
 class FrameStack
 {
 public:
    FrameStack() = default;
-   ~FrameStack() { std::free(mFrames); }
+   ~FrameStack() { std::free(mFrames ? mFrames - 1 : nullptr); }
    FrameStack(const FrameStack&) = delete;
    FrameStack& operator=(const FrameStack&) = delete;
 
@@ -32,6 +34,13 @@ public:
       mFrames[mCount++] = frame;
    }
    void pop_back() { mCount--; }
+   /// Pops the innermost frame and answers the one now innermost (null when none is left).
+   VariableTable* popAndGetLast()
+   {
+      const U32 count = mCount - 1;
+      mCount = count;
+      return mFrames[std::ptrdiff_t(count) - 1];
+   }
 
 private:
    void grow();
@@ -81,8 +90,7 @@ public:
       VariableTable* const frame = stack.last();
       if (!frame->holdsOnlySlots()) [[unlikely]]
          return popFrameWithBuckets();
-      stack.pop_back();
-      innermost = stack.empty() ? nullptr : stack.last();
+      innermost = stack.popAndGetLast();
       // The selected variable may live in the frame that goes.
       if (frame->holdsInSlot(currentVariable))
          currentVariable = nullptr;

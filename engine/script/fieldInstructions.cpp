@@ -118,6 +118,8 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
    site->dictionary = dictionary;
    site->entry = dictionary ? dictionary->findEntry(name) : nullptr;
    site->entryRemovals = DynamicFieldDictionary::getEntryRemovals();
+   if (site->entry)
+      site->entrySlot = U32(site->entry - dictionary->entryAt(0)) + 1;
 }
 
 [[gnu::noinline]] U32 execLoadField(Interpreter& in, ColdRegisters& r, U32 instr, U32 ip)
@@ -130,7 +132,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
       CodeBlock::FieldSiteCache* const site = object ? plainFieldSite(in, r) : nullptr;
       if (!object)
          value = "";
-      else if (DynamicFieldDictionary::Entry* const entry = rememberedEntry(site, object))
+      else if (DynamicFieldDictionary::Entry* const entry = rememberedEntry(site, object, r.curField))
       {
          if (instr != LoadFieldText && entry->holdsInteger)
             return (instr == LoadFieldInt ? pushInt(in, S64(entry->integer)) : pushFloat(in, F64(entry->integer))) ? ip
@@ -198,7 +200,7 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
       // takes the integer without reading the text back, and the text stays the top text.
       SimObject* object = r.curObject.live(r.pending);
       CodeBlock::FieldSiteCache* const site = object ? plainFieldSite(in, r) : nullptr;
-      if (DynamicFieldDictionary::Entry* const entry = rememberedEntry(site, object))
+      if (DynamicFieldDictionary::Entry* const entry = rememberedEntry(site, object, r.curField))
       {
          DynamicFieldDictionary::setEntryInteger(*entry, r.integerStoreValue);
          return ip;

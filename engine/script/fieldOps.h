@@ -24,16 +24,40 @@ namespace Interp
    return siteIndex ? &r.block->fieldSites[siteIndex - 1] : nullptr;
 }
 
-/// The dynamic field entry that the site found on this object before, while it still exists. An
-/// entry is only remembered for a field that is not a class field, and the dictionary is the
-/// object's own, so the answer stands without asking the class again.
-[[gnu::always_inline]] inline DynamicFieldDictionary::Entry* rememberedEntry(const CodeBlock::FieldSiteCache* site,
-                                                                           const SimObject* object)
+/// The dynamic field entry that the site found on another object of the object's class, at the
+/// same place in the object's dictionary (`FieldSiteCache::entrySlot`): a walk over many objects
+/// of one class, a tree of nodes say, reads each one's field without searching. The class is the
+/// one whose class fields the site last asked about, and the name is not one of them, so the
+/// entry is the field's. The site then remembers the entry on this object.
+[[gnu::noinline]] inline DynamicFieldDictionary::Entry* entryAtRememberedSlot(CodeBlock::FieldSiteCache* site,
+                                                                           const SimObject* object,
+                                                                           const char* name)
 {
-   return site && site->entry && site->dictionary == object->getFieldDictionary() &&
-                site->entryRemovals == DynamicFieldDictionary::getEntryRemovals() && object->canModDynamicFields()
-             ? site->entry
-             : nullptr;
+   const DynamicFieldDictionary* const dictionary = object->getFieldDictionary();
+   if (!dictionary || site->entrySlot > dictionary->entryCount() || site->field ||
+       site->classRep != object->getClassRep() || !object->canModDynamicFields())
+      return nullptr;
+   DynamicFieldDictionary::Entry* const entry = dictionary->entryAt(site->entrySlot - 1);
+   if (entry->name != name)
+      return nullptr;
+   site->dictionary = dictionary;
+   site->entry = entry;
+   site->entryRemovals = DynamicFieldDictionary::getEntryRemovals();
+   return entry;
+}
+
+/// The dynamic field entry that the site found on this object before, while it still exists (an
+/// entry is only remembered for a field that is not a class field, and the dictionary is the
+/// object's own, so the answer stands without asking the class again), else the one at the same
+/// place on another object of its class (`entryAtRememberedSlot`).
+[[gnu::always_inline]] inline DynamicFieldDictionary::Entry* rememberedEntry(CodeBlock::FieldSiteCache* site,
+                                                                           const SimObject* object,
+                                                                           const char* name)
+{
+   if (site && site->entry && site->dictionary == object->getFieldDictionary() &&
+       site->entryRemovals == DynamicFieldDictionary::getEntryRemovals() && object->canModDynamicFields())
+      return site->entry;
+   return site && site->entrySlot ? entryAtRememberedSlot(site, object, name) : nullptr;
 }
 
 /// The live object with this id: the one found by it last while no object has left since
@@ -82,7 +106,7 @@ namespace Interp
 [[gnu::always_inline]] inline bool selectedFieldInteger(Interpreter& in, ColdRegisters& cold, S32& value)
 {
    SimObject* const object = cold.curObject.object;
-   if (const DynamicFieldDictionary::Entry* const entry = rememberedEntry(plainFieldSite(in, cold), object))
+   if (const DynamicFieldDictionary::Entry* const entry = rememberedEntry(plainFieldSite(in, cold), object, cold.curField))
    {
       value = entry->integer;
       return entry->holdsInteger;
@@ -189,7 +213,7 @@ namespace Interp
       return false;
    const U32 siteIndex = cold.block->variableSlots[step.target];
    DynamicFieldDictionary::Entry* const entry =
-      rememberedEntry(siteIndex ? &cold.block->fieldSites[siteIndex - 1] : nullptr, object);
+      rememberedEntry(siteIndex ? &cold.block->fieldSites[siteIndex - 1] : nullptr, object, step.textConstant);
    if (!entry)
       return false;
    // SelectVariable, LoadVariableText with SelectObject, SelectField.

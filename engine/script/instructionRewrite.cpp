@@ -80,6 +80,12 @@ public:
          return shape != SuperInstructionEnd ? shape : readElementIndex(ip, step, FloatElementIndex);
       }
       case FloatToInt: return readTruncatedOperation(ip, step);
+      case CompareEqual:
+      case CompareGreater:
+      case CompareGreaterEqual:
+      case CompareLess:
+      case CompareLessEqual:
+      case CompareNotEqual: return readCompareAndJump(ip, step);
       case LoadVariableText:
       {
          const U32 handOver = readHandOver(ip, step, VariableArgument, ReturnVariable);
@@ -254,9 +260,10 @@ private:
       case TerminateRewindText:
          return true;
       case LoadVariableText:
-         // An object id about to be selected, or a text compared with a constant, may be used
-         // where it lies and never written.
-         return at(ip + 1) != SelectObject && at(ip + 1) != AdvanceTextNul;
+         // An object id about to be selected may be used where it lies and never written. A text
+         // compared with a constant is either written or compared where it lies, and the compare
+         // then empties the top.
+         return at(ip + 1) != SelectObject;
       default:
          return false;
       }
@@ -322,6 +329,8 @@ private:
    {
       const U32 index = U32(code[ip + 1]);
       const U32 select = ip + 2;
+      if (at(select) == LoadImmediateFloat && floats && index < floatCount)
+         return readTwoConstants(ip, floats[index], step);
       if (!floats || index >= floatCount || !isSelect(at(select)) || at(select + 2) != LoadVariableFloat)
          return SuperInstructionEnd;
       step.floatConstant = floats[index];
@@ -335,6 +344,20 @@ private:
          step.next = select + 6;
          // The step as a whole number, for a counter that holds an integer.
          step.intConstant = wholeConstantOf(step.floatConstant);
+         // A for loop's step is followed by its test of the same counter.
+         FusedStep test;
+         // (Checked for a compare first, so that no read goes on down a run of steps.)
+         if (at(step.next) == LoadImmediateFloat && isCompare(at(step.next + 5)) &&
+             readFloatConstant(step.next, test) == CompareFloatAndJump && code[test.selectIp + 1] == code[select + 1])
+         {
+            step.secondIp = step.next;
+            step.secondOperation = test.operation;
+            step.secondConstant = test.floatConstant;
+            step.jumpWhenTrue = test.jumpWhenTrue;
+            step.target = test.target;
+            step.next = test.next;
+            return StepAndCompare;
+         }
          return StepFloat;
       }
       if (step.operation >= CompareEqual && step.operation <= CompareNotEqual &&
@@ -342,6 +365,14 @@ private:
       {
          step.jumpWhenTrue = after == JumpIfIntNonZero;
          step.target = U32(code[select + 5]);
+         step.next = select + 6;
+         return CompareFloatAndJump;
+      }
+      // The first test of `||` or `&&`, when the answer it keeps is only tested again.
+      if (isCompare(step.operation) && (after == JumpIfIntZeroKeep || after == JumpIfIntNonZeroKeep) && select + 5 < size &&
+          retestedTarget(after == JumpIfIntNonZeroKeep, U32(code[select + 5]), step.target))
+      {
+         step.jumpWhenTrue = after == JumpIfIntNonZeroKeep;
          step.next = select + 6;
          return CompareFloatAndJump;
       }
@@ -354,7 +385,19 @@ private:
             step.next = select + 6;
             return handOver == PushArgument ? FloatOperationArgument : FloatOperationReturn;
          }
+         if (readStoreIntoSelected(select + 4, select, step))
+            return UpdateWithConstant;
          step.next = select + 4;
+         FusedStep test;
+         if (isCompare(after) && readCompareAndJump(select + 4, test) == CompareAndJump)
+         {
+            step.secondOperation = test.operation;
+            step.jumpWhenTrue = test.jumpWhenTrue;
+            step.keepsAnswer = test.keepsAnswer;
+            step.target = test.target;
+            step.next = test.next;
+            return OperationCompareAndJump;
+         }
          return FloatOperationWithConstant;
       }
       if (isCompare(step.operation))
@@ -365,11 +408,29 @@ private:
       return SuperInstructionEnd;
    }
 
+   /// `(v op k) op c`: the constant c at ip, then an operation of a variable with a constant whose
+   /// result is at once the left operand of a second operation.
+   U32 readTwoConstants(U32 ip, F64 outerConstant, FusedStep& step) const
+   {
+      // The inner shape begins with its select, so no read goes on down a run of constants.
+      FusedStep inner;
+      if (!isSelect(at(ip + 4)) || readFloatConstant(ip + 2, inner) != FloatOperationWithConstant || !isFloatOperation(at(inner.next)))
+         return SuperInstructionEnd;
+      step = inner;
+      step.secondOperation = U16(at(inner.next));
+      step.secondConstant = outerConstant;
+      if (readStoreIntoSelected(inner.next + 1, step.selectIp, step))
+         return UpdateWithConstants;
+      step.next = inner.next + 1;
+      return FloatOperationsWithConstants;
+   }
+
    static bool isCompare(U32 opcode) { return opcode >= CompareEqual && opcode <= CompareNotEqual; }
    static bool isFloatOperation(U32 opcode) { return opcode >= Add && opcode <= Divide; }
    static bool isIntOperation(U32 opcode)
    {
-      return opcode == Modulo || opcode == BitAnd || opcode == BitOr || opcode == BitXor;
+      return opcode == Modulo || opcode == BitAnd || opcode == BitOr || opcode == BitXor || opcode == ShiftRight ||
+             opcode == ShiftLeft;
    }
 
    /// A variable's number as the left operand of the operation or comparison after its load,
@@ -385,6 +446,8 @@ private:
       step.operation = operation;
       if (isFloatOperation(operation))
       {
+         if (readStoreIntoSelected(ip + 4, ip, step))
+            return UpdateWithValue;
          step.next = ip + 4;
          return FloatOperationWithVariable;
       }
@@ -400,6 +463,50 @@ private:
       }
       step.next = ip + 4;
       return CompareWithVariable;
+   }
+
+   /// Whether the words at ip store the float at the top into the variable that the select at
+   /// selectIp names (`%v = %v + ...`): its select again, StoreVariableFloat and maybe the drop.
+   /// The store's select, its kind, the drop and the end go into the record.
+   bool readStoreIntoSelected(U32 ip, U32 selectIp, FusedStep& step) const
+   {
+      if (!isSelect(at(ip)) || code[ip + 1] != code[selectIp + 1] || at(ip + 2) != StoreVariableFloat)
+         return false;
+      step.target = ip;
+      step.targetOpcode = U16(at(ip));
+      step.drops = at(ip + 3) == FloatToNone;
+      step.next = ip + 3 + (step.drops ? 1 : 0);
+      return true;
+   }
+
+   /// A compare of two computed values whose answer decides a jump at once.
+   U32 readCompareAndJump(U32 ip, FusedStep& step) const
+   {
+      const U32 jump = at(ip + 1);
+      if (jump < JumpIfIntZero || jump > JumpIfIntNonZeroKeep || jump == JumpIfFloatNonZero || ip + 2 >= size)
+         return SuperInstructionEnd;
+      step.operation = U16(at(ip));
+      step.jumpWhenTrue = jump == JumpIfIntNonZero || jump == JumpIfIntNonZeroKeep;
+      step.target = U32(code[ip + 2]);
+      step.next = ip + 3;
+      step.keepsAnswer = jump == JumpIfIntZeroKeep || jump == JumpIfIntNonZeroKeep;
+      if (step.keepsAnswer && retestedTarget(step.jumpWhenTrue, step.target, step.target))
+         step.keepsAnswer = false;
+      return CompareAndJump;
+   }
+
+   /// Where a jump that keeps its answer (true when `answer`) ends up when its target only tests
+   /// that answer again (the first test of `a && b` false: the whole is, and the jump after it is
+   /// taken; the first of `a || b` true before a JumpIfIntZero: it falls through), as `out`;
+   /// false when the target is any other word.
+   bool retestedTarget(bool answer, U32 target, U32& out) const
+   {
+      const U32 retest = at(target);
+      if ((retest != JumpIfIntZero && retest != JumpIfIntNonZero) || target + 1 >= size)
+         return false;
+      const bool taken = answer == (retest == JumpIfIntNonZero);
+      out = taken ? U32(code[target + 1]) : target + 2;
+      return true;
    }
 
    /// A float made an integer only to be the left operand of a remainder or bit operation.
@@ -471,14 +578,18 @@ private:
    {
       const U32 select = ip + 2;
       const U32 operation = at(select + 3);
-      if (!isSelect(at(select)) || at(select + 2) != LoadVariableInt ||
-          !(operation == Modulo || operation == BitAnd || operation == BitOr || operation == BitXor))
+      if (!isSelect(at(select)) || at(select + 2) != LoadVariableInt || !isIntOperation(operation))
          return SuperInstructionEnd;
       step.intConstant = S64(U32(code[ip + 1]));
       step.selectIp = select;
       step.selectOpcode = at(select);
       step.operation = operation;
       step.next = select + 4;
+      if (at(step.next) == IntToFloat)
+      {
+         step.next++;
+         return IntOperationToFloat;
+      }
       return IntOperationWithConstant;
    }
 
@@ -495,6 +606,19 @@ private:
          if (operand != SuperInstructionEnd)
             return operand;
          step.next = ip + 3;
+         // The value is the right side of a second variable's compare that decides a jump.
+         FusedStep test;
+         if (isSelect(at(ip + 3)) && at(ip + 5) == LoadVariableFloat && isCompare(at(ip + 6)) &&
+             readVariableOperand(ip + 3, test) == CompareVariableAndJump)
+         {
+            step.secondIp = ip + 3;
+            step.targetOpcode = U16(at(ip + 3));
+            step.operation = test.operation;
+            step.jumpWhenTrue = test.jumpWhenTrue;
+            step.target = test.target;
+            step.next = test.next;
+            return CompareVariablesAndJump;
+         }
          return LoadFloatVariable;
       }
       case LoadVariableInt: return LoadIntVariable;
@@ -624,10 +748,19 @@ private:
       }
    }
 
-   /// A variable's text, at ip, used at once by the words after its load: compared with the kept
-   /// text or with a constant, or naming the object to select.
+   /// A variable's text, at ip, used at once by the words after its load: stored into another
+   /// variable, compared with the kept text or with a constant, or naming the object to select.
    U32 readLoadedTextUse(U32 ip, FusedStep& step) const
    {
+      if (isSelect(at(ip + 1)) && at(ip + 3) == StoreVariableText)
+      {
+         step.target = ip + 1;
+         step.targetOpcode = U16(at(ip + 1));
+         step.drops = at(ip + 4) == TextToNone;
+         step.next = ip + 4 + (step.drops ? 1 : 0);
+         step.textDead = topTextDeadFrom(step.next);
+         return CopySelectedVariable;
+      }
       if (at(ip + 1) == CompareText)
       {
          step.next = ip + 2;
@@ -703,7 +836,70 @@ void CodeBlock::noteLocalSlot(FusedStep& step) const
 {
    const U32 slot = step.selectIp && step.selectIp < variableSlots.size() ? variableSlots[step.selectIp] : 0;
    step.localSlot = (slot & GlobalSlot) ? 0 : slot;
+   const U32 second = step.secondIp && step.secondIp < variableSlots.size() ? variableSlots[step.secondIp] : 0;
+   step.secondLocalSlot = (second & GlobalSlot) ? 0 : second;
 }
+
+namespace
+{
+/// The shapes whose record's `next` (and `target`) is only where the code goes on: one that ends
+/// at a jump (`if (...) break;`, a case of a switch) goes on at its target at once.
+void threadJumps(const CodeWord* code, U32 codeSize, InstructionStream& rewritten)
+{
+   // Where the code goes on from `at`: past any unconditional jumps there (a few, so that jumps
+   // in a ring end too).
+   const auto through = [code, codeSize](U32 at)
+   {
+      for (U32 hops = 0; hops < 4 && at + 1 < codeSize; hops++)
+      {
+         const U32 opcode = U32(code[at]);
+         if (opcode == Jump)
+            at = U32(code[at + 1]);
+         else if (opcode == LoadImmediateInt && at + 3 < codeSize &&
+                  (U32(code[at + 2]) == JumpIfIntZero || U32(code[at + 2]) == JumpIfIntNonZero))
+         {
+            // A test of a constant (`while (1)`) goes one way only.
+            const bool taken = (U32(code[at + 1]) != 0) == (U32(code[at + 2]) == JumpIfIntNonZero);
+            at = taken ? U32(code[at + 3]) : at + 4;
+         }
+         else
+            break;
+      }
+      return at;
+   };
+   for (U32 ip = 0; ip < codeSize; ip++)
+   {
+      if (rewritten.words[ip] == code[ip])
+         continue;
+      const U32 super = U32(rewritten.words[ip]);
+      FusedStep* const step = super == SelectArrayElement ? nullptr : &rewritten.steps[size_t(rewritten.words[ip] >> 32)];
+      switch (super)
+      {
+      case CompareFloatAndJump:
+      case CompareTextAndJump:
+      case CompareVariableAndJump:
+      case CompareAndJump:
+      case OperationCompareAndJump:
+      case CompareVariablesAndJump:
+      case StepAndCompare:
+         step->target = through(step->target);
+         [[fallthrough]];
+      case StepFloat:
+      case StoreFloatVariable:
+      case StoreIntVariable:
+      case StoreTextConstant:
+      case CopyVariable:
+      case UpdateWithConstant:
+      case UpdateWithConstants:
+      case UpdateWithValue:
+      case CopySelectedVariable:
+         step->next = through(step->next);
+         break;
+      default: break;
+      }
+   }
+}
+} // namespace
 
 void CodeBlock::rewriteInstructions()
 {
@@ -761,6 +957,7 @@ void CodeBlock::rewriteInstructions()
       }
       ip += 1 + U32(operands);
    }
+   threadJumps(code, codeSize, rewritten);
    // An element's float taken at once as the right operand of a variable's operation: the
    // element's step runs that superinstruction's record too.
    for (ElementStep& element : rewritten.elements)
@@ -768,5 +965,8 @@ void CodeBlock::rewriteInstructions()
       const U32 after = element.next + 1;
       if (element.load == LoadVariableFloat && after < codeSize && U32(rewritten.words[after]) == FloatOperationWithVariable)
          element.operandStep = U32(rewritten.words[after] >> 32) + 1;
+      else if (element.load == LoadVariableFloat && after < codeSize && U32(code[after]) >= Add &&
+               U32(code[after]) <= Divide)
+         element.operation = U32(code[after]);
    }
 }

@@ -125,6 +125,33 @@ enum SuperInstruction : U32
    /// their variable (`f(%x)`, `return %x;`).
    SelectedVariableArgument,
    SelectedVariableReturn,
+   /// `%v = %v <op> k;`: FloatOperationWithConstant's words, then SelectVariable(Create) of the
+   /// same v; StoreVariableFloat; FloatToNone when `drops`.
+   UpdateWithConstant,
+   /// `%v = %v <op> <expression>;`: FloatOperationWithVariable's words, then the same store.
+   UpdateWithValue,
+   /// A loop's step and its test of the same variable against a constant (`%i++` then
+   /// `%i < 1000`): StepFloat's words, then CompareFloatAndJump's.
+   StepAndCompare,
+   /// IntOperationWithConstant's words, then IntToFloat: `%count + %i % 11`.
+   IntOperationToFloat,
+   /// LoadVariableText; SelectVariable(Create) y; StoreVariableText; TextToNone when `drops`: the
+   /// selected variable's value copied into y (`%s = %name[%i % 5];`).
+   CopySelectedVariable,
+   /// `%v * k + c`: LoadImmediateFloat c; FloatOperationWithConstant's words (v and k); a second
+   /// operation, whose left operand is the first's result: (v op k) op c.
+   FloatOperationsWithConstants,
+   /// `%v = %v * k + c;`: FloatOperationsWithConstants's words, then UpdateWithConstant's store.
+   UpdateWithConstants,
+   /// A compare of the two values on the float stack and a conditional jump on its answer
+   /// (JumpIfIntZero, JumpIfIntNonZero or their keeping forms, which `&&` and `||` use).
+   CompareAndJump,
+   /// FloatOperationWithConstant's words, then a compare of its result with the value below it
+   /// and the jump on the answer (CompareAndJump's words): `if (%i + 1 < %n)`.
+   OperationCompareAndJump,
+   /// LoadFloatVariable's words (SelectVariable(Create) a; LoadVariableFloat), then
+   /// CompareVariableAndJump's of a second variable: `if (%b >= %a)`, `while (%i < %n)`.
+   CompareVariablesAndJump,
    SuperInstructionEnd
 };
 
@@ -160,17 +187,37 @@ struct FusedStep
    U32 target = 0;
    /// The conditional jump is JumpIfIntNonZero (taken when the comparison holds).
    bool jumpWhenTrue = false;
+   /// The jump keeps the deciding answer on the integer stack for its target (`&&`, `||`).
+   bool keepsAnswer = false;
+   /// No later word reads the top text the shape's words leave (CopySelectedVariable): the
+   /// superinstruction need not write it.
+   bool textDead = false;
    /// The value's drop (FloatToNone, IntToNone) follows the store.
    bool drops = false;
-   /// The kind (SelectVariable or SelectVariableCreate) of a second select at `target`, for a
-   /// shape that stores into another variable.
+   /// The kind (SelectVariable or SelectVariableCreate) of a second select: at `target` for a
+   /// shape that stores into another variable, at `secondIp` for CompareVariablesAndJump.
    U16 targetOpcode = 0;
+   /// The second operation of a shape that makes two: the loop test's compare of a
+   /// StepAndCompare, the outer operation of FloatOperationsWithConstants.
+   U16 secondOperation = 0;
+   /// CompareVariablesAndJump's second select; the first word of a StepAndCompare's loop test
+   /// (where the plain words go on when the step finds no variable).
+   U32 secondIp = 0;
+   /// The frame slot + 1 of CompareVariablesAndJump's second variable (0: none).
+   U32 secondLocalSlot = 0;
    F64 floatConstant = 0.0;
    /// An integer constant; for a text constant, the text's length.
    S64 intConstant = 0;
-   /// A text constant, in the block's own string table; for a field, its interned name.
-   const char* textConstant = nullptr;
+   /// The record stays within 64 bytes: a shape with a text has no second constant.
+   union
+   {
+      /// A text constant, in the block's own string table; for a field, its interned name.
+      const char* textConstant = nullptr;
+      /// The constant of the second operation (see secondOperation).
+      F64 secondConstant;
+   };
 };
+static_assert(sizeof(FusedStep) <= 64, "a record fills at most one cache line's room");
 
 /// A block's rewritten code: `words` is as long as the block's code; the first word of a shape
 /// holds its superinstruction in the lower half and its record's index in `steps` in the upper.

@@ -197,7 +197,7 @@ constexpr U32 ExitOverflow = 0xFFFFFFFDu;  ///< a value stack is full
 constexpr U32 ExitScriptCall = 0xFFFFFFFCu;
 constexpr U32 FirstExit = ExitScriptCall;
 /// The dispatch table's size: a power of two above the last superinstruction.
-constexpr U32 DispatchTableSize = 128;
+constexpr U32 DispatchTableSize = 256;
 static_assert(SuperInstructionEnd <= DispatchTableSize);
 
 /// Where an activation finds the variables its code names (see `CodeBlock::variableSlots`).
@@ -371,10 +371,10 @@ struct ColdRegisters
       Activation* callee = nullptr;
       U32 instrIp = 0; ///< the call word
       U32 ip = 0;      ///< its first operand
-      bool storedIntoVariable = false;
-      /// The word after the call when it reads the result (see resultWordOf). Kept here so
-      /// that the return does not reach into the code for it again.
-      U32 resultWord = 0;
+      /// How the call site reads the result, as decoded at the call word (see
+      /// `CodeBlock::decodeCallResults`). Kept here so that the return does not reach into the
+      /// block for it again.
+      U32 resultUse = 0;
       /// A method call made its receiver the current object; the caller's one comes back after.
       bool switchedObject = false;
       CheckedObjectPtr savedObject;

@@ -66,10 +66,20 @@ namespace Interp
    S32 whole;
    if (wholeNumberOf(source, whole))
    {
-      in.strings.setInt(whole);
+      if (!step.textDead)
+         in.strings.setInt(whole);
       selectVariableAt(in, step.targetOpcode, step.target, code, variables);
       if (Variable* const variable = in.frames.currentVariable)
          variable->assignInt(whole);
+   }
+   else if (source && source->type == Variable::TypeInternalString && step.textDead)
+   {
+      // Straight from the source's text, which selecting another variable leaves where it is; a
+      // variable copied into itself keeps its text.
+      const char* const text = source->text();
+      selectVariableAt(in, step.targetOpcode, step.target, code, variables);
+      if (Variable* const variable = in.frames.currentVariable; variable && variable != source)
+         variable->assignText(text);
    }
    else if (source && source->type == Variable::TypeInternalString)
    {
@@ -82,6 +92,79 @@ namespace Interp
       return step.selectIp + 2;
    cold.forgetRegisters(); // the second select's
    return step.next;
+}
+
+/// CopySelectedVariable: `%y = <the selected variable>;` as copyVariable copies, the source
+/// selected by the words before (an array element, most often). Anything but a text or a number
+/// whose text reads back as itself becomes the top text, and the plain select and store words
+/// run from ip, the word after the load.
+[[gnu::always_inline]] inline U32 copySelectedVariable(Interpreter& in, ColdRegisters& cold, const FusedStep& step,
+                                                       const CodeWord* code, const VariableRegisters& variables, U32 ip)
+{
+   const Variable* const source = in.frames.currentVariable;
+   S32 whole;
+   if (wholeNumberOf(source, whole))
+   {
+      if (!step.textDead)
+         in.strings.setInt(whole);
+      selectVariableAt(in, step.targetOpcode, step.target, code, variables);
+      if (Variable* const variable = in.frames.currentVariable)
+         variable->assignInt(whole);
+   }
+   else if (source && source->type == Variable::TypeInternalString && step.textDead)
+   {
+      // Straight from the source's text, which selecting another variable leaves where it is; a
+      // variable copied into itself keeps its text.
+      const char* const text = source->text();
+      selectVariableAt(in, step.targetOpcode, step.target, code, variables);
+      if (Variable* const variable = in.frames.currentVariable; variable && variable != source)
+         variable->assignText(text);
+   }
+   else if (source && source->type == Variable::TypeInternalString)
+   {
+      in.strings.setText(source->text());
+      selectVariableAt(in, step.targetOpcode, step.target, code, variables);
+      if (Variable* const variable = in.frames.currentVariable)
+         variable->assignText(in.strings.getText(), in.strings.getTextLength());
+   }
+   else
+   {
+      setTextOf(in, source);
+      return ip;
+   }
+   cold.forgetRegisters(); // the select's
+   return step.next;
+}
+
+/// UpdateWithConstant and UpdateWithValue: the result stored into the variable the shape read,
+/// which its store's select names again. When the read found none (a variable not made yet),
+/// that select makes it, as its word would.
+[[gnu::always_inline]] inline void storeUpdatedFloat(Interpreter& in, const FusedStep& step, Variable* variable,
+                                                     const CodeWord* code, const VariableRegisters& variables, F64 value)
+{
+   if (!variable) [[unlikely]]
+   {
+      selectVariableAt(in, step.targetOpcode, step.target, code, variables);
+      variable = in.frames.currentVariable;
+      if (!variable)
+         return;
+   }
+   variable->assignFloat(F32(value));
+}
+
+/// The second variable of CompareVariablesAndJump, selected as its own SelectVariable word would
+/// (see selectStepVariable).
+[[gnu::always_inline]] inline Variable* selectSecondVariable(Interpreter& in, const FusedStep& step, const CodeWord* code,
+                                                             const VariableRegisters& variables)
+{
+   if (step.secondLocalSlot && variables.localSlots) [[likely]]
+   {
+      Variable* const local = &variables.localSlots[step.secondLocalSlot - 1];
+      if (local->name) [[likely]]
+         return in.frames.currentVariable = local;
+   }
+   selectVariableAt(in, step.targetOpcode, step.secondIp, code, variables);
+   return in.frames.currentVariable;
 }
 
 /// StoreTextConstant: the constant is the top text and the selected variable's text.

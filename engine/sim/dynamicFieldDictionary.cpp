@@ -138,9 +138,10 @@ DynamicFieldDictionary::Entry* DynamicFieldDictionary::addEntry(const char* inte
 {
    if (mCount == mCapacity)
    {
-      // A few fields grow the array one entry at a time (most objects keep a handful), more
-      // double it. The entries move, so remembered ones are let go.
-      const U32 capacity = mCapacity < 4 ? mCapacity + 1 : mCapacity * 2;
+      // The first field gets room for itself alone (many objects keep one), the second for three
+      // (most keep a handful), more double the array. The entries move, so remembered ones are
+      // let go.
+      const U32 capacity = mCapacity == 0 ? 1 : (mCapacity == 1 ? 3 : mCapacity * 2);
       Entry* grown = static_cast<Entry*>(Memory::alloc(sizeof(Entry) * capacity));
       if (mCount)
          std::memcpy(static_cast<void*>(grown), mEntries, sizeof(Entry) * mCount);

@@ -19,14 +19,26 @@ void SimObjectIdDictionary::insert(SimObject* object)
 
 void SimObjectIdDictionary::file(SimObject* object)
 {
-   const SimObjectId home = object->getId() & mMask;
-   SimObjectId slot = home;
-   while (mTable[slot])
-      slot = (slot + 1) & mMask;
-   mTable[slot] = object;
-   const U32 distance = (slot - home) & mMask;
-   if (distance > mMaxDistance)
-      mMaxDistance = distance;
+   // Along a run of taken slots the objects keep the order of their own slots: one farther from
+   // its own slot than the object met there takes that slot, and the other moves on (it is then
+   // the nearer of the two to its own). A removal relies on that order (see remove).
+   SimObject* carried = object;
+   SimObjectId slot = carried->getId() & mMask;
+   for (U32 distance = 0;; slot = (slot + 1) & mMask, distance++)
+   {
+      SimObject* const sitting = mTable[slot];
+      const U32 sittingDistance = sitting ? (slot - sitting->getId()) & mMask : 0;
+      if (!sitting || sittingDistance < distance)
+      {
+         mTable[slot] = carried;
+         if (distance > mMaxDistance)
+            mMaxDistance = distance;
+         if (!sitting)
+            return;
+         carried = sitting;
+         distance = sittingDistance;
+      }
+   }
 }
 
 void SimObjectIdDictionary::grow()
@@ -47,21 +59,19 @@ void SimObjectIdDictionary::remove(SimObject* object)
    for (U32 distance = 0; mTable[slot] != object; distance++, slot = (slot + 1) & mMask)
       if (!mTable[slot] || distance >= mMaxDistance)
          return; // not filed
-   // Every object after the emptied slot must stay reachable from its own slot: one whose slot
-   // does not lie between the hole and itself moves back into the hole. Only objects within
-   // mMaxDistance of the hole can have their slot at or before it, so a removal in a long run of
-   // neighbouring ids (objects made one after another) looks at a few slots, not the whole run.
+   // The objects after the emptied slot that are not at their own slot move back by one, up to
+   // the first that is (or an empty slot): the objects keep the order of their own slots (see
+   // file), so none after that one has its own slot at or before the hole. Objects made one
+   // after another each sit at their own slot, so a removal among them moves none.
    SimObjectId hole = slot;
-   for (SimObjectId next = (hole + 1) & mMask; mTable[next] && ((next - hole) & mMask) <= mMaxDistance;
-        next = (next + 1) & mMask)
+   for (;;)
    {
-      const SimObjectId home = mTable[next]->getId() & mMask;
-      const bool homeBetween = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
-      if (!homeBetween)
-      {
-         mTable[hole] = mTable[next];
-         hole = next;
-      }
+      const SimObjectId next = (hole + 1) & mMask;
+      SimObject* const following = mTable[next];
+      if (!following || ((next - following->getId()) & mMask) == 0)
+         break;
+      mTable[hole] = following;
+      hole = next;
    }
    mTable[hole] = nullptr;
    mCount--;

@@ -50,8 +50,7 @@ private:
    SimObjectId mMask = TableSize - 1;
    U32 mCount = 0;
    /// The farthest any object was filed from its own slot since the table was last filled anew.
-   /// Sequential ids keep it small, which bounds a look-up and the objects a removal moves: an
-   /// object further than that from a hole has its own slot after the hole.
+   /// Sequential ids keep it small, which bounds a look-up.
    U32 mMaxDistance = 0;
    /// 64 bits: a count that wrapped could meet a remembered value again and vouch for a gone object.
    static inline U64 smRemovals = 0;

@@ -29,6 +29,14 @@ std::recursive_mutex gEventMutex;
 /// stands at the front, so posting and running cost a logarithm of the queue's length however
 /// many events share a time.
 std::vector<SimEvent*> gEventQueue;
+/// The queue's length, written under the lock whenever it changes and read without it: deleting
+/// an object cancels its events, and most objects go while nothing at all is queued, which this
+/// tells without taking the lock.
+std::atomic<size_t> gQueuedEventCount{0};
+void noteQueueLength()
+{
+   gQueuedEventCount.store(gEventQueue.size(), std::memory_order_release);
+}
 U32 gCurrentTime = 0;
 U32 gRunTarget = 0;
 U32 gNextSequence = 1;
@@ -95,6 +103,7 @@ void Sim::initEventQueue()
    gRunTarget = 0;
    gNextSequence = 1;
    gEventQueue.clear();
+   noteQueueLength();
    gEventQueueActive = true;
 }
 
@@ -104,6 +113,7 @@ void Sim::shutdownEventQueue()
    {
       std::lock_guard<std::recursive_mutex> lock(gEventMutex);
       pending.swap(gEventQueue);
+      noteQueueLength();
       gEventQueueActive = false;
    }
    for (SimEvent* event : pending)
@@ -316,6 +326,7 @@ U32 Sim::postEvent(SimObject* object, SimEvent* event, U32 time)
 
    gEventQueue.push_back(event);
    std::push_heap(gEventQueue.begin(), gEventQueue.end(), dueLater);
+   noteQueueLength();
    return event->sequenceCount;
 }
 
@@ -336,6 +347,7 @@ void Sim::cancelEvent(U32 eventId)
          found = *at;
          gEventQueue.erase(at);
          std::make_heap(gEventQueue.begin(), gEventQueue.end(), dueLater);
+         noteQueueLength();
       }
    }
    delete found;
@@ -343,6 +355,8 @@ void Sim::cancelEvent(U32 eventId)
 
 void Sim::cancelPendingEvents(SimObject* object)
 {
+   if (gQueuedEventCount.load(std::memory_order_acquire) == 0)
+      return;
    std::vector<SimEvent*> cancelled;
    {
       std::lock_guard<std::recursive_mutex> lock(gEventMutex);
@@ -353,6 +367,7 @@ void Sim::cancelPendingEvents(SimObject* object)
          cancelled.assign(kept, gEventQueue.end());
          gEventQueue.erase(kept, gEventQueue.end());
          std::make_heap(gEventQueue.begin(), gEventQueue.end(), dueLater);
+         noteQueueLength();
       }
    }
    // Deleted outside the lock: a destructor may wake a thread that then posts again.
@@ -419,6 +434,7 @@ void Sim::runEventsUntil(U32 time)
       std::pop_heap(gEventQueue.begin(), gEventQueue.end(), dueLater);
       SimEvent* event = gEventQueue.back();
       gEventQueue.pop_back();
+      noteQueueLength();
       gCurrentTime = event->time;
       SimObject* destination = event->destObject;
 

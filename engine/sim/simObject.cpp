@@ -137,13 +137,25 @@ thread_local PlaceHandOver gPlaceHandOver;
 }
 #endif
 
-/// Working space for a field text: at least the customary 2,048 bytes, more for longer values so
-/// nothing is cut.
-U32 workingSize(const char* value)
+/// Working space a field's type may write a prepared text into (a file name expanded, say): the
+/// customary 2,048 bytes on the stack, more from the heap for longer values so nothing is cut.
+/// Most types hand the text back untouched, so the space is neither zeroed nor allocated for them.
+class WorkingSpace
 {
-   const U32 needed = U32(std::strlen(value)) + 1;
-   return needed > 2048 ? needed : 2048;
-}
+public:
+   explicit WorkingSpace(const char* value)
+   {
+      const size_t needed = std::strlen(value) + 1;
+      if (needed > sizeof(mInline))
+         mHeap.resize(needed);
+   }
+   char* data() { return mHeap.empty() ? mInline : mHeap.data(); }
+   U32 size() const { return mHeap.empty() ? U32(sizeof(mInline)) : U32(mHeap.size()); }
+
+private:
+   char mInline[2048];
+   std::string mHeap;
+};
 } // namespace
 
 // Every object of a scene pays for each member: a new one goes where it leaves no padding, or
@@ -239,9 +251,10 @@ void* SimObject::locateInternalName(void* object, bool forWrite)
 void* SimObject::locateClassName(void* object, bool forWrite)
 {
    SimObject* self = static_cast<SimObject*>(object);
-   if (!forWrite && !self->seldomPart())
-      return const_cast<const char**>(&gUnsetString);
-   return &self->seldomUsed().className;
+   if (!forWrite)
+      return self->mSide ? &self->mSide->className : const_cast<const char**>(&gUnsetString);
+   self->keepLinkedNames();
+   return &self->sideRecord().className;
 }
 
 void* SimObject::locateSuperClassName(void* object, bool forWrite)
@@ -659,8 +672,8 @@ void SimObject::setFieldValue(const char* fieldName, const char* arrayIndex, con
          if (index >= 0 && index < field->elementCount)
          {
             ConsoleBaseType* type = ConsoleBaseType::getType(field->type);
-            std::string prepared(workingSize(value), '\0');
-            const char* text = type ? type->prepareText(value, prepared.data(), U32(prepared.size())) : value;
+            WorkingSpace prepared(value);
+            const char* text = type ? type->prepareText(value, prepared.data(), prepared.size()) : value;
             std::string copy(text ? text : "");
             if (field->setFunction(this, copy.c_str()))
             {
@@ -749,8 +762,8 @@ void SimObject::assignFieldsFrom(SimObject* other)
             if (!text)
                continue;
             ConsoleBaseType* type = ConsoleBaseType::getType(field.type);
-            std::string prepared(workingSize(text), '\0');
-            const char* preparedText = type ? type->prepareText(text, prepared.data(), U32(prepared.size())) : text;
+            WorkingSpace prepared(text);
+            const char* preparedText = type ? type->prepareText(text, prepared.data(), prepared.size()) : text;
             std::string copy(preparedText ? preparedText : "");
             if (field.setFunction(this, copy.c_str()))
             {
@@ -770,14 +783,47 @@ void SimObject::setInternalName(const char* name)
       seldomUsed().internalName = StringTable->insert(name);
 }
 
+namespace
+{
+/// The interned form of a script class name, answered from the one asked for last when the text is
+/// the same: scripts make objects of one class by the thousand, each naming its class as text,
+/// and interning hashes the whole text each time. (The table is made once per process; the check
+/// of its address only guards against a text kept from a table since replaced.)
+struct LastInternedName
+{
+   const _StringTable* table = nullptr;
+   const char* interned = nullptr;
+};
+thread_local LastInternedName tLastClassName;
+thread_local LastInternedName tLastSuperClassName;
+
+const char* internedScriptClass(const char* name, LastInternedName& last)
+{
+   if (!name)
+      name = "";
+   if (last.table != StringTable || !last.interned || std::strcmp(last.interned, name) != 0)
+   {
+      last.interned = StringTable->insert(name);
+      last.table = StringTable;
+   }
+   return last.interned;
+}
+} // namespace
+
 void SimObject::setClassNamespace(const char* name)
 {
-   seldomUsed().className = StringTable->insert(name ? name : "");
+   setClassNameInterned(internedScriptClass(name, tLastClassName));
+}
+
+void SimObject::setClassNameInterned(const char* interned)
+{
+   keepLinkedNames();
+   sideRecord().className = interned;
 }
 
 void SimObject::setSuperClassNamespace(const char* name)
 {
-   seldomUsed().superClassName = StringTable->insert(name ? name : "");
+   seldomUsed().superClassName = internedScriptClass(name, tLastSuperClassName);
 }
 
 bool SimObject::isLocked()
@@ -868,58 +914,94 @@ bool SimObject::isChildOfGroup(SimGroup* group) const
 //------------------------------------------------------------------------------------------------
 // Namespace chain
 
+Namespace* SimObject::classNamespace()
+{
+   // The class record's namespace carries the interned class name, so it is found by pointer
+   // without interning the name again.
+   Namespace* classNamespace = getClassRep()->getNameSpace();
+   return classNamespace ? classNamespace : Con::findNamespace(getClassName());
+}
+
+void SimObject::keepLinkedNames()
+{
+   if (!mLinkedByClassName)
+      return;
+   const char** names = seldomUsed().linkedNames;
+   names[0] = classNamespace()->name;
+   names[1] = mSide->className;
+   mLinkedByClassName = false;
+}
+
 void SimObject::linkNamespace()
 {
    if (mLinkedCount)
       unlinkNamespace();
 
-   // The names kept here are all interned already (the class record's namespace carries the
-   // interned class name), so the namespaces are found by pointer without interning them again.
-   Namespace* classNamespace = getClassRep()->getNameSpace();
-   Namespace* currentNamespace = classNamespace ? classNamespace : Con::findNamespace(getClassName());
-   const char* current = currentNamespace->name;
+   Namespace* currentNamespace = classNamespace();
    mLinkedCount = 1;
+   // Script class names and object names live in the side record: an object without one links
+   // its class's namespace alone.
+   if (!mSide)
+   {
+      mNamespace = currentNamespace;
+      return;
+   }
+   const char* names[4] = {currentNamespace->name};
 
    // A link of a namespace under itself would make its parent chain a loop.
    auto linkUnder = [&](const char* interned) {
-      if (interned == current)
+      if (interned == names[mLinkedCount - 1])
          return false;
       Namespace* child = Namespace::findOrCreate(interned);
       if (!child->classLinkTo(currentNamespace))
          return false;
-      // Most objects link their class's namespace alone; the names are kept only for a longer
-      // chain, which unlinking must walk back.
-      const char** names = seldomUsed().linkedNames;
-      if (mLinkedCount == 1)
-         names[0] = current;
       names[mLinkedCount++] = interned;
-      current = interned;
       currentNamespace = child;
       return true;
    };
 
-   // Class names live in the part made on demand: an object without it links its class alone.
-   if (seldomPart())
+   if (SeldomUsed* seldom = seldomPart())
    {
-      const char*& superClassName = seldomPart()->superClassName;
+      const char*& superClassName = seldom->superClassName;
       if ((mNamespaceLinkMask & LinkSuperClassName) && superClassName && *superClassName)
          if (!linkUnder(superClassName))
             superClassName = StringTable->insert("");
-      const char*& className = seldomPart()->className;
+   }
+   bool linkedClassName = false;
+   if (mSide)
+   {
+      const char*& className = mSide->className;
       if ((mNamespaceLinkMask & LinkClassName) && className && *className)
-         if (!linkUnder(className))
+      {
+         linkedClassName = linkUnder(className);
+         if (!linkedClassName)
             className = StringTable->insert("");
+      }
    }
    if (const char* name = getName(); name && *name)
       linkUnder(name);
 
+   // Most objects link their class's namespace alone, or with their script class's under it;
+   // the names are kept only for a longer chain, which unlinking must walk back.
+   mLinkedByClassName = mLinkedCount == 2 && linkedClassName;
+   if (mLinkedCount > 1 && !mLinkedByClassName)
+      std::memcpy(seldomUsed().linkedNames, names, sizeof(names));
    mNamespace = currentNamespace;
 }
 
 void SimObject::unlinkNamespace()
 {
-   for (S32 i = S32(mLinkedCount) - 1; i >= 1; i--)
-      Namespace::findOrCreate(seldomPart()->linkedNames[i])->unlinkClass(Namespace::findOrCreate(seldomPart()->linkedNames[i - 1]));
+   if (mLinkedByClassName)
+   {
+      Namespace::findOrCreate(mSide->className)->unlinkClass(classNamespace());
+      mLinkedByClassName = false;
+   }
+   else if (mLinkedCount > 1)
+   {
+      for (S32 i = S32(mLinkedCount) - 1; i >= 1; i--)
+         Namespace::findOrCreate(seldomPart()->linkedNames[i])
+            ->unlinkClass(Namespace::findOrCreate(seldomPart()->linkedNames[i - 1]));
+   }
    mLinkedCount = 0;
    mNamespace = nullptr;
 }

@@ -292,7 +292,7 @@ public:
 
    const char* getInternalName() const { return seldomPart() ? seldomPart()->internalName : nullptr; }
    void setInternalName(const char* name);
-   const char* getClassNamespace() const { return seldomPart() ? seldomPart()->className : nullptr; }
+   const char* getClassNamespace() const { return mSide ? mSide->className : nullptr; }
    const char* getSuperClassNamespace() const { return seldomPart() ? seldomPart()->superClassName : nullptr; }
    void setClassNamespace(const char* name);
    void setSuperClassNamespace(const char* name);
@@ -395,27 +395,30 @@ private:
    /// class names and the internal name, the type mask, the field filters of the binary stream,
    /// and the namespace names of a chain longer than the class's own namespace. Made when first
    /// needed. The name lives here because a named object links a namespace under its name, which
-   /// makes this part anyway; so do script class names. Most objects of a scene have none.
+   /// makes this part anyway. Most objects of a scene have none.
    struct SeldomUsed
    {
       const char* name = nullptr; ///< interned
       SimObject* nextNameObject = reinterpret_cast<SimObject*>(-1);        ///< group name dictionary chain
       SimObject* nextManagerNameObject = reinterpret_cast<SimObject*>(-1); ///< global name dictionary chain
       const char* internalName = nullptr; ///< interned
-      const char* className = nullptr;    ///< interned; the script class namespace
       const char* superClassName = nullptr; ///< interned
       std::vector<const char*> fieldFilters;
       /// The namespace names the last link step chained (class record first), so unlinking undoes
-      /// exactly the links that were made.
+      /// exactly the links that were made; not kept for a chain of the class and its script class
+      /// alone (see mLinkedByClassName).
       const char* linkedNames[4] = {};
       U32 typeMask = 0;
    };
    /// The dynamic fields and, behind them, the seldom-used part: the fields are reached in one
-   /// step as before, and an object with neither pays for no pointer of its own to either.
+   /// step as before, and an object with neither pays for no pointer of its own to either. The
+   /// script class name sits here too, in room the record's allocation has anyway: scripts make
+   /// many objects of a script class and nothing else seldom-used.
    struct SideRecord
    {
       DynamicFieldDictionary fields;
       SeldomUsed* seldom = nullptr;
+      const char* className = nullptr; ///< interned; the script class namespace
       ~SideRecord() { delete seldom; }
    };
    SideRecord* mSide = nullptr;
@@ -428,6 +431,11 @@ private:
    static void* locateInternalName(void* object, bool forWrite);
    static void* locateClassName(void* object, bool forWrite);
    static void* locateSuperClassName(void* object, bool forWrite);
+   /// The namespace of the object's class, where its chain starts.
+   Namespace* classNamespace();
+   /// Writes down the chain's names before the script class name changes under it.
+   void keepLinkedNames();
+   void setClassNameInterned(const char* interned);
 
 protected:
    SimObjectId mId = 0;
@@ -439,6 +447,9 @@ private:
    U8 mNamespaceLinkMask : 2;
    /// Namespaces in the last chain linked (0: not linked; 1: the class's own alone; at most 5).
    U8 mLinkedCount : 3 = 0;
+   /// The chain is the class's namespace with the script class's under it, and the script class
+   /// name has not changed since: unlinking needs no kept names.
+   U8 mLinkedByClassName : 1 = 0;
 
 protected:
    /// Subclasses tag their objects for searches by kind; most objects have no type bits.

@@ -339,11 +339,10 @@ void SimObject::copyTo(SimObject* target)
       return;
    // Copied only where there is something to copy or to overwrite, so a copy of a plain object
    // stays without the part made on demand.
+   if (mSide || target->mSide)
+      target->setClassNameInterned(getClassNamespace());
    if (seldomPart() || target->seldomPart())
-   {
-      target->seldomUsed().className = getClassNamespace();
       target->seldomUsed().superClassName = getSuperClassNamespace();
-   }
    target->linkNamespace();
 }
 

@@ -315,6 +315,93 @@ TEST_F(MemoryManagerTest, RandomSequenceMatchesShadowModel)
    EXPECT_EQ(mm.stats().freeBlocks, mm.stats().pages);
 }
 
+// The per-thread caches take and give back blocks in batches: a batch fills holes of its size
+// first, cuts the rest one after another from one free block, and a batch given back in any order
+// merges as single frees would.
+TEST_F(MemoryManagerTest, BatchesFillHolesThenCutRunsAndMergeBackInAnyOrder)
+{
+   U8* before = alloc(48);
+   U8* hole = alloc(48);
+   U8* after = alloc(48);
+   mm.free(hole);
+   void* batch[6];
+   mm.allocBatch(40, false, batch, 6);
+   expectValid();
+   EXPECT_EQ(batch[0], hole);
+   for (U32 i = 0; i < 6; i++)
+      EXPECT_EQ(MemoryManager::payloadSize(batch[i]), 48u);
+   for (U32 i = 2; i < 6; i++)
+      EXPECT_EQ(static_cast<U8*>(batch[i]), static_cast<U8*>(batch[i - 1]) + 48 + Header) << i;
+   mm.free(before);
+   mm.free(after);
+   mm.freeBatch(batch, 6);
+   expectValid();
+   EXPECT_EQ(mm.stats().freeBlocks, 1u);
+
+   // Random batches of random sizes and orders among single requests, the contents of every live
+   // block checked, the structure after every step.
+   struct Live
+   {
+      U8* ptr;
+      U32 size;
+      U8 fill;
+   };
+   std::vector<Live> live;
+   std::mt19937 rng(99);
+   auto keep = [&](void* ptr, U32 size, U8 fill) {
+      std::memset(ptr, fill, size);
+      live.push_back({static_cast<U8*>(ptr), size, fill});
+   };
+   for (int step = 0; step < 3000; step++)
+   {
+      const U32 op = rng() % 4;
+      if (op == 0)
+      {
+         void* taken[64];
+         const U32 count = 1 + rng() % 64;
+         const U32 size = 1 + rng() % 512;
+         mm.allocBatch(size, step % 2 != 0, taken, count);
+         for (U32 i = 0; i < count; i++)
+         {
+            ASSERT_GE(MemoryManager::payloadSize(taken[i]), size);
+            keep(taken[i], size, U8(step + i));
+         }
+      }
+      else if (op == 1)
+      {
+         U8* single = alloc(1 + rng() % 2048);
+         keep(single, MemoryManager::payloadSize(single), U8(step));
+      }
+      else if (!live.empty())
+      {
+         std::shuffle(live.begin(), live.end(), rng);
+         const U32 count = std::min<U32>(U32(live.size()), 1 + rng() % 80);
+         void* given[80];
+         for (U32 i = 0; i < count; i++)
+         {
+            const Live& l = live[live.size() - 1 - i];
+            ASSERT_TRUE(std::all_of(l.ptr, l.ptr + l.size, [&](U8 b) { return b == l.fill; })) << "step " << step;
+            given[i] = l.ptr;
+         }
+         live.resize(live.size() - count);
+         if (op == 2)
+            mm.freeBatch(given, count);
+         else
+            for (U32 i = 0; i < count; i++)
+               mm.free(given[i]);
+      }
+      const char* error = mm.validate();
+      ASSERT_EQ(error, nullptr) << "step " << step << ": " << error;
+   }
+   std::vector<void*> rest;
+   for (const Live& l : live)
+      rest.push_back(l.ptr);
+   mm.freeBatch(rest.data(), U32(rest.size()));
+   expectValid();
+   EXPECT_EQ(mm.stats().usedBlocks, 0u);
+   EXPECT_EQ(mm.stats().freeBlocks, mm.stats().pages);
+}
+
 TEST_F(MemoryManagerTest, TwoThreadsShareOneManager)
 {
    struct Worker

@@ -490,4 +490,66 @@ TEST_F(InstructionRewriteTest, VariablesHandedOnWithTheirSelectAndDroppedResults
    };
    expectPlainAnswersInBothForms(script, cases);
 }
+TEST_F(InstructionRewriteTest, UpdatesLoopStepsCopiesAndJumpsAnswerAsThePlainWords)
+{
+   // A variable updated with a constant or a value (`%t = %t + 1;`, `%c = %c + %i % 11;`), a loop's
+   // step together with its test, a selected element copied into a variable and a shape that goes
+   // on at a jump (a case of a switch, `if (...) break;`) must answer and print as the plain words
+   // for every value they meet: texts, fractions, -0, undefined variables and elements, globals
+   // removed between two runs, results used again, counters that hold texts or pass a million.
+   const char* const script =
+      "function rwUpdate(%v) { %a = %v; %a = %a + 1; %b = %v; %b = %b - 2.5; %c = %v; %c = %c * 3; %d = %v; %d = %d / 4;\n"
+      "   %u = %u + 1; %w = %v; %r = (%w = %w * 2) SPC %w; $rwG = $rwG + %v; $rwG = $rwG * 2;\n"
+      "   %p = %v * 3 - 1; %q = %q / 2 + 1; %l = %v; %m = (%l = %l * 0.5 - 2) SPC %l;\n"
+      "   return %a SPC %b SPC %c SPC %d SPC %u SPC %r SPC $rwG SPC %p SPC %q SPC %m; }\n"
+      "function rwAccumulate(%v, %n) { %s = %v; %c = %v; %f = %v;\n"
+      "   for (%i = 0; %i < %n; %i++) { %s = %s + %i % 3; %c = %c - (%i & 6); %f = %f * 0.5 + 0.25; }\n"
+      "   %e = %v; %e = %e + $rwE[%n]; %k = %v; %k = %k / (%n - %n); return %s SPC %c SPC %f SPC %e SPC %k; }\n"
+      "function rwLoops(%from, %to) { %r = \"\"; for (%i = %from; %i < %to; %i++) { if (%i == 3) continue; %r = %r @ %i @ \",\"; }\n"
+      "   for ($rwI = %from; $rwI <= %to; $rwI += 2) %r = %r @ \"g\" @ $rwI; for (%j = %to; %j > %from; %j--) %r = %r @ \"d\";\n"
+      "   for (%m = 0; %m != 3; %m++) %r = %r @ \"m\";\n"
+      "   for (%k = 0; %k < 1000; %k++) { if (%k >= 2) break; %r = %r @ \"b\"; } return %r SPC %i SPC $rwI SPC %j SPC %k; }\n"
+      "function rwCopies(%n) { %a[0] = \"text\"; %a[1] = 7; %a[2] = 2.5; %a[3] = -1 * 0; %a[4] = \"\"; %a[5] = 1000000 * 1;\n"
+      "   %r = \"\"; for (%i = 0; %i < %n; %i++) { %s = %a[%i % 7]; %t = %u = %a[(%i + 1) % 7]; %r = %r @ %s @ \"/\" @ %t @ \"/\" @ %u @ \"|\";\n"
+      "   %s = %a[%i % 7]; if (%s $= \"TEXT\") %r = %r @ \"T\"; %t = %a[%i % 3]; switch$ (%t) { case \"7\": %r = %r @ \"7\"; } }\n"
+      "   return %r; }\n"
+      "function rwCases(%n) { %t = 0; %r = \"\"; for (%i = 0; %i < %n; %i++) { %s = %i % 4 == 3 ? \"CHERRY\" : %i % 4;\n"
+      "   switch$ (%s) { case \"0\": %t = %t + 1; case \"1\": %t = %t + 2; case \"cherry\": %t = %t + 3; default: %t = %t + 5; }\n"
+      "   %r = %r @ %t @ \",\"; } return %r; }\n"
+      "function rwElementSums(%v) { deleteVariables(\"$rwS*\"); $rwS[0] = %v; $rwS[1] = 2; $rwS[2] = \"t\"; $rwS[3] = 0.5; %r = \"\";\n"
+      "   for (%i = 1; %i < 4; %i++) %r = %r SPC ($rwS[%i - 1] + $rwS[%i]) @ \",\" @ ($rwS[%i] - $rwS[%i - 1]) @ \",\" @\n"
+      "      ($rwS[%i] / $rwS[%i - 1]) @ \",\" @ ($rwS[%i] * $rwS[%i + 1]); return %r; }\n"
+      "function rwShifts(%v) { %a = %v; return (%a >> 1) SPC (%a << 3) SPC ((%a - 1) >> 1) SPC ((%a * 2) << 40) SPC (%a >> 70) SPC\n"
+      "   ((%a + 0.5) >> -1) SPC (%a << 64); }\n"
+      "function rwTests(%a, %b, %n) { %r = \"\"; %i = 0; while (1) { %i++; if (%i > %n) break;\n"
+      "   if (%a + %i < %b && %b - %i >= %a || %a * %i == %b) %r = %r @ \"x\"; else %r = %r @ \"o\";\n"
+      "   if ((%a < %b) == (%i > 2)) %r = %r @ \"=\"; %r = %r @ (%a * 1 != %b * 1 && %i * 1 <= 2);\n"
+      "   if (%i + 1 < %b || %a - 0.5 >= %n) %r = %r @ \"+\"; if (%i >= %b) %r = %r @ \">\"; if (%u < %i) %r = %r @ \"u\";\n"
+      "   if (%a < 0 || %a >= 3) %r = %r @ \"|\"; if (%b > 1 && %i <= 2) %r = %r @ \"&\"; %r = %r @ (%b < 1 || %i > 1) @ (%i == 2 && %b != 3); }\n"
+      "   return %r; }\n";
+   const Answer cases[] = {
+      { "deleteVariables(\"$rwG\"); return rwUpdate(5);", "6 2.5 15 1.25 1 10 10 10 14 1 0.5 0.5" },
+      { "deleteVariables(\"$rwG\"); return rwUpdate(\"abc\") SPC rwUpdate(2.5);",
+        "1 -2.5 0 0 1 0 0 0 -1 1 -2 -2 3.5 0 7.5 0.625 1 5 5 5 6.5 1 -0.75 -0.75" },
+      { "deleteVariables(\"$rwG\"); return rwUpdate(-1 * 0) SPC rwUpdate(1000000) SPC rwUpdate(\"0x10\");",
+        "1 -2.5 -0 -0 1 -0 -0 0 -1 1 -2 -2 1e+06 999998 3e+06 250000 1 2e+06 2e+06 2e+06 3e+06 1 499998 499998 "
+        "17 13.5 48 4 1 32 32 4.00003e+06 47 1 6 6" },
+      { "deleteVariables(\"$rwE*\"); return rwAccumulate(0, 12) SPC rwAccumulate(\"7\", 3);", "12 -28 0.499878 0 -nan 10 5 1.3125 7 inf" },
+      { "$rwE[2] = \"x\"; $rwE[3] = 2.5; return rwAccumulate(0.5, 2) SPC rwAccumulate(999998, 3) SPC rwAccumulate(\"\", 0);",
+        "1.5 0.5 0.5 0.5 inf 1e+06 999996 125000 1e+06 inf    0 -nan" },
+      { "return rwLoops(0, 6) SPC rwLoops(\"2\", \"5\");", "0,1,2,4,5,g0g2g4g6ddddddmmmbb 6 8 0 2 2,4,g2g4dddmmmbb 5 6 2 2" },
+      { "return rwLoops(2.5, 5) SPC rwLoops(999998, 1000001);",
+        "2.5,3.5,4.5,g2.5g4.5dddmmmbb 5.5 6.5 2 2 999998,999999,1e+06,g999998g1e+06dddmmmbb 1e+06 1e+06 999998 2" },
+      { "return rwCopies(8);", "text/7/7|T7/2.5/2.5|72.5/-0/-0|-0//|/1e+06/1e+06|71e+06//|/text/text|text/7/7|T7" },
+      { "return rwCases(9) SPC rwCases(0);", "1,3,8,11,12,14,19,22,23, " },
+      { "return rwElementSums(3) SPC rwElementSums(\"x\") SPC rwElementSums(-1 * 0);",
+        " 5,-1,0.666667,0 2,-2,0,0 0.5,0.5,inf,0  2,2,inf,0 2,-2,0,0 0.5,0.5,inf,0  2,2,-inf,0 2,-2,0,0 0.5,0.5,inf,0" },
+      { "return rwShifts(9) SPC rwShifts(-9) SPC rwShifts(\"7\") SPC rwShifts(2.5) SPC rwShifts(\"\");",
+        "4 72 4 0 0 0 0 -5 -72 -5 0 -1 -1 0 3 56 3 0 0 0 0 1 16 0 0 0 0 0 0 0 -1 0 0 0 0" },
+      { "return rwTests(1, 5, 4) SPC rwTests(3, 3, 3) SPC rwTests(\"a\", 0.5, 2) SPC rwTests(-1 * 0, 0, 1);",
+        "x1+u&00x1+u&11x=0+u10o=0u10 x=0+u|&00o=0u|&10o0>u|10 o1>u10o1>u11 x=0>u10" },
+   };
+   expectPlainAnswersInBothForms(script, cases);
+}
+
 } // namespace

@@ -195,6 +195,73 @@ TEST_F(InterpreterCallTest, ArgumentsStoredIntoTheirSlotsAsTheyArrive)
       EXPECT_EQ(run(c.script), c.expected) << c.script;
 }
 
+TEST_F(InterpreterCallTest, CallsWithinABlockKeepItWhileItIsReplaced)
+{
+   // Calls within one block lean on the hold of the call that entered it: a callee that
+   // replaces every function of its block, which is then held by the running calls alone, still
+   // finishes its own code and its callers' in it. Each case enters the block another way.
+   const char* const block =
+      "function interpHoldOuter(%n) { return interpHoldInner(%n) @ \"|outer\" @ %n; }"
+      "function interpHoldInner(%n) {"
+      "   if (%n > 0) return interpHoldInner(%n - 1) @ \",\" @ %n;"
+      "   eval(\"function interpHoldOuter(%n) { return \\\"new\\\"; }"
+      "          function interpHoldInner(%n) { return \\\"new\\\"; }\");"
+      "   return \"replaced\"; }";
+   struct Case
+   {
+      const char* script;
+      const char* expected;
+   };
+   const Case cases[] = {
+      { "return interpHoldOuter(3);", "replaced,1,2,3|outer3" },
+      { "return call(\"interpHoldOuter\", 2);", "replaced,1,2|outer2" },
+      { "return interpHoldInner(0) @ interpHoldInner(1);", "replacednew" },
+   };
+   for (const Case& c : cases)
+   {
+      run(block);
+      EXPECT_EQ(run(c.script), c.expected) << c.script;
+      EXPECT_EQ(run("return interpHoldOuter(1);"), "new") << c.script;
+   }
+}
+
+TEST_F(InterpreterCallTest, DroppedResultStaysTheTopTextWhereAWordReadsIt)
+{
+   // A call whose statement drops its result leaves it the top text, which a function without
+   // `return` answers; only where every way on writes a new text first may it go. Each function
+   // drops interpDropValue's result, then takes another way to its end or to a new text.
+   run("function interpDropValue(%v) { %t = \"v\" @ %v; }"
+       "function interpDropAtEnd() { interpDropValue(1); }"
+       "function interpDropThenNumbers() { interpDropValue(2); %i = 1 + 2; %j = %i * 2; }"
+       "function interpDropThenEmptyReturn(%c) { interpDropValue(3); if (%c) return; %k = \"late\"; }"
+       "function interpDropThenText(%c) { interpDropValue(4); if (%c) %x = \"k\"; }"
+       "function interpDropInLoop(%n) { for (%i = 0; %i < %n; %i++) interpDropValue(%i); }"
+       "function interpDropThenCall() { interpDropValue(5); interpDropValue(6); }"
+       "function interpDropThenNative() { interpDropValue(7); strlen(\"abc\"); }"
+       "function interpDropTwoWays(%c) { interpDropValue(8); if (%c) { %y = 1; } else { %y = 2; } }");
+   struct Case
+   {
+      const char* script;
+      const char* expected;
+   };
+   const Case cases[] = {
+      { "return interpDropAtEnd();", "v1" },
+      { "return interpDropThenNumbers();", "v2" },
+      { "return interpDropThenEmptyReturn(1);", "v3" },
+      { "return interpDropThenEmptyReturn(0);", "late" },
+      { "return interpDropThenText(1);", "k" },
+      { "return interpDropThenText(0);", "v4" },
+      { "return interpDropInLoop(3);", "v2" },
+      { "return interpDropInLoop(0);", "" },
+      { "return interpDropThenCall();", "v6" },
+      // The native call's arguments went over the text, and its dropped number leaves none.
+      { "return interpDropThenNative();", "" },
+      { "return interpDropTwoWays(1) @ interpDropTwoWays(0);", "v8v8" },
+   };
+   for (const Case& c : cases)
+      EXPECT_EQ(run(c.script), c.expected) << c.script;
+}
+
 TEST_F(InterpreterCallTest, FrameOfSlotsForgetsItsSelectedVariableAndTexts)
 {
    // A frame holding only slot variables, one with a text too long to keep, one selected.

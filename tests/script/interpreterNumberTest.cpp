@@ -246,6 +246,57 @@ TEST_F(InterpreterNumberTest, FieldSitesFollowTheClassAndTheObject)
    EXPECT_EQ(run("return \"[\" @ numReadLevel($numObject) @ numBumpLevel($numObject, 4) @ \"]\";"), "[]");
 }
 
+// One field site meets many objects of a class, as a walk over a tree of nodes does: it looks
+// for the field where it found it on the object before, so each case gives objects whose fields
+// sit at other places, or are gone, or were never there.
+TEST_F(InterpreterNumberTest, FieldSitesReadEachObjectsOwnEntry)
+{
+   run("function numShapeNew(%g) { %o = new ScriptObject(); %g.add(%o); return %o; }"
+       "function numShapeText(%o) { return %o.x; }"
+       "function numShapeNumber(%o) { return %o.x + 0; }"
+       "function numShapeBump(%o) { %o.x = %o.x + 1; return %o.x; }"
+       "function numShapeRead(%a, %b, %c) { return numShapeText(%a) @ \"|\" @ numShapeText(%b) @ \"|\" @ numShapeText(%c)"
+       "   SPC numShapeNumber(%a) @ \"|\" @ numShapeNumber(%b) @ \"|\" @ numShapeNumber(%c); }");
+   const ScriptCase cases[] = {
+      { "%a = numShapeNew(%g); %a.x = 1; %a.y = 2; %b = numShapeNew(%g); %b.x = 3; %b.y = 4;"
+        "%c = numShapeNew(%g); %c.x = 5; return numShapeRead(%a, %b, %c);",
+        "1|3|5 1|3|5" },
+      // The field at another place, at a place past the other object's last field, missing.
+      { "%a = numShapeNew(%g); %a.y = 1; %a.x = 2; %b = numShapeNew(%g); %b.x = 3; %b.y = 4;"
+        "%c = numShapeNew(%g); %c.y = 5; %c.z = 6; return numShapeRead(%a, %b, %c);",
+        "2|3| 2|3|0" },
+      { "%a = numShapeNew(%g); %a.w = 1; %a.x = 2; %b = numShapeNew(%g); %b.x = 3;"
+        "%c = numShapeNew(%g); return numShapeRead(%a, %b, %c);",
+        "2|3| 2|3|0" },
+      // Removed from the next object (the ones after it move up), and from the same one.
+      { "%a = numShapeNew(%g); %a.w = 1; %a.x = 2; %b = numShapeNew(%g); %b.w = 3; %b.x = 4; %b.w = \"\";"
+        "%c = numShapeNew(%g); %c.x = 5; %c.w = 6; return numShapeRead(%a, %b, %c);",
+        "2|4|5 2|4|5" },
+      { "%a = numShapeNew(%g); %a.x = 1; %a.y = 2; %r = numShapeText(%a); %a.x = \"\";"
+        "return %r @ \"|\" @ numShapeText(%a) @ \"|\" @ numShapeNumber(%a);",
+        "1||0" },
+      // Texts that are no numbers, and an object deleted with its twin made after it.
+      { "%a = numShapeNew(%g); %a.x = \"left\"; %b = numShapeNew(%g); %b.x = \"7 8\";"
+        "%c = numShapeNew(%g); %c.x = 9; return numShapeRead(%a, %b, %c);",
+        "left|7 8|9 0|7|9" },
+      { "%a = numShapeNew(%g); %a.x = 1; %r = numShapeText(%a); %a.delete(); %b = numShapeNew(%g); %b.x = 2;"
+        "return %r @ \"|\" @ numShapeText(%b) @ \"|\" @ isObject(%a);",
+        "1|2|0" },
+      // Stores through the site: each object keeps its own value.
+      { "%a = numShapeNew(%g); %a.x = 1; %b = numShapeNew(%g); %b.y = 0; %b.x = 10; %c = numShapeNew(%g); %c.x = 20;"
+        "return numShapeBump(%a) SPC numShapeBump(%b) SPC numShapeBump(%c) SPC numShapeBump(%a) SPC %b.y;",
+        "2 11 21 3 0" },
+   };
+   for (const ScriptCase& c : cases)
+   {
+      run(std::string("function numShapeCase(%g) {") + c.script + "}");
+      EXPECT_EQ(run("$numShapeGroup = new SimGroup(); $numShapeResult = numShapeCase($numShapeGroup);"
+                    "$numShapeGroup.delete(); return $numShapeResult;"),
+                c.expected)
+         << c.script;
+   }
+}
+
 TEST_F(InterpreterNumberTest, MethodCallsFollowPackagesActivatedAfterTheirFirstCall)
 {
    run("function NumPkgThing::value(%this) { return 1; }"

@@ -114,6 +114,38 @@ TEST(InterpreterStringStack, IntegerArgumentTextsAreWrittenWhenAskedFor)
       EXPECT_STREQ(argv[i + 1], expected[i]) << i;
 }
 
+// The arguments of the innermost frame are counted from that frame's own start at any depth, past
+// the growth of the frame records too, and those pushed outside any frame from the bottom.
+TEST(InterpreterStringStack, ArgumentsOfNestedFramesAndOutsideAny)
+{
+   StringStack stack;
+   stack.pushIntArgument(5);
+   stack.setText("loose");
+   stack.pushArgument();
+   constexpr U32 Depth = 2500; // past the frame records made at first
+   for (U32 depth = 1; depth <= Depth; depth++)
+   {
+      stack.pushFrame();
+      for (U32 i = 0; i < depth % 4; i++)
+         stack.pushIntArgument(S32(depth * 10 + i));
+   }
+   for (U32 depth = Depth; depth >= 1; depth--)
+   {
+      U32 count = 0;
+      const S64* numbers = stack.getArgumentNumbers(count);
+      ASSERT_EQ(count, depth % 4) << depth;
+      for (U32 i = 0; i < count; i++)
+         ASSERT_EQ(numbers[i], S64(depth * 10 + i)) << depth;
+      stack.popFrame();
+   }
+   U32 count = 0;
+   const S64* numbers = stack.getArgumentNumbers(count);
+   ASSERT_EQ(count, 2u);
+   EXPECT_EQ(numbers[0], 5);
+   EXPECT_EQ(numbers[1], StringStack::TextArgument);
+   EXPECT_STREQ(stack.getArgumentText(1), "loose");
+}
+
 TEST(InterpreterStringStack, JoinCompareAndCut)
 {
    StringStack stack;

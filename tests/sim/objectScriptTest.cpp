@@ -222,6 +222,35 @@ TEST_F(ObjectScriptTest, ClassNamesAndInternalNameLiveApartFromPlainObjects)
    runScript("ApartSource.delete(); ApartCopy.delete(); ApartPlain.delete();");
 }
 
+TEST_F(ObjectScriptTest, AClassChangedWhileLinkedUnlinksWhatWasLinked)
+{
+   // An object links its script class's namespace when it is added; whichever way its class
+   // changes afterwards, its deletion undoes that link, so the class can go under another class.
+   runScript("function RelinkFirst::who(%this) { return \"first\"; }"
+             "function RelinkSecond::who(%this) { return \"second\"; }"
+             "function RelinkSource::who(%this) { return \"source\"; }"
+             "function RelinkBase::who(%this) { return \"base\"; }");
+   const char* const changes[] = {
+      "%o.class = RelinkSecond;",
+      "%o.setFieldValue(class, RelinkSecond);",
+      "%o.setClassNamespace(RelinkSecond);",
+      "%o.class = \"\";",
+      "%o.superclass = RelinkBase;",
+   };
+   for (const char* change : changes)
+   {
+      ConsoleCapture capture;
+      runScript(std::string("function relinkCase() { %o = new ScriptObject() { class = RelinkFirst; }; %r = %o.who();") +
+                change +
+                "%r = %r SPC %o.who(); %o.delete();"
+                "%g = new ScriptGroup() { class = RelinkFirst; }; %r = %r SPC %g.who(); %g.delete();"
+                "return %r; }");
+      EXPECT_EQ(runScript("return relinkCase();"), "first first first") << change;
+      for (const std::string& line : capture.texts())
+         EXPECT_EQ(line.find("linkage"), std::string::npos) << change << ": " << line;
+   }
+}
+
 TEST_F(ObjectScriptTest, FieldWriteOnAnObjectDeletedByTheValue)
 {
    // The value expression deletes the object whose field is being written.
