@@ -545,6 +545,7 @@ private:
          step.targetOpcode = U16(at(second));
          step.drops = at(second + 3) == TextToNone;
          step.next = second + 3 + (step.drops ? 1 : 0);
+         step.textDead = topTextDeadFrom(step.next);
          return CopyVariable;
       }
       // The store word, which takes the number the load leaves for it.

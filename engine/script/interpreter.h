@@ -47,7 +47,10 @@ struct ArrayElementCache
       S32 index;
       U32 arrayNameLength;
    };
-   static constexpr U32 Size = 4096;
+   /// Room for every element of an array of some tens of thousands (a heap's or a map's): an
+   /// array larger than the cache takes turns with itself for entries, and each element it loses
+   /// is looked up again by its name.
+   static constexpr U32 Size = 32768;
    Entry entries[Size];
 
    // Always inlined: the dispatch loop is too large for the compiler to inline these by itself.

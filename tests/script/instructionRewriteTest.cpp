@@ -553,3 +553,45 @@ TEST_F(InstructionRewriteTest, UpdatesLoopStepsCopiesAndJumpsAnswerAsThePlainWor
 }
 
 } // namespace
+
+namespace
+{
+TEST_F(InstructionRewriteTest, HeapElementsAndCopiesOfVariablesAnswerAsThePlainWords)
+{
+   // A binary heap kept in global array elements: elements compared, copied into one another and
+   // stored through integer indexes and an index plus one, for values that are numbers, texts,
+   // fractions and -0. Elements reached by negative, six-digit, seven-digit and the largest
+   // indexes, elements that do not exist yet, hold texts or are deleted between two runs, and a
+   // copy of a variable whose text the function answers (it has no `return`) must answer as the
+   // plain words.
+   const char* const script =
+      "function rwHeapPush(%value) { %i = $rwH::size; $rwH::size = %i + 1;\n"
+      "   while (%i > 0) { %parent = (%i - 1) >> 1; if ($rwH::item[%parent] <= %value) break;\n"
+      "      $rwH::item[%i] = $rwH::item[%parent]; %i = %parent; }\n"
+      "   $rwH::item[%i] = %value; }\n"
+      "function rwHeapPop() { %top = $rwH::item[0]; %size = $rwH::size - 1; $rwH::size = %size; %last = $rwH::item[%size];\n"
+      "   %i = 0; while (1) { %child = %i * 2 + 1; if (%child >= %size) break;\n"
+      "      if (%child + 1 < %size && $rwH::item[%child + 1] < $rwH::item[%child]) %child++;\n"
+      "      if (%last <= $rwH::item[%child]) break; $rwH::item[%i] = $rwH::item[%child]; %i = %child; }\n"
+      "   $rwH::item[%i] = %last; return %top; }\n"
+      "function rwHeap(%values) { $rwH::size = 0; for (%k = 0; %k < getWordCount(%values); %k++) rwHeapPush(getWord(%values, %k));\n"
+      "   %r = \"\"; while ($rwH::size > 0) %r = %r SPC rwHeapPop(); return %r; }\n"
+      "function rwReach(%i) { $rwR[%i] = %i * 2; $rwR[%i + 1] = $rwR[%i]; %c = $rwR[%i - 1]; %d = %c;\n"
+      "   return $rwR[%i + 1] SPC %d SPC $rwR[%i] SPC ($rwR[%i + 1] < $rwR[%i - 1]); }\n"
+      "function rwLastCopy(%x) { %y = %x; }\n"
+      "function rwLoopCopy(%n) { %i = 0; while (%i < %n) { %j = %i + 1; %i = %j; } }\n";
+   const Answer cases[] = {
+      { "return rwHeap(\"5 3 9 1 7 2 8 2 0 6\");", " 0 1 2 2 3 5 6 7 8 9" },
+      { "return rwHeap(\"x 2.5 -1 1e6 -0 abc 0.5 3\");", " -1 -0 x abc 0.5 2.5 3 1e6" },
+      { "return rwHeap(\"4\") @ rwHeap(\"\") @ \"|\" @ $rwH::item[0] @ \"|\" @ $rwH::item[1];", " 4|4|1e6" },
+      { "deleteVariables(\"$rwR*\"); return rwReach(3) SPC rwReach(-5) SPC rwReach(0);", "6  6 0 -10  -10 1 0  0 0" },
+      { "$rwR[6] = \"t\"; $rwR[999998] = \"big\"; return rwReach(7) SPC rwReach(999999) SPC rwReach(1000000);",
+        "14 t 14 0 2e+06 big 2e+06 0 2e+06 2e+06 2e+06 0" },
+      { "deleteVariables(\"$rwR*\"); return rwReach(7) SPC rwReach(2147483647) SPC rwReach(\"t\");",
+        "14  14 0 4.29497e+09 4.29497e+09 4.29497e+09 0 0  0 0" },
+      { "return rwLastCopy(5) SPC rwLastCopy(\"text\") SPC rwLastCopy(2.5) SPC rwLoopCopy(4) SPC rwLoopCopy(0);",
+        "5 text 2.5 4 " },
+   };
+   expectPlainAnswersInBothForms(script, cases);
+}
+} // namespace
