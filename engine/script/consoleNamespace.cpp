@@ -433,6 +433,16 @@ bool Namespace::classLinkTo(Namespace* newParent)
                  printable(holder->parent->name), printable(newParent ? newParent->name : nullptr));
       return false;
    }
+   // A namespace linked under one of its own descendants (an object named after an ancestor of
+   // its class, say) would make the parent chain a loop, which every lookup then walks forever.
+   if (holder->parent != newParent)
+      for (Namespace* walk = newParent; walk; walk = walk->parent)
+         if (walk == holder || walk == this)
+         {
+            Con::error("Error: cannot link namespace %s under %s: it is already one of its parents.",
+                       printable(holder->name), printable(newParent->name));
+            return false;
+         }
    linkCount++;
    // Every object of a class links its namespace again; only the first link changes what a
    // lookup finds. Emptying every table on each link would make the next call of any global

@@ -122,6 +122,30 @@ TEST_F(NamespaceTest, ClassLinkageCannotChangeAndUnlinkNeedsTheSameParent)
    EXPECT_TRUE(c->classLinkTo(b));
 }
 
+// A link that would make a namespace its own ancestor is refused: the parent chain must stay a
+// line, or every lookup through it walks forever.
+TEST_F(NamespaceTest, ALinkThatWouldMakeALoopIsRefused)
+{
+   Namespace* root = Con::findNamespace("NsTestLoopRoot");
+   Namespace* middle = Con::findNamespace("NsTestLoopMiddle");
+   Namespace* leaf = Con::findNamespace("NsTestLoopLeaf");
+   ASSERT_TRUE(middle->classLinkTo(root));
+   ASSERT_TRUE(leaf->classLinkTo(middle));
+
+   ConsoleCapture capture;
+   EXPECT_FALSE(root->classLinkTo(leaf));
+   EXPECT_FALSE(root->classLinkTo(middle));
+   EXPECT_FALSE(leaf->classLinkTo(leaf));
+   ASSERT_EQ(capture.lines().size(), 3u);
+   EXPECT_EQ(capture.lines()[0].text,
+             "Error: cannot link namespace NsTestLoopRoot under NsTestLoopLeaf: it is already one of its parents.");
+   EXPECT_EQ(root->parent, nullptr);
+   EXPECT_EQ(leaf->lookup(StringTable->insert("nsTestLoopMissing")), nullptr);
+
+   EXPECT_TRUE(leaf->unlinkClass(middle));
+   EXPECT_TRUE(middle->unlinkClass(root));
+}
+
 // Every object of a class links the class namespace again; a link or unlink that leaves the
 // parent as it was must keep the lookup tables, or every object made or deleted costs the next
 // global call a rebuild of the global table.
