@@ -51,7 +51,9 @@ struct ArrayElementCache
    /// array larger than the cache takes turns with itself for entries, and each element it loses
    /// is looked up again by its name.
    static constexpr U32 Size = 32768;
-   Entry entries[Size];
+   /// Empty when an interpreter is made: memory a destroyed interpreter left could otherwise
+   /// answer for its freed variables.
+   Entry entries[Size]{};
 
    // Always inlined: the dispatch loop is too large for the compiler to inline these by itself.
    [[gnu::always_inline]] static U32 slotOf(const char* arrayName, S32 index)
