@@ -55,14 +55,14 @@ namespace Interp
       variable->assignText(in.strings.getText(), in.strings.getTextLength());
 }
 
-/// CopyVariable: `%y = %x;` with the source selected. A number whose text reads back as itself is
-/// stored as that number, a text as the same text, and the code position past the shape answered;
-/// anything else (a fraction, none) is left to the plain words from the text load on, whose
-/// position is answered. The top text is the value's, as the words leave it.
-[[gnu::always_inline]] inline U32 copyVariable(Interpreter& in, ColdRegisters& cold, const FusedStep& step, const CodeWord* code,
-                                               const VariableRegisters& variables)
+/// The copy both CopyVariable and CopySelectedVariable make of the selected variable into the
+/// shape's target: a number whose text reads back as itself is stored as that number, a text as
+/// the same text, and the top text is the value's, as the words leave it (none when no later
+/// word reads it). False, with nothing done, for anything else (a fraction, none).
+[[gnu::always_inline]] inline bool copySelectedInto(Interpreter& in, ColdRegisters& cold, const FusedStep& step,
+                                                    const CodeWord* code, const VariableRegisters& variables,
+                                                    const Variable* source)
 {
-   const Variable* const source = in.frames.currentVariable;
    S32 whole;
    if (wholeNumberOf(source, whole))
    {
@@ -89,9 +89,18 @@ namespace Interp
          variable->assignText(in.strings.getText(), in.strings.getTextLength());
    }
    else
-      return step.selectIp + 2;
-   cold.forgetRegisters(); // the second select's
-   return step.next;
+      return false;
+   cold.forgetRegisters(); // the target's select
+   return true;
+}
+
+/// CopyVariable: `%y = %x;` with the source selected, copied as copySelectedInto copies, and the
+/// code position past the shape answered; anything else is left to the plain words from the text
+/// load on, whose position is answered.
+[[gnu::always_inline]] inline U32 copyVariable(Interpreter& in, ColdRegisters& cold, const FusedStep& step, const CodeWord* code,
+                                               const VariableRegisters& variables)
+{
+   return copySelectedInto(in, cold, step, code, variables, in.frames.currentVariable) ? step.next : step.selectIp + 2;
 }
 
 /// CopySelectedVariable: `%y = <the selected variable>;` as copyVariable copies, the source
@@ -102,38 +111,10 @@ namespace Interp
                                                        const CodeWord* code, const VariableRegisters& variables, U32 ip)
 {
    const Variable* const source = in.frames.currentVariable;
-   S32 whole;
-   if (wholeNumberOf(source, whole))
-   {
-      if (!step.textDead)
-         in.strings.setInt(whole);
-      selectVariableAt(in, step.targetOpcode, step.target, code, variables);
-      if (Variable* const variable = in.frames.currentVariable)
-         variable->assignInt(whole);
-   }
-   else if (source && source->type == Variable::TypeInternalString && step.textDead)
-   {
-      // Straight from the source's text, which selecting another variable leaves where it is; a
-      // variable copied into itself keeps its text.
-      const char* const text = source->text();
-      selectVariableAt(in, step.targetOpcode, step.target, code, variables);
-      if (Variable* const variable = in.frames.currentVariable; variable && variable != source)
-         variable->assignText(text);
-   }
-   else if (source && source->type == Variable::TypeInternalString)
-   {
-      in.strings.setText(source->text());
-      selectVariableAt(in, step.targetOpcode, step.target, code, variables);
-      if (Variable* const variable = in.frames.currentVariable)
-         variable->assignText(in.strings.getText(), in.strings.getTextLength());
-   }
-   else
-   {
-      setTextOf(in, source);
-      return ip;
-   }
-   cold.forgetRegisters(); // the select's
-   return step.next;
+   if (copySelectedInto(in, cold, step, code, variables, source))
+      return step.next;
+   setTextOf(in, source);
+   return ip;
 }
 
 /// UpdateWithConstant and UpdateWithValue: the result stored into the variable the shape read,
