@@ -9,6 +9,7 @@
 
 #include "console/consoleInternal.h"
 #include "script/arithmeticOps.h"
+#include "script/compareBranchOps.h"
 #include "script/arrayElementStep.h"
 #include "script/interpreterRegisters.h"
 #include "script/stringStack.h"
@@ -143,9 +144,10 @@ struct IndexWord
 }
 
 /// The integers an element's index parts read as (`integerIndexOf`), and where the element is
-/// kept among those found before. A global array's element has no activation, so its entry's
-/// activation field tells an element named by one integer (0) from one named by two (the second
-/// plus one); the entries of a grid's neighbouring cells in a row lie side by side.
+/// kept among those found before: one named by a single integer as any global array's element
+/// is (`ArrayElementCache::find`), one named by two in the hashed entries. A global array's
+/// element has no activation, so there the entry's activation field holds the second integer
+/// plus one; the entries of a grid's neighbouring cells in a row lie side by side.
 struct NumberedElement
 {
    S32 first = 0;
@@ -158,10 +160,7 @@ struct NumberedElement
       if (!integerIndexOf(step.parts[0], variables, first))
          return false;
       if (step.partCount == 1)
-      {
-         slot = ArrayElementCache::slotOf(step.arrayName, first);
          return true;
-      }
       if (!integerIndexOf(step.parts[1], variables, second))
          return false;
       shape = U64(U32(second)) + 1;
@@ -170,6 +169,8 @@ struct NumberedElement
    }
    [[gnu::always_inline]] Variable* find(const ArrayElementCache& cache, const ElementStep& step) const
    {
+      if (step.partCount == 1)
+         return cache.find(step.arrayName, 0, first);
       const ArrayElementCache::Entry& entry = cache.entries[slot];
       return entry.arrayName == step.arrayName && entry.index == first && entry.activation == shape &&
                    entry.removals == gVariableRemovals
@@ -178,6 +179,8 @@ struct NumberedElement
    }
    void remember(ArrayElementCache& cache, const ElementStep& step, Variable* variable) const
    {
+      if (step.partCount == 1)
+         return cache.remember(step.arrayName, step.nameLength, 0, first, variable);
       cache.entries[slot] = { step.arrayName, variable, shape, gVariableRemovals, first, step.nameLength };
    }
    /// The index word of the element's name.
@@ -297,10 +300,40 @@ private:
    return true;
 }
 
+/// What wordsAfterElement answers when a value stack is full.
+constexpr U32 StackFull = ~0u;
+
+/// `$a[%i] = $a[%j];` with the source element selected: a number whose text reads back as
+/// itself is stored straight into the target element when that is among the elements found
+/// before, as the words from the source's text load to the store would leave it (the number's
+/// text the top one when a word reads it). Answers where the words go on; 0 when nothing was
+/// done, and the words run from the text load on.
+[[gnu::always_inline]] inline U32 copyNumberIntoElement(Interpreter& in, const ElementStep& step,
+                                                        const InstructionStream& rewritten,
+                                                        const VariableRegisters& variables, const Variable* source)
+{
+   S32 whole;
+   if (!wholeNumberOf(source, whole))
+      return 0;
+   const ElementStep& target = rewritten.elements[step.copyTarget - 1];
+   NumberedElement numbers;
+   if (!numbers.read(target, variables))
+      return 0;
+   Variable* const into = numbers.find(in.arrayElements, target);
+   if (!into)
+      return 0;
+   if (step.copyLeavesText)
+      setIntegerText(in, whole);
+   in.frames.currentVariable = into;
+   into->assignInt(whole);
+   return target.next + 2 + (target.drops ? 1 : 0);
+}
+
 /// The words an element's superinstruction takes on with it, with the element selected: its
-/// number pushed (and taken at once by the variable's operation after it), its value made ready
-/// for the store that copies it (`ElementStep::load`), or the value below stored into it
-/// (`ElementStep::store`). Answers the next code position; 0 when a value stack is full.
+/// number pushed (and taken at once by the superinstruction after it: a variable's operation, a
+/// compare and its jump), its value made ready for the store that copies it, or copied into the
+/// target element (`ElementStep::load`), or the value below stored into it
+/// (`ElementStep::store`). Answers the next code position; StackFull when a value stack is full.
 [[gnu::always_inline]] inline U32 wordsAfterElement(Interpreter& in, ColdRegisters& cold, const ElementStep& step,
                                                     const InstructionStream& rewritten, const CodeWord* code,
                                                     const VariableRegisters& variables, S64* intStack, F64* floatStack, U32& intTop, U32& floatTop)
@@ -312,7 +345,7 @@ private:
    if (step.load == Compiler::LoadVariableFloat)
    {
       if (++floatTop >= ValueStackSize) [[unlikely]]
-         return 0;
+         return StackFull;
       const F64 value = plain ? F64(element->floatValue) : F64(in.frames.getFloatVariable());
       if (step.operation)
       {
@@ -327,8 +360,29 @@ private:
          return step.next + 1;
       }
       const FusedStep& operand = rewritten.steps[step.operandStep - 1];
+      if (step.operandKind == CompareAndJump)
+      {
+         // The number is the compare's left operand, the value below it the right one.
+         floatTop--;
+         const bool holds = compareFloats(operand.operation, value, floatStack[floatTop & ValueStackMask]);
+         floatTop--;
+         if (holds != operand.jumpWhenTrue)
+            return operand.next;
+         if (operand.keepsAnswer)
+         {
+            if (++intTop >= ValueStackSize) [[unlikely]]
+               return StackFull;
+            intStack[intTop] = holds ? 1 : 0;
+         }
+         return operand.target;
+      }
       const Variable* const left = selectStepVariable(in, operand, code, variables);
       cold.forgetRegisters();
+      if (step.operandKind == CompareVariableAndJump)
+      {
+         floatTop--;
+         return branchAfter(operand, compareFloats(operand.operation, floatValueOf(left), value));
+      }
       floatStack[floatTop] = floatOperation(operand.operation, floatValueOf(left), value);
       return operand.next;
    }
@@ -337,12 +391,17 @@ private:
       if (step.load == Compiler::LoadVariableInt)
       {
          if (++intTop >= ValueStackSize) [[unlikely]]
-            return 0;
+            return StackFull;
          intStack[intTop] = plain ? S64(element->intValue) : S64(in.frames.getIntVariable());
          return step.next + 1;
       }
       if (step.load == Compiler::LoadVariableText)
+      {
+         if (step.copyTarget)
+            if (const U32 after = copyNumberIntoElement(in, step, rewritten, variables, element))
+               return after;
          return loadNumberForStore(in, cold, element, step.storeIp) ? step.next + 1 : step.next;
+      }
       return step.next;
    }
    if (step.store == Compiler::StoreVariableInt)
@@ -398,9 +457,9 @@ private:
    U64 activation;
    const bool named = prefixed && same == keptLength && arrayActivation(in, arrayName, activation);
    if (named)
-      if (const ArrayElementCache::Entry* const element = in.arrayElements.find(arrayName, activation, index))
+      if (Variable* const element = in.arrayElements.find(arrayName, activation, index))
       {
-         in.frames.currentVariable = element->variable;
+         in.frames.currentVariable = element;
          return;
       }
    const char* const text = in.strings.getText();
@@ -431,9 +490,9 @@ private:
          r.arrayName = nullptr;
          const U32 length = nameLength + formatS32(name + nameLength, index);
          in.strings.setTextLength(length);
-         if (const ArrayElementCache::Entry* const found = in.arrayElements.find(arrayName, activation, index))
+         if (Variable* const found = in.arrayElements.find(arrayName, activation, index))
          {
-            in.frames.currentVariable = found->variable;
+            in.frames.currentVariable = found;
             return;
          }
          in.frames.selectElement(name, length, arrayName, nameLength, create);
@@ -465,10 +524,10 @@ private:
    {
       in.strings.rewind();
       if (ElementKeys::load(in.strings.getText(), nameLength) == ElementKeys::load(arrayName, nameLength))
-         if (const ArrayElementCache::Entry* const found = in.arrayElements.find(arrayName, activation, index))
+         if (Variable* const found = in.arrayElements.find(arrayName, activation, index))
          {
             r.arrayName = nullptr;
-            in.frames.currentVariable = found->variable;
+            in.frames.currentVariable = found;
             return;
          }
       in.strings.advance();
@@ -526,13 +585,13 @@ private:
    U64 activation;
    const bool remembered = integerIndex && arrayActivation(in, identifier, activation);
    if (remembered)
-      if (const ArrayElementCache::Entry* const element = in.arrayElements.find(identifier, activation, whole))
+      if (Variable* const element = in.arrayElements.find(identifier, activation, whole))
       {
-         const U32 baseLength = element->arrayNameLength;
+         const U32 baseLength = U32(step.intConstant);
          char* const name = in.strings.getReturnBuffer(baseLength + 32);
          std::memcpy(name, identifier, baseLength);
          in.strings.setTextLength(baseLength + formatS32(name + baseLength, whole));
-         in.frames.currentVariable = element->variable;
+         in.frames.currentVariable = element;
          return step.next;
       }
    const U32 baseLength = U32(step.intConstant);

@@ -66,10 +66,15 @@ struct ElementStep
    U32 store = 0;
    /// The value's drop (IntToNone, FloatToNone, TextToNone) follows the store.
    bool drops = false;
-   /// For a number's load: when the words after it are a FloatOperationWithVariable
-   /// (`%sum + $a[%i]`), that superinstruction's record in `InstructionStream::steps` plus one,
-   /// and the operation runs in the same step; 0 otherwise.
+   /// For a number's load: when the words after it are a superinstruction that takes the number
+   /// at once (`operandKind`), that superinstruction's record in `InstructionStream::steps` plus
+   /// one, and it runs in the same step; 0 otherwise.
    U32 operandStep = 0;
+   /// The superinstruction of `operandStep`: FloatOperationWithVariable (`%sum + $a[%i]`),
+   /// CompareAndJump (the number compared with the value below it and the jump on the answer:
+   /// `if ($a[%i] <= %v)`, `$a[%i + 1] < $a[%i]`) or CompareVariableAndJump (a variable compared
+   /// with the number: `if (%v <= $a[%i])`).
+   U32 operandKind = 0;
    /// For a number's load without such a record: Add to Divide when that plain word comes next,
    /// the element's number its left operand and the value below it the right one
    /// (`$a[%i - 1] + $a[%i + 1]`); 0 otherwise.
@@ -78,6 +83,13 @@ struct ElementStep
    /// `$a[%i] = $a[%j];`). A number whose text reads back as itself reaches it as that number
    /// (`ColdRegisters::integerStoreIp`), not through its text.
    U32 storeIp = 0;
+   /// When that store's target is another global array element named by numbers (`$a[%i] =
+   /// $a[%j];`): its record in `InstructionStream::elements` plus one. A number is then copied
+   /// into it in the same step when the target is among the elements found before; 0 otherwise.
+   U32 copyTarget = 0;
+   /// Whether a word reads the top text after such a copy, which then leaves the number's text
+   /// there as the plain words do.
+   bool copyLeavesText = true;
    /// The name again, NUL-padded to whole words, for a name of up to `PaddedNameSize` bytes: it
    /// is copied to the top a word at a time.
    static constexpr U32 PaddedNameSize = 32;

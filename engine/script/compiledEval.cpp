@@ -508,7 +508,7 @@ resume:
          FORGET_REGISTERS();
          ip = ArrayElementOps::wordsAfterElement(in, *cold, step, cold->block->rewritten, code, cold->variables,
                                                   in.intStack, in.floatStack, iTop, fTop);
-         if (!ip) [[unlikely]]
+         if (ip == ArrayElementOps::StackFull) [[unlikely]]
          {
             ip = step.next + 1;
             goto valueStackOverflow;

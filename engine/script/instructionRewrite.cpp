@@ -126,6 +126,7 @@ public:
          {
             step.load = LoadVariableText;
             step.storeIp = storeIp;
+            step.copyLeavesText = !topTextDeadFrom(storeIp + 1 + (at(storeIp + 1) == TextToNone ? 1 : 0));
          }
       }
       else if (at(step.next) == StoreVariableInt || at(step.next) == StoreVariableFloat)
@@ -959,15 +960,30 @@ void CodeBlock::rewriteInstructions()
       ip += 1 + U32(operands);
    }
    threadJumps(code, codeSize, rewritten);
-   // An element's float taken at once as the right operand of a variable's operation: the
-   // element's step runs that superinstruction's record too.
+   // An element's float taken at once by the superinstruction after it (a variable's operation
+   // with it, a compare and a jump), or its value stored into another element: the element's
+   // step runs that superinstruction's record, or the other element's, too.
    for (ElementStep& element : rewritten.elements)
    {
       const U32 after = element.next + 1;
-      if (element.load == LoadVariableFloat && after < codeSize && U32(rewritten.words[after]) == FloatOperationWithVariable)
+      const U32 super = after < codeSize ? U32(rewritten.words[after]) : 0;
+      if (element.load == LoadVariableFloat &&
+          (super == FloatOperationWithVariable || super == CompareAndJump || super == CompareVariableAndJump))
+      {
          element.operandStep = U32(rewritten.words[after] >> 32) + 1;
+         element.operandKind = super;
+      }
       else if (element.load == LoadVariableFloat && after < codeSize && U32(code[after]) >= Add &&
                U32(code[after]) <= Divide)
          element.operation = U32(code[after]);
+      // `$a[%i] = $a[%j];`: LoadVariableText; AdvanceText; then the target's words.
+      const U32 target = element.next + 2;
+      if (element.load == LoadVariableText && target < codeSize && U32(rewritten.words[target]) == SelectArrayElement)
+      {
+         const size_t index = size_t(rewritten.words[target] >> 32);
+         const ElementStep& into = rewritten.elements[index];
+         if (into.store == StoreVariableText && !into.leavesName && into.next + 1 == element.storeIp)
+            element.copyTarget = U32(index) + 1;
+      }
    }
 }

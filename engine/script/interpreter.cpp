@@ -7,9 +7,64 @@
 #include "platform/platformAssert.h"
 #include "script/activation.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
 namespace Interp
 {
 Interpreter* Interpreter::sRunning = nullptr;
+
+ArrayElementCache::~ArrayElementCache()
+{
+   for (NumberedArray& array : numbered)
+      std::free(array.items);
+}
+
+bool ArrayElementCache::rememberNumbered(const char* arrayName, S32 index, Variable* variable)
+{
+   NumberedArray& array = numbered[numberedSlotOf(arrayName)];
+   if (array.name != arrayName)
+   {
+      // The first array to come keeps the place; another one that hashes there takes the
+      // hashed entries, so two arrays never take turns clearing each other.
+      if (array.name)
+         return false;
+      array.name = arrayName;
+      array.removals = gVariableRemovals;
+   }
+   if (array.removals != gVariableRemovals)
+   {
+      // A variable has been removed since: any item may point at it.
+      if (array.items)
+         std::memset(array.items, 0, size_t(array.size) * sizeof(Variable*));
+      array.filled = 0;
+      array.removals = gVariableRemovals;
+   }
+   if (index < 0)
+      return false;
+   if (U32(index) >= array.size)
+   {
+      // Grows while at least one item in eight would hold an element: memory stays in
+      // proportion to the elements found, whatever indexes a script names.
+      constexpr U32 SmallestSize = 1024;
+      if (U32(index) >= MostNumberedItems || U32(index) >= std::max(SmallestSize, 8 * (array.filled + 1)))
+         return false;
+      U32 size = std::max(SmallestSize, array.size);
+      while (size <= U32(index))
+         size *= 2;
+      auto* const items = static_cast<Variable**>(std::realloc(array.items, size_t(size) * sizeof(Variable*)));
+      if (!items)
+         return false;
+      std::memset(items + array.size, 0, size_t(size - array.size) * sizeof(Variable*));
+      array.items = items;
+      array.size = size;
+   }
+   if (!array.items[index])
+      array.filled++;
+   array.items[index] = variable;
+   return true;
+}
 
 Interpreter::Interpreter() = default;
 

@@ -36,6 +36,13 @@ constexpr U32 ComponentTextLimit = 1024;
 /// stays valid while no variable has been removed (`gVariableRemovals`): variables do not move
 /// while they exist, a returning call's frame goes with its activation, and a lost entry is only
 /// a slower look-up.
+///
+/// A global array's elements named by integers from 0 up (a heap, a list, a table of cells) are
+/// kept apart, in an array of their own indexed by the number (`NumberedArray`): a pointer per
+/// element instead of a 40-byte entry, found without comparing the array's name and index. A
+/// heap of 20,000 elements then reads 160 KB of them instead of 800 KB, which the core's own
+/// cache holds. Other elements (negative or far-flung indexes, local arrays, arrays beyond the
+/// first ones) take the hashed entries.
 struct ArrayElementCache
 {
    struct Entry
@@ -55,6 +62,29 @@ struct ArrayElementCache
    /// answer for its freed variables.
    Entry entries[Size]{};
 
+   /// The elements of one global array found before, by index (null: not found yet). The whole
+   /// array is forgotten at once when a variable has been removed since it was filled.
+   struct NumberedArray
+   {
+      const char* name;
+      Variable** items;
+      U64 removals;
+      U32 size;
+      /// Items that hold an element: the array grows only while it stays this dense, so an
+      /// element of a huge index costs no memory in proportion to it.
+      U32 filled;
+   };
+   /// Arrays kept so, each in the place its name's pointer hashes to, first come first kept.
+   static constexpr U32 NumberedArrays = 256;
+   /// The largest number of items of one array (indexes from 0 to 2^24 - 1).
+   static constexpr U32 MostNumberedItems = 1u << 24;
+   NumberedArray numbered[NumberedArrays]{};
+
+   ArrayElementCache() = default;
+   ~ArrayElementCache();
+   ArrayElementCache(const ArrayElementCache&) = delete;
+   ArrayElementCache& operator=(const ArrayElementCache&) = delete;
+
    // Always inlined: the dispatch loop is too large for the compiler to inline these by itself.
    [[gnu::always_inline]] static U32 slotOf(const char* arrayName, S32 index)
    {
@@ -62,18 +92,39 @@ struct ArrayElementCache
       const U32 base = U32(reinterpret_cast<uintptr_t>(arrayName) >> 4) * 0x9E3779B1u;
       return (base + U32(index)) & (Size - 1);
    }
-   [[gnu::always_inline]] const Entry* find(const char* arrayName, U64 activation, S32 index) const
+   [[gnu::always_inline]] static U32 numberedSlotOf(const char* arrayName)
    {
+      return (U32(reinterpret_cast<uintptr_t>(arrayName) >> 4) * 0x9E3779B1u) >> 24;
+   }
+   static_assert(NumberedArrays == 1u << 8, "numberedSlotOf keeps the hash's top 8 bits");
+   /// The global array's element of index kept by number; null when it is not kept so.
+   [[gnu::always_inline]] Variable* findNumbered(const char* arrayName, S32 index) const
+   {
+      const NumberedArray& array = numbered[numberedSlotOf(arrayName)];
+      return array.name == arrayName && U32(index) < array.size && array.removals == gVariableRemovals
+                ? array.items[index]
+                : nullptr;
+   }
+   [[gnu::always_inline]] Variable* find(const char* arrayName, U64 activation, S32 index) const
+   {
+      if (activation == 0)
+         if (Variable* const kept = findNumbered(arrayName, index))
+            return kept;
       const Entry& entry = entries[slotOf(arrayName, index)];
       return entry.arrayName == arrayName && entry.index == index && entry.activation == activation &&
                    entry.removals == gVariableRemovals
-                ? &entry
+                ? entry.variable
                 : nullptr;
    }
    void remember(const char* arrayName, U32 arrayNameLength, U64 activation, S32 index, Variable* variable)
    {
+      if (activation == 0 && rememberNumbered(arrayName, index, variable))
+         return;
       entries[slotOf(arrayName, index)] = {arrayName, variable, activation, gVariableRemovals, index, arrayNameLength};
    }
+   /// Keeps a global array's element by its index; false when the array or the index is not one
+   /// kept so (another array holds its place, the index is negative or too far out, memory).
+   [[gnu::noinline]] bool rememberNumbered(const char* arrayName, S32 index, Variable* variable);
 };
 
 /// One interpreter: everything script keeps across instructions and activations. It owns the

@@ -594,4 +594,47 @@ TEST_F(InstructionRewriteTest, HeapElementsAndCopiesOfVariablesAnswerAsThePlainW
    };
    expectPlainAnswersInBothForms(script, cases);
 }
+
+// Elements named by one integer compared where they lie (with the value below, with a variable,
+// two elements with each other under `&&`) and copied into one another: each answers as the plain
+// words for elements that do not exist yet, hold texts, fractions or -0, are deleted or made by
+// another function between two runs of a step, sit at negative, sparse and huge indexes (past
+// the largest index kept by number), and for arrays enough to share their places in the cache.
+TEST_F(InstructionRewriteTest, ElementsComparedAndCopiedInPlaceAnswerAsThePlainWords)
+{
+   const char* const script =
+      "function rwAbove(%i, %v) { if ($rwN[%i] <= %v) return \"le\"; return \"gt\"; }\n"
+      "function rwBelow(%i, %v) { if (%v <= $rwN[%i]) return \"le\"; return \"gt\"; }\n"
+      "function rwFalls(%i) { %r = $rwN[%i + 1] < $rwN[%i] && %i >= 0; %s = %i >= 0 && $rwN[%i + 1] < $rwN[%i];\n"
+      "   return %r @ %s; }\n"
+      "function rwCompares(%i, %v) { return rwAbove(%i, %v) @ rwBelow(%i, %v) @ rwFalls(%i) @ rwFalls(%i - 1); }\n"
+      "function rwCopy(%i, %j) { $rwN[%i] = $rwN[%j]; }\n"
+      "function rwCopyRead(%i, %j) { $rwN[%i] = $rwN[%j]; %t = \"\"; return $rwN[%i] @ \"|\" @ rwCopy(%j, %i); }\n"
+      "function rwSet(%i, %v) { $rwN[%i] = %v; }\n"
+      "function rwFill(%n) { for (%i = 0; %i < %n; %i++) $rwN[%i] = %n - %i; }\n"
+      "function rwShift(%n) { for (%i = 1; %i < %n; %i++) $rwN[%i - 1] = $rwN[%i]; return $rwN[0] SPC $rwN[%n - 2]; }\n"
+      "function rwMany(%arrays) { %t = \"\";\n"
+      "   for (%k = 0; %k < %arrays; %k++) eval(\"function rwM\" @ %k @ \"(%i, %v) { $rwM\" @ %k @ \"[%i] = %v;\"\n"
+      "      @ \" if ($rwM\" @ %k @ \"[%i] <= 1) return $rwM\" @ %k @ \"[%i] - 1; return $rwM\" @ %k @ \"[%i] + 10; }\");\n"
+      "   for (%k = 0; %k < %arrays; %k++) %t = %t @ call(\"rwM\" @ %k, %k % 5, %k % 4);\n"
+      "   return %t; }\n";
+   // Each array's function answers -1, 0, 12 and 13 in turn (its value 0 to 3).
+   std::string many;
+   for (int round = 0; round < 300 / 4; round++)
+      many += "-101213";
+   const std::string manyTwice = many + " " + many;
+   const Answer cases[] = {
+      { "deleteVariables(\"$rwN*\"); return rwCompares(0, 0) SPC rwCompares(3, -1) SPC rwCopyRead(1, 2);", "lele0000 gtle0000 |" },
+      { "rwFill(6); return rwCompares(2, 4) SPC rwCompares(2, 3) SPC rwCompares(5, 0.5) SPC rwShift(6) SPC rwCopyRead(0, 4);", "lele1111 gtle1111 gtle1111 5 1 1|1" },
+      { "rwSet(2, \"abc\"); rwSet(3, 2.5); rwSet(4, -1 * 0); return rwCompares(3, 2.5) SPC rwCompares(2, 0) SPC rwCompares(4, 0) SPC\n"
+        "   rwCopyRead(5, 2) SPC rwCopyRead(6, 3) SPC rwCopyRead(7, 4) SPC rwShift(9);", "lele1100 lele0011 lele0011 abc|abc 2.5|2.5 -0|-0 4 " },
+      { "rwFill(4); $rwA = rwCompares(1, 2); deleteVariables(\"$rwN*\"); $rwB = rwCompares(1, 2); rwSet(1, 1); rwSet(2, 0);\n"
+        "   return $rwA SPC $rwB SPC rwCompares(1, 2) SPC rwCopyRead(3, 1) SPC rwCopyRead(1, 9);", "gtle1111 legt0000 legt1100 1|1 |" },
+      { "rwSet(-1, 4); rwSet(999999, 3); rwSet(16777215, 2); rwSet(16777216, 1); rwSet(2147483647, 5);\n"
+        "   return rwCompares(-1, 3) SPC rwCompares(999999, 3) SPC rwCompares(16777215, 1) SPC rwCompares(16777216, 1) SPC\n"
+        "   rwCopyRead(-2, 999999) SPC rwCopyRead(16777216, -1) SPC rwCopyRead(5000, 16777215) SPC rwCompares(2147483646, 5);", "gtle0000 lele1100 gtle1100 lele1100 3|3 4|4 2|2 legt0000" },
+      { "return rwMany(300) SPC rwMany(300);", manyTwice.c_str() },
+   };
+   expectPlainAnswersInBothForms(script, cases);
+}
 } // namespace
