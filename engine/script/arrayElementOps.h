@@ -307,10 +307,11 @@ constexpr U32 StackFull = ~0u;
 /// itself is stored straight into the target element when that is among the elements found
 /// before, as the words from the source's text load to the store would leave it (the number's
 /// text the top one when a word reads it). Answers where the words go on; 0 when nothing was
-/// done, and the words run from the text load on.
-[[gnu::always_inline]] inline U32 copyNumberIntoElement(Interpreter& in, const ElementStep& step,
-                                                        const InstructionStream& rewritten,
-                                                        const VariableRegisters& variables, const Variable* source)
+/// done, and the words run from the text load on. Out of line: inlined, it took registers the
+/// rest of the dispatch loop wants, and the heap's other steps ran slower.
+[[gnu::noinline]] inline U32 copyNumberIntoElement(Interpreter& in, const ElementStep& step,
+                                                   const InstructionStream& rewritten,
+                                                   const VariableRegisters& variables, const Variable* source)
 {
    S32 whole;
    if (!wholeNumberOf(source, whole))
@@ -327,6 +328,24 @@ constexpr U32 StackFull = ~0u;
    in.frames.currentVariable = into;
    into->assignInt(whole);
    return target.next + 2 + (target.drops ? 1 : 0);
+}
+
+/// After an element's number and a variable's operation with it: the result made the left
+/// operand of the integer operation below it (IntOperationAfterTruncate), which takes its place
+/// (`top`), and that stored into a variable when the record names the store (StoreIntVariable,
+/// whose drop of the value the caller makes). Answers where the words go on.
+[[gnu::always_inline]] inline U32 truncateAndStore(Interpreter& in, const ElementStep& step,
+                                                   const InstructionStream& rewritten, const CodeWord* code,
+                                                   const VariableRegisters& variables, F64 result, S64& top)
+{
+   const FusedStep& truncate = rewritten.steps[step.truncateStep - 1];
+   top = intOperation(truncate.operation, truncateToS64(result), top);
+   if (!step.intStoreStep)
+      return truncate.next;
+   const FusedStep& store = rewritten.steps[step.intStoreStep - 1];
+   if (Variable* const target = selectStepVariable(in, store, code, variables))
+      target->assignInt(S32(top));
+   return store.next;
 }
 
 /// The words an element's superinstruction takes on with it, with the element selected: its
@@ -383,8 +402,16 @@ constexpr U32 StackFull = ~0u;
          floatTop--;
          return branchAfter(operand, compareFloats(operand.operation, floatValueOf(left), value));
       }
-      floatStack[floatTop] = floatOperation(operand.operation, floatValueOf(left), value);
-      return operand.next;
+      const F64 result = floatOperation(operand.operation, floatValueOf(left), value);
+      if (!step.truncateStep)
+      {
+         floatStack[floatTop] = result;
+         return operand.next;
+      }
+      floatTop--;
+      const U32 after = truncateAndStore(in, step, rewritten, code, variables, result, intStack[intTop & ValueStackMask]);
+      intTop -= step.intStoreDrops;
+      return after;
    }
    if (!step.store)
    {

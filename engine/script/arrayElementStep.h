@@ -75,6 +75,14 @@ struct ElementStep
    /// `if ($a[%i] <= %v)`, `$a[%i + 1] < $a[%i]`) or CompareVariableAndJump (a variable compared
    /// with the number: `if (%v <= $a[%i])`).
    U32 operandKind = 0;
+   /// After a FloatOperationWithVariable, the records (plus one) of the IntOperationAfterTruncate
+   /// that takes its result as the left operand of a remainder or bit operation, and of the
+   /// StoreIntVariable that stores that (`%total = (%total + $a[%i]) % 1000003;`): they run in the
+   /// same step too; 0 when the words after are others.
+   U32 truncateStep = 0;
+   U32 intStoreStep = 0;
+   /// That store's drop of the value (IntToNone) follows it.
+   bool intStoreDrops = false;
    /// For a number's load without such a record: Add to Divide when that plain word comes next,
    /// the element's number its left operand and the value below it the right one
    /// (`$a[%i - 1] + $a[%i + 1]`); 0 otherwise.

@@ -972,6 +972,18 @@ void CodeBlock::rewriteInstructions()
       {
          element.operandStep = U32(rewritten.words[after] >> 32) + 1;
          element.operandKind = super;
+         const U32 truncate = rewritten.steps[element.operandStep - 1].next;
+         if (super == FloatOperationWithVariable && truncate < codeSize &&
+             U32(rewritten.words[truncate]) == IntOperationAfterTruncate)
+         {
+            element.truncateStep = U32(rewritten.words[truncate] >> 32) + 1;
+            const U32 store = rewritten.steps[element.truncateStep - 1].next;
+            if (store < codeSize && U32(rewritten.words[store]) == StoreIntVariable)
+            {
+               element.intStoreStep = U32(rewritten.words[store] >> 32) + 1;
+               element.intStoreDrops = rewritten.steps[element.intStoreStep - 1].drops;
+            }
+         }
       }
       else if (element.load == LoadVariableFloat && after < codeSize && U32(code[after]) >= Add &&
                U32(code[after]) <= Divide)

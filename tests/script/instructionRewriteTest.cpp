@@ -613,6 +613,10 @@ TEST_F(InstructionRewriteTest, ElementsComparedAndCopiedInPlaceAnswerAsThePlainW
       "function rwSet(%i, %v) { $rwN[%i] = %v; }\n"
       "function rwFill(%n) { for (%i = 0; %i < %n; %i++) $rwN[%i] = %n - %i; }\n"
       "function rwShift(%n) { for (%i = 1; %i < %n; %i++) $rwN[%i - 1] = $rwN[%i]; return $rwN[0] SPC $rwN[%n - 2]; }\n"
+      "function rwSums(%n, %m) { %t = 0; %u = 1; $rwT = 2; %w = 3;\n"
+      "   for (%i = 0; %i < %n; %i++) { %t = (%t + $rwN[%i]) % 1000003; %u = (%u * $rwN[%i]) % %m; $rwT = ($rwT - $rwN[%i]) | 0;\n"
+      "      %w = ((%w + $rwN[%i]) & 255) * 2; }\n"
+      "   return %t SPC %u SPC $rwT SPC %w; }\n"
       "function rwMany(%arrays) { %t = \"\";\n"
       "   for (%k = 0; %k < %arrays; %k++) eval(\"function rwM\" @ %k @ \"(%i, %v) { $rwM\" @ %k @ \"[%i] = %v;\"\n"
       "      @ \" if ($rwM\" @ %k @ \"[%i] <= 1) return $rwM\" @ %k @ \"[%i] - 1; return $rwM\" @ %k @ \"[%i] + 10; }\");\n"
@@ -625,11 +629,11 @@ TEST_F(InstructionRewriteTest, ElementsComparedAndCopiedInPlaceAnswerAsThePlainW
    const std::string manyTwice = many + " " + many;
    const Answer cases[] = {
       { "deleteVariables(\"$rwN*\"); return rwCompares(0, 0) SPC rwCompares(3, -1) SPC rwCopyRead(1, 2);", "lele0000 gtle0000 |" },
-      { "rwFill(6); return rwCompares(2, 4) SPC rwCompares(2, 3) SPC rwCompares(5, 0.5) SPC rwShift(6) SPC rwCopyRead(0, 4);", "lele1111 gtle1111 gtle1111 5 1 1|1" },
+      { "rwFill(6); $rwN[7] = 3000000; return rwSums(8, 11) SPC rwCompares(2, 4) SPC rwCompares(2, 3) SPC rwCompares(5, 0.5) SPC rwShift(6) SPC rwCopyRead(0, 4);", "12 0 -3000019 136 lele1111 gtle1111 gtle1111 5 1 1|1" },
       { "rwSet(2, \"abc\"); rwSet(3, 2.5); rwSet(4, -1 * 0); return rwCompares(3, 2.5) SPC rwCompares(2, 0) SPC rwCompares(4, 0) SPC\n"
-        "   rwCopyRead(5, 2) SPC rwCopyRead(6, 3) SPC rwCopyRead(7, 4) SPC rwShift(9);", "lele1100 lele0011 lele0011 abc|abc 2.5|2.5 -0|-0 4 " },
+        "   rwCopyRead(5, 2) SPC rwCopyRead(6, 3) SPC rwCopyRead(7, 4) SPC rwShift(9) SPC rwSums(9, 7) SPC rwSums(9, 0) SPC rwSums(9, -2.5);", "lele1100 lele0011 lele0011 abc|abc 2.5|2.5 -0|-0 4  8 0 -6 288 8 0 -6 288 8 0 -6 288" },
       { "rwFill(4); $rwA = rwCompares(1, 2); deleteVariables(\"$rwN*\"); $rwB = rwCompares(1, 2); rwSet(1, 1); rwSet(2, 0);\n"
-        "   return $rwA SPC $rwB SPC rwCompares(1, 2) SPC rwCopyRead(3, 1) SPC rwCopyRead(1, 9);", "gtle1111 legt0000 legt1100 1|1 |" },
+        "   return $rwA SPC $rwB SPC rwCompares(1, 2) SPC rwCopyRead(3, 1) SPC rwCopyRead(1, 9) SPC rwSums(4, 3) SPC rwSums(12, 5);", "gtle1111 legt0000 legt1100 1|1 | 1 0 1 50 1 0 1 0" },
       { "rwSet(-1, 4); rwSet(999999, 3); rwSet(16777215, 2); rwSet(16777216, 1); rwSet(2147483647, 5);\n"
         "   return rwCompares(-1, 3) SPC rwCompares(999999, 3) SPC rwCompares(16777215, 1) SPC rwCompares(16777216, 1) SPC\n"
         "   rwCopyRead(-2, 999999) SPC rwCopyRead(16777216, -1) SPC rwCopyRead(5000, 16777215) SPC rwCompares(2147483646, 5);", "gtle0000 lele1100 gtle1100 lele1100 3|3 4|4 2|2 legt0000" },
