@@ -10,7 +10,13 @@
 /// `l % r`; x % 0 and x % -1 are 0 (the latter would trap for the most negative value).
 [[gnu::always_inline]] inline S64 moduloOf(S64 l, S64 r)
 {
-   return (r == 0 || r == -1) ? 0 : l % r;
+   if (r == 0 || r == -1)
+      return 0;
+   // Script numbers are nearly always within 32 bits, where the processor divides several times
+   // faster than in 64 (`%i % 5`, a hash's `% 1000003` in a loop).
+   if (l == S32(l) && r == S32(r)) [[likely]]
+      return S32(l) % S32(r);
+   return l % r;
 }
 
 /// `value >> count` by the low 8 bits of the count; 64 or more fills with the sign. The shift works

@@ -217,6 +217,8 @@ TEST_F(InstructionRewriteTest, OperandsTestsTextsAndFieldStoresAnswerAsThePlainW
       "function rwRemainders(%a, %b) { %z = 0;\n"
       "   return ((%a + %b) % 7) SPC ((%a - 10) % 3) SPC ((%a * 1) % 0) SPC ((%a * 1e30) % 5) SPC\n"
       "      ((%z / %z) % 5) SPC ((%a + 0.5) | 0) SPC ((%b * 2) & 255) SPC ((%a + 1) ^ 3) SPC ((%a * 1) % -1); }\n"
+      "function rwMod(%a) { return (%a % 3) SPC (-%a % 3) SPC (%a % -3) SPC ((%a * 4294967296) % 5) SPC\n"
+      "   (7 % (%a * 4294967296)) SPC ((%a * -4294967296) % 5) SPC ((%a * 4294967296 + 1) % (%a * 2147483648)); }\n"
       "function rwTexts() { %s = \"abc\"; $rwText = \"k\"; %e = \"\"; %l = \"a longer text than a record keeps\";\n"
       "   %a = %b = \"t\"; %n = 5; %n = \"n\"; return %s @ $rwText @ %e @ %l @ %a @ %b @ %n; }\n"
       "function rwLastText() { %s = \"xyz\"; }\n"
@@ -245,6 +247,7 @@ TEST_F(InstructionRewriteTest, OperandsTestsTextsAndFieldStoresAnswerAsThePlainW
       { "return rwTests(\"abc\", \"\");", " 0110small 0111" },
       { "return rwRemainders(9, 4);", "6 -1 0 2 0 9 8 9 0" },
       { "return rwRemainders(-9.75, 0.5);", "-2 -1 0 -3 0 -9 1 -5 0" },
+      { "return rwMod(7) SPC rwMod(-7);", "1 -1 1 2 7 -2 1 -1 1 -1 -2 7 2 -2147483647" },
       { "return rwResults(7, 2) SPC rwResults(\"x\", 1.5);", "14 5 5 1 1 3.5 8 8 9 0 -1.5 -1.5 0 1 0 1 1 1.5" },
       { "return rwCopies(5) SPC rwCopies(2.5) SPC rwCopies(\"txt\");", "5|5|5|5|5||16 2.5|2.5|2.5|2.5|2.5||13.5 txt|txt|txt|txt|txt||11" },
       { "return rwCopies(-1 * 0) SPC rwCopies(1000000 * 1) SPC rwCopies(\"a longer text than a record keeps\");",
