@@ -338,13 +338,26 @@ constexpr U32 StackFull = ~0u;
                                                    const InstructionStream& rewritten, const CodeWord* code,
                                                    const VariableRegisters& variables, F64 result, S64& top)
 {
+   // The usual cases of truncateToS64 and Variable::assignInt written out: the loop is too large
+   // for the compiler to inline them by itself.
    const FusedStep& truncate = rewritten.steps[step.truncateStep - 1];
-   top = intOperation(truncate.operation, truncateToS64(result), top);
+   const S64 left = result > -9223372036854775808.0 && result < 9223372036854775807.0 ? S64(result)
+                                                                                     : truncateToS64(result);
+   top = intOperation(truncate.operation, left, top);
    if (!step.intStoreStep)
       return truncate.next;
    const FusedStep& store = rewritten.steps[step.intStoreStep - 1];
    if (Variable* const target = selectStepVariable(in, store, code, variables))
-      target->assignInt(S32(top));
+   {
+      if (target->isBound() || target->bufferLength > Variable::KeptTextBufferSize) [[unlikely]]
+         target->assignInt(S32(top));
+      else
+      {
+         target->intValue = S32(top);
+         target->floatValue = F32(S32(top));
+         target->type = Variable::TypeInternalInt;
+      }
+   }
    return store.next;
 }
 
