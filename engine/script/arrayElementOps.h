@@ -170,7 +170,11 @@ struct NumberedElement
    [[gnu::always_inline]] Variable* find(const ArrayElementCache& cache, const ElementStep& step) const
    {
       if (step.partCount == 1)
-         return cache.find(step.arrayName, 0, first);
+      {
+         if (Variable* const kept = cache.findNumbered(step.arrayName, first))
+            return kept;
+         return cache.findHashed(step.arrayName, 0, first);
+      }
       const ArrayElementCache::Entry& entry = cache.entries[slot];
       return entry.arrayName == step.arrayName && entry.index == first && entry.activation == shape &&
                    entry.removals == gVariableRemovals

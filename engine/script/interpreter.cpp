@@ -15,10 +15,13 @@ namespace Interp
 {
 Interpreter* Interpreter::sRunning = nullptr;
 
+ArrayElementCache::ArrayElementCache() : numbered(new NumberedArray[NumberedArrays]{}) {}
+
 ArrayElementCache::~ArrayElementCache()
 {
-   for (NumberedArray& array : numbered)
-      std::free(array.items);
+   for (U32 i = 0; i < NumberedArrays; i++)
+      std::free(numbered[i].items);
+   delete[] numbered;
 }
 
 bool ArrayElementCache::rememberNumbered(const char* arrayName, S32 index, Variable* variable)

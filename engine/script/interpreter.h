@@ -78,9 +78,11 @@ struct ArrayElementCache
    static constexpr U32 NumberedArrays = 256;
    /// The largest number of items of one array (indexes from 0 to 2^24 - 1).
    static constexpr U32 MostNumberedItems = 1u << 24;
-   NumberedArray numbered[NumberedArrays]{};
+   /// Made with the cache (see the constructor): the room stays out of the interpreter's own
+   /// record, whose members after this one keep their places.
+   NumberedArray* numbered;
 
-   ArrayElementCache() = default;
+   ArrayElementCache();
    ~ArrayElementCache();
    ArrayElementCache(const ArrayElementCache&) = delete;
    ArrayElementCache& operator=(const ArrayElementCache&) = delete;
@@ -105,11 +107,18 @@ struct ArrayElementCache
                 ? array.items[index]
                 : nullptr;
    }
-   [[gnu::always_inline]] Variable* find(const char* arrayName, U64 activation, S32 index) const
+   /// Out of line: the dispatch loop inlines the look-up of the element superinstruction
+   /// (`findNumbered`, then `findHashed`) alone; the others inlined both and took registers the
+   /// rest of the loop wants.
+   [[gnu::noinline]] Variable* find(const char* arrayName, U64 activation, S32 index) const
    {
       if (activation == 0)
          if (Variable* const kept = findNumbered(arrayName, index))
             return kept;
+      return findHashed(arrayName, activation, index);
+   }
+   [[gnu::always_inline]] Variable* findHashed(const char* arrayName, U64 activation, S32 index) const
+   {
       const Entry& entry = entries[slotOf(arrayName, index)];
       return entry.arrayName == arrayName && entry.index == index && entry.activation == activation &&
                    entry.removals == gVariableRemovals
