@@ -36,11 +36,23 @@ bool ArrayElementCache::rememberNumbered(const char* arrayName, S32 index, Varia
       array.name = arrayName;
       array.removals = gVariableRemovals;
    }
+   constexpr U32 SmallestSize = 1024;
    if (array.removals != gVariableRemovals)
    {
-      // A variable has been removed since: any item may point at it.
-      if (array.items)
-         std::memset(array.items, 0, size_t(array.size) * sizeof(Variable*));
+      // A variable has been removed since: any item may point at it. A big array is let go
+      // rather than cleared, so that a script removing variables all the time pays nothing in
+      // proportion to it; it grows again as its elements are found.
+      if (array.size <= SmallestSize)
+      {
+         if (array.items)
+            std::memset(array.items, 0, size_t(array.size) * sizeof(Variable*));
+      }
+      else
+      {
+         std::free(array.items);
+         array.items = nullptr;
+         array.size = 0;
+      }
       array.filled = 0;
       array.removals = gVariableRemovals;
    }
@@ -48,10 +60,10 @@ bool ArrayElementCache::rememberNumbered(const char* arrayName, S32 index, Varia
       return false;
    if (U32(index) >= array.size)
    {
-      // Grows while at least one item in eight would hold an element: memory stays in
-      // proportion to the elements found, whatever indexes a script names.
-      constexpr U32 SmallestSize = 1024;
-      if (U32(index) >= MostNumberedItems || U32(index) >= std::max(SmallestSize, 8 * (array.filled + 1)))
+      // Grows while at least one item in four would hold an element: memory stays in
+      // proportion to the elements found (a pointer for each is 8 bytes beside an element's 48),
+      // whatever indexes a script names.
+      if (U32(index) >= MostNumberedItems || U32(index) >= std::max(SmallestSize, 4 * (array.filled + 1)))
          return false;
       U32 size = std::max(SmallestSize, array.size);
       while (size <= U32(index))

@@ -640,6 +640,8 @@ TEST_F(InstructionRewriteTest, ElementsComparedAndCopiedInPlaceAnswerAsThePlainW
       { "rwSet(-1, 4); rwSet(999999, 3); rwSet(16777215, 2); rwSet(16777216, 1); rwSet(2147483647, 5);\n"
         "   return rwCompares(-1, 3) SPC rwCompares(999999, 3) SPC rwCompares(16777215, 1) SPC rwCompares(16777216, 1) SPC\n"
         "   rwCopyRead(-2, 999999) SPC rwCopyRead(16777216, -1) SPC rwCopyRead(5000, 16777215) SPC rwCompares(2147483646, 5);", "gtle0000 lele1100 gtle1100 lele1100 3|3 4|4 2|2 legt0000" },
+      { "rwFill(3000); $rwA = rwShift(3000) SPC rwCompares(1500, 1000); deleteVariables(\"$rwN*\"); rwFill(2500);\n"
+        "   return $rwA SPC rwShift(2500) SPC rwCompares(1500, 1000) SPC rwSums(2500, 1000);", "2999 1 gtle1111 2499 1 legt1111 123742 0 -3123749 6" },
       { "return rwMany(300) SPC rwMany(300);", manyTwice.c_str() },
    };
    expectPlainAnswersInBothForms(script, cases);
