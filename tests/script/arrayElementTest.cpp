@@ -1,5 +1,6 @@
 // Elements of global arrays: kept in their own table by array name and index, without interning
-// their names, yet still the very variables that every other spelling of their names reaches.
+// their names, yet still the very variables that every other spelling of their names reaches; and
+// the interpreter's cache of the elements found before, which answers none that has gone.
 
 #include "console/console.h"
 #include "console/consoleInternal.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -372,4 +374,60 @@ TEST_F(ArrayElementTest, ElementsOfEveryIndexShapeAnswerAlike)
         "0136" },
    };
    expectAnswersInBothForms(cases, "aeShapes");
+}
+
+// The cache of elements found before keeps a global array's elements by index only while the
+// array stays dense and while no variable has been removed, and leaves a place that another array
+// holds to the hashed entries: a huge or negative index costs no memory in proportion to it, two
+// arrays of one place do not clear each other, and no removed variable is answered.
+TEST(ArrayElementCacheTest, NumberedArraysStayDenseAndForgetEveryElementWhenAVariableGoes)
+{
+   using Interp::ArrayElementCache;
+   const auto cache = std::make_unique<ArrayElementCache>();
+   // The cache never reads the variables it keeps: distinct addresses stand for them.
+   const auto element = [](U32 n) { return reinterpret_cast<Variable*>(uintptr_t(0x10000) + 64 * uintptr_t(n)); };
+   static char names[64 * 1024];
+   const char* const heap = names;
+   const char* other = nullptr;
+   for (size_t at = 16; at < sizeof(names) && !other; at += 16)
+      if (ArrayElementCache::numberedSlotOf(names + at) == ArrayElementCache::numberedSlotOf(heap))
+         other = names + at;
+   ASSERT_NE(other, nullptr);
+   const ArrayElementCache::NumberedArray& kept = cache->numbered[ArrayElementCache::numberedSlotOf(heap)];
+
+   for (U32 i = 0; i < 5000; i++)
+      cache->remember(heap, 5, 0, S32(i), element(i));
+   EXPECT_EQ(cache->findNumbered(heap, 0), element(0));
+   EXPECT_EQ(cache->findNumbered(heap, 4999), element(4999));
+   EXPECT_EQ(kept.size, 8192u);
+   EXPECT_EQ(kept.filled, 5000u);
+
+   const struct
+   {
+      S32 index;
+      U32 n;
+   } apart[] = { { 1 << 20, 5001 }, { (1 << 24) - 1, 5002 }, { -1, 5003 }, { 0x7FFFFFFF, 5004 } };
+   for (const auto& c : apart)
+   {
+      cache->remember(heap, 5, 0, c.index, element(c.n));
+      EXPECT_EQ(cache->findNumbered(heap, c.index), nullptr) << c.index;
+      EXPECT_EQ(cache->find(heap, 0, c.index), element(c.n)) << c.index;
+   }
+   EXPECT_EQ(kept.size, 8192u);
+
+   cache->remember(other, 5, 0, 3, element(6000));
+   EXPECT_EQ(cache->findNumbered(other, 3), nullptr);
+   EXPECT_EQ(cache->find(other, 0, 3), element(6000));
+   EXPECT_EQ(cache->find(heap, 0, 3), element(3));
+
+   gVariableRemovals++;
+   for (const S32 index : { 0, 3, 4999, 1 << 20, -1 })
+      EXPECT_EQ(cache->find(heap, 0, index), nullptr) << index;
+   EXPECT_EQ(cache->find(other, 0, 3), nullptr);
+   // The big array is let go; it grows again from the first element found.
+   cache->remember(heap, 5, 0, 7, element(7));
+   EXPECT_EQ(cache->findNumbered(heap, 7), element(7));
+   EXPECT_EQ(cache->findNumbered(heap, 6), nullptr);
+   EXPECT_EQ(kept.size, 1024u);
+   EXPECT_EQ(kept.filled, 1u);
 }
