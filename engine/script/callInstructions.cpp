@@ -134,6 +134,13 @@ inline SimObject* findMethodReceiver(Interpreter& in, S64 number)
       else
          in.frames.currentObject = receiver;
    }
+   // A method of the caller's own block takes the arguments straight into its slots.
+   const CodeWord* const running = block->rewritten.words.size() == block->codeSize ? block->rewritten.words.data() : code;
+   if (Activation* const direct = enterDirectCall(in, r, site.entry, running, instrIp, ip, switchedObject))
+   {
+      r.call.callee = direct;
+      return ExitScriptCall;
+   }
    return callScriptFunction(in, r, site.entry, nameOperand(code[ip]), callArgc, nullptr, instrIp, ip,
                              switchedObject);
 }

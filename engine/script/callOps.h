@@ -127,6 +127,124 @@ inline U32 resultWordOf(const CodeBlock* block, U32 ip)
    return callScriptFunction(in, r, entry, nameOperand(r.block->code[ip]), 0, nullptr, instrIp, ip, false);
 }
 
+/// A resolved call of a script function of the caller's own block whose arguments fill its first
+/// slots in order (nearly every call a script makes of its own functions): the arguments go
+/// straight into the callee's slots (numbers as they are, texts copied) and the argument frame
+/// goes at once, so the callee's activation holds nothing of the call site's but the position
+/// to return to, and leaves through leaveDirectCall and finishDirectCall. Null, with nothing
+/// changed, for any other call, which execScriptCall makes (another block, arguments out of slot
+/// order, the depth limit, a stopped script, a debugger following the calls). `code` is the
+/// caller's running form of the block; switchedObject as for callScriptFunction.
+[[gnu::always_inline]] inline Activation* enterDirectCall(Interpreter& in, ColdRegisters& r, const Namespace::Entry* entry,
+                                                          const CodeWord* code, U32 instrIp, U32 ip,
+                                                          bool switchedObject = false)
+{
+   CodeBlock* const block = r.block;
+   const U32 depth = in.execDepth;
+   if (entry->code != block || depth >= MaxCallDepth || in.unwinding || CodeBlock::smCurrentCodeBlock != block ||
+       ScriptDebugger::attached()) [[unlikely]]
+      return nullptr;
+   Activation* const a = in.activations[depth].get();
+   const U32 fnIp = entry->functionOffset;
+   const U32* const slotOf = block->variableSlots.data();
+   if (!a || !(slotOf[fnIp + 2] & CodeBlock::ArgumentsInSlotOrder)) [[unlikely]]
+      return nullptr;
+   const CodeWord* const plain = block->code;
+   const U32 declared = U32(plain[fnIp + 5]);
+   U32 used;
+   const S64* const numbers = in.strings.getArgumentNumbers(used);
+   if (used > declared)
+      used = declared;
+
+   // The innermost frame knows where it is calling from (backtrace, debugger).
+   if (VariableTable* frame = in.frames.innermostFrame())
+   {
+      frame->code = block;
+      frame->ip = instrIp;
+   }
+   ColdRegisters::WaitingCall& call = r.call;
+   const U32 use = slotOf[ip - 1];
+   call.resultUse = use;
+   call.instrIp = instrIp;
+   call.ip = ip;
+   call.switchedObject = switchedObject;
+   in.returnedNumber = false;
+
+   const char* const functionName = nameOperand(plain[fnIp]);
+   Namespace* const thisNamespace = entry->nameSpace;
+   in.frames.pushFrame(functionName, thisNamespace);
+   VariableTable* const frame = in.frames.innermostFrame();
+   Variable* const localSlots = frame->prepareSlots(slotOf[fnIp], block->localNames.data() + slotOf[fnIp + 1]);
+   // Argument i in slot i: the numbers go straight in, a text (read before its frame goes) the
+   // slow way.
+   if (!frame->defineArgumentSlots(used, numbers, StringStack::TextArgument)) [[unlikely]]
+      for (U32 i = 0; i < used; i++)
+         if (numbers[i] == StringStack::TextArgument)
+            defineArgument(in, frame, block, fnIp, i, StringStack::TextArgument, nullptr);
+   in.strings.popFrame();
+   in.strings.clearFunctionOffset();
+   in.execDepth = depth + 1;
+
+   a->direct = true;
+   a->callerTakesNumber = (use & CodeBlock::ResultTakenAsNumber) != 0;
+   a->isFunctionCall = true;
+   a->pushedFrame = true;
+   a->debuggerFollowsFrame = false;
+   a->holdsBlock = false;
+   a->packageName = entry->packageName;
+   a->previousBlock = block;
+   a->intTopAtEntry = in.intTop;
+   a->floatTopAtEntry = in.floatTop;
+   a->stringMarkAtEntry = in.strings.mark();
+   a->resumeIp = fnIp + 6 + declared;
+   a->curStrings = block->functionStrings;
+   a->curFloats = block->functionFloats;
+   // The caller runs the same block, in the same form.
+   a->code = code;
+   a->cold.reset(block, VariableRegisters{ slotOf, block->globalVariables.data(), localSlots, frame }, functionName,
+                 thisNamespace, false);
+   return a;
+}
+
+/// The rest of a call enterDirectCall made, once its callee has left: as finishScriptCallInline,
+/// but the arguments went at entry and the result text, when it is one, lies at the top already.
+/// A method call's caller gets its current object back.
+[[gnu::always_inline]] inline U32 finishDirectCall(Interpreter& in, ColdRegisters& r)
+{
+   ColdRegisters::WaitingCall& call = r.call;
+   U32 ip = call.ip;
+   const U32 use = call.resultUse;
+   const U32 next = use & ~(CodeBlock::ResultStoredIntoVariable | CodeBlock::ResultTakenAsNumber);
+   if (in.returnedNumber)
+   {
+      in.returnedNumber = false;
+      if (use & CodeBlock::ResultStoredIntoVariable)
+      {
+         selectVariableAt(in, next, ip + 3, r.block->code, r.variables);
+         r.forgetRegisters();
+         in.frames.setIntVariable(in.returnedInteger);
+         ip += 7;
+      }
+      else
+      {
+         const bool pushed = next == TextToFloat ? pushFloat(in, F64(in.returnedInteger))
+                                                 : pushInt(in, S64(in.returnedInteger));
+         if (!pushed) [[unlikely]]
+            return ExitOverflow;
+         ip += 4;
+      }
+   }
+   else
+      ip += next == TextToNone ? 4 : 3;
+   if (call.switchedObject)
+   {
+      in.frames.currentObject = call.savedObject;
+      call.savedObject.clear();
+      call.switchedObject = false;
+   }
+   return in.unwinding ? ExitUnwind : ip;
+}
+
 /// Whether the call word at instrIp is a method call whose site has called a script function
 /// before (execCallGeneral keeps what it found in `methodSites`).
 [[gnu::always_inline]] inline bool isKeptMethodSite(const ColdRegisters& r, U32 ip)
