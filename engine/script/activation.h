@@ -38,6 +38,15 @@ struct Activation
    /// Entered by enterDirectCall: a call within its caller's block whose arguments went straight
    /// into its slots; it leaves by leaveDirectCall.
    bool direct = false;
+   /// The function enterDirectCall last entered with this record, as of the namespaces' cache
+   /// sequence then, whose fields that stay the same from one call to the next (the block, the
+   /// function, its constants and flags) the record still holds while no other activation used
+   /// it since; with its declared arguments and its slots.
+   const Namespace::Entry* directEntry = nullptr;
+   U64 directSequence = 0;
+   U32 directArguments = 0;
+   U32 directSlotCount = 0;
+   const InternedString* directSlotNames = nullptr;
    const char* packageName = nullptr;
    CodeBlock* previousBlock = nullptr;
    // Where this activation found the stacks; it leaves them there.
@@ -104,6 +113,7 @@ void defineArgument(Interpreter& in, VariableTable* frame, CodeBlock* block, U32
 
    a.caller = nullptr;
    a.direct = false;
+   a.directEntry = nullptr;
    a.callerTakesNumber = callerTakesNumber;
    a.isFunctionCall = source != ArgumentSource::None;
    a.packageName = packageName;

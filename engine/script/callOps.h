@@ -141,20 +141,22 @@ inline U32 resultWordOf(const CodeBlock* block, U32 ip)
 {
    CodeBlock* const block = r.block;
    const U32 depth = in.execDepth;
-   if (entry->code != block || depth >= MaxCallDepth || in.unwinding || CodeBlock::smCurrentCodeBlock != block ||
-       ScriptDebugger::attached()) [[unlikely]]
+   if (depth >= MaxCallDepth || in.unwinding || CodeBlock::smCurrentCodeBlock != block || ScriptDebugger::attached())
+      [[unlikely]]
       return nullptr;
    Activation* const a = in.activations[depth].get();
-   const U32 fnIp = entry->functionOffset;
-   const U32* const slotOf = block->variableSlots.data();
-   if (!a || !(slotOf[fnIp + 2] & CodeBlock::ArgumentsInSlotOrder)) [[unlikely]]
+   if (!a) [[unlikely]]
       return nullptr;
-   const CodeWord* const plain = block->code;
-   const U32 declared = U32(plain[fnIp + 5]);
+   // The record's last activation ran this function, from this block in this form, and no
+   // function has been defined since: what the record holds of it stays as it is.
+   const U64 sequence = Namespace::getCacheSequence();
+   if ((a->directEntry != entry || a->directSequence != sequence || a->code != code) &&
+       !prepareDirectRecord(*a, entry, block, code, sequence)) [[unlikely]]
+      return nullptr;
    U32 used;
    const S64* const numbers = in.strings.getArgumentNumbers(used);
-   if (used > declared)
-      used = declared;
+   if (used > a->directArguments)
+      used = a->directArguments;
 
    // The innermost frame knows where it is calling from (backtrace, debugger).
    if (VariableTable* frame = in.frames.innermostFrame())
@@ -163,46 +165,30 @@ inline U32 resultWordOf(const CodeBlock* block, U32 ip)
       frame->ip = instrIp;
    }
    ColdRegisters::WaitingCall& call = r.call;
-   const U32 use = slotOf[ip - 1];
+   const U32 use = block->variableSlots[ip - 1];
    call.resultUse = use;
    call.instrIp = instrIp;
    call.ip = ip;
    call.switchedObject = switchedObject;
    in.returnedNumber = false;
 
-   const char* const functionName = nameOperand(plain[fnIp]);
-   Namespace* const thisNamespace = entry->nameSpace;
-   in.frames.pushFrame(functionName, thisNamespace);
+   in.frames.pushFrame(a->cold.functionName, a->cold.thisNamespace);
    VariableTable* const frame = in.frames.innermostFrame();
-   Variable* const localSlots = frame->prepareSlots(slotOf[fnIp], block->localNames.data() + slotOf[fnIp + 1]);
+   Variable* const localSlots = frame->prepareSlots(a->directSlotCount, a->directSlotNames);
    // Argument i in slot i: the numbers go straight in, a text (read before its frame goes) the
    // slow way.
    if (!frame->defineArgumentSlots(used, numbers, StringStack::TextArgument)) [[unlikely]]
       for (U32 i = 0; i < used; i++)
          if (numbers[i] == StringStack::TextArgument)
-            defineArgument(in, frame, block, fnIp, i, StringStack::TextArgument, nullptr);
-   in.strings.popFrame();
+            defineArgument(in, frame, block, entry->functionOffset, i, StringStack::TextArgument, nullptr);
+   a->stringMarkAtEntry = in.strings.popFrameAndMark();
    in.strings.clearFunctionOffset();
    in.execDepth = depth + 1;
 
-   a->direct = true;
    a->callerTakesNumber = (use & CodeBlock::ResultTakenAsNumber) != 0;
-   a->isFunctionCall = true;
-   a->pushedFrame = true;
-   a->debuggerFollowsFrame = false;
-   a->holdsBlock = false;
-   a->packageName = entry->packageName;
-   a->previousBlock = block;
    a->intTopAtEntry = in.intTop;
    a->floatTopAtEntry = in.floatTop;
-   a->stringMarkAtEntry = in.strings.mark();
-   a->resumeIp = fnIp + 6 + declared;
-   a->curStrings = block->functionStrings;
-   a->curFloats = block->functionFloats;
-   // The caller runs the same block, in the same form.
-   a->code = code;
-   a->cold.reset(block, VariableRegisters{ slotOf, block->globalVariables.data(), localSlots, frame }, functionName,
-                 thisNamespace, false);
+   a->cold.resetForSameFunction(localSlots, frame);
    return a;
 }
 

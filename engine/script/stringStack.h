@@ -233,6 +233,22 @@ public:
    };
    Mark mark() const { return { mStart, mStartDepth, mFrameCount }; }
    void restore(const Mark& m);
+   /// Closes the innermost argument frame as popFrame does, and answers the mark of the stack
+   /// left (a script callee that took its arguments from the frame starts there).
+   Mark popFrameAndMark()
+   {
+      const U32 frameCount = mFrameCount;
+      if (frameCount == 0) [[unlikely]]
+         return mark();
+      const U32 depth = mFrames[frameCount - 1];
+      const U32 start = mStartStack[depth];
+      mFrameCount = frameCount - 1;
+      mStartDepth = depth;
+      mStart = start;
+      mLen = 0;
+      mBuffer[start] = 0;
+      return { start, depth, frameCount - 1 };
+   }
 
    /// Frees the buffers outgrown earlier. Only safe when no text handed out before can still be
    /// in use (the interpreter calls it when its outermost activation leaves).
