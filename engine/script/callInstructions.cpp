@@ -47,6 +47,14 @@ U32 skipCall(Interpreter& in, U32 ip)
    return finishScriptCallInline(in, r, result);
 }
 
+[[gnu::noinline]] U32 returnFromDirectCall(Interpreter& in, Activation*& act)
+{
+   leaveDirectCall(in, *act);
+   act = act->caller;
+   act->cold.call.callee = nullptr;
+   return finishDirectCall(in, act->cold);
+}
+
 /// The object a method call's receiver text names. A text that is exactly an id's "%d" (1 to 9
 /// digits, no leading zero) is found by number, and the argument is taken as that integer from
 /// then on: the callee's %this holds the id as a number, so its field accesses select the object

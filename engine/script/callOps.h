@@ -153,8 +153,10 @@ inline U32 resultWordOf(const CodeBlock* block, U32 ip)
    if ((a->directEntry != entry || a->directSequence != sequence || a->code != code) &&
        !prepareDirectRecord(*a, entry, block, code, sequence)) [[unlikely]]
       return nullptr;
-   U32 used;
-   const S64* const numbers = in.strings.getArgumentNumbers(used);
+   U32 used, frameDepth;
+   const S64* const numbers = in.strings.openArguments(used, frameDepth);
+   if (!numbers) [[unlikely]]
+      return nullptr;
    if (used > a->directArguments)
       used = a->directArguments;
 
@@ -181,7 +183,7 @@ inline U32 resultWordOf(const CodeBlock* block, U32 ip)
       for (U32 i = 0; i < used; i++)
          if (numbers[i] == StringStack::TextArgument)
             defineArgument(in, frame, block, entry->functionOffset, i, StringStack::TextArgument, nullptr);
-   a->stringMarkAtEntry = in.strings.popFrameAndMark();
+   a->stringMarkAtEntry = in.strings.closeArguments(frameDepth);
    in.strings.clearFunctionOffset();
    in.execDepth = depth + 1;
 
@@ -230,6 +232,11 @@ inline U32 resultWordOf(const CodeBlock* block, U32 ip)
    }
    return in.unwinding ? ExitUnwind : ip;
 }
+
+/// Leaves the activation `act` that enterDirectCall entered and finishes its call in the caller,
+/// which becomes `act`; answers the caller's next code position or an exit. Out of line: in the
+/// dispatch loop it would take registers from the loop's other instructions.
+U32 returnFromDirectCall(Interpreter& in, Activation*& act);
 
 /// Whether the call word at instrIp is a method call whose site has called a script function
 /// before (execCallGeneral keeps what it found in `methodSites`).

@@ -819,11 +819,9 @@ execFinished:
    if (act->direct) [[likely]]
    {
       // A call enterDirectCall made: its caller is waiting in this loop.
-      leaveDirectCall(in, *act);
-      act = act->caller;
+      const U32 next = returnFromDirectCall(in, act);
       LOAD_ACTIVATION();
-      cold->call.callee = nullptr;
-      ip = finishDirectCall(in, *cold);
+      ip = next;
       SYNC_IN();
       if (ip < FirstExit) [[likely]]
          goto resume;
