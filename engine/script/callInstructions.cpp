@@ -47,12 +47,10 @@ U32 skipCall(Interpreter& in, U32 ip)
    return finishScriptCallInline(in, r, result);
 }
 
-[[gnu::noinline]] U32 returnFromDirectCall(Interpreter& in, Activation*& act)
+[[gnu::noinline]] U32 finishDirectCall(Interpreter& in, ColdRegisters& r)
 {
-   leaveDirectCall(in, *act);
-   act = act->caller;
-   act->cold.call.callee = nullptr;
-   return finishDirectCall(in, act->cold);
+   r.call.callee = nullptr;
+   return finishDirectCallInline(in, r);
 }
 
 /// The object a method call's receiver text names. A text that is exactly an id's "%d" (1 to 9

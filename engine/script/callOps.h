@@ -196,8 +196,9 @@ inline U32 resultWordOf(const CodeBlock* block, U32 ip)
 
 /// The rest of a call enterDirectCall made, once its callee has left: as finishScriptCallInline,
 /// but the arguments went at entry and the result text, when it is one, lies at the top already.
-/// A method call's caller gets its current object back.
-[[gnu::always_inline]] inline U32 finishDirectCall(Interpreter& in, ColdRegisters& r)
+/// A method call's caller gets its current object back. Out of line (finishDirectCall) in the
+/// dispatch loop, where it would take machine registers from the loop's other instructions.
+[[gnu::always_inline]] inline U32 finishDirectCallInline(Interpreter& in, ColdRegisters& r)
 {
    ColdRegisters::WaitingCall& call = r.call;
    U32 ip = call.ip;
@@ -232,11 +233,6 @@ inline U32 resultWordOf(const CodeBlock* block, U32 ip)
    }
    return in.unwinding ? ExitUnwind : ip;
 }
-
-/// Leaves the activation `act` that enterDirectCall entered and finishes its call in the caller,
-/// which becomes `act`; answers the caller's next code position or an exit. Out of line: in the
-/// dispatch loop it would take registers from the loop's other instructions.
-U32 returnFromDirectCall(Interpreter& in, Activation*& act);
 
 /// Whether the call word at instrIp is a method call whose site has called a script function
 /// before (execCallGeneral keeps what it found in `methodSites`).

@@ -819,9 +819,10 @@ execFinished:
    if (act->direct) [[likely]]
    {
       // A call enterDirectCall made: its caller is waiting in this loop.
-      const U32 next = returnFromDirectCall(in, act);
+      leaveDirectCall(in, *act);
+      act = act->caller;
       LOAD_ACTIVATION();
-      ip = next;
+      ip = finishDirectCall(in, *cold);
       SYNC_IN();
       if (ip < FirstExit) [[likely]]
          goto resume;

@@ -472,6 +472,7 @@ U32 execTagToText(Interpreter& in, CodeBlock* block, const char* curStrings, U32
 const char* namespaceChainText(Namespace* ns);
 U32 skipCall(Interpreter& in, U32 ip);
 U32 finishScriptCall(Interpreter& in, ColdRegisters& r, const char* result);
+U32 finishDirectCall(Interpreter& in, ColdRegisters& r);
 SimObject* findReceiverOfText(Interpreter& in, const char* text);
 U32 execMethodCall(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U32 ip);
 bool prepareDirectRecord(Activation& a, const Namespace::Entry* entry, CodeBlock* block, const CodeWord* code,
