@@ -201,7 +201,7 @@ TEST_F(InterpreterCallTest, CallsWithinTheirBlockAnswerAsCallsFromAnother)
    // straight into the callee's slots; any other takes the general way. Each expression runs
    // in a function of the callees' block and from a block of its own, and must answer the same
    // both ways: numbers and texts as arguments, too few and too many, results read as numbers,
-   // as texts, stored or dropped, and callees that fail or replace themselves.
+   // as texts, stored or dropped, callees that fail or replace themselves, and methods.
    const std::string callees =
       "function interpNearPair(%a, %b) { return %a @ \"|\" @ %b; }"
       "function interpNearSum(%a, %b) { return %a + %b; }"
@@ -214,7 +214,14 @@ TEST_F(InterpreterCallTest, CallsWithinTheirBlockAnswerAsCallsFromAnother)
       "function interpNearReplaced(%i) {"
       "   if (%i == 1) eval(\"function interpNearReplaced(%i) { return \\\"new\\\" @ %i; }\");"
       "   return \"old\" @ %i; }"
-      "function interpNearLoop() { %s = \"\"; for (%i = 0; %i < 4; %i++) %s = %s @ interpNearReplaced(%i); return %s; }";
+      "function interpNearLoop() { %s = \"\"; for (%i = 0; %i < 4; %i++) %s = %s @ interpNearReplaced(%i); return %s; }"
+      // Methods of the block, called again from sites that found them before.
+      "function InterpNearThing::plus(%this, %a) { return %this.base + %a; }"
+      "function InterpNearThing::twice(%this, %a) { return %this.plus(%a) + %this.plus(1); }"
+      "function interpNearObject() {"
+      "   %o = new ScriptObject() { class = InterpNearThing; base = 10; }; %r = \"\";"
+      "   for (%i = 0; %i < 3; %i++) %r = %r @ %o.twice(%i) @ \",\";"
+      "   %r = %r @ \"|\" @ %o.plus(\"x\") @ \"|\" @ %o.plus(2.5); %o.delete(); return %r; }";
    struct Case
    {
       const char* expression;
@@ -241,6 +248,7 @@ TEST_F(InterpreterCallTest, CallsWithinTheirBlockAnswerAsCallsFromAnother)
       { "interpNearLocal(7) @ interpNearLocal(0) @ interpNearLocal(8)", "[7][][8]" },
       { "interpNearFib(15)", "610" },
       { "interpNearFails(3)", "after3" },
+      { "interpNearObject()", "21,22,23,|10|12.5" },
    };
    for (const Case& c : cases)
    {
