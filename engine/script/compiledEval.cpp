@@ -822,6 +822,23 @@ execFinished:
       leaveDirectCall(in, *act);
       act = act->caller;
       LOAD_ACTIVATION();
+      // A number the call site reads as one goes straight to its stack (as finishDirectCall
+      // would hand it over); a stored result, a method's object and a stopped script take the
+      // rest of finishDirectCall, out of line.
+      if (const ColdRegisters::WaitingCall& call = cold->call;
+          in.returnedNumber && !(call.resultUse & CodeBlock::ResultStoredIntoVariable) && !call.switchedObject &&
+          !in.unwinding) [[likely]]
+      {
+         in.returnedNumber = false;
+         SYNC_IN();
+         ip = call.instrIp + 1;
+         if ((call.resultUse & ~CodeBlock::ResultTakenAsNumber) == TextToFloat)
+            FLOAT_PUSH(F64(in.returnedInteger));
+         else
+            INT_PUSH(S64(in.returnedInteger));
+         ip = call.ip + 4;
+         goto resume;
+      }
       ip = finishDirectCall(in, *cold);
       SYNC_IN();
       if (ip < FirstExit) [[likely]]
