@@ -35,6 +35,18 @@ struct Activation
    /// The activation holds a reference to its block; a call within its caller's block leans on
    /// the caller's.
    bool holdsBlock = false;
+   /// Entered by enterDirectCall: a call within its caller's block whose arguments went straight
+   /// into its slots; it leaves by leaveDirectCall.
+   bool direct = false;
+   /// The function enterDirectCall last entered with this record, as of the namespaces' cache
+   /// sequence then, whose fields that stay the same from one call to the next (the block, the
+   /// function, its constants and flags) the record still holds while no other activation used
+   /// it since; with its declared arguments and its slots.
+   const Namespace::Entry* directEntry = nullptr;
+   U64 directSequence = 0;
+   U32 directArguments = 0;
+   U32 directSlotCount = 0;
+   const InternedString* directSlotNames = nullptr;
    const char* packageName = nullptr;
    CodeBlock* previousBlock = nullptr;
    // Where this activation found the stacks; it leaves them there.
@@ -100,6 +112,8 @@ void defineArgument(Interpreter& in, VariableTable* frame, CodeBlock* block, U32
    in.strings.clearFunctionOffset();
 
    a.caller = nullptr;
+   a.direct = false;
+   a.directEntry = nullptr;
    a.callerTakesNumber = callerTakesNumber;
    a.isFunctionCall = source != ArgumentSource::None;
    a.packageName = packageName;
@@ -252,5 +266,27 @@ void defineArgument(Interpreter& in, VariableTable* frame, CodeBlock* block, U32
    if (a.holdsBlock)
       block->release();
    return in.strings.getText();
+}
+
+/// Ends an activation enterDirectCall entered, as leaveActivation would: what that one tests
+/// for a block, a debugger or the outermost activation cannot apply, as the entry made sure.
+/// The result stays the top text, where the call site reads it (the argument frame went at
+/// entry).
+[[gnu::always_inline]] inline void leaveDirectCall(Interpreter& in, Activation& a)
+{
+   in.intTop = a.intTopAtEntry;
+   in.floatTop = a.floatTopAtEntry;
+   if (in.strings.getFrameCount() != a.stringMarkAtEntry.frameCount) [[unlikely]]
+      in.strings.restore(a.stringMarkAtEntry);
+   in.frames.popFrame();
+   // Tracing may have been switched on by the callee: its Leaving line shows as on any call.
+   if (in.frames.tracing) [[unlikely]]
+      printTraceLine(false, a.packageName, a.cold.thisNamespace, a.cold.functionName, 0, nullptr,
+                     in.strings.getText());
+   // The block ran here before and after (a nested entry puts back what it changed).
+   CodeBlock::smCurrentCodeBlock = a.previousBlock;
+   if (!a.cold.pending.empty()) [[unlikely]]
+      a.cold.pending.clear();
+   in.execDepth--;
 }
 } // namespace Interp

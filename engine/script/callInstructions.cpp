@@ -47,6 +47,12 @@ U32 skipCall(Interpreter& in, U32 ip)
    return finishScriptCallInline(in, r, result);
 }
 
+[[gnu::noinline]] U32 finishDirectCall(Interpreter& in, ColdRegisters& r)
+{
+   r.call.callee = nullptr;
+   return finishDirectCallInline(in, r);
+}
+
 /// The object a method call's receiver text names. A text that is exactly an id's "%d" (1 to 9
 /// digits, no leading zero) is found by number, and the argument is taken as that integer from
 /// then on: the callee's %this holds the id as a number, so its field accesses select the object
@@ -134,8 +140,51 @@ inline SimObject* findMethodReceiver(Interpreter& in, S64 number)
       else
          in.frames.currentObject = receiver;
    }
+   // A method of the caller's own block takes the arguments straight into its slots.
+   const CodeWord* const running = block->rewritten.words.size() == block->codeSize ? block->rewritten.words.data() : code;
+   if (Activation* const direct = enterDirectCall(in, r, site.entry, running, instrIp, ip, switchedObject))
+   {
+      r.call.callee = direct;
+      return ExitScriptCall;
+   }
    return callScriptFunction(in, r, site.entry, nameOperand(code[ip]), callArgc, nullptr, instrIp, ip,
                              switchedObject);
+}
+
+/// Makes record a hold what every activation of entry's function that enterDirectCall enters
+/// with it shares, when the function can be entered that way from code (the running form of
+/// block): it is one of block's own, and its arguments fill its first slots in order. False,
+/// with the record as it was, otherwise.
+[[gnu::noinline]] bool prepareDirectRecord(Activation& a, const Namespace::Entry* entry, CodeBlock* block,
+                                           const CodeWord* code, U64 sequence)
+{
+   if (entry->code != block)
+      return false;
+   const U32 fnIp = entry->functionOffset;
+   const U32* const slotOf = block->variableSlots.data();
+   if (!(slotOf[fnIp + 2] & CodeBlock::ArgumentsInSlotOrder))
+      return false;
+   const U32 declared = U32(block->code[fnIp + 5]);
+   a.caller = nullptr;
+   a.direct = true;
+   a.isFunctionCall = true;
+   a.pushedFrame = true;
+   a.debuggerFollowsFrame = false;
+   a.holdsBlock = false;
+   a.packageName = entry->packageName;
+   a.previousBlock = block;
+   a.resumeIp = fnIp + 6 + declared;
+   a.curStrings = block->functionStrings;
+   a.curFloats = block->functionFloats;
+   a.code = code;
+   a.cold.reset(block, VariableRegisters{ slotOf, block->globalVariables.data(), nullptr, nullptr },
+                nameOperand(block->code[fnIp]), entry->nameSpace, false);
+   a.directEntry = entry;
+   a.directSequence = sequence;
+   a.directArguments = declared;
+   a.directSlotCount = slotOf[fnIp];
+   a.directSlotNames = block->localNames.data() + slotOf[fnIp + 1];
+   return true;
 }
 
 /// Keeps what the method call site at ip found for a receiver of namespace ns (see execMethodCall).

@@ -127,6 +127,113 @@ inline U32 resultWordOf(const CodeBlock* block, U32 ip)
    return callScriptFunction(in, r, entry, nameOperand(r.block->code[ip]), 0, nullptr, instrIp, ip, false);
 }
 
+/// A resolved call of a script function of the caller's own block whose arguments fill its first
+/// slots in order (nearly every call a script makes of its own functions): the arguments go
+/// straight into the callee's slots (numbers as they are, texts copied) and the argument frame
+/// goes at once, so the callee's activation holds nothing of the call site's but the position
+/// to return to, and leaves through leaveDirectCall and finishDirectCall. Null, with nothing
+/// changed, for any other call, which execScriptCall makes (another block, arguments out of slot
+/// order, the depth limit, a stopped script, a debugger following the calls). `code` is the
+/// caller's running form of the block; switchedObject as for callScriptFunction.
+[[gnu::always_inline]] inline Activation* enterDirectCall(Interpreter& in, ColdRegisters& r, const Namespace::Entry* entry,
+                                                          const CodeWord* code, U32 instrIp, U32 ip,
+                                                          bool switchedObject = false)
+{
+   CodeBlock* const block = r.block;
+   const U32 depth = in.execDepth;
+   if (depth >= MaxCallDepth || in.unwinding || CodeBlock::smCurrentCodeBlock != block || ScriptDebugger::attached())
+      [[unlikely]]
+      return nullptr;
+   Activation* const a = in.activations[depth].get();
+   if (!a) [[unlikely]]
+      return nullptr;
+   // The record's last activation ran this function, from this block in this form, and no
+   // function has been defined since: what the record holds of it stays as it is.
+   const U64 sequence = Namespace::getCacheSequence();
+   if ((a->directEntry != entry || a->directSequence != sequence || a->code != code) &&
+       !prepareDirectRecord(*a, entry, block, code, sequence)) [[unlikely]]
+      return nullptr;
+   U32 used, frameDepth;
+   const S64* const numbers = in.strings.openArguments(used, frameDepth);
+   if (!numbers) [[unlikely]]
+      return nullptr;
+   if (used > a->directArguments)
+      used = a->directArguments;
+
+   // The innermost frame knows where it is calling from (backtrace, debugger).
+   if (VariableTable* frame = in.frames.innermostFrame())
+   {
+      frame->code = block;
+      frame->ip = instrIp;
+   }
+   ColdRegisters::WaitingCall& call = r.call;
+   const U32 use = block->variableSlots[ip - 1];
+   call.resultUse = use;
+   call.instrIp = instrIp;
+   call.ip = ip;
+   call.switchedObject = switchedObject;
+   in.returnedNumber = false;
+
+   in.frames.pushFrame(a->cold.functionName, a->cold.thisNamespace);
+   VariableTable* const frame = in.frames.innermostFrame();
+   Variable* const localSlots = frame->prepareSlots(a->directSlotCount, a->directSlotNames);
+   // Argument i in slot i: the numbers go straight in, a text (read before its frame goes) the
+   // slow way.
+   if (!frame->defineArgumentSlots(used, numbers, StringStack::TextArgument)) [[unlikely]]
+      for (U32 i = 0; i < used; i++)
+         if (numbers[i] == StringStack::TextArgument)
+            defineArgument(in, frame, block, entry->functionOffset, i, StringStack::TextArgument, nullptr);
+   a->stringMarkAtEntry = in.strings.closeArguments(frameDepth);
+   in.strings.clearFunctionOffset();
+   in.execDepth = depth + 1;
+
+   a->callerTakesNumber = (use & CodeBlock::ResultTakenAsNumber) != 0;
+   a->intTopAtEntry = in.intTop;
+   a->floatTopAtEntry = in.floatTop;
+   a->cold.resetForSameFunction(localSlots, frame);
+   return a;
+}
+
+/// The rest of a call enterDirectCall made, once its callee has left: as finishScriptCallInline,
+/// but the arguments went at entry and the result text, when it is one, lies at the top already.
+/// A method call's caller gets its current object back. Out of line (finishDirectCall) in the
+/// dispatch loop, where it would take machine registers from the loop's other instructions.
+[[gnu::always_inline]] inline U32 finishDirectCallInline(Interpreter& in, ColdRegisters& r)
+{
+   ColdRegisters::WaitingCall& call = r.call;
+   U32 ip = call.ip;
+   const U32 use = call.resultUse;
+   const U32 next = use & ~(CodeBlock::ResultStoredIntoVariable | CodeBlock::ResultTakenAsNumber);
+   if (in.returnedNumber)
+   {
+      in.returnedNumber = false;
+      if (use & CodeBlock::ResultStoredIntoVariable)
+      {
+         selectVariableAt(in, next, ip + 3, r.block->code, r.variables);
+         r.forgetRegisters();
+         in.frames.setIntVariable(in.returnedInteger);
+         ip += 7;
+      }
+      else
+      {
+         const bool pushed = next == TextToFloat ? pushFloat(in, F64(in.returnedInteger))
+                                                 : pushInt(in, S64(in.returnedInteger));
+         if (!pushed) [[unlikely]]
+            return ExitOverflow;
+         ip += 4;
+      }
+   }
+   else
+      ip += next == TextToNone ? 4 : 3;
+   if (call.switchedObject)
+   {
+      in.frames.currentObject = call.savedObject;
+      call.savedObject.clear();
+      call.switchedObject = false;
+   }
+   return in.unwinding ? ExitUnwind : ip;
+}
+
 /// Whether the call word at instrIp is a method call whose site has called a script function
 /// before (execCallGeneral keeps what it found in `methodSites`).
 [[gnu::always_inline]] inline bool isKeptMethodSite(const ColdRegisters& r, U32 ip)

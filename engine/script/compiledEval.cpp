@@ -380,6 +380,12 @@ resume:
             // function call in line, a method call at a site that found its function before
             // out of line.
             SYNC_OUT();
+            if (callee)
+               if (Activation* const direct = enterDirectCall(in, *cold, callee, code, INSTRUCTION_IP, ip))
+               {
+                  cold->call.callee = direct;
+                  goto callScript;
+               }
             ip = callee ? execScriptCall(in, *cold, callee, INSTRUCTION_IP, ip)
                         : execMethodCall(in, *cold, instr, INSTRUCTION_IP, ip);
             if (ip == ExitScriptCall) [[likely]]
@@ -810,6 +816,37 @@ unwind:
    in.strings.restore(act->stringMarkAtEntry);
 
 execFinished:
+   if (act->direct) [[likely]]
+   {
+      // A call enterDirectCall made: its caller is waiting in this loop.
+      leaveDirectCall(in, *act);
+      act = act->caller;
+      LOAD_ACTIVATION();
+      // A number the call site reads as one goes straight to its stack (as finishDirectCall
+      // would hand it over); a stored result, a method's object and a stopped script take the
+      // rest of finishDirectCall, out of line.
+      if (const ColdRegisters::WaitingCall& call = cold->call;
+          in.returnedNumber && !(call.resultUse & CodeBlock::ResultStoredIntoVariable) && !call.switchedObject &&
+          !in.unwinding) [[likely]]
+      {
+         in.returnedNumber = false;
+         SYNC_IN();
+         ip = call.instrIp + 1;
+         if ((call.resultUse & ~CodeBlock::ResultTakenAsNumber) == TextToFloat)
+            FLOAT_PUSH(F64(in.returnedInteger));
+         else
+            INT_PUSH(S64(in.returnedInteger));
+         ip = call.ip + 4;
+         goto resume;
+      }
+      ip = finishDirectCall(in, *cold);
+      SYNC_IN();
+      if (ip < FirstExit) [[likely]]
+         goto resume;
+      exitCode = ip;
+      ip = cold->call.instrIp + 1;
+      goto coldExit;
+   }
    {
       const char* const result = leaveActivation(in, *act);
       Activation* const caller = act->caller;

@@ -401,6 +401,20 @@ struct ColdRegisters
       integerStoreValue = 0;
    }
 
+   /// The registers as a new activation finds them whose block and function are those of the
+   /// record's last activation (see reset): only its frame differs.
+   void resetForSameFunction(Variable* localSlots, VariableTable* localFrame)
+   {
+      variables.localSlots = localSlots;
+      variables.localFrame = localFrame;
+      forgetRegisters();
+      curField = nullptr;
+      arrayName = nullptr;
+      curFieldSite = 0;
+      integerStoreIp = 0;
+      integerStoreValue = 0;
+   }
+
    /// Called by whatever selects an object or a field or records documentation.
    void holdRegisters() { registersHeld = true; }
 
@@ -458,8 +472,11 @@ U32 execTagToText(Interpreter& in, CodeBlock* block, const char* curStrings, U32
 const char* namespaceChainText(Namespace* ns);
 U32 skipCall(Interpreter& in, U32 ip);
 U32 finishScriptCall(Interpreter& in, ColdRegisters& r, const char* result);
+U32 finishDirectCall(Interpreter& in, ColdRegisters& r);
 SimObject* findReceiverOfText(Interpreter& in, const char* text);
 U32 execMethodCall(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U32 ip);
+bool prepareDirectRecord(Activation& a, const Namespace::Entry* entry, CodeBlock* block, const CodeWord* code,
+                         U64 sequence);
 void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespace* ns, const Namespace::Entry* entry);
 U32 execCallGeneral(Interpreter& in, ColdRegisters& r, U32 instr, U32 instrIp, U32 ip);
 U32 execBreakpoint(Interpreter& in, CodeBlock* block, U32 instrIp);

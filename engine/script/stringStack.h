@@ -233,6 +233,34 @@ public:
    };
    Mark mark() const { return { mStart, mStartDepth, mFrameCount }; }
    void restore(const Mark& m);
+   /// The arguments of the innermost frame for a script callee that stores them itself: their
+   /// numbers (as getArgumentNumbers) and count, and the frame's entry in the start stack, which
+   /// closeArguments takes; null outside any frame.
+   [[gnu::always_inline]] const S64* openArguments(U32& count, U32& frameDepth) const
+   {
+      const U32 frameCount = mFrameCount;
+      if (frameCount == 0) [[unlikely]]
+         return nullptr;
+      const U32 depth = mFrames[frameCount - 1];
+      const U32 first = depth + 1;
+      const U32 pushed = mStartDepth > first ? mStartDepth - first : 0;
+      count = pushed > MaxArgs ? MaxArgs : pushed;
+      frameDepth = depth;
+      return mArgNumbers + first;
+   }
+   /// Closes the innermost argument frame, whose entry openArguments answered, as popFrame does,
+   /// and answers the mark of the stack left (where the callee starts).
+   [[gnu::always_inline]] Mark closeArguments(U32 frameDepth)
+   {
+      const U32 frameCount = mFrameCount - 1;
+      const U32 start = mStartStack[frameDepth];
+      mFrameCount = frameCount;
+      mStartDepth = frameDepth;
+      mStart = start;
+      mLen = 0;
+      mBuffer[start] = 0;
+      return { start, frameDepth, frameCount };
+   }
 
    /// Frees the buffers outgrown earlier. Only safe when no text handed out before can still be
    /// in use (the interpreter calls it when its outermost activation leaves).

@@ -195,6 +195,81 @@ TEST_F(InterpreterCallTest, ArgumentsStoredIntoTheirSlotsAsTheyArrive)
       EXPECT_EQ(run(c.script), c.expected) << c.script;
 }
 
+TEST_F(InterpreterCallTest, CallsWithinTheirBlockAnswerAsCallsFromAnother)
+{
+   // A call of a function of the caller's own block whose arguments are all numbers puts them
+   // straight into the callee's slots; any other takes the general way. Each expression runs
+   // in a function of the callees' block and from a block of its own, and must answer the same
+   // both ways: numbers and texts as arguments, too few and too many, results read as numbers,
+   // as texts, stored or dropped, callees that fail or replace themselves, and methods.
+   const std::string callees =
+      "function interpNearPair(%a, %b) { return %a @ \"|\" @ %b; }"
+      "function interpNearSum(%a, %b) { return %a + %b; }"
+      "function interpNearHalf(%a) { return %a / 2; }"
+      "function interpNearNone(%a) { %t = \"t\" @ %a; }"
+      "function interpNearSame(%a, %a) { return %a; }"
+      "function interpNearLocal(%a) { if (%a) %v = %a; return \"[\" @ %v @ \"]\"; }"
+      "function interpNearFib(%n) { if (%n < 2) return %n; return interpNearFib(%n - 1) + interpNearFib(%n - 2); }"
+      "function interpNearFails(%a) { interpNearMissing(%a); return \"after\" @ %a; }"
+      "function interpNearReplaced(%i) {"
+      "   if (%i == 1) eval(\"function interpNearReplaced(%i) { return \\\"new\\\" @ %i; }\");"
+      "   return \"old\" @ %i; }"
+      "function interpNearLoop() { %s = \"\"; for (%i = 0; %i < 4; %i++) %s = %s @ interpNearReplaced(%i); return %s; }"
+      // Methods of the block, called again from sites that found them before.
+      "function InterpNearThing::plus(%this, %a) { return %this.base + %a; }"
+      "function InterpNearThing::twice(%this, %a) { return %this.plus(%a) + %this.plus(1); }"
+      "function interpNearObject() {"
+      "   %o = new ScriptObject() { class = InterpNearThing; base = 10; }; %r = \"\";"
+      "   for (%i = 0; %i < 3; %i++) %r = %r @ %o.twice(%i) @ \",\";"
+      "   %r = %r @ \"|\" @ %o.plus(\"x\") @ \"|\" @ %o.plus(2.5); %o.delete(); return %r; }";
+   struct Case
+   {
+      const char* expression;
+      const char* expected;
+   };
+   const Case cases[] = {
+      { "interpNearPair(1, 2)", "1|2" },
+      { "interpNearPair(-7, 2147483647)", "-7|2147483647" },
+      { "interpNearPair(4)", "4|" },
+      { "interpNearPair()", "|" },
+      { "interpNearPair(1, 2, 3)", "1|2" },
+      { "interpNearPair(1, 2, \"x\")", "1|2" },
+      { "interpNearPair(1.5, \"x\")", "1.5|x" },
+      { "interpNearPair(\"07\", 3 * 2)", "07|6" },
+      { "interpNearPair(2.0, -0)", "2|-0" },
+      { "interpNearSum(40, 2) + 1", "43" },
+      { "interpNearSum(40, 2) @ \"x\"", "42x" },
+      { "interpNearSum(\"40\", 2) * 2", "84" },
+      { "interpNearHalf(3) * 2", "3" },
+      { "interpNearHalf(3) @ \"\"", "1.5" },
+      { "interpNearHalf(4) - 1", "1" },
+      { "interpNearNone(5) @ \"|\"", "t5|" },
+      { "interpNearSame(1, 2) @ interpNearSame(\"a\", 3)", "23" },
+      { "interpNearLocal(7) @ interpNearLocal(0) @ interpNearLocal(8)", "[7][][8]" },
+      { "interpNearFib(15)", "610" },
+      { "interpNearFails(3)", "after3" },
+      { "interpNearObject()", "21,22,23,|10|12.5" },
+   };
+   for (const Case& c : cases)
+   {
+      run(callees + "function interpNearCase() { return " + c.expression + "; }");
+      EXPECT_EQ(run("return interpNearCase();"), c.expected) << c.expression;
+      EXPECT_EQ(run(std::string("return ") + c.expression + ";"), c.expected) << c.expression;
+   }
+
+   // Results stored into a variable or dropped, then read.
+   run(callees + "function interpNearStored() { %x = interpNearSum(40, 2); %y = interpNearHalf(5); return %x + 1 @ \",\" @ %y; }"
+                 "function interpNearDropped() { interpNearSum(3, 4); }");
+   EXPECT_EQ(run("return interpNearStored();"), "43,2.5");
+   EXPECT_EQ(run("return interpNearDropped();"), "7");
+
+   // A callee that replaces itself: the site's next run takes the new function.
+   run(callees);
+   EXPECT_EQ(run("return interpNearLoop();"), "old0old1new2new3");
+   EXPECT_EQ(Interpreter::running().frames.stack.size(), 0u);
+   EXPECT_EQ(Interpreter::running().execDepth, 0u);
+}
+
 TEST_F(InterpreterCallTest, CallsWithinABlockKeepItWhileItIsReplaced)
 {
    // Calls within one block lean on the hold of the call that entered it: a callee that
