@@ -148,10 +148,20 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
             return (instr == LoadFieldInt ? pushInt(in, S64(integer)) : pushFloat(in, F64(integer))) ? ip : ExitOverflow;
          value = object->readStaticField(field, index);
       }
+      else if (site)
+      {
+         // The site's search answers the read as well: a field the object lacks (a leaf's
+         // child, say) reads as "" without a second search.
+         rememberEntry(site, object, r.curField);
+         DynamicFieldDictionary::Entry* const entry = object->canModDynamicFields() ? site->entry : nullptr;
+         if (entry && instr != LoadFieldText && entry->holdsInteger)
+            return (instr == LoadFieldInt ? pushInt(in, S64(entry->integer)) : pushFloat(in, F64(entry->integer))) ? ip
+                                                                                                           : ExitOverflow;
+         value = entry ? entry->value() : "";
+      }
       else
       {
          // A dynamic field holding an integer is read without its text.
-         rememberEntry(site, object, r.curField);
          S32 integer;
          if (instr != LoadFieldText && object->getDynamicFieldInteger(r.curField, index, integer))
             return (instr == LoadFieldInt ? pushInt(in, S64(integer)) : pushFloat(in, F64(integer))) ? ip : ExitOverflow;

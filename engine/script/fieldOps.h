@@ -196,7 +196,8 @@ namespace Interp
 /// StoreNumberIntoObjectField (`%o.f = <number>;`) where the words would store a plain integer
 /// into a dynamic field that the field's site remembers on the object whose id the variable (a
 /// defined local or a global found before) holds: the field takes the integer, and the registers
-/// and the top text (the number's "%d") are left as the words leave them. False, having changed
+/// and the top text (the number's "%d", unless the record says no word reads it) are left as the
+/// words leave them. False, having changed
 /// nothing, for any other case, which the plain words then run.
 [[gnu::always_inline]] inline bool storeNumberIntoObjectField(Interpreter& in, ColdRegisters& cold, const FusedStep& step,
                                                               F64 value, const VariableRegisters& variables)
@@ -222,10 +223,11 @@ namespace Interp
    cold.prevObject = cold.curObject;
    cold.curObject.select(object, id);
    selectField(in, cold, step.textConstant, step.target + 1);
-   // StoreFieldText, whose value text stays the top text.
+   // StoreFieldText, whose value text stays the top text unless no later word reads it.
    cold.integerStoreIp = 0;
    DynamicFieldDictionary::setEntryInteger(*entry, whole);
-   in.strings.setInt(whole);
+   if (!step.textDead)
+      in.strings.setInt(whole);
    return true;
 }
 } // namespace

@@ -993,7 +993,12 @@ void SimObject::unlinkNamespace()
 {
    if (mLinkedByClassName)
    {
-      Namespace::findOrCreate(mSide->className)->unlinkClass(classNamespace());
+      // The chain's end is the script class's namespace, unless something set the object's
+      // namespace since.
+      Namespace* const scriptClass = mNamespace && mNamespace->name == mSide->className && !mNamespace->package
+                                        ? mNamespace
+                                        : Namespace::findOrCreate(mSide->className);
+      scriptClass->unlinkClass(classNamespace());
       mLinkedByClassName = false;
    }
    else if (mLinkedCount > 1)
