@@ -83,14 +83,33 @@ namespace Interp
    cold.holdRegisters();
 }
 
+/// The object id a variable holds, as SelectObject would read the variable's text: its integer,
+/// or a text of digits alone (an object passed as an argument, `%this` among them, or read from a
+/// field arrives as text), which names the object of that id; 0 for anything else, which the
+/// plain words then read. Nine digits at most: a longer text is left to the text look-up.
+[[gnu::always_inline]] inline SimObjectId objectIdOfVariable(const Variable* variable)
+{
+   if (variable->type == Variable::TypeInternalInt)
+      return variable->intValue > 0 ? SimObjectId(variable->intValue) : 0;
+   if (variable->type != Variable::TypeInternalString)
+      return 0;
+   const char* text = variable->text();
+   SimObjectId id = 0;
+   U32 digits = 0;
+   for (; *text >= '0' && *text <= '9'; text++, digits++)
+      id = id * 10 + SimObjectId(*text - '0');
+   return !*text && digits <= 9 ? id : 0;
+}
+
 /// The object whose id the variable holds, selected as LoadVariableText and SelectObject would
 /// select it; false, selecting nothing, when the variable holds no live object's id (the plain
 /// words then run).
 [[gnu::always_inline]] inline bool selectObjectOfVariable(ColdRegisters& cold, const Variable* variable)
 {
-   if (!variable || variable->type != Variable::TypeInternalInt || variable->intValue <= 0)
+   const SimObjectId id = variable ? objectIdOfVariable(variable) : 0;
+   if (!id)
       return false;
-   SimObject* const found = objectOfId(cold, SimObjectId(variable->intValue));
+   SimObject* const found = objectOfId(cold, id);
    if (!found)
       return false;
    cold.prevObject = cold.curObject;
@@ -176,8 +195,8 @@ namespace Interp
    cold.integerStoreValue = whole;
    Variable* const holder = definedLocalAt(step.selectIp, variables);
    const SimObjectId id = cold.curObject.id;
-   if (!holder || !id || holder->type != Variable::TypeInternalInt || holder->intValue <= 0 ||
-       SimObjectId(holder->intValue) != id || cold.curField != step.textConstant || in.curFieldIndex[0])
+   if (!holder || !id || objectIdOfVariable(holder) != id || cold.curField != step.textConstant ||
+       in.curFieldIndex[0])
       return false;
    SimObject* const object = cold.curObject.live(cold.pending);
    if (!object)
@@ -206,9 +225,9 @@ namespace Interp
    if (!isPlainInteger(value, whole))
       return false;
    Variable* const holder = knownVariableAt(step.selectIp, variables);
-   if (!holder || holder->type != Variable::TypeInternalInt || holder->intValue <= 0)
+   const SimObjectId id = holder ? objectIdOfVariable(holder) : 0;
+   if (!id)
       return false;
-   const SimObjectId id = SimObjectId(holder->intValue);
    SimObject* const object = objectOfId(cold, id);
    if (!object)
       return false;

@@ -197,6 +197,30 @@ TEST_F(ObjectFastPathTest, NumbersStoredInLoopsReadBackAsTheirText)
    runScript("$fpDumped.delete();");
 }
 
+TEST_F(ObjectFastPathTest, AnIdArrivingAsTextNamesTheObjectItsTextNames)
+{
+   // An object handed over as text (an argument made by `@`, a field's value) is selected by its
+   // digits without the text look-up; any text that is not digits alone still goes through it.
+   runScript("function fpTextBump(%o) { %o.count = %o.count + 1; return %o.count; }"
+             "function fpTextPeek(%o) { return %o.count; }"
+             "function fpTextOne(%s) { return \"[\" @ %s @ \"]\"; }");
+   const std::string answer = runScript(
+      "%a = new ScriptObject(); %a.count = 4;"
+      "%b = new ScriptObject(); %b.count = 40; %b.link = %a;"
+      "%r = fpTextOne(fpTextBump(%a @ \"\") SPC fpTextBump(\"00\" @ %a) SPC %a.count);"
+      "%r = %r @ fpTextOne(fpTextBump(%a @ \"x\") SPC fpTextPeek(%a @ \"x\") SPC %a.count);"
+      "%r = %r @ fpTextOne(fpTextBump(%b.link) SPC fpTextPeek(%b.link) SPC fpTextBump(%b) SPC fpTextPeek(%b @ \"\"));"
+      "%r = %r @ fpTextOne(fpTextBump(\"-\" @ %a) SPC fpTextBump(\"+\" @ %a) SPC %a.count);"
+      "%r = %r @ fpTextOne(fpTextBump(\"0000000000\" @ %a) SPC %a.count);"
+      "%r = %r @ fpTextOne(fpTextBump(\" \" @ %a) SPC %a.count);"
+      "%r = %r @ fpTextOne(fpTextBump(\"\") SPC fpTextBump(\"0\") SPC fpTextPeek(0));"
+      "%gone = %b @ \"\"; %b.delete();"
+      "%r = %r @ fpTextOne(fpTextBump(%gone) SPC fpTextPeek(%gone));"
+      "%a.delete();"
+      "return %r;");
+   EXPECT_EQ(answer, "[5 6 6][7 7 7][8 8 41 41][  8][9 9][ 9][  ][ ]");
+}
+
 TEST_F(ObjectFastPathTest, ClassFieldsReadAsNumbersAsTheirTextWouldRead)
 {
    // One site reads a class field of the probe and a dynamic field of a script object in turns,
