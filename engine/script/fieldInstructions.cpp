@@ -263,7 +263,14 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
    if (r.curObject)
    {
       if (SimObject* object = r.curObject.live(r.pending))
-         object->setFieldValue(r.curField, in.curFieldIndex[0] ? in.curFieldIndex : nullptr, value);
+      {
+         // The site knows the class field already (a creation block's `class = ...`, say).
+         const char* const index = in.curFieldIndex[0] ? in.curFieldIndex : nullptr;
+         if (const AbstractClassRep::Field* field = r.curField ? staticFieldOf(r, object) : nullptr)
+            object->writeStaticField(field, r.curField, index, value);
+         else
+            object->setFieldValue(r.curField, index, value);
+      }
    }
    else
    {
