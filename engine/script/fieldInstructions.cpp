@@ -90,6 +90,18 @@ S32 componentIndex(const char* field)
    return -1;
 }
 
+SimObjectId objectIdOfTextVariable(const Variable* variable)
+{
+   if (variable->type != Variable::TypeInternalString)
+      return 0;
+   const char* text = variable->text();
+   SimObjectId id = 0;
+   U32 digits = 0;
+   for (; *text >= '0' && *text <= '9'; text++, digits++)
+      id = id * 10 + SimObjectId(*text - '0');
+   return !*text && digits <= 9 ? id : 0;
+}
+
 /// The class field that the current field names in the object's class, or null for a dynamic
 /// field, answered from the field site's cache while the object is of the class it last saw.
 const AbstractClassRep::Field* staticFieldOf(ColdRegisters& r, SimObject* object)

@@ -83,22 +83,19 @@ namespace Interp
    cold.holdRegisters();
 }
 
+/// The id a text variable names when its text is digits alone (see objectIdOfVariable); 0 for
+/// any other variable. Out of the loop: most object variables hold their id as an integer.
+[[gnu::noinline]] SimObjectId objectIdOfTextVariable(const Variable* variable);
+
 /// The object id a variable holds, as SelectObject would read the variable's text: its integer,
 /// or a text of digits alone (an object passed as an argument, `%this` among them, or read from a
 /// field arrives as text), which names the object of that id; 0 for anything else, which the
 /// plain words then read. Nine digits at most: a longer text is left to the text look-up.
 [[gnu::always_inline]] inline SimObjectId objectIdOfVariable(const Variable* variable)
 {
-   if (variable->type == Variable::TypeInternalInt)
-      return variable->intValue > 0 ? SimObjectId(variable->intValue) : 0;
-   if (variable->type != Variable::TypeInternalString)
-      return 0;
-   const char* text = variable->text();
-   SimObjectId id = 0;
-   U32 digits = 0;
-   for (; *text >= '0' && *text <= '9'; text++, digits++)
-      id = id * 10 + SimObjectId(*text - '0');
-   return !*text && digits <= 9 ? id : 0;
+   if (variable->type == Variable::TypeInternalInt && variable->intValue > 0) [[likely]]
+      return SimObjectId(variable->intValue);
+   return objectIdOfTextVariable(variable);
 }
 
 /// The object whose id the variable holds, selected as LoadVariableText and SelectObject would
