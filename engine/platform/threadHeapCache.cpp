@@ -20,9 +20,18 @@ namespace
       const U32 blocks = 32768 / ((cls + 1) * Granule);
       return blocks < 16 ? 16 : (blocks > 1024 ? 1024 : blocks);
    }
-   /// A refill takes a quarter of the capacity; an overflow gives back half of it.
+   /// How many freed blocks of a class a thread holds before it gives some back: about 512 KB of
+   /// payload, at most 16,384 blocks. A script that builds a tree of thousands of objects, cuts
+   /// it down and builds the next one frees a whole tree's blocks at once; held, they serve the
+   /// next tree without passing through the manager's lock, sort and merges twice.
+   constexpr U32 holdLimitOf(U32 cls)
+   {
+      const U32 blocks = 524288 / ((cls + 1) * Granule);
+      return blocks < capacityOf(cls) ? capacityOf(cls) : (blocks > 16384 ? 16384 : blocks);
+   }
+   /// A refill takes a quarter of the capacity; an overflow gives back half of what is held.
    constexpr U32 refillOf(U32 cls) { return capacityOf(cls) / 4; }
-   constexpr U32 releaseOf(U32 cls) { return capacityOf(cls) / 2; }
+   constexpr U32 releaseOf(U32 cls) { return holdLimitOf(cls) / 2; }
    constexpr U32 MaxBatch = capacityOf(0) / 2;
 
    enum class CacheState : U8
@@ -161,14 +170,18 @@ namespace
    [[gnu::noinline]] void releaseOverflowBatch(Cache& cache, U32 cls)
    {
       void* batch[MaxBatch];
-      const U32 n = releaseOf(cls);
-      for (U32 i = 0; i < n; i++)
+      for (U32 left = releaseOf(cls); left;)
       {
-         batch[i] = cache.heads[cls];
-         cache.heads[cls] = *link(batch[i]);
+         const U32 n = left < MaxBatch ? left : MaxBatch;
+         for (U32 i = 0; i < n; i++)
+         {
+            batch[i] = cache.heads[cls];
+            cache.heads[cls] = *link(batch[i]);
+         }
+         cache.counts[cls] -= n;
+         left -= n;
+         MemoryManager::global().freeBatch(batch, n);
       }
-      cache.counts[cls] -= n;
-      MemoryManager::global().freeBatch(batch, n);
    }
 
    /// Whether a profiler block around this allocation or free would record anything; when not,
@@ -238,7 +251,7 @@ void ThreadHeapCache::free(void* ptr)
    const U32 cls = size / Granule - 1;
    *link(ptr) = cache->heads[cls];
    cache->heads[cls] = ptr;
-   if (++cache->counts[cls] > capacityOf(cls)) [[unlikely]]
+   if (++cache->counts[cls] > holdLimitOf(cls)) [[unlikely]]
       releaseOverflowBatch(*cache, cls);
    if (profile) [[unlikely]]
       ProfilerSites::end();

@@ -90,6 +90,18 @@ S32 componentIndex(const char* field)
    return -1;
 }
 
+SimObjectId objectIdOfTextVariable(const Variable* variable)
+{
+   if (variable->type != Variable::TypeInternalString)
+      return 0;
+   const char* text = variable->text();
+   SimObjectId id = 0;
+   U32 digits = 0;
+   for (; *text >= '0' && *text <= '9'; text++, digits++)
+      id = id * 10 + SimObjectId(*text - '0');
+   return !*text && digits <= 9 ? id : 0;
+}
+
 /// The class field that the current field names in the object's class, or null for a dynamic
 /// field, answered from the field site's cache while the object is of the class it last saw.
 const AbstractClassRep::Field* staticFieldOf(ColdRegisters& r, SimObject* object)
@@ -148,10 +160,20 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
             return (instr == LoadFieldInt ? pushInt(in, S64(integer)) : pushFloat(in, F64(integer))) ? ip : ExitOverflow;
          value = object->readStaticField(field, index);
       }
+      else if (site)
+      {
+         // The site's search answers the read as well: a field the object lacks (a leaf's
+         // child, say) reads as "" without a second search.
+         rememberEntry(site, object, r.curField);
+         DynamicFieldDictionary::Entry* const entry = object->canModDynamicFields() ? site->entry : nullptr;
+         if (entry && instr != LoadFieldText && entry->holdsInteger)
+            return (instr == LoadFieldInt ? pushInt(in, S64(entry->integer)) : pushFloat(in, F64(entry->integer))) ? ip
+                                                                                                           : ExitOverflow;
+         value = entry ? entry->value() : "";
+      }
       else
       {
          // A dynamic field holding an integer is read without its text.
-         rememberEntry(site, object, r.curField);
          S32 integer;
          if (instr != LoadFieldText && object->getDynamicFieldInteger(r.curField, index, integer))
             return (instr == LoadFieldInt ? pushInt(in, S64(integer)) : pushFloat(in, F64(integer))) ? ip : ExitOverflow;
@@ -253,7 +275,14 @@ void rememberEntry(CodeBlock::FieldSiteCache* site, const SimObject* object, con
    if (r.curObject)
    {
       if (SimObject* object = r.curObject.live(r.pending))
-         object->setFieldValue(r.curField, in.curFieldIndex[0] ? in.curFieldIndex : nullptr, value);
+      {
+         // The site knows the class field already (a creation block's `class = ...`, say).
+         const char* const index = in.curFieldIndex[0] ? in.curFieldIndex : nullptr;
+         if (const AbstractClassRep::Field* field = r.curField ? staticFieldOf(r, object) : nullptr)
+            object->writeStaticField(field, r.curField, index, value);
+         else
+            object->setFieldValue(r.curField, index, value);
+      }
    }
    else
    {

@@ -83,14 +83,30 @@ namespace Interp
    cold.holdRegisters();
 }
 
+/// The id a text variable names when its text is digits alone (see objectIdOfVariable); 0 for
+/// any other variable. Out of the loop: most object variables hold their id as an integer.
+[[gnu::noinline]] SimObjectId objectIdOfTextVariable(const Variable* variable);
+
+/// The object id a variable holds, as SelectObject would read the variable's text: its integer,
+/// or a text of digits alone (an object passed as an argument, `%this` among them, or read from a
+/// field arrives as text), which names the object of that id; 0 for anything else, which the
+/// plain words then read. Nine digits at most: a longer text is left to the text look-up.
+[[gnu::always_inline]] inline SimObjectId objectIdOfVariable(const Variable* variable)
+{
+   if (variable->type == Variable::TypeInternalInt && variable->intValue > 0) [[likely]]
+      return SimObjectId(variable->intValue);
+   return objectIdOfTextVariable(variable);
+}
+
 /// The object whose id the variable holds, selected as LoadVariableText and SelectObject would
 /// select it; false, selecting nothing, when the variable holds no live object's id (the plain
 /// words then run).
 [[gnu::always_inline]] inline bool selectObjectOfVariable(ColdRegisters& cold, const Variable* variable)
 {
-   if (!variable || variable->type != Variable::TypeInternalInt || variable->intValue <= 0)
+   const SimObjectId id = variable ? objectIdOfVariable(variable) : 0;
+   if (!id)
       return false;
-   SimObject* const found = objectOfId(cold, SimObjectId(variable->intValue));
+   SimObject* const found = objectOfId(cold, id);
    if (!found)
       return false;
    cold.prevObject = cold.curObject;
@@ -176,8 +192,8 @@ namespace Interp
    cold.integerStoreValue = whole;
    Variable* const holder = definedLocalAt(step.selectIp, variables);
    const SimObjectId id = cold.curObject.id;
-   if (!holder || !id || holder->type != Variable::TypeInternalInt || holder->intValue <= 0 ||
-       SimObjectId(holder->intValue) != id || cold.curField != step.textConstant || in.curFieldIndex[0])
+   if (!holder || !id || objectIdOfVariable(holder) != id || cold.curField != step.textConstant ||
+       in.curFieldIndex[0])
       return false;
    SimObject* const object = cold.curObject.live(cold.pending);
    if (!object)
@@ -196,7 +212,8 @@ namespace Interp
 /// StoreNumberIntoObjectField (`%o.f = <number>;`) where the words would store a plain integer
 /// into a dynamic field that the field's site remembers on the object whose id the variable (a
 /// defined local or a global found before) holds: the field takes the integer, and the registers
-/// and the top text (the number's "%d") are left as the words leave them. False, having changed
+/// and the top text (the number's "%d", unless the record says no word reads it) are left as the
+/// words leave them. False, having changed
 /// nothing, for any other case, which the plain words then run.
 [[gnu::always_inline]] inline bool storeNumberIntoObjectField(Interpreter& in, ColdRegisters& cold, const FusedStep& step,
                                                               F64 value, const VariableRegisters& variables)
@@ -205,9 +222,9 @@ namespace Interp
    if (!isPlainInteger(value, whole))
       return false;
    Variable* const holder = knownVariableAt(step.selectIp, variables);
-   if (!holder || holder->type != Variable::TypeInternalInt || holder->intValue <= 0)
+   const SimObjectId id = holder ? objectIdOfVariable(holder) : 0;
+   if (!id)
       return false;
-   const SimObjectId id = SimObjectId(holder->intValue);
    SimObject* const object = objectOfId(cold, id);
    if (!object)
       return false;
@@ -222,10 +239,11 @@ namespace Interp
    cold.prevObject = cold.curObject;
    cold.curObject.select(object, id);
    selectField(in, cold, step.textConstant, step.target + 1);
-   // StoreFieldText, whose value text stays the top text.
+   // StoreFieldText, whose value text stays the top text unless no later word reads it.
    cold.integerStoreIp = 0;
    DynamicFieldDictionary::setEntryInteger(*entry, whole);
-   in.strings.setInt(whole);
+   if (!step.textDead)
+      in.strings.setInt(whole);
    return true;
 }
 } // namespace

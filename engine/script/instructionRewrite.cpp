@@ -240,12 +240,29 @@ private:
                ip += 2;
                continue;
             }
+            if (const U32 after = objectFieldNumberLoadAt(ip))
+            {
+               ip = after;
+               continue;
+            }
             if (!leavesTextAlone(opcode))
                return false;
             ip += 1 + U32(fixedOperandCount(opcode));
          }
       }
       return true;
+   }
+
+   /// `%o.f` read as a number (LoadVariableText; SelectObject; SelectField f; LoadFieldInt or
+   /// LoadFieldFloat) at ip: where its words end, else 0. Either the object is found and the words
+   /// (plain, or the LoadObjectField step) leave the top text alone, or the plain text load writes
+   /// over it before the words read it (a vector's component): an older top text is never read.
+   U32 objectFieldNumberLoadAt(U32 ip) const
+   {
+      if (at(ip) != LoadVariableText || at(ip + 1) != SelectObject || at(ip + 2) != SelectField ||
+          (at(ip + 4) != LoadFieldInt && at(ip + 4) != LoadFieldFloat))
+         return 0;
+      return ip + 5;
    }
 
    /// Whether the word at ip replaces the top text without reading it, in the plain words and in
@@ -263,8 +280,9 @@ private:
       case LoadVariableText:
          // An object id about to be selected may be used where it lies and never written. A text
          // compared with a constant is either written or compared where it lies, and the compare
-         // then empties the top.
-         return at(ip + 1) != SelectObject;
+         // then empties the top. A field of the object read as text is written over the top text
+         // in every case: the field's text, or a component of the id's text written first.
+         return at(ip + 1) != SelectObject || (at(ip + 2) == SelectField && at(ip + 4) == LoadFieldText);
       default:
          return false;
       }
@@ -573,6 +591,9 @@ private:
       step.next = select + 8;
       // The statement's drop of the stored text, which the store then passes over.
       step.drops = at(step.next) == TextToNone;
+      // A dropped text that no later word reads need not be formatted at all (a counter bumped
+      // in a loop).
+      step.textDead = step.drops && topTextDeadFrom(step.next + 1);
       return StoreNumberIntoObjectField;
    }
 

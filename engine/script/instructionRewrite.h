@@ -190,7 +190,7 @@ struct FusedStep
    /// The jump keeps the deciding answer on the integer stack for its target (`&&`, `||`).
    bool keepsAnswer = false;
    /// No later word reads the top text the shape's words leave (CopyVariable,
-   /// CopySelectedVariable): the superinstruction need not write it.
+   /// CopySelectedVariable, StoreNumberIntoObjectField): the superinstruction need not write it.
    bool textDead = false;
    /// The value's drop (FloatToNone, IntToNone) follows the store.
    bool drops = false;

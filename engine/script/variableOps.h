@@ -34,7 +34,7 @@ namespace Interp
 /// of a text then reads its words).
 [[gnu::always_inline]] inline bool selectObjectOfVariableId(Interpreter& in, ColdRegisters& cold, const Variable* variable)
 {
-   if (variable && variable->type == Variable::TypeInternalInt && selectObjectOfVariable(cold, variable))
+   if (selectObjectOfVariable(cold, variable))
       return true;
    setTextOf(in, variable);
    return false;

@@ -8,7 +8,7 @@ SimObjectIdDictionary::SimObjectIdDictionary() : mTable(TableSize, nullptr) {}
 
 void SimObjectIdDictionary::insert(SimObject* object)
 {
-   std::lock_guard<std::mutex> lock(mMutex);
+   std::lock_guard<SimLock> lock(mMutex);
    // At most seven eighths full: a look-up of a gone id stops at an empty slot soon, and the
    // table costs nine to eighteen bytes an object.
    if ((mCount + 1) * 8 > mTable.size() * 7)
@@ -54,7 +54,7 @@ void SimObjectIdDictionary::grow()
 
 void SimObjectIdDictionary::remove(SimObject* object)
 {
-   std::lock_guard<std::mutex> lock(mMutex);
+   std::lock_guard<SimLock> lock(mMutex);
    SimObjectId slot = object->getId() & mMask;
    for (U32 distance = 0; mTable[slot] != object; distance++, slot = (slot + 1) & mMask)
       if (!mTable[slot] || distance >= mMaxDistance)
@@ -80,7 +80,7 @@ void SimObjectIdDictionary::remove(SimObject* object)
 
 SimObject* SimObjectIdDictionary::find(SimObjectId id)
 {
-   std::lock_guard<std::mutex> lock(mMutex);
+   std::lock_guard<SimLock> lock(mMutex);
    return findOnMainThread(id);
 }
 
@@ -96,7 +96,7 @@ void SimNameDictionary::insert(SimObject* object)
 {
    if (!object->getName())
       return;
-   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   std::lock_guard<SimRecursiveLock> lock(mMutex);
    if (link(object) != NotFiled)
       return; // filed already
    if (mTable.empty())
@@ -130,7 +130,7 @@ void SimNameDictionary::remove(SimObject* object)
 {
    if (!object->getName())
       return;
-   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   std::lock_guard<SimRecursiveLock> lock(mMutex);
    if (link(object) == NotFiled || mTable.empty())
       return;
    for (SimObject** walk = &mTable[hashInternedPointer(object->getName()) % mTable.size()]; *walk;
@@ -150,7 +150,7 @@ SimObject* SimNameDictionary::find(const char* internedName)
 {
    if (!internedName)
       return nullptr;
-   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   std::lock_guard<SimRecursiveLock> lock(mMutex);
    if (mTable.empty())
       return nullptr;
    for (SimObject* walk = mTable[hashInternedPointer(internedName) % mTable.size()]; walk; walk = link(walk))

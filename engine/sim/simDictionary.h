@@ -3,6 +3,7 @@
 // members of the objects themselves (a named object's in the part it keeps its name in), so filing
 // an object allocates nothing. Each dictionary has its own lock, so other threads may look objects up while the main thread registers them.
 
+#include "sim/simLock.h"
 #include "sim/simObject.h"
 
 #include <mutex>
@@ -45,7 +46,7 @@ private:
    /// Puts an object in the first free slot from its own on.
    void file(SimObject* object);
 
-   std::mutex mMutex;
+   SimLock mMutex;
    std::vector<SimObject*> mTable;
    SimObjectId mMask = TableSize - 1;
    U32 mCount = 0;
@@ -79,7 +80,7 @@ private:
    static SimObject* const NotFiled;
 
    Link mLink;
-   std::recursive_mutex mMutex;
+   SimRecursiveLock mMutex;
    std::vector<SimObject*> mTable;
    U32 mCount = 0;
 };

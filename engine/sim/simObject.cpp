@@ -656,6 +656,32 @@ const char* SimObject::getFieldValue(const char* fieldName, const char* arrayInd
    return value ? value : "";
 }
 
+void SimObject::writeStaticField(const AbstractClassRep::Field* field, const char* fieldName, const char* arrayIndex,
+                                 const char* value)
+{
+   if (!value)
+      value = "";
+   if (!field->isRealField())
+      return;
+   const S32 index = arrayIndex ? std::atoi(arrayIndex) : 0;
+   if (index >= 0 && index < field->elementCount)
+   {
+      ConsoleBaseType* type = ConsoleBaseType::getType(field->type);
+      WorkingSpace prepared(value);
+      const char* text = type ? type->prepareText(value, prepared.data(), prepared.size()) : value;
+      std::string copy(text ? text : "");
+      if (field->setFunction(this, copy.c_str()))
+      {
+         const char* argv[1] = {copy.c_str()};
+         Con::setData(field->type, static_cast<char*>(field->dataForWrite(this)), index, 1, argv, field->enumTable,
+                      field->flag);
+      }
+   }
+   else if (field->validator)
+      field->validator->validateType(this, static_cast<char*>(field->dataForWrite(this)));
+   onStaticModified(fieldName, value);
+}
+
 void SimObject::setFieldValue(const char* fieldName, const char* arrayIndex, const char* value)
 {
    if (!fieldName)
@@ -666,25 +692,7 @@ void SimObject::setFieldValue(const char* fieldName, const char* arrayIndex, con
    {
       if (const AbstractClassRep::Field* field = getClassRep()->findField(fieldName))
       {
-         if (!field->isRealField())
-            return;
-         const S32 index = arrayIndex ? std::atoi(arrayIndex) : 0;
-         if (index >= 0 && index < field->elementCount)
-         {
-            ConsoleBaseType* type = ConsoleBaseType::getType(field->type);
-            WorkingSpace prepared(value);
-            const char* text = type ? type->prepareText(value, prepared.data(), prepared.size()) : value;
-            std::string copy(text ? text : "");
-            if (field->setFunction(this, copy.c_str()))
-            {
-               const char* argv[1] = {copy.c_str()};
-               Con::setData(field->type, static_cast<char*>(field->dataForWrite(this)), index, 1, argv,
-                            field->enumTable, field->flag);
-            }
-         }
-         else if (field->validator)
-            field->validator->validateType(this, static_cast<char*>(field->dataForWrite(this)));
-         onStaticModified(fieldName, value);
+         writeStaticField(field, fieldName, arrayIndex, value);
          return;
       }
    }
@@ -993,7 +1001,12 @@ void SimObject::unlinkNamespace()
 {
    if (mLinkedByClassName)
    {
-      Namespace::findOrCreate(mSide->className)->unlinkClass(classNamespace());
+      // The chain's end is the script class's namespace, unless something set the object's
+      // namespace since.
+      Namespace* const scriptClass = mNamespace && mNamespace->name == mSide->className && !mNamespace->package
+                                        ? mNamespace
+                                        : Namespace::findOrCreate(mSide->className);
+      scriptClass->unlinkClass(classNamespace());
       mLinkedByClassName = false;
    }
    else if (mLinkedCount > 1)

@@ -269,6 +269,10 @@ public:
    /// The text of element arrayIndex (null: the only element) of one of the class's fields, as
    /// getFieldValue gives it; null when the field's type has no text.
    const char* readStaticField(const AbstractClassRep::Field* field, const char* arrayIndex);
+   /// Writes element arrayIndex (null: the only element) of one of the class's fields (see
+   /// findStaticField), named fieldName, as setFieldValue writes it, the field already found.
+   void writeStaticField(const AbstractClassRep::Field* field, const char* fieldName, const char* arrayIndex,
+                         const char* value);
    /// The value of a single-element integer or bool class field without a read filter, which
    /// its text would read back as exactly; false for any other field.
    bool readStaticFieldInteger(const AbstractClassRep::Field* field, S32& value) const;

@@ -78,7 +78,7 @@ void deleteStreamedObject(SimObject* object)
 
 SimSet::~SimSet()
 {
-   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   std::lock_guard<SimRecursiveLock> lock(mMutex);
    // A set that was never unregistered still watches its members; they must not call back into a
    // destroyed set.
    if (!isRemoved())
@@ -89,7 +89,7 @@ SimSet::~SimSet()
 
 bool SimSet::isMember(SimObject* object)
 {
-   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   std::lock_guard<SimRecursiveLock> lock(mMutex);
    return mObjectList.contains(object);
 }
 
@@ -97,7 +97,7 @@ void SimSet::addObject(SimObject* object)
 {
    if (!object)
       return;
-   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   std::lock_guard<SimRecursiveLock> lock(mMutex);
    if (mObjectList.contains(object))
       return;
    mObjectList.pushBack(object);
@@ -106,7 +106,7 @@ void SimSet::addObject(SimObject* object)
 
 void SimSet::removeObject(SimObject* object)
 {
-   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   std::lock_guard<SimRecursiveLock> lock(mMutex);
    if (mObjectList.remove(object))
       stopWatchingDeletion(object);
 }
@@ -115,7 +115,7 @@ void SimSet::pushObject(SimObject* object)
 {
    if (!object)
       return;
-   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   std::lock_guard<SimRecursiveLock> lock(mMutex);
    if (!mObjectList.contains(object))
    {
       mObjectList.pushBack(object);
@@ -127,14 +127,14 @@ void SimSet::pushObject(SimObject* object)
 
 void SimSet::popObject()
 {
-   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   std::lock_guard<SimRecursiveLock> lock(mMutex);
    if (SimObject* object = mObjectList.popBack())
       stopWatchingDeletion(object);
 }
 
 bool SimSet::reorderObject(SimObject* object, SimObject* target)
 {
-   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   std::lock_guard<SimRecursiveLock> lock(mMutex);
    if (!mObjectList.contains(object))
       return false;
    if (target && !mObjectList.contains(target))
@@ -145,7 +145,7 @@ bool SimSet::reorderObject(SimObject* object, SimObject* target)
 
 void SimSet::clear()
 {
-   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   std::lock_guard<SimRecursiveLock> lock(mMutex);
    while (!mObjectList.empty())
    {
       const U32 before = mObjectList.size();
@@ -164,7 +164,7 @@ void SimSet::onWatchedObjectDeleted(SimObject* object)
 void SimSet::onRemove()
 {
    {
-      std::lock_guard<std::recursive_mutex> lock(mMutex);
+      std::lock_guard<SimRecursiveLock> lock(mMutex);
       mObjectList.sortById();
       for (U32 i = mObjectList.size(); i-- > 0;)
          stopWatchingDeletion(mObjectList.at(i));
@@ -175,7 +175,7 @@ void SimSet::onRemove()
 SimObject* SimSet::findObject(const char* path)
 {
    return findByPath(path, [this](const char* name) -> SimObject* {
-      std::lock_guard<std::recursive_mutex> lock(mMutex);
+      std::lock_guard<SimRecursiveLock> lock(mMutex);
       for (SimObject* object : mObjectList)
          if (object->getName() == name)
             return object;
@@ -206,7 +206,7 @@ void SimSet::write(Stream& stream, U32 depth, U32 flags)
    if (SetWalk::isInside(gSetsBeingWritten, this))
       return;
    const SetWalk writing(gSetsBeingWritten, this);
-   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   std::lock_guard<SimRecursiveLock> lock(mMutex);
    if ((flags & 1) && !isSelected())
    {
       // Selected objects inside an unselected set are still written.
@@ -236,7 +236,7 @@ bool SimSet::writeObject(Stream* stream)
    const SetWalk writing(gSetsBeingWritten, this);
    if (!Parent::writeObject(stream))
       return false;
-   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   std::lock_guard<SimRecursiveLock> lock(mMutex);
    stream->write(S32(mObjectList.size()));
    for (SimObject* object : mObjectList)
       if (!Sim::saveObjectStream(object, stream))
@@ -292,7 +292,7 @@ SimGroup::SimGroup(U32 namespaceLinkMask) : SimSet(namespaceLinkMask), mNameDict
 SimGroup::~SimGroup()
 {
    {
-      std::lock_guard<std::recursive_mutex> lock(mMutex);
+      std::lock_guard<SimRecursiveLock> lock(mMutex);
       for (SimObject* object : mObjectList)
          mNameDictionary->remove(object);
       mObjectList.sortById();
@@ -335,7 +335,7 @@ void SimGroup::addObject(SimObject* object)
                  S32(object->getId()));
       return;
    }
-   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   std::lock_guard<SimRecursiveLock> lock(mMutex);
    if (object->mGroup == this)
       return;
    if (object->mGroup)
@@ -357,7 +357,7 @@ void SimGroup::removeObject(SimObject* object)
 {
    if (!object)
       return;
-   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   std::lock_guard<SimRecursiveLock> lock(mMutex);
    if (object->mGroup != this)
       return;
    object->onGroupRemove();
@@ -376,7 +376,7 @@ void SimGroup::pushObject(SimObject* object)
 
 void SimGroup::popObject()
 {
-   std::lock_guard<std::recursive_mutex> lock(mMutex);
+   std::lock_guard<SimRecursiveLock> lock(mMutex);
    if (!mObjectList.empty())
       removeObject(mObjectList.last());
 }
@@ -384,7 +384,7 @@ void SimGroup::popObject()
 void SimGroup::onRemove()
 {
    {
-      std::lock_guard<std::recursive_mutex> lock(mMutex);
+      std::lock_guard<SimRecursiveLock> lock(mMutex);
       mObjectList.sortById();
       // Unregistering a member runs script callbacks that may delete other members, so the walk
       // re-reads the list size each step and skips members that are already gone.
@@ -467,7 +467,7 @@ SimSetIterator& SimSetIterator::operator++()
 
 CONSOLE_METHOD(SimSet, listObjects, void, 2, 2, "() Prints the object data within the set")
 {
-   std::lock_guard<std::recursive_mutex> lock(object->mutex());
+   std::lock_guard<SimRecursiveLock> lock(object->mutex());
    for (SimObject* member : *object)
    {
       const char* isSet = dynamic_cast<SimSet*>(member) ? "(g)" : "";
@@ -524,7 +524,7 @@ CONSOLE_METHOD(SimSet, getCount, S32, 2, 2, "()\n@return Returns the number of o
 CONSOLE_METHOD(SimSet, getObject, S32, 3, 3, "(objIndex)\n@return Returns the ID of the desired object or -1 on failure")
 {
    const S32 index = std::atoi(argv[2]);
-   std::lock_guard<std::recursive_mutex> lock(object->mutex());
+   std::lock_guard<SimRecursiveLock> lock(object->mutex());
    if (index < 0 || index >= S32(object->size()))
       return -1;
    return S32(object->at(U32(index))->getId());

@@ -4,6 +4,7 @@
 // deletes it, and the group files its members by name so slash paths can walk down the group tree.
 
 #include "sim/simMemberList.h"
+#include "sim/simLock.h"
 #include "sim/simObject.h"
 
 #include <mutex>
@@ -41,7 +42,7 @@ public:
    void clear();
 
    /// The guard of the member list (recursive: callbacks run while it is held).
-   std::recursive_mutex& mutex() { return mMutex; }
+   SimRecursiveLock& mutex() { return mMutex; }
 
    /// The member whose internal name is that interned pointer; depth first into nested sets when
    /// searchChildren is set.
@@ -64,7 +65,7 @@ public:
 
 protected:
    ObjectList mObjectList;
-   std::recursive_mutex mMutex;
+   SimRecursiveLock mMutex;
 };
 
 class SimGroup : public SimSet

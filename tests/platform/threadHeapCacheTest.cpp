@@ -209,6 +209,38 @@ TEST(ThreadHeapCache, AnEndingThreadGivesItsCacheBack)
    EXPECT_EQ(MemoryManager::global().validate(), nullptr);
 }
 
+TEST(ThreadHeapCache, AThreadHoldsABoundedShareOfWhatItFrees)
+{
+   // A thread that frees a whole tree of blocks keeps them to build the next tree without the
+   // manager, but never more than about 512 KB of one size: the rest goes back.
+   struct Case
+   {
+      U32 size;
+      U32 blocks;
+      bool heldWhole; ///< few enough to be kept, every one
+   };
+   const Case cases[] = {{16, 8000, true}, {48, 4000, true}, {96, 4000, true},
+                         {16, 40000, false}, {48, 30000, false}, {96, 12000, false}, {512, 3000, false}};
+   for (const Case& c : cases)
+   {
+      std::vector<void*> blocks(c.blocks);
+      ThreadHeapCache::flushCurrentThread();
+      const U32 usedBefore = MemoryManager::global().stats().usedBlocks;
+      for (void*& block : blocks)
+         block = Memory::alloc(c.size);
+      for (void* block : blocks)
+         Memory::free(block);
+      const U32 held = ThreadHeapCache::cachedBlocksOfCurrentThread();
+      EXPECT_LE(U64(held) * c.size, 512u * 1024u + 32u * c.size) << c.size;
+      // What it holds is all the manager still counts as used.
+      EXPECT_LE(MemoryManager::global().stats().usedBlocks, usedBefore + held) << c.size;
+      if (c.heldWhole)
+         EXPECT_GE(held, c.blocks) << c.size;
+   }
+   ThreadHeapCache::flushCurrentThread();
+   EXPECT_EQ(MemoryManager::global().validate(), nullptr);
+}
+
 TEST(ThreadHeapCache, ReusedBlocksTakeTheFormAndTheCountOfTheirNewRequest)
 {
    ThreadHeapCache::flushCurrentThread();

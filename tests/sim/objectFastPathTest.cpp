@@ -147,6 +147,80 @@ TEST_F(ObjectFastPathTest, TextWritesKeepTheirTextAndTheFieldsKind)
    EXPECT_EQ(runScript("return \"[\" @ fpStore($fpObject, 3) @ fpBump($fpObject) @ \"]\";"), "[]");
 }
 
+TEST_F(ObjectFastPathTest, NumbersStoredInLoopsReadBackAsTheirText)
+{
+   // `%o.f = %o.f + <n>;` in a loop stores the number without making the statement's text when
+   // nothing reads that text; wherever something does read it, it must still be the number's.
+   runScript("function fpLoopBump(%o, %n) { for (%i = 0; %i < %n; %i++) %o.count = %o.count + 1; }"
+             "function fpLoopStep(%o, %n, %step) { for (%i = 0; %i < %n; %i++) %o.count = %o.count + %step;"
+             "   return %o.count; }"
+             "function fpLastBump(%o) { %o.count = %o.count + 1; }"
+             "function fpLoopVector(%o, %v) { %s = 0; for (%i = 0; %i < 3; %i++) { %o.count = %o.count + 1;"
+             "   %s = %s + %v.y; } return %s SPC %o.count; }"
+             "function fpLoopThenText(%o) { for (%i = 0; %i < 4; %i++) %o.count = %o.count + 2;"
+             "   %t = %o.count; return %t @ \"|\" @ strlen(%o.count); }");
+   const Case cases[] = {
+      // A function without `return` answers its last statement's text.
+      { "%o = new ScriptObject(); %o.count = 0; %r = fpLoopBump(%o, 5) @ \"|\" @ %o.count; %o.delete(); return %r;",
+        "5|5" },
+      { "%o = new ScriptObject(); %o.count = 41; %r = fpLastBump(%o) SPC %o.count; %o.delete(); return %r;",
+        "42 42" },
+      { "%o = new ScriptObject(); %o.count = 0; %r = fpLoopThenText(%o); %o.delete(); return %r;", "8|1" },
+      // Negative numbers, zero reached from below and a stored text that is no integer.
+      { "%o = new ScriptObject(); %o.count = -3; %r = fpLoopStep(%o, 3, 1) SPC fpLoopStep(%o, 2, -1);"
+        "%o.delete(); return %r;",
+        "0 -2" },
+      { "%o = new ScriptObject(); %o.count = \"-0\"; %r = fpLoopStep(%o, 1, 0) @ \"|\" @ %o.count;"
+        "%o.delete(); return %r;",
+        "0|0" },
+      { "%o = new ScriptObject(); %o.count = 0; %r = fpLoopStep(%o, 3, 0.5) SPC fpLoopStep(%o, 1, 0.5);"
+        "%o.delete(); return %r;",
+        "1.5 2" },
+      { "%o = new ScriptObject(); %o.count = \"abc\"; %r = fpLoopStep(%o, 2, 3); %o.delete(); return %r;", "6" },
+      // A vector's component read in the same loop is read from the vector's own text.
+      { "%o = new ScriptObject(); %o.count = 10; %r = fpLoopVector(%o, \"1 2 3\"); %o.delete(); return %r;",
+        "6 13" },
+      // Set to "" after numeric stores, the field is gone and reads empty.
+      { "%o = new ScriptObject(); %o.count = 0; fpLoopBump(%o, 3); %o.count = \"\";"
+        "%r = \"[\" @ %o.count @ \"]\" SPC %o.getDynamicFieldCount() SPC fpLoopStep(%o, 2, 1); %o.delete(); return %r;",
+        "[] 0 2" },
+   };
+   expectEach(cases);
+
+   // A dump and a save show the field's text as a script would read it.
+   ConsoleCapture capture;
+   runScript("$fpDumped = new ScriptObject(); $fpDumped.count = 7; fpLoopBump($fpDumped, 5); $fpDumped.dump();");
+   const std::vector<std::string> texts = capture.texts();
+   EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
+      return text.find("count = \"12\"") != std::string::npos;
+   })) << "the dump shows the stored number";
+   runScript("$fpDumped.delete();");
+}
+
+TEST_F(ObjectFastPathTest, AnIdArrivingAsTextNamesTheObjectItsTextNames)
+{
+   // An object handed over as text (an argument made by `@`, a field's value) is selected by its
+   // digits without the text look-up; any text that is not digits alone still goes through it.
+   runScript("function fpTextBump(%o) { %o.count = %o.count + 1; return %o.count; }"
+             "function fpTextPeek(%o) { return %o.count; }"
+             "function fpTextOne(%s) { return \"[\" @ %s @ \"]\"; }");
+   const std::string answer = runScript(
+      "%a = new ScriptObject(); %a.count = 4;"
+      "%b = new ScriptObject(); %b.count = 40; %b.link = %a;"
+      "%r = fpTextOne(fpTextBump(%a @ \"\") SPC fpTextBump(\"00\" @ %a) SPC %a.count);"
+      "%r = %r @ fpTextOne(fpTextBump(%a @ \"x\") SPC fpTextPeek(%a @ \"x\") SPC %a.count);"
+      "%r = %r @ fpTextOne(fpTextBump(%b.link) SPC fpTextPeek(%b.link) SPC fpTextBump(%b) SPC fpTextPeek(%b @ \"\"));"
+      "%r = %r @ fpTextOne(fpTextBump(\"-\" @ %a) SPC fpTextBump(\"+\" @ %a) SPC %a.count);"
+      "%r = %r @ fpTextOne(fpTextBump(\"0000000000\" @ %a) SPC %a.count);"
+      "%r = %r @ fpTextOne(fpTextBump(\" \" @ %a) SPC %a.count);"
+      "%r = %r @ fpTextOne(fpTextBump(\"\") SPC fpTextBump(\"0\") SPC fpTextPeek(0));"
+      "%gone = %b @ \"\"; %b.delete();"
+      "%r = %r @ fpTextOne(fpTextBump(%gone) SPC fpTextPeek(%gone));"
+      "%a.delete();"
+      "return %r;");
+   EXPECT_EQ(answer, "[5 6 6][7 7 7][8 8 41 41][  8][9 9][ 9][  ][ ]");
+}
+
 TEST_F(ObjectFastPathTest, ClassFieldsReadAsNumbersAsTheirTextWouldRead)
 {
    // One site reads a class field of the probe and a dynamic field of a script object in turns,

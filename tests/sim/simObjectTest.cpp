@@ -3,6 +3,7 @@
 #include "console/consoleInternal.h"
 #include "sim/checkedObjectPtr.h"
 #include "sim/scriptObject.h"
+#include "sim/simLock.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
 #include "support/simTestSupport.h"
@@ -525,4 +526,45 @@ TEST(SimObjectIdDictionary, FindsEveryObjectThroughCollisionsAndRemovals)
       for (SimObject* object : objects)
          delete object;
    }
+}
+
+// The dictionaries' and sets' locks: threads that take them at once, the recursive one nested,
+// must each have it alone, and a thread that found it taken must get it once it is given back.
+TEST(SimLocks, OneHolderAtATimeAndWaitersGetTheirTurn)
+{
+   constexpr int Threads = 4;
+   constexpr int Rounds = 20000;
+   SimLock plain;
+   SimRecursiveLock recursive;
+   long plainTotal = 0;
+   long recursiveTotal = 0;
+   int recursiveHolders = 0;
+   bool overlapped = false;
+   std::vector<std::thread> workers;
+   for (int t = 0; t < Threads; t++)
+      workers.emplace_back([&] {
+         for (int i = 0; i < Rounds; i++)
+         {
+            {
+               std::lock_guard<SimLock> hold(plain);
+               plainTotal++;
+            }
+            std::lock_guard<SimRecursiveLock> outer(recursive);
+            if (++recursiveHolders != 1)
+               overlapped = true;
+            {
+               // Taken again by its holder, as a set's callback reaching the set takes it.
+               std::lock_guard<SimRecursiveLock> inner(recursive);
+               recursiveTotal++;
+            }
+            // Still held after the inner hold ended.
+            recursiveTotal++;
+            recursiveHolders--;
+         }
+      });
+   for (std::thread& worker : workers)
+      worker.join();
+   EXPECT_EQ(plainTotal, long(Threads) * Rounds);
+   EXPECT_EQ(recursiveTotal, 2L * Threads * Rounds);
+   EXPECT_FALSE(overlapped);
 }
