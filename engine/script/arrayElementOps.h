@@ -143,17 +143,20 @@ struct IndexWord
 }
 
 /// The integers an element's index parts read as (`integerIndexOf`), and where the element is
-/// kept among those found before. A global array's element has no activation, so its entry's
-/// activation field tells an element named by one integer (0) from one named by two (the second
-/// plus one); the entries of a grid's neighbouring cells in a row lie side by side.
+/// kept among those found before. An element named by two integers within a grid's side has its
+/// cell in its array's grid (`GridElementCache`) when the array has one. Any other is kept in the
+/// shared cache, where a global array's element has no activation, so its entry's activation field
+/// tells an element named by one integer (0) from one named by two (the second plus one); the
+/// entries of a grid's neighbouring cells in a row lie side by side.
 struct NumberedElement
 {
    S32 first = 0;
    S32 second = 0;
    U64 shape = 0;
    U32 slot = 0;
+   GridElementCache::Grid* grid = nullptr;
 
-   [[gnu::always_inline]] bool read(const ElementStep& step, const VariableRegisters& variables)
+   [[gnu::always_inline]] bool read(Interpreter& in, const ElementStep& step, const VariableRegisters& variables)
    {
       if (!integerIndexOf(step.parts[0], variables, first))
          return false;
@@ -164,21 +167,29 @@ struct NumberedElement
       }
       if (!integerIndexOf(step.parts[1], variables, second))
          return false;
+      if (U32(first) < GridElementCache::Side && U32(second) < GridElementCache::Side) [[likely]]
+         if ((grid = in.gridElements.gridOf(step.arrayName)))
+            return true;
       shape = U64(U32(second)) + 1;
       slot = ArrayElementCache::slotOf(step.arrayName, S32(U32(first) + U32(second) * RowStride));
       return true;
    }
-   [[gnu::always_inline]] Variable* find(const ArrayElementCache& cache, const ElementStep& step) const
+   [[gnu::always_inline]] Variable* find(const Interpreter& in, const ElementStep& step) const
    {
-      const ArrayElementCache::Entry& entry = cache.entries[slot];
+      if (grid)
+         return grid->find(U32(first), U32(second));
+      const ArrayElementCache::Entry& entry = in.arrayElements.entries[slot];
       return entry.arrayName == step.arrayName && entry.index == first && entry.activation == shape &&
                    entry.removals == gVariableRemovals
                 ? entry.variable
                 : nullptr;
    }
-   void remember(ArrayElementCache& cache, const ElementStep& step, Variable* variable) const
+   void remember(Interpreter& in, const ElementStep& step, Variable* variable) const
    {
-      cache.entries[slot] = { step.arrayName, variable, shape, gVariableRemovals, first, step.nameLength };
+      if (grid)
+         grid->remember(U32(first), U32(second), variable);
+      else
+         in.arrayElements.entries[slot] = { step.arrayName, variable, shape, gVariableRemovals, first, step.nameLength };
    }
    /// The index word of the element's name.
    [[gnu::always_inline]] bool appendTo(IndexWord& index, const ElementStep& step) const
@@ -191,6 +202,21 @@ private:
    static constexpr U32 RowStride = 256;
 };
 
+/// The element of a two-index step found before in its array's grid, when its name need not be
+/// left at the top: the short way of a pass over a grid, which the general one below would take
+/// with more registers than the loop has free. Null for anything else.
+[[gnu::always_inline]] inline Variable* gridElementFound(Interpreter& in, const ElementStep& step,
+                                                         const VariableRegisters& variables)
+{
+   S32 first, second;
+   if (step.leavesName || !integerIndexOf(step.parts[0], variables, first) ||
+       !integerIndexOf(step.parts[1], variables, second) || U32(first) >= GridElementCache::Side ||
+       U32(second) >= GridElementCache::Side)
+      return nullptr;
+   const GridElementCache::Grid* const grid = in.gridElements.gridOf(step.arrayName);
+   return grid ? grid->find(U32(first), U32(second)) : nullptr;
+}
+
 /// SelectArrayElement: selects the element as the plain words from its LoadIdentifier to its
 /// SelectArrayVariable would, and answers true; false (nothing done) when an index is not one it
 /// reads, and the plain words run instead.
@@ -202,13 +228,19 @@ private:
 [[gnu::always_inline]] inline bool selectArrayElement(Interpreter& in, const ElementStep& step,
                                                       const VariableRegisters& variables)
 {
+   if (step.partCount == 2)
+      if (Variable* const cell = gridElementFound(in, step, variables))
+      {
+         in.frames.currentVariable = cell;
+         return true;
+      }
    IndexWord index;
    Variable* element = nullptr;
    NumberedElement numbers;
-   const bool numbered = numbers.read(step, variables);
+   const bool numbered = numbers.read(in, step, variables);
    if (numbered)
    {
-      element = numbers.find(in.arrayElements, step);
+      element = numbers.find(in, step);
       if (element && !step.leavesName)
       {
          in.frames.currentVariable = element;
@@ -228,7 +260,7 @@ private:
    {
       element = in.frames.globals.findKeptElement(step.arrayName, step.nameHash, index.key);
       if (element && numbered)
-         numbers.remember(in.arrayElements, step, element);
+         numbers.remember(in, step, element);
    }
    if (element && !step.leavesName)
    {
@@ -257,7 +289,7 @@ private:
    {
       in.frames.selectElement(name, length, step.arrayName, step.nameLength, step.create);
       if (numbered && in.frames.currentVariable)
-         numbers.remember(in.arrayElements, step, in.frames.currentVariable);
+         numbers.remember(in, step, in.frames.currentVariable);
    }
    return true;
 }

@@ -204,8 +204,10 @@ private:
    /// bound; anything it does not know counts as a read.
    bool topTextDeadFrom(U32 start) const
    {
-      constexpr U32 MostWords = 48;
-      constexpr U32 MostBranches = 8;
+      // Enough for the end of a loop nest's innermost body, which goes on through the steps and
+      // tests of every loop around it.
+      constexpr U32 MostWords = 160;
+      constexpr U32 MostBranches = 16;
       U32 seen[MostWords];
       U32 seenCount = 0;
       U32 branches[MostBranches];
