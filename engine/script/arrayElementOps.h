@@ -492,6 +492,22 @@ private:
    const char* const arrayName = step.textConstant;
    const U32 nameLength = U32(step.intConstant);
    U64 activation;
+   if (step.secondIp)
+   {
+      // The name's words were passed over: the element found before needs none of them.
+      if (arrayActivation(in, arrayName, activation))
+         if (const ArrayElementCache::Entry* const found = in.arrayElements.find(arrayName, activation, index))
+         {
+            r.arrayName = nullptr;
+            in.frames.currentVariable = found->variable;
+            return;
+         }
+      // What LoadIdentifier and AdvanceText would have left.
+      in.strings.setText(arrayName, nameLength);
+      in.strings.advance();
+      r.arrayName = arrayName;
+      r.arrayNameLength = nameLength;
+   }
    if (step.drops && nameLength - 1 < sizeof(U64) && in.strings.getKeptLength() == nameLength &&
        !in.strings.getTextLength() && arrayActivation(in, arrayName, activation))
    {

@@ -662,6 +662,16 @@ private:
       if (!strings || offset >= stringsSize)
          return SuperInstructionEnd;
       step.textConstant = strings + offset;
+      // A short constant is also kept as its folded word, which the variable's own short text
+      // is compared with at once.
+      const U32 length = U32(strnlen(step.textConstant, stringsSize - offset));
+      step.intConstant = length;
+      if (length < 8)
+      {
+         U64 word = 0;
+         std::memcpy(&word, step.textConstant, length);
+         step.foldedText = foldedTextWord(word);
+      }
       step.jumpWhenTrue = jump == JumpIfIntNonZero;
       step.target = U32(code[ip + 8]);
       step.next = ip + 9;
@@ -945,7 +955,17 @@ void CodeBlock::rewriteInstructions()
          }
          if (opcode == LoadIdentifier && reader.readIntegerIndexElement(ip, step))
          {
-            // The record goes to the shape's IntToText word, further on.
+            // The record goes to the shape's IntToText word, further on. When no word reads the
+            // element's name, the name's own words are passed over (ArrayNameForIndex) and the
+            // element's step writes them only if it takes the slower way.
+            if (step.drops)
+            {
+               FusedStep nameStep;
+               nameStep.next = ip + 3;
+               rewritten.words[ip] = CodeWord(ArrayNameForIndex) | (CodeWord(rewritten.steps.size()) << 32);
+               rewritten.steps.push_back(nameStep);
+               step.secondIp = ip + 1;
+            }
             rewritten.words[step.selectIp] = CodeWord(IntegerIndexElement) | (CodeWord(rewritten.steps.size()) << 32);
             rewritten.steps.push_back(step);
          }
@@ -961,6 +981,21 @@ void CodeBlock::rewriteInstructions()
       ip += 1 + U32(operands);
    }
    threadJumps(code, codeSize, rewritten);
+   // The cases of a switch$: a text test whose jump, taken when the text differs, lands on the
+   // next test of the same variable runs that one in the same step (only forward, so a chain
+   // ends).
+   for (U32 at = 0; at < codeSize; at++)
+   {
+      if (U32(rewritten.words[at]) != CompareTextAndJump)
+         continue;
+      FusedStep& step = rewritten.steps[size_t(rewritten.words[at] >> 32)];
+      if (step.jumpWhenTrue || step.target <= at || step.target >= codeSize ||
+          U32(rewritten.words[step.target]) != CompareTextAndJump)
+         continue;
+      const FusedStep& next = rewritten.stepOf(rewritten.words[step.target]);
+      if (code[next.selectIp + 1] == code[step.selectIp + 1] && variableSlots[next.selectIp] == variableSlots[step.selectIp])
+         step.secondIp = step.target;
+   }
    // An element's float taken at once as the right operand of a variable's operation: the
    // element's step runs that superinstruction's record too.
    for (ElementStep& element : rewritten.elements)
