@@ -202,19 +202,47 @@ private:
    static constexpr U32 RowStride = 256;
 };
 
+/// gridIndexOf for any other local (a float, a text): out of the loop, which has no registers to
+/// spare for it.
+[[gnu::noinline]] inline bool gridIndexSlowly(const ElementIndexPart& part, const VariableRegisters& variables, U32& index)
+{
+   S32 whole;
+   if (!integerIndexOf(part, variables, whole))
+      return false;
+   index = U32(whole);
+   return index < GridElementCache::Side;
+}
+
+/// The index one part reads as when it is an integer within a grid's side (`integerIndexOf`): an
+/// integer local, alone or with a whole constant, in integer arithmetic. (Such a local's float
+/// form is its value exactly, and the sum lies within a million, where the plain words' float
+/// sum is exact too.) False for anything else.
+[[gnu::always_inline]] inline bool gridIndexOf(const ElementIndexPart& part, const VariableRegisters& variables, U32& index)
+{
+   if (part.kind == ElementIndexPart::Constant)
+      return false;
+   const Variable* const local = definedLocalAt(part.selectIp, variables);
+   if (!local)
+      return false;
+   if (local->type == Variable::TypeInternalInt && (part.kind == ElementIndexPart::Local || part.wholeConstant)) [[likely]]
+   {
+      index = U32(local->intValue) + U32(part.wholeOffset);
+      return index < GridElementCache::Side;
+   }
+   return gridIndexSlowly(part, variables, index);
+}
+
 /// The element of a two-index step found before in its array's grid, when its name need not be
 /// left at the top: the short way of a pass over a grid, which the general one below would take
 /// with more registers than the loop has free. Null for anything else.
 [[gnu::always_inline]] inline Variable* gridElementFound(Interpreter& in, const ElementStep& step,
                                                          const VariableRegisters& variables)
 {
-   S32 first, second;
-   if (step.leavesName || !integerIndexOf(step.parts[0], variables, first) ||
-       !integerIndexOf(step.parts[1], variables, second) || U32(first) >= GridElementCache::Side ||
-       U32(second) >= GridElementCache::Side)
+   U32 first, second;
+   if (step.leavesName || !gridIndexOf(step.parts[0], variables, first) || !gridIndexOf(step.parts[1], variables, second))
       return nullptr;
    const GridElementCache::Grid* const grid = in.gridElements.gridOf(step.arrayName);
-   return grid ? grid->find(U32(first), U32(second)) : nullptr;
+   return grid ? grid->find(first, second) : nullptr;
 }
 
 /// SelectArrayElement: selects the element as the plain words from its LoadIdentifier to its
@@ -348,10 +376,20 @@ private:
       const F64 value = plain ? F64(element->floatValue) : F64(in.frames.getFloatVariable());
       if (step.operation)
       {
-         // The operation after the load takes the number at once, with the value below.
+         // The operation after the load takes the number at once, with the value below, and so
+         // do the operations after it, with the values below that.
          floatTop--;
-         floatStack[floatTop & ValueStackMask] = floatOperation(step.operation, value, floatStack[floatTop & ValueStackMask]);
-         return step.next + 2;
+         F64 result = floatOperation(step.operation, value, floatStack[floatTop & ValueStackMask]);
+         for (U32 later = 0; later < step.laterOperationCount; later++)
+         {
+            floatTop--;
+            const F64 right = floatStack[floatTop & ValueStackMask];
+            // Sums are the common run: an addition without the operation's switch.
+            result = step.laterOperations[later] == Compiler::Add ? result + right
+                                                                  : floatOperation(step.laterOperations[later], result, right);
+         }
+         floatStack[floatTop & ValueStackMask] = result;
+         return step.next + 2 + step.laterOperationCount;
       }
       if (!step.operandStep)
       {

@@ -755,6 +755,12 @@ private:
          part.selectIp = select;
          part.operation = operation;
          part.floatConstant = floats[index];
+         const F64 constant = floats[index];
+         if (constant > -F64(WholeStepLimit) && constant < F64(WholeStepLimit) && constant == F64(S32(constant)))
+         {
+            part.wholeConstant = true;
+            part.wholeOffset = operation == Add ? S32(constant) : -S32(constant);
+         }
          return select + 5;
       }
       default: return 0;
@@ -1005,6 +1011,12 @@ void CodeBlock::rewriteInstructions()
          element.operandStep = U32(rewritten.words[after] >> 32) + 1;
       else if (element.load == LoadVariableFloat && after < codeSize && U32(code[after]) >= Add &&
                U32(code[after]) <= Divide)
+      {
          element.operation = U32(code[after]);
+         for (U32 later = after + 1; later < codeSize && element.laterOperationCount < ElementStep::MostLaterOperations &&
+                                     U32(code[later]) >= Add && U32(code[later]) <= Divide;
+              later++)
+            element.laterOperations[element.laterOperationCount++] = U32(code[later]);
+      }
    }
 }
