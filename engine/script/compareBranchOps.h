@@ -71,6 +71,21 @@
 [[gnu::always_inline]] inline U32 compareTextAndJump(Interpreter& in, const FusedStep& first, const InstructionStream& rewritten)
 {
    const Variable* const variable = in.frames.currentVariable;
+   if (variable && variable->type == Variable::TypeInternalString && variable->holdsInlineText()) [[likely]]
+   {
+      // A short text is folded once and meets each case's folded word; a longer constant never
+      // equals it.
+      in.strings.clearText();
+      U64 word;
+      std::memcpy(&word, &variable->stringValue, sizeof(word));
+      const U64 folded = foldedTextWord(word);
+      for (const FusedStep* step = &first;; step = &rewritten.stepOf(rewritten.words[step->secondIp]))
+      {
+         const bool equal = step->intConstant < 8 && folded == step->foldedText;
+         if (equal || !step->secondIp)
+            return branchAfter(*step, equal);
+      }
+   }
    for (const FusedStep* step = &first;;)
    {
       const S32 equal = caseTextEquals(in, variable, *step);

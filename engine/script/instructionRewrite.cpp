@@ -208,7 +208,11 @@ private:
       // tests of every loop around it.
       constexpr U32 MostWords = 160;
       constexpr U32 MostBranches = 16;
-      U32 seen[MostWords];
+      // The words searched, in a small open table (a block has many element sites, each searched
+      // from): empty slots hold ~0u.
+      constexpr U32 SeenSlots = 512;
+      U32 seen[SeenSlots];
+      std::fill(seen, seen + SeenSlots, ~0u);
       U32 seenCount = 0;
       U32 branches[MostBranches];
       U32 branchCount = 0;
@@ -220,11 +224,15 @@ private:
          {
             if (ip >= size)
                return false;
-            if (std::find(seen, seen + seenCount, ip) != seen + seenCount)
+            U32 slot = (ip * 2654435761u) >> 23;
+            while (seen[slot] != ~0u && seen[slot] != ip)
+               slot = (slot + 1) % SeenSlots;
+            if (seen[slot] == ip)
                break;  // this way on is searched already
             if (seenCount == MostWords)
                return false;
-            seen[seenCount++] = ip;
+            seen[slot] = ip;
+            seenCount++;
             const U32 opcode = at(ip);
             if (overwritesTopText(ip))
                break;
@@ -992,11 +1000,12 @@ void CodeBlock::rewriteInstructions()
    // ends).
    for (U32 at = 0; at < codeSize; at++)
    {
-      if (U32(rewritten.words[at]) != CompareTextAndJump)
+      // Only a rewritten word heads a shape: an operand equal to the opcode is left alone.
+      if (rewritten.words[at] == code[at] || U32(rewritten.words[at]) != CompareTextAndJump)
          continue;
       FusedStep& step = rewritten.steps[size_t(rewritten.words[at] >> 32)];
       if (step.jumpWhenTrue || step.target <= at || step.target >= codeSize ||
-          U32(rewritten.words[step.target]) != CompareTextAndJump)
+          rewritten.words[step.target] == code[step.target] || U32(rewritten.words[step.target]) != CompareTextAndJump)
          continue;
       const FusedStep& next = rewritten.stepOf(rewritten.words[step.target]);
       if (code[next.selectIp + 1] == code[step.selectIp + 1] && variableSlots[next.selectIp] == variableSlots[step.selectIp])
