@@ -67,8 +67,9 @@
 /// CompareTextAndJump, with its variable selected: answers the next code position. A number (or
 /// none) is compared by the plain words from the text load on. A case that differs goes on with
 /// the next case's test of the same variable (`FusedStep::secondIp`) in the same step, as its
-/// words would, the variable selected again being the one already selected.
-[[gnu::always_inline]] inline U32 compareTextAndJump(Interpreter& in, const FusedStep& first, const InstructionStream& rewritten)
+/// words would, the variable selected again being the one already selected. Out of the dispatch
+/// loop: inline, its chain took a register the loop keeps the code in for every instruction.
+[[gnu::noinline]] inline U32 compareTextAndJump(Interpreter& in, const FusedStep& first, const InstructionStream& rewritten)
 {
    const Variable* const variable = in.frames.currentVariable;
    if (variable && variable->type == Variable::TypeInternalString && variable->holdsInlineText()) [[likely]]
