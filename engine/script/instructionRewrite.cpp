@@ -874,14 +874,16 @@ namespace
 void threadJumps(const CodeWord* code, U32 codeSize, InstructionStream& rewritten)
 {
    // Where the code goes on from `at`: past any unconditional jumps there (a few, so that jumps
-   // in a ring end too).
-   const auto through = [code, codeSize](U32 at)
+   // in a ring end too), and past an array name an element's step writes only when it needs it.
+   const auto through = [code, codeSize, &rewritten](U32 at)
    {
       for (U32 hops = 0; hops < 4 && at + 1 < codeSize; hops++)
       {
          const U32 opcode = U32(code[at]);
          if (opcode == Jump)
             at = U32(code[at + 1]);
+         else if (rewritten.words[at] != code[at] && U32(rewritten.words[at]) == ArrayNameForIndex)
+            at = rewritten.stepOf(rewritten.words[at]).next; // words that are passed over anyway
          else if (opcode == LoadImmediateInt && at + 3 < codeSize &&
                   (U32(code[at + 2]) == JumpIfIntZero || U32(code[at + 2]) == JumpIfIntNonZero))
          {
