@@ -80,7 +80,7 @@
       U64 word;
       std::memcpy(&word, &variable->stringValue, sizeof(word));
       const U64 folded = foldedTextWord(word);
-      for (const FusedStep* step = &first;; step = &rewritten.stepOf(rewritten.words[step->secondIp]))
+      for (const FusedStep* step = &first;; step = &rewritten.steps[step->secondIp - 1])
       {
          const bool equal = step->intConstant < 8 && folded == step->foldedText;
          if (equal || !step->secondIp)
@@ -94,6 +94,6 @@
          return step->selectIp + 2;
       if (equal || !step->secondIp)
          return branchAfter(*step, equal != 0);
-      step = &rewritten.stepOf(rewritten.words[step->secondIp]);
+      step = &rewritten.steps[step->secondIp - 1];
    }
 }

@@ -1011,7 +1011,7 @@ void CodeBlock::rewriteInstructions()
          continue;
       const FusedStep& next = rewritten.stepOf(rewritten.words[step.target]);
       if (code[next.selectIp + 1] == code[step.selectIp + 1] && variableSlots[next.selectIp] == variableSlots[step.selectIp])
-         step.secondIp = step.target;
+         step.secondIp = U32(rewritten.words[step.target] >> 32) + 1;
    }
    // An element's float taken at once as the right operand of a variable's operation: the
    // element's step runs that superinstruction's record too.

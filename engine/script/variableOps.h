@@ -93,11 +93,10 @@ namespace Interp
    {
       // Straight from the source's text, which selecting another variable leaves where it is; a
       // variable copied into itself keeps its text.
-      const char* const text = source->text();
       selectVariableAt(in, step.targetOpcode, step.target, code, variables);
       if (Variable* const variable = in.frames.currentVariable; variable && variable != source)
          if (!copyInlineText(*variable, *source))
-            variable->assignText(text);
+            variable->assignText(source->text());
    }
    else if (source && source->type == Variable::TypeInternalString)
    {
