@@ -221,8 +221,8 @@ struct FusedStep
    /// CompareVariablesAndJump's second select; the first word of a StepAndCompare's loop test
    /// (where the plain words go on when the step finds no variable); for CompareTextAndJump, the
    /// record index + 1 of the next case's CompareTextAndJump on the same variable where its jump
-   /// lands (0: none), which runs in the same step; for IntegerIndexElement, the position + 1 of its ArrayNameForIndex
-   /// (0: the name's words ran).
+   /// lands (0: none), which runs in the same step; for IntegerIndexElement, the position + 1 of
+   /// its ArrayNameForIndex (0: the name's words ran).
    U32 secondIp = 0;
    /// The frame slot + 1 of CompareVariablesAndJump's second variable (0: none).
    U32 secondLocalSlot = 0;
