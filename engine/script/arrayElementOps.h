@@ -145,17 +145,20 @@ struct IndexWord
 
 /// The integers an element's index parts read as (`integerIndexOf`), and where the element is
 /// kept among those found before: one named by a single integer as any global array's element
-/// is (`ArrayElementCache::find`), one named by two in the hashed entries. A global array's
-/// element has no activation, so there the entry's activation field holds the second integer
-/// plus one; the entries of a grid's neighbouring cells in a row lie side by side.
+/// is (`ArrayElementCache::find`). An element named by two integers within a grid's side has its
+/// cell in its array's grid (`GridElementCache`) when the array has one; any other is kept in the
+/// shared cache's hashed entries, where a global array's element has no activation, so its
+/// entry's activation field holds the second integer plus one; the entries of a grid's
+/// neighbouring cells in a row lie side by side.
 struct NumberedElement
 {
    S32 first = 0;
    S32 second = 0;
    U64 shape = 0;
    U32 slot = 0;
+   GridElementCache::Grid* grid = nullptr;
 
-   [[gnu::always_inline]] bool read(const ElementStep& step, const VariableRegisters& variables)
+   [[gnu::always_inline]] bool read(Interpreter& in, const ElementStep& step, const VariableRegisters& variables)
    {
       if (!integerIndexOf(step.parts[0], variables, first))
          return false;
@@ -163,29 +166,37 @@ struct NumberedElement
          return true;
       if (!integerIndexOf(step.parts[1], variables, second))
          return false;
+      if (U32(first) < GridElementCache::Side && U32(second) < GridElementCache::Side) [[likely]]
+         if ((grid = in.gridElements.gridOf(step.arrayName)))
+            return true;
       shape = U64(U32(second)) + 1;
       slot = ArrayElementCache::slotOf(step.arrayName, S32(U32(first) + U32(second) * RowStride));
       return true;
    }
-   [[gnu::always_inline]] Variable* find(const ArrayElementCache& cache, const ElementStep& step) const
+   [[gnu::always_inline]] Variable* find(const Interpreter& in, const ElementStep& step) const
    {
       if (step.partCount == 1)
       {
-         if (Variable* const kept = cache.findNumbered(step.arrayName, first))
+         if (Variable* const kept = in.arrayElements.findNumbered(step.arrayName, first))
             return kept;
-         return cache.findHashed(step.arrayName, 0, first);
+         return in.arrayElements.findHashed(step.arrayName, 0, first);
       }
-      const ArrayElementCache::Entry& entry = cache.entries[slot];
+      if (grid)
+         return grid->find(U32(first), U32(second));
+      const ArrayElementCache::Entry& entry = in.arrayElements.entries[slot];
       return entry.arrayName == step.arrayName && entry.index == first && entry.activation == shape &&
                    entry.removals == gVariableRemovals
                 ? entry.variable
                 : nullptr;
    }
-   void remember(ArrayElementCache& cache, const ElementStep& step, Variable* variable) const
+   void remember(Interpreter& in, const ElementStep& step, Variable* variable) const
    {
       if (step.partCount == 1)
-         return cache.remember(step.arrayName, step.nameLength, 0, first, variable);
-      cache.entries[slot] = { step.arrayName, variable, shape, gVariableRemovals, first, step.nameLength };
+         return in.arrayElements.remember(step.arrayName, step.nameLength, 0, first, variable);
+      if (grid)
+         grid->remember(U32(first), U32(second), variable);
+      else
+         in.arrayElements.entries[slot] = { step.arrayName, variable, shape, gVariableRemovals, first, step.nameLength };
    }
    /// The index word of the element's name.
    [[gnu::always_inline]] bool appendTo(IndexWord& index, const ElementStep& step) const
@@ -198,6 +209,49 @@ private:
    static constexpr U32 RowStride = 256;
 };
 
+/// gridIndexOf for any other local (a float, a text): out of the loop, which has no registers to
+/// spare for it.
+[[gnu::noinline]] inline bool gridIndexSlowly(const ElementIndexPart& part, const VariableRegisters& variables, U32& index)
+{
+   S32 whole;
+   if (!integerIndexOf(part, variables, whole))
+      return false;
+   index = U32(whole);
+   return index < GridElementCache::Side;
+}
+
+/// The index one part reads as when it is an integer within a grid's side (`integerIndexOf`): an
+/// integer local, alone or with a whole constant, in integer arithmetic. (Such a local's float
+/// form is its value exactly, and the sum lies within a million, where the plain words' float
+/// sum is exact too.) False for anything else.
+[[gnu::always_inline]] inline bool gridIndexOf(const ElementIndexPart& part, const VariableRegisters& variables, U32& index)
+{
+   if (part.kind == ElementIndexPart::Constant)
+      return false;
+   const Variable* const local = definedLocalAt(part.selectIp, variables);
+   if (!local)
+      return false;
+   if (local->type == Variable::TypeInternalInt && (part.kind == ElementIndexPart::Local || part.wholeConstant)) [[likely]]
+   {
+      index = U32(local->intValue) + U32(part.wholeOffset);
+      return index < GridElementCache::Side;
+   }
+   return gridIndexSlowly(part, variables, index);
+}
+
+/// The element of a two-index step found before in its array's grid, when its name need not be
+/// left at the top: the short way of a pass over a grid, which the general one below would take
+/// with more registers than the loop has free. Null for anything else.
+[[gnu::always_inline]] inline Variable* gridElementFound(Interpreter& in, const ElementStep& step,
+                                                         const VariableRegisters& variables)
+{
+   U32 first, second;
+   if (step.leavesName || !gridIndexOf(step.parts[0], variables, first) || !gridIndexOf(step.parts[1], variables, second))
+      return nullptr;
+   const GridElementCache::Grid* const grid = in.gridElements.gridOf(step.arrayName);
+   return grid ? grid->find(first, second) : nullptr;
+}
+
 /// SelectArrayElement: selects the element as the plain words from its LoadIdentifier to its
 /// SelectArrayVariable would, and answers true; false (nothing done) when an index is not one it
 /// reads, and the plain words run instead.
@@ -209,13 +263,19 @@ private:
 [[gnu::always_inline]] inline bool selectArrayElement(Interpreter& in, const ElementStep& step,
                                                       const VariableRegisters& variables)
 {
+   if (step.partCount == 2)
+      if (Variable* const cell = gridElementFound(in, step, variables))
+      {
+         in.frames.currentVariable = cell;
+         return true;
+      }
    IndexWord index;
    Variable* element = nullptr;
    NumberedElement numbers;
-   const bool numbered = numbers.read(step, variables);
+   const bool numbered = numbers.read(in, step, variables);
    if (numbered)
    {
-      element = numbers.find(in.arrayElements, step);
+      element = numbers.find(in, step);
       if (element && !step.leavesName)
       {
          in.frames.currentVariable = element;
@@ -235,7 +295,7 @@ private:
    {
       element = in.frames.globals.findKeptElement(step.arrayName, step.nameHash, index.key);
       if (element && numbered)
-         numbers.remember(in.arrayElements, step, element);
+         numbers.remember(in, step, element);
    }
    if (element && !step.leavesName)
    {
@@ -264,7 +324,7 @@ private:
    {
       in.frames.selectElement(name, length, step.arrayName, step.nameLength, step.create);
       if (numbered && in.frames.currentVariable)
-         numbers.remember(in.arrayElements, step, in.frames.currentVariable);
+         numbers.remember(in, step, in.frames.currentVariable);
    }
    return true;
 }
@@ -322,9 +382,9 @@ constexpr U32 StackFull = ~0u;
       return 0;
    const ElementStep& target = rewritten.elements[step.copyTarget - 1];
    NumberedElement numbers;
-   if (!numbers.read(target, variables))
+   if (!numbers.read(in, target, variables))
       return 0;
-   Variable* const into = numbers.find(in.arrayElements, target);
+   Variable* const into = numbers.find(in, target);
    if (!into)
       return 0;
    if (step.copyLeavesText)
@@ -385,10 +445,20 @@ constexpr U32 StackFull = ~0u;
       const F64 value = plain ? F64(element->floatValue) : F64(in.frames.getFloatVariable());
       if (step.operation)
       {
-         // The operation after the load takes the number at once, with the value below.
+         // The operation after the load takes the number at once, with the value below, and so
+         // do the operations after it, with the values below that.
          floatTop--;
-         floatStack[floatTop & ValueStackMask] = floatOperation(step.operation, value, floatStack[floatTop & ValueStackMask]);
-         return step.next + 2;
+         F64 result = floatOperation(step.operation, value, floatStack[floatTop & ValueStackMask]);
+         for (U32 later = 0; later < step.laterOperationCount; later++)
+         {
+            floatTop--;
+            const F64 right = floatStack[floatTop & ValueStackMask];
+            // Sums are the common run: an addition without the operation's switch.
+            result = step.laterOperations[later] == Compiler::Add ? result + right
+                                                                  : floatOperation(step.laterOperations[later], result, right);
+         }
+         floatStack[floatTop & ValueStackMask] = result;
+         return step.next + 2 + step.laterOperationCount;
       }
       if (!step.operandStep)
       {
@@ -563,6 +633,22 @@ constexpr U32 StackFull = ~0u;
    const char* const arrayName = step.textConstant;
    const U32 nameLength = U32(step.intConstant);
    U64 activation;
+   if (step.secondIp)
+   {
+      // The name's words were passed over: the element found before needs none of them.
+      if (arrayActivation(in, arrayName, activation))
+         if (Variable* const found = in.arrayElements.find(arrayName, activation, index))
+         {
+            r.arrayName = nullptr;
+            in.frames.currentVariable = found;
+            return;
+         }
+      // What LoadIdentifier and AdvanceText would have left.
+      in.strings.setText(arrayName, nameLength);
+      in.strings.advance();
+      r.arrayName = arrayName;
+      r.arrayNameLength = nameLength;
+   }
    if (step.drops && nameLength - 1 < sizeof(U64) && in.strings.getKeptLength() == nameLength &&
        !in.strings.getTextLength() && arrayActivation(in, arrayName, activation))
    {

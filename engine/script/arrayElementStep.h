@@ -36,6 +36,10 @@ struct ElementIndexPart
    /// The constant's index word (Constant).
    U64 key = 0;
    F64 floatConstant = 0.0;
+   /// LocalWithConstant: the constant added (or subtracted, negated) as a whole number, when it
+   /// is one below a million (`wholeOffset` valid); an integer local's index then needs no float.
+   S32 wholeOffset = 0;
+   bool wholeConstant = false;
 };
 
 /// LoadIdentifier a; AdvanceText; index; [AdvanceTextComma; index; RewindText;] RewindText;
@@ -87,6 +91,12 @@ struct ElementStep
    /// the element's number its left operand and the value below it the right one
    /// (`$a[%i - 1] + $a[%i + 1]`); 0 otherwise.
    U32 operation = 0;
+   /// Add to Divide words right after that operation, run in the same step, each taking the
+   /// result so far as its left operand and the value below as its right one: a sum of elements
+   /// (`$g[%x - 1, %y] + $g[%x + 1, %y] + $g[%x, %y - 1]`) is added up in its last element's step.
+   static constexpr U32 MostLaterOperations = 4;
+   U32 laterOperations[MostLaterOperations] = {};
+   U32 laterOperationCount = 0;
    /// For a text load: the StoreVariableText word that stores the loaded value (`%y = $a[%i];`,
    /// `$a[%i] = $a[%j];`). A number whose text reads back as itself reaches it as that number
    /// (`ColdRegisters::integerStoreIp`), not through its text.

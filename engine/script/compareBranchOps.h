@@ -10,6 +10,8 @@
 #include "script/instructionRewrite.h"
 #include "script/stringStack.h"
 
+#include <cstring>
+
 /// Whether `l <operation> r` holds, for CompareEqual to CompareNotEqual.
 [[gnu::always_inline]] inline bool compareFloats(U32 operation, F64 l, F64 r)
 {
@@ -47,10 +49,51 @@
    return holds == step.jumpWhenTrue ? step.target : step.next;
 }
 
-/// CompareTextAndJump, with its variable selected: answers the next code position. A number (or
-/// none) is compared by the plain words from the text load on.
-[[gnu::always_inline]] inline U32 compareTextAndJump(Interpreter& in, const FusedStep& step)
+/// A case's test: variableTextEquals for the record's constant, a short text held in the
+/// variable's own record compared with the constant's folded word at once.
+[[gnu::always_inline]] inline S32 caseTextEquals(Interpreter& in, const Variable* variable, const FusedStep& step)
 {
-   const S32 equal = variableTextEquals(in, in.frames.currentVariable, step.textConstant);
-   return equal < 0 ? step.selectIp + 2 : branchAfter(step, equal != 0);
+   if (step.intConstant < 8 && variable && variable->type == Variable::TypeInternalString &&
+       variable->holdsInlineText()) [[likely]]
+   {
+      in.strings.clearText();
+      U64 word;
+      std::memcpy(&word, &variable->stringValue, sizeof(word));
+      return foldedTextWord(word) == step.foldedText ? 1 : 0;
+   }
+   return variableTextEquals(in, variable, step.textConstant);
+}
+
+/// CompareTextAndJump, with its variable selected: answers the next code position. A number (or
+/// none) is compared by the plain words from the text load on. A case that differs goes on with
+/// the next case's test of the same variable (`FusedStep::secondIp`) in the same step, as its
+/// words would, the variable selected again being the one already selected. Out of the dispatch
+/// loop: inline, its chain took a register the loop keeps the code in for every instruction.
+[[gnu::noinline]] inline U32 compareTextAndJump(Interpreter& in, const FusedStep& first, const InstructionStream& rewritten)
+{
+   const Variable* const variable = in.frames.currentVariable;
+   if (variable && variable->type == Variable::TypeInternalString && variable->holdsInlineText()) [[likely]]
+   {
+      // A short text is folded once and meets each case's folded word; a longer constant never
+      // equals it.
+      in.strings.clearText();
+      U64 word;
+      std::memcpy(&word, &variable->stringValue, sizeof(word));
+      const U64 folded = foldedTextWord(word);
+      for (const FusedStep* step = &first;; step = &rewritten.steps[step->secondIp - 1])
+      {
+         const bool equal = step->intConstant < 8 && folded == step->foldedText;
+         if (equal || !step->secondIp)
+            return branchAfter(*step, equal);
+      }
+   }
+   for (const FusedStep* step = &first;;)
+   {
+      const S32 equal = caseTextEquals(in, variable, *step);
+      if (equal < 0)
+         return step->selectIp + 2;
+      if (equal || !step->secondIp)
+         return branchAfter(*step, equal != 0);
+      step = &rewritten.steps[step->secondIp - 1];
+   }
 }

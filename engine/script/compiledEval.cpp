@@ -177,7 +177,8 @@ namespace Interp
    X(UpdateWithConstants) \
    X(CompareAndJump) \
    X(OperationCompareAndJump) \
-   X(CompareVariablesAndJump)
+   X(CompareVariablesAndJump) \
+   X(ArrayNameForIndex)
 
 /// The dispatch loop (below): runs the activation `exec` entered and every script call it makes.
 const char* runActivations(Interpreter& in, Activation* act);
@@ -433,7 +434,7 @@ resume:
       SUPER(CompareTextAndJump):
       {
          SELECT_STEP_VARIABLE(step, variable);
-         ip = compareTextAndJump(in, step);
+         ip = compareTextAndJump(in, step, cold->block->rewritten);
          break;
       }
       SUPER(LoadObjectField):
@@ -782,6 +783,7 @@ resume:
       SUPER(CopySelectedVariable):
          ip = copySelectedVariable(in, *cold, STEP_RECORD(), code, cold->variables, ip);
          break;
+      SUPER(ArrayNameForIndex): ip = STEP_RECORD().next; break;
 
       INSTRUCTION(Breakpoint):
          SYNC_OUT();

@@ -205,9 +205,15 @@ private:
    /// bound; anything it does not know counts as a read.
    bool topTextDeadFrom(U32 start) const
    {
-      constexpr U32 MostWords = 48;
-      constexpr U32 MostBranches = 8;
-      U32 seen[MostWords];
+      // Enough for the end of a loop nest's innermost body, which goes on through the steps and
+      // tests of every loop around it.
+      constexpr U32 MostWords = 160;
+      constexpr U32 MostBranches = 16;
+      // The words searched, in a small open table (a block has many element sites, each searched
+      // from): empty slots hold ~0u.
+      constexpr U32 SeenSlots = 512;
+      U32 seen[SeenSlots];
+      std::fill(seen, seen + SeenSlots, ~0u);
       U32 seenCount = 0;
       U32 branches[MostBranches];
       U32 branchCount = 0;
@@ -219,11 +225,15 @@ private:
          {
             if (ip >= size)
                return false;
-            if (std::find(seen, seen + seenCount, ip) != seen + seenCount)
+            U32 slot = (ip * 2654435761u) >> 23;
+            while (seen[slot] != ~0u && seen[slot] != ip)
+               slot = (slot + 1) % SeenSlots;
+            if (seen[slot] == ip)
                break;  // this way on is searched already
             if (seenCount == MostWords)
                return false;
-            seen[seenCount++] = ip;
+            seen[slot] = ip;
+            seenCount++;
             const U32 opcode = at(ip);
             if (overwritesTopText(ip))
                break;
@@ -682,6 +692,16 @@ private:
       if (!strings || offset >= stringsSize)
          return SuperInstructionEnd;
       step.textConstant = strings + offset;
+      // A short constant is also kept as its folded word, which the variable's own short text
+      // is compared with at once.
+      const U32 length = U32(strnlen(step.textConstant, stringsSize - offset));
+      step.intConstant = length;
+      if (length < 8)
+      {
+         U64 word = 0;
+         std::memcpy(&word, step.textConstant, length);
+         step.foldedText = foldedTextWord(word);
+      }
       step.jumpWhenTrue = jump == JumpIfIntNonZero;
       step.target = U32(code[ip + 8]);
       step.next = ip + 9;
@@ -765,6 +785,12 @@ private:
          part.selectIp = select;
          part.operation = operation;
          part.floatConstant = floats[index];
+         const F64 constant = floats[index];
+         if (constant > -F64(WholeStepLimit) && constant < F64(WholeStepLimit) && constant == F64(S32(constant)))
+         {
+            part.wholeConstant = true;
+            part.wholeOffset = operation == Add ? S32(constant) : -S32(constant);
+         }
          return select + 5;
       }
       default: return 0;
@@ -870,14 +896,16 @@ namespace
 void threadJumps(const CodeWord* code, U32 codeSize, InstructionStream& rewritten)
 {
    // Where the code goes on from `at`: past any unconditional jumps there (a few, so that jumps
-   // in a ring end too).
-   const auto through = [code, codeSize](U32 at)
+   // in a ring end too), and past an array name an element's step writes only when it needs it.
+   const auto through = [code, codeSize, &rewritten](U32 at)
    {
       for (U32 hops = 0; hops < 4 && at + 1 < codeSize; hops++)
       {
          const U32 opcode = U32(code[at]);
          if (opcode == Jump)
             at = U32(code[at + 1]);
+         else if (rewritten.words[at] != code[at] && U32(rewritten.words[at]) == ArrayNameForIndex)
+            at = rewritten.stepOf(rewritten.words[at]).next; // words that are passed over anyway
          else if (opcode == LoadImmediateInt && at + 3 < codeSize &&
                   (U32(code[at + 2]) == JumpIfIntZero || U32(code[at + 2]) == JumpIfIntNonZero))
          {
@@ -965,7 +993,17 @@ void CodeBlock::rewriteInstructions()
          }
          if (opcode == LoadIdentifier && reader.readIntegerIndexElement(ip, step))
          {
-            // The record goes to the shape's IntToText word, further on.
+            // The record goes to the shape's IntToText word, further on. When no word reads the
+            // element's name, the name's own words are passed over (ArrayNameForIndex) and the
+            // element's step writes them only if it takes the slower way.
+            if (step.drops)
+            {
+               FusedStep nameStep;
+               nameStep.next = ip + 3;
+               rewritten.words[ip] = CodeWord(ArrayNameForIndex) | (CodeWord(rewritten.steps.size()) << 32);
+               rewritten.steps.push_back(nameStep);
+               step.secondIp = ip + 1;
+            }
             rewritten.words[step.selectIp] = CodeWord(IntegerIndexElement) | (CodeWord(rewritten.steps.size()) << 32);
             rewritten.steps.push_back(step);
          }
@@ -981,6 +1019,22 @@ void CodeBlock::rewriteInstructions()
       ip += 1 + U32(operands);
    }
    threadJumps(code, codeSize, rewritten);
+   // The cases of a switch$: a text test whose jump, taken when the text differs, lands on the
+   // next test of the same variable runs that one in the same step (only forward, so a chain
+   // ends).
+   for (U32 at = 0; at < codeSize; at++)
+   {
+      // Only a rewritten word heads a shape: an operand equal to the opcode is left alone.
+      if (rewritten.words[at] == code[at] || U32(rewritten.words[at]) != CompareTextAndJump)
+         continue;
+      FusedStep& step = rewritten.steps[size_t(rewritten.words[at] >> 32)];
+      if (step.jumpWhenTrue || step.target <= at || step.target >= codeSize ||
+          rewritten.words[step.target] == code[step.target] || U32(rewritten.words[step.target]) != CompareTextAndJump)
+         continue;
+      const FusedStep& next = rewritten.stepOf(rewritten.words[step.target]);
+      if (code[next.selectIp + 1] == code[step.selectIp + 1] && variableSlots[next.selectIp] == variableSlots[step.selectIp])
+         step.secondIp = U32(rewritten.words[step.target] >> 32) + 1;
+   }
    // An element's float taken at once by the superinstruction after it (a variable's operation
    // with it, a compare and a jump), or its value stored into another element: the element's
    // step runs that superinstruction's record, or the other element's, too.
@@ -1008,7 +1062,13 @@ void CodeBlock::rewriteInstructions()
       }
       else if (element.load == LoadVariableFloat && after < codeSize && U32(code[after]) >= Add &&
                U32(code[after]) <= Divide)
+      {
          element.operation = U32(code[after]);
+         for (U32 later = after + 1; later < codeSize && element.laterOperationCount < ElementStep::MostLaterOperations &&
+                                     U32(code[later]) >= Add && U32(code[later]) <= Divide;
+              later++)
+            element.laterOperations[element.laterOperationCount++] = U32(code[later]);
+      }
       // `$a[%i] = $a[%j];`: LoadVariableText; AdvanceText; then the target's words.
       const U32 target = element.next + 2;
       if (element.load == LoadVariableText && target < codeSize && U32(rewritten.words[target]) == SelectArrayElement)

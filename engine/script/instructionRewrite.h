@@ -152,6 +152,10 @@ enum SuperInstruction : U32
    /// LoadFloatVariable's words (SelectVariable(Create) a; LoadVariableFloat), then
    /// CompareVariableAndJump's of a second variable: `if (%b >= %a)`, `while (%i < %n)`.
    CompareVariablesAndJump,
+   /// LoadIdentifier a; AdvanceText, before an IntegerIndexElement of the same array whose name
+   /// no later word reads: passed over (that record's `secondIp` says so), and written by the
+   /// element's step only when the element is not found among those found before.
+   ArrayNameForIndex,
    SuperInstructionEnd
 };
 
@@ -166,6 +170,20 @@ inline S64 wholeConstantOf(F64 constant)
    return constant > -F64(WholeStepLimit) && constant < F64(WholeStepLimit) && constant == F64(S64(constant))
              ? S64(constant)
              : 0;
+}
+
+/// A text word (up to 8 bytes, first byte lowest) with the bytes A to Z made lower case, the
+/// folding `$=` compares with: two NUL-padded texts of up to 7 bytes are equal but for case
+/// exactly when their folded words are equal.
+[[gnu::always_inline]] inline U64 foldedTextWord(U64 word)
+{
+   constexpr U64 HighBits = 0x8080808080808080ull;
+   // Per byte of 7 bits, no carry into the next: the high bit says "at least 'A'", then "past 'Z'".
+   const U64 low = word & ~HighBits;
+   const U64 fromA = low + 0x3F3F3F3F3F3F3F3Full;
+   const U64 pastZ = low + 0x2525252525252525ull;
+   const U64 upper = fromA & ~pastZ & ~word & HighBits;
+   return word | (upper >> 2);
 }
 
 /// The operands of one superinstruction, read from the plain words by the rewrite.
@@ -201,11 +219,20 @@ struct FusedStep
    /// StepAndCompare, the outer operation of FloatOperationsWithConstants.
    U16 secondOperation = 0;
    /// CompareVariablesAndJump's second select; the first word of a StepAndCompare's loop test
-   /// (where the plain words go on when the step finds no variable).
+   /// (where the plain words go on when the step finds no variable); for CompareTextAndJump, the
+   /// record index + 1 of the next case's CompareTextAndJump on the same variable where its jump
+   /// lands (0: none), which runs in the same step; for IntegerIndexElement, the position + 1 of
+   /// its ArrayNameForIndex (0: the name's words ran).
    U32 secondIp = 0;
    /// The frame slot + 1 of CompareVariablesAndJump's second variable (0: none).
    U32 secondLocalSlot = 0;
-   F64 floatConstant = 0.0;
+   union
+   {
+      F64 floatConstant = 0.0;
+      /// CompareTextAndJump: a text constant of up to 7 bytes as one word, NUL-padded, with A to
+      /// Z made lower case (`foldedTextWord`).
+      U64 foldedText;
+   };
    /// An integer constant; for a text constant, the text's length.
    S64 intConstant = 0;
    /// The record stays within 64 bytes: a shape with a text has no second constant.

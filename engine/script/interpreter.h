@@ -5,6 +5,7 @@
 // script/interpreterRegisters.h, which only the interpreter includes.
 
 #include "console/consoleInternal.h"
+#include "script/elementGridCache.h"
 #include "script/evalState.h"
 #include "platform/types.h"
 #include "script/stringStack.h"
@@ -173,6 +174,8 @@ struct Interpreter
 
    /// Array elements found before, shared by every code block (see ArrayElementCache).
    ArrayElementCache arrayElements;
+   /// The elements of two-dimensional global arrays found before (see GridElementCache).
+   GridElementCache gridElements;
 
    /// The variable frames of the running calls, the globals and the selected variable and object.
    EvalState frames;

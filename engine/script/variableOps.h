@@ -55,6 +55,23 @@ namespace Interp
       variable->assignText(in.strings.getText(), in.strings.getTextLength());
 }
 
+/// A text kept in the source's own record (see `Variable::MaxInlineTextLength`) copied into a
+/// target without a text buffer of its own, as assignText would leave it: the record's text word
+/// as it is (NUL-padded) and the number forms the source worked out from the same text. False,
+/// with nothing done, for any other source or target.
+[[gnu::always_inline]] inline bool copyInlineText(Variable& target, const Variable& source)
+{
+   // A buffer length of 0 is the shared empty text, InlineTextMark a text in the record.
+   if (!source.holdsInlineText() || target.isBound() || target.bufferLength > Variable::InlineTextMark)
+      return false;
+   target.stringValue = source.stringValue;
+   target.bufferLength = Variable::InlineTextMark;
+   target.intValue = source.intValue;
+   target.floatValue = source.floatValue;
+   target.type = Variable::TypeInternalString;
+   return true;
+}
+
 /// The copy both CopyVariable and CopySelectedVariable make of the selected variable into the
 /// shape's target: a number whose text reads back as itself is stored as that number, a text as
 /// the same text, and the top text is the value's, as the words leave it (none when no later
@@ -76,10 +93,10 @@ namespace Interp
    {
       // Straight from the source's text, which selecting another variable leaves where it is; a
       // variable copied into itself keeps its text.
-      const char* const text = source->text();
       selectVariableAt(in, step.targetOpcode, step.target, code, variables);
       if (Variable* const variable = in.frames.currentVariable; variable && variable != source)
-         variable->assignText(text);
+         if (!copyInlineText(*variable, *source))
+            variable->assignText(source->text());
    }
    else if (source && source->type == Variable::TypeInternalString)
    {

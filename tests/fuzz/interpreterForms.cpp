@@ -2,8 +2,9 @@
 // rewritten into superinstructions, and aborts when their printed lines or results differ.
 //
 // The input bytes choose a program from a small grammar of the shapes the rewrite fuses and their
-// near misses: locals and global array elements stepped, compared (as numbers and as texts) and
-// combined with constants and with each other, integer and float constants, conditionals, bounded
+// near misses: locals, global array elements of one and two indexes and local array elements
+// stepped, compared (as numbers and as texts) and combined with constants and with each other,
+// integer and float constants, conditionals, switch$ over texts, bounded
 // loops and calls of a script function with constant and computed arguments. Every program terminates (loop counters are never
 // written by the body), keeps its texts short (a stored join only adds a constant) and calls nothing
 // but echo, so it can run thousands of times in a process.
@@ -35,7 +36,7 @@ public:
       for (int i = 0; i < 3 && pos < size; i++)
          function += statement(0, false);
       function += "   return " + storedExpression() + ";\n}\n";
-      return function + body + "return %v0 SPC %v1 SPC %v2 SPC %v3 SPC $fzG[0] SPC $fzG[1];\n";
+      return function + body + "return %v0 SPC %v1 SPC %v2 SPC %v3 SPC $fzG[0] SPC $fzG[1] SPC $fzH[1, 0];\n";
    }
 
 private:
@@ -47,14 +48,19 @@ private:
    unsigned next(unsigned count) { return pos < size ? data[pos++] % count : 0; }
 
    std::string local() { return "%v" + std::to_string(next(4)); }
-   /// An element named by a local, by a constant, or by an integer expression (`(%v1 & 1)`).
+   /// An element named by a local, by a constant, or by an integer expression (`(%v1 & 1)`); of
+   /// a two-index array by locals with and without a constant; of a local array by an integer
+   /// expression.
    std::string global()
    {
-      switch (next(3))
+      switch (next(6))
       {
       case 0: return "$fzG[" + std::to_string(next(3)) + "]";
       case 1: return "$fzG[" + local() + "]";
-      default: return "$fzG[(" + local() + " & 1)]";
+      case 2: return "$fzG[(" + local() + " & 1)]";
+      case 3: return "$fzH[" + local() + ", " + local() + "]";
+      case 4: return "$fzH[" + local() + (next(2) ? " - 1, " : " + 1, ") + local() + (next(2) ? " + 1]" : "]");
+      default: return "%a[" + local() + " % 3]";
       }
    }
 
@@ -116,7 +122,7 @@ private:
    {
       static const char* const steps[] = { "++", "--", " += 1", " -= 2.5", " *= 2", " += 0.25" };
       static const char* const compares[] = { " < ", " <= ", " > ", " >= ", " == ", " != " };
-      const unsigned kind = next(depth < 2 ? 7 : 4);
+      const unsigned kind = next(depth < 2 ? 8 : 4);
       switch (kind)
       {
       case 0: return target() + " = " + storedExpression() + ";\n";
@@ -138,6 +144,14 @@ private:
          static const char* const tests[] = { " < ", " <= ", " > ", " >= ", " == ", " != ", " $= ", " !$= " };
          return "if (" + operand() + tests[next(8)] + constant() + ") {\n" + statement(depth + 1, topLevel) +
                 "} else {\n" + statement(depth + 1, topLevel) + "}\n";
+      }
+      case 6:
+      {
+         // switch$ over a variable: its cases are tested one after the other in one step.
+         const std::string subject = operand();
+         return "switch$ (" + subject + ") {\ncase " + constant() + ":\n" + statement(depth + 1, topLevel) + "case \"4X\" or " +
+                constant() + ":\n" + statement(depth + 1, topLevel) + "case \"\":\n" + statement(depth + 1, topLevel) +
+                "default:\n" + statement(depth + 1, topLevel) + "}\n";
       }
       default:
       {

@@ -647,3 +647,55 @@ TEST_F(InstructionRewriteTest, ElementsComparedAndCopiedInPlaceAnswerAsThePlainW
    expectPlainAnswersInBothForms(script, cases);
 }
 } // namespace
+
+namespace
+{
+TEST_F(InstructionRewriteTest, GridElementsLocalElementsAndTextSwitchesAnswerAsThePlainWords)
+{
+   // Two-index global elements read and written by a variable's value or by a variable plus or
+   // minus a constant: indexes that are texts, fractions, negative, -0, with spaces or outside a
+   // grid's side; `$a[1, 2]` and `$a["1_2"]` are one element; elements missing, deleted one at a
+   // time or all at once; more two-dimensional arrays in turn than the interpreter keeps grids
+   // for. A local array read by an integer expression and switch$ over its texts, with cases in
+   // mixed case, an empty case, `or` and numbers.
+   const char* const script =
+      "function rwGridGet(%x, %y) { return $rwG[%x, %y]; }\n"
+      "function rwGridSet(%x, %y, %v) { $rwG[%x, %y] = %v; return $rwG[%x, %y]; }\n"
+      "function rwGridNear(%x, %y) { return $rwG[%x - 1, %y] @ \",\" @ $rwG[%x, %y + 1] @ \",\" @ ($rwG[%x + 1, %y] + $rwG[%x, %y - 1]); }\n"
+      "function rwGridPass(%n, %passes) { for (%y = 0; %y < %n; %y++) for (%x = 0; %x < %n; %x++) $rwP[%x, %y] = (%x * 7 + %y * 13) % 10;\n"
+      "   %t = 0; for (%p = 0; %p < %passes; %p++) for (%y = 1; %y < %n - 1; %y++) for (%x = 1; %x < %n - 1; %x++) {\n"
+      "      %s = $rwP[%x - 1, %y] + $rwP[%x + 1, %y] + $rwP[%x, %y - 1] + $rwP[%x, %y + 1]; $rwP[%x, %y] = %s % 10; %t = (%t + %s) % 1000003; }\n"
+      "   return %t SPC $rwP[1, 2] SPC $rwP[%n - 2, %n - 3]; }\n"
+      "function rwGridDelete(%x, %y) { $rwG[%x, %y] = 5; %a = $rwG[%x, %y]; deleteVariables(\"$rwG\" @ %x @ \"_\" @ %y); %b = $rwG[%x, %y];\n"
+      "   $rwG[%x, %y] = 7; return %a @ \",\" @ %b @ \",\" @ $rwG[%x, %y]; }\n"
+      "function rwGrids(%n) { %r = 0; for (%i = 0; %i < %n; %i++) { %x = %i % 37; %y = (%i / 37 | 0) % 41;\n"
+      "   $rwA[%x, %y] = %i; $rwB[%y, %x] = %i + 1; $rwC[%x, %y] = $rwA[%x, %y] + 2; $rwD[%x, %x] = %y; $rwE[%y, %y] = %x;\n"
+      "   %r = (%r + $rwA[%x, %y] + $rwB[%y, %x] + $rwC[%x, %y] + $rwD[%x, %x] + $rwE[%y, %y]) % 1000003; } return %r; }\n"
+      "function rwSwitch(%s) { switch$ (%s) { case \"apple\": return \"a\"; case \"\": return \"empty\"; case \"Banana\": return \"b\";\n"
+      "   case \"cherry\" or \"date\": return \"cd\"; case \"7\": return \"seven\"; default: return \"other\"; } }\n"
+      "function rwSwitchLoop(%n, %v) { %name[0] = \"Apple\"; %name[1] = \"\"; %name[2] = \"BANANA\"; %name[3] = 7; %name[4] = %v;\n"
+      "   %name[-1] = \"neg\"; %t = \"\"; for (%i = 0 - 2; %i < %n; %i++) { %s = %name[%i % 5]; switch$ (%s) { case \"apple\": %t = %t @ \"a\";\n"
+      "   case \"\": %t = %t @ \"e\"; case \"banana\": %t = %t @ \"b\"; case \"7\": %t = %t @ \"7\"; default: %t = %t @ \"o\"; } } return %t; }\n";
+   const Answer cases[] = {
+      { "return rwGridSet(1, 2, 5) SPC $rwG[\"1_2\"] SPC $rwG1_2 SPC rwGridGet(\"1\", \"2\") SPC rwGridGet(1, 2.0);", "5 5 5 5 5" },
+      { "$rwG[\"3_4\"] = \"t\"; $rwG[\"3_ 4\"] = \"sp\"; $rwG[\"1.5_2\"] = \"f\"; $rwG[\"-0_0\"] = \"mz\"; $rwG[\"a_B\"] = \"c\";\n"
+        "return rwGridGet(3, 4) SPC rwGridGet(\"3\", \" 4\") SPC rwGridGet(1.5, 2) SPC rwGridNear(2.5, 2) SPC rwGridGet(-1 * 0, 0) SPC\n"
+        "   rwGridGet(\"A\", \"b\") SPC rwGridGet(3, 5) @ \"|\";",
+        "t sp f f,,0 mz c |" },
+      { "return rwGridSet(-1, 0, \"n\") SPC rwGridGet(-1, 0) SPC rwGridNear(0, 0) SPC rwGridNear(1, 0) SPC rwGridNear(\"1\", \"x\");",
+        "n n n,,0 ,,0 ,,0" },
+      { "return rwGridSet(255, 255, \"e\") SPC rwGridSet(256, 3, \"o\") SPC rwGridGet(255, 255) SPC $rwG[\"256_3\"] SPC\n"
+        "   rwGridNear(256, 254) SPC rwGridNear(255, 3) SPC rwGridGet(3, 256) @ \"|\";",
+        "e o e o ,,0 ,,0 |" },
+      { "return rwGridPass(20, 3) SPC rwGridPass(12, 1);", "16240 6 8 1730 2 2" },
+      { "return rwGridDelete(4, 4) SPC rwGridDelete(300, 2);", "5,,7 5,,7" },
+      { "deleteVariables(\"$rwG*\"); return rwGridGet(1, 2) @ \"|\" @ rwGridSet(1, 2, \"again\") SPC rwGridNear(2, 2);", "|again again,,0" },
+      { "return rwGrids(70000);", "739053" },
+      { "return rwSwitch(\"APPLE\") SPC rwSwitch(\"\") SPC rwSwitch(\"banana\") SPC rwSwitch(\"DATE\") SPC rwSwitch(\"elder\") SPC\n"
+        "   rwSwitch(7) SPC rwSwitch(\"appl\") SPC rwSwitch(\"apples\") SPC rwSwitch(7.0) SPC rwSwitch(\" 7\");",
+        "a empty b cd other seven other other seven other" },
+      { "return rwSwitchLoop(12, \"x\") SPC rwSwitchLoop(6, \"\") SPC rwSwitchLoop(3, 7.5);", "eoaeb7oaeb7oae eoaeb7ea eoaeb" },
+   };
+   expectPlainAnswersInBothForms(script, cases);
+}
+} // namespace
