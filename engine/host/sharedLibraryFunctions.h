@@ -1,8 +1,8 @@
 #pragma once
-// Tables of functions bound by name from a library loaded at run time. The host binds the
-// libraries that only some runs need (SDL, GTK, xkbcommon, RandR's client library) this way rather
-// than linking them: a run that never opens a window, a menu or a gamma ramp never pays the
-// dynamic loader for them.
+// Tables of functions bound by name from a library loaded at run time. The engine binds the
+// libraries that only some runs need (SDL, GTK, xkbcommon, RandR's client library, Theora) this
+// way rather than linking them: a run that never opens a window, a menu, a gamma ramp or a video
+// never pays the dynamic loader for them.
 //
 // A binding lists its functions once, as an X-macro, and its table takes its members and its
 // look-ups from that list:

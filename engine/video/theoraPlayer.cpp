@@ -10,7 +10,7 @@
 #include "video/theoraPlayerYuv.h"
 #include "dgl/gBitmap.h"
 #include "dgl/gTexManager.h"
-#include "host/sharedLibrary.h"
+#include "host/sharedLibraryFunctions.h"
 #include "platform/platformThread.h"
 #include "platform/platformTime.h"
 #include "platform/profiler.h"
@@ -43,9 +43,8 @@ namespace
 {
    struct TheoraFunctions
    {
-#define ZEMORA_THEORA_MEMBER(name) decltype(&::name) name = nullptr;
-      ZEMORA_THEORA_FUNCTIONS(ZEMORA_THEORA_MEMBER)
-#undef ZEMORA_THEORA_MEMBER
+      ZEMORA_THEORA_FUNCTIONS(ZEMORA_LIBRARY_FUNCTION)
+      void findAll(Host::LibraryFunctionFinder& finder) { ZEMORA_THEORA_FUNCTIONS(ZEMORA_FIND_LIBRARY_FUNCTION) }
    };
 
    /// The library's run-time name: the one its development package links against.
@@ -73,14 +72,9 @@ namespace
          return false;
       }
       TheoraFunctions found;
-      const char* missing = nullptr;
-#define ZEMORA_THEORA_FIND(name) \
-      found.name = reinterpret_cast<decltype(&::name)>(Host::findSharedLibrarySymbol(library, #name)); \
-      if (!found.name && !missing) \
-         missing = #name;
-      ZEMORA_THEORA_FUNCTIONS(ZEMORA_THEORA_FIND)
-#undef ZEMORA_THEORA_FIND
-      if (missing)
+      Host::LibraryFunctionFinder finder(library);
+      found.findAll(finder);
+      if (const char* missing = finder.missing())
       {
          gTheoraLoadError = gTheoraLibraryName + " has no " + missing;
          Host::closeSharedLibrary(library);
