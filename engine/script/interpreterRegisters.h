@@ -390,15 +390,7 @@ struct ColdRegisters
       functionName = runFunctionName;
       thisNamespace = runNamespace;
       noCalls = runNoCalls;
-      // The object, previous field and documentation registers are clear unless held; the
-      // pending objects went when the record's last activation left; foundById is a cache that
-      // stays good across activations (it is checked against the object removals).
-      forgetRegisters();
-      curField = nullptr;
-      arrayName = nullptr;
-      curFieldSite = 0;
-      integerStoreIp = 0;
-      integerStoreValue = 0;
+      clearForNewActivation();
    }
 
    /// The registers as a new activation finds them whose block and function are those of the
@@ -407,6 +399,15 @@ struct ColdRegisters
    {
       variables.localSlots = localSlots;
       variables.localFrame = localFrame;
+      clearForNewActivation();
+   }
+
+   /// What reset and resetForSameFunction both clear. The object, previous field and
+   /// documentation registers are clear unless held; the pending objects went when the record's
+   /// last activation left; foundById is a cache that stays good across activations (it is
+   /// checked against the object removals).
+   void clearForNewActivation()
+   {
       forgetRegisters();
       curField = nullptr;
       arrayName = nullptr;
