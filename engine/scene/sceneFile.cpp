@@ -60,7 +60,8 @@ struct z2dSceneFileAccess
       if (!in.ok())
          return false;
       // The values a script's initialise would refuse fail the load instead of being replaced.
-      if (binCount < 1 || binCount > z2dSceneGraph::MaxContainerBinCount || !(binSize > 0.0f))
+      if (binCount < 1 || binCount > z2dSceneGraph::MaxContainerBinCount || !(binSize > 0.0f) ||
+          !std::isfinite(binSize * F32(binCount)))
       {
          Con::warn("z2dSceneGraph::loadStream() - Invalid container bin size (%g) or count (%u)!", binSize, binCount);
          return false;

@@ -176,8 +176,10 @@ void z2dSceneGraph::onRemove()
 void z2dSceneGraph::initialise(F32 binSize, S32 binCount, bool useLayerSorting, bool lastInFrontSorting)
 {
    // The bins are binCount squared: a count of 0 would leave nothing to bin into and a huge one
-   // would exhaust memory; a bin size that is not a positive finite number divides by zero.
-   if (binCount < 1 || U32(binCount) > MaxContainerBinCount || !std::isfinite(binSize) || !(binSize > 0.0f))
+   // would exhaust memory; a bin size that is not a positive finite number divides by zero, and
+   // one whose grid spans more than a float holds wraps every coordinate to infinity.
+   if (binCount < 1 || U32(binCount) > MaxContainerBinCount || !(binSize > 0.0f) ||
+       !std::isfinite(binSize * F32(binCount)))
    {
       Con::warn("z2dSceneGraph::initialise() - Invalid container bin size (%g) or count (%d); using %g and %u.",
                 binSize, binCount, DefaultContainerBinSize, U32(DefaultContainerBinCount));

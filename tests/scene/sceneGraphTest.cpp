@@ -268,6 +268,7 @@ TEST(Z2DSceneGraph, ConfigurationDatablockAppliesAndOtherKindsAreRefused)
    startSimForTests();
    runScript("datablock z2dSceneGraphDatablock(ConfigGood) { containerBinSize = 8; containerBinCount = 32; lastInFrontSorting = false; };"
              "datablock z2dSceneGraphDatablock(ConfigHuge) { containerBinCount = 100000; };"
+             "datablock z2dSceneGraphDatablock(ConfigEndless) { containerBinSize = 1e38; containerBinCount = 16; };"
              "datablock z2dBaseDatablock(ConfigOtherKind) { defaultConfig = \"x\"; };");
    struct Case
    {
@@ -280,6 +281,7 @@ TEST(Z2DSceneGraph, ConfigurationDatablockAppliesAndOtherKindsAreRefused)
    const Case cases[] = {
       {"ConfigGood", "", 8.0f, 32, false},
       {"ConfigHuge", "z2dSceneGraph::initialise() - Invalid container bin size (20) or count (100000); using 20 and 256.", 20.0f, 256, true},
+      {"ConfigEndless", "z2dSceneGraph::initialise() - Invalid container bin size (1e+38) or count (16); using 20 and 256.", 20.0f, 256, true},
       {"ConfigOtherKind", "z2dSceneGraph::onAdd() - Configuration 'ID' is not a z2dSceneGraphDatablock; ignored.", 20.0f, 256, true},
    };
    for (const Case& c : cases)

@@ -362,6 +362,7 @@ TEST_F(SceneStreamTest, RefusedScenesNameTheReasonCreateNothingAndLeaveTheGraphE
        "z2dSceneGraph::loadScene() - Could not create Classname 'z2dSceneObjectDatablock' for Scene-Load."},
       {"scene_huge_count.2dsg", "z2dSceneGraph::loadScene() - The file holds fewer objects than it counts (2147483647)."},
       {"scene_bad_bins.2dsg", "z2dSceneGraph::loadStream() - Invalid container bin size (25) or count (0)!"},
+      {"scene_endless_bins.2dsg", "z2dSceneGraph::loadStream() - Invalid container bin size (1e+38) or count (16)!"},
    };
    for (const Case& c : cases)
    {

@@ -14,6 +14,7 @@ Files written (values are the ones scene/sceneStreamTest.cpp expects):
   scene_class_<Name>.2dsg                       a scene whose object names another class
   scene_huge_count.2dsg                         an object count far above the bytes present
   scene_bad_bins.2dsg                           a bin count of zero
+  scene_endless_bins.2dsg                       bins whose grid spans more than a float holds
   scenes.zip                                    scene_v3.2dsg stored and deflated
 """
 
@@ -121,9 +122,9 @@ def scene_object(version, serial, physics_stream, mounted_to=None, draw_order=42
     return out
 
 
-def scene(version, objects, bin_count=16, count=None):
+def scene(version, objects, bin_size=25.0, bin_count=16, count=None):
     out = header("2DSG", version)
-    out += f32(25.0) + u32(bin_count) + b(True) + b(False)  # bin size and count, sorting flags
+    out += f32(bin_size) + u32(bin_count) + b(True) + b(False)  # bin size and count, sorting flags
     out += s32(77) + f32(3.5) + b(True)  # draw-order counter, scene time, paused
     out += f32(0.0) + f32(20.0) + b(True)  # constant force, gravitic
     if version == 2:
@@ -169,6 +170,7 @@ def main():
         write("scene_class_%s.2dsg" % class_name, scene(3, [(class_name, scene_object(11, 1, physics(5)))]))
     write("scene_huge_count.2dsg", scene(3, v3_objects[:1], count=0x7FFFFFFF))
     write("scene_bad_bins.2dsg", scene(3, [], bin_count=0))
+    write("scene_endless_bins.2dsg", scene(3, [], bin_size=1e38, bin_count=16))
 
     with zipfile.ZipFile(os.path.join(out_dir, "scenes.zip"), "w") as archive:
         archive.writestr(zipfile.ZipInfo("stored/scene.2dsg"), scene_v3, compress_type=zipfile.ZIP_STORED)
