@@ -409,7 +409,7 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
       else
       {
          SimObject* object = in.frames.currentObject;
-         const U32 next = resultWordOf(r.block, ip);
+         const U32 next = resultWordOf(r.block->variableSlots[ip - 1]);
          switch (entry->type)
          {
          case Namespace::Entry::StringCallbackType:

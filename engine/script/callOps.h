@@ -16,26 +16,31 @@
 
 namespace Interp
 {
-/// The rest of a script call once its callee's activation has left with `result` (the empty text
-/// when none ran): the arguments go, the result is handed over as the call site reads it, and a
-/// method call's caller gets its current object back. Answers the next code position or an exit.
-/// Inline where the dispatch loop returns from a callee, out of line (finishScriptCall) elsewhere.
-[[gnu::always_inline]] inline U32 finishScriptCallInline(Interpreter& in, ColdRegisters& r, const char* result)
+/// The word after a call that reads its result, from the call's decoded result use (see
+/// `CodeBlock::decodeCallResults`): a conversion or the select of the variable it is stored into;
+/// 0 for a text used as it is.
+[[gnu::always_inline]] inline U32 resultWordOf(U32 use)
+{
+   return use & ~(CodeBlock::ResultStoredIntoVariable | CodeBlock::ResultTakenAsNumber);
+}
+
+/// Hands a callee's result over as the call site reads it and gives a method call's caller its
+/// current object back. `result` is the text a result that is no number leaves at the top; null
+/// when it lies there already. Answers the next code position or an exit.
+[[gnu::always_inline]] inline U32 handOverResult(Interpreter& in, ColdRegisters& r, const char* result)
 {
    ColdRegisters::WaitingCall& call = r.call;
-   CodeWord* const code = r.block->code;
    U32 ip = call.ip;
    const U32 use = call.resultUse;
-   const U32 next = use & ~(CodeBlock::ResultStoredIntoVariable | CodeBlock::ResultTakenAsNumber);
+   const U32 next = resultWordOf(use);
    bool overflow = false;
-   in.strings.popFrame();
    if (in.returnedNumber)
    {
       // The result is a number, read as the caller's conversion would read its text.
       in.returnedNumber = false;
       if (use & CodeBlock::ResultStoredIntoVariable)
       {
-         selectVariableAt(in, next, ip + 3, code, r.variables);
+         selectVariableAt(in, next, ip + 3, r.block->code, r.variables);
          r.forgetRegisters();
          in.frames.setIntVariable(in.returnedInteger);
          ip += 7;
@@ -51,7 +56,8 @@ namespace Interp
    {
       // A result the statement drops stays the top text (a function without `return` answers
       // it), and the drop, which does nothing, is passed over.
-      in.strings.setText(result);
+      if (result)
+         in.strings.setText(result);
       ip += next == TextToNone ? 4 : 3;
    }
    if (call.switchedObject)
@@ -60,17 +66,21 @@ namespace Interp
       call.savedObject.clear();
       call.switchedObject = false;
    }
-   call.callee = nullptr;
    if (overflow)
       return ExitOverflow;
    return in.unwinding ? ExitUnwind : ip;
 }
 
-/// The word after the call whose first operand is at ip, when it reads the result: a conversion
-/// or the select of the variable it is stored into; 0 for a text used as it is.
-inline U32 resultWordOf(const CodeBlock* block, U32 ip)
+/// The rest of a script call once its callee's activation has left with `result` (the empty text
+/// when none ran): the arguments go and the result is handed over (handOverResult). Answers the
+/// next code position or an exit. Inline where the dispatch loop returns from a callee, out of
+/// line (finishScriptCall) elsewhere.
+[[gnu::always_inline]] inline U32 finishScriptCallInline(Interpreter& in, ColdRegisters& r, const char* result)
 {
-   return block->variableSlots[ip - 1] & ~(CodeBlock::ResultStoredIntoVariable | CodeBlock::ResultTakenAsNumber);
+   in.strings.popFrame();
+   const U32 ip = handOverResult(in, r, result);
+   r.call.callee = nullptr;
+   return ip;
 }
 
 /// Starts the activation of a script function with a body that this activation calls, its
@@ -196,42 +206,11 @@ inline U32 resultWordOf(const CodeBlock* block, U32 ip)
 
 /// The rest of a call enterDirectCall made, once its callee has left: as finishScriptCallInline,
 /// but the arguments went at entry and the result text, when it is one, lies at the top already.
-/// A method call's caller gets its current object back. Out of line (finishDirectCall) in the
-/// dispatch loop, where it would take machine registers from the loop's other instructions.
+/// Out of line (finishDirectCall) in the dispatch loop, where it would take machine registers
+/// from the loop's other instructions.
 [[gnu::always_inline]] inline U32 finishDirectCallInline(Interpreter& in, ColdRegisters& r)
 {
-   ColdRegisters::WaitingCall& call = r.call;
-   U32 ip = call.ip;
-   const U32 use = call.resultUse;
-   const U32 next = use & ~(CodeBlock::ResultStoredIntoVariable | CodeBlock::ResultTakenAsNumber);
-   if (in.returnedNumber)
-   {
-      in.returnedNumber = false;
-      if (use & CodeBlock::ResultStoredIntoVariable)
-      {
-         selectVariableAt(in, next, ip + 3, r.block->code, r.variables);
-         r.forgetRegisters();
-         in.frames.setIntVariable(in.returnedInteger);
-         ip += 7;
-      }
-      else
-      {
-         const bool pushed = next == TextToFloat ? pushFloat(in, F64(in.returnedInteger))
-                                                 : pushInt(in, S64(in.returnedInteger));
-         if (!pushed) [[unlikely]]
-            return ExitOverflow;
-         ip += 4;
-      }
-   }
-   else
-      ip += next == TextToNone ? 4 : 3;
-   if (call.switchedObject)
-   {
-      in.frames.currentObject = call.savedObject;
-      call.savedObject.clear();
-      call.switchedObject = false;
-   }
-   return in.unwinding ? ExitUnwind : ip;
+   return handOverResult(in, r, nullptr);
 }
 
 /// Whether the call word at instrIp is a method call whose site has called a script function

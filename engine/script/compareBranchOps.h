@@ -49,21 +49,6 @@
    return holds == step.jumpWhenTrue ? step.target : step.next;
 }
 
-/// A case's test: variableTextEquals for the record's constant, a short text held in the
-/// variable's own record compared with the constant's folded word at once.
-[[gnu::always_inline]] inline S32 caseTextEquals(Interpreter& in, const Variable* variable, const FusedStep& step)
-{
-   if (step.intConstant < 8 && variable && variable->type == Variable::TypeInternalString &&
-       variable->holdsInlineText()) [[likely]]
-   {
-      in.strings.clearText();
-      U64 word;
-      std::memcpy(&word, &variable->stringValue, sizeof(word));
-      return foldedTextWord(word) == step.foldedText ? 1 : 0;
-   }
-   return variableTextEquals(in, variable, step.textConstant);
-}
-
 /// CompareTextAndJump, with its variable selected: answers the next code position. A number (or
 /// none) is compared by the plain words from the text load on. A case that differs goes on with
 /// the next case's test of the same variable (`FusedStep::secondIp`) in the same step, as its
@@ -89,7 +74,7 @@
    }
    for (const FusedStep* step = &first;;)
    {
-      const S32 equal = caseTextEquals(in, variable, *step);
+      const S32 equal = variableTextEquals(in, variable, step->textConstant);
       if (equal < 0)
          return step->selectIp + 2;
       if (equal || !step->secondIp)

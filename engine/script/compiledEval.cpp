@@ -834,7 +834,7 @@ execFinished:
          in.returnedNumber = false;
          SYNC_IN();
          ip = call.instrIp + 1;
-         if ((call.resultUse & ~CodeBlock::ResultTakenAsNumber) == TextToFloat)
+         if (resultWordOf(call.resultUse) == TextToFloat)
             FLOAT_PUSH(F64(in.returnedInteger));
          else
             INT_PUSH(S64(in.returnedInteger));
