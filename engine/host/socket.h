@@ -77,6 +77,7 @@ namespace Host
       bool readable;
       bool writable;
       bool failed;     ///< an error or hang-up is pending
+      bool wantRead = true;  ///< false: readability does not end a wait (input nobody reads now)
    };
    /// Fills the readiness of each entry without waiting.
    void pollSockets(SocketReadiness* entries, U32 count);

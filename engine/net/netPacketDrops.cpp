@@ -49,6 +49,7 @@ const char* NetPacketDrops::name(Reason reason)
    case QueryUnmatched: return "server-query answer of another query";
    case QueryUnexpectedSender: return "server-query answer from an unasked address";
    case StreamLineTooLong: return "stream line too long";
+   case StreamSendOverLimit: return "stream send over the queue bound";
    case EventWrongDirection: return "one-way event from the wrong side";
    case FileNameRefused: return "file name refused";
    case FileTransferOutOfTurn: return "file transfer step out of turn";

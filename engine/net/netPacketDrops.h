@@ -1,8 +1,8 @@
 #pragma once
-// The process-wide tally of datagrams thrown away unread (and of stream lines cut short). Malformed, stale and stray
-// datagrams are dropped without a console line (a peer, or anyone who can reach the port, could
-// flood the console otherwise); this tally is where they show. Its total is the script variable
-// $Stats::netPacketsDropped.
+// The process-wide tally of datagrams thrown away unread (and of stream lines cut short, and of
+// stream sends refused for want of room). Malformed, stale and stray datagrams are dropped without
+// a console line (a peer, or anyone who can reach the port, could flood the console otherwise);
+// this tally is where they show. Its total is the script variable $Stats::netPacketsDropped.
 
 #include "platform/types.h"
 
@@ -27,6 +27,7 @@ namespace NetPacketDrops
       QueryUnmatched,        ///< a server-query answer of an older query or with a wrong key
       QueryUnexpectedSender, ///< a server-query answer from an address that was not asked
       StreamLineTooLong,     ///< a TCP object's line cut at the partial-line bound
+      StreamSendOverLimit,   ///< a TCP object's send refused: its socket's queue of unsent bytes was full
       EventWrongDirection,   ///< a one-way net event sent by the wrong side
       FileNameRefused,       ///< a file name asked for or named by the server that may not move
       FileTransferOutOfTurn, ///< a file size, chunk, message 4 or request the download did not expect

@@ -129,9 +129,18 @@ void TCPObject::disconnect()
    leaveTable();
 }
 
-void TCPObject::send(const U8* bytes, U32 count)
+bool TCPObject::send(const U8* bytes, size_t count)
 {
-   Net::sendtoSocket(mTag, bytes, S32(count));
+   const U32 limit = Net::getSendQueueLimit(mTag);
+   Net::Error result = Net::WouldBlock;
+   if (count <= limit)
+      result = Net::sendtoSocket(mTag, bytes, S32(count));
+   if (result != Net::WouldBlock)
+      return result == Net::NoError;
+   NetPacketDrops::count(NetPacketDrops::StreamSendOverLimit);
+   Con::error("TCPObject::send - %s: %zu bytes would leave more than %u waiting for the peer; none of them was sent.",
+              getName() ? getName() : getIdString(), count, limit);
+   return false;
 }
 
 // ---- line splitting -----------------------------------------------------------------------------
@@ -312,8 +321,16 @@ void TCPObject::onNotifyEvent(ConnectedNotifyEvent* event)
 
 CONSOLE_METHOD(TCPObject, send, void, 3, 0, "( ... )")
 {
+   if (argc == 3)
+   {
+      object->send(reinterpret_cast<const U8*>(argv[2]), std::strlen(argv[2]));
+      return;
+   }
+   // The texts go as one message, so that a refused send leaves none of them half-sent.
+   std::string message;
    for (S32 i = 2; i < argc; i++)
-      object->send(reinterpret_cast<const U8*>(argv[i]), U32(std::strlen(argv[i])));
+      message += argv[i];
+   object->send(reinterpret_cast<const U8*>(message.data()), message.size());
 }
 
 CONSOLE_METHOD(TCPObject, listen, void, 3, 3, "( port )")

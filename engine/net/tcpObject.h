@@ -59,9 +59,13 @@ public:
    // ---- what scripts ask ----------------------------------------------------------------------
    void listen(U16 port);
    void connect(const char* addressText);
-   /// Closes the socket without a callback; the state is left as it was.
+   /// Closes the socket without a callback; the state is left as it was. Bytes still queued for
+   /// the peer go on leaving for a while (Net::closeSocket).
    void disconnect();
-   void send(const U8* bytes, U32 count);
+   /// Sends the bytes whole, at once or from the socket's queue as the peer reads, and never
+   /// waits for the peer. A send that would leave more queued than the socket's bound is refused
+   /// whole, with a console error and a count in $Stats::netPacketsDropped; answers false then.
+   bool send(const U8* bytes, size_t count);
 
    S32 getTag() const { return mTag; }
    U32 getState() const { return mState; }

@@ -71,21 +71,32 @@ namespace Net
 
    // ---- waiting for input ---------------------------------------------------------------------
    /// A socket whose readiness should end the main loop's idle wait: readable or failed, or
-   /// writable as well when onWritable is set (a connect under way).
+   /// writable as well when onWritable is set (a connect under way, bytes waiting to be sent).
+   /// onReadable false watches writability alone (a socket whose input nobody reads now).
    struct WakeSocket
    {
       NetSocket socket;
       bool onWritable;
+      bool onReadable = true;
    };
-   /// Adds the sockets process serves: the UDP port and the sockets of openListenPort and
-   /// openConnectTo. Other owners of sockets add those they read on their next pass.
+   /// Adds the sockets process serves: the UDP port, the sockets of openListenPort and
+   /// openConnectTo, and every stream socket with bytes waiting to be sent (for writability).
+   /// Other owners of sockets add those they read on their next pass.
    void appendWakeSockets(std::vector<WakeSocket>& sockets);
    /// Waits up to timeoutMs until one of the sockets is ready; true when one is.
    bool waitForSockets(const WakeSocket* sockets, U32 count, U32 timeoutMs);
 
    // ---- TCP, plain ----------------------------------------------------------------------------
    NetSocket openSocket();
+   /// Closes a socket. Bytes still waiting to be sent are not dropped: the socket goes on sending
+   /// them in the background (each process) for at most CloseFlushMs, then closes; what its peer
+   /// has not taken by then is lost. It announces nothing more meanwhile.
    Error closeSocket(NetSocket socket);
+   /// Closes a socket at once, dropping whatever waits to be sent (a peer that fell too far behind).
+   Error closeSocketDiscardingQueue(NetSocket socket);
+   constexpr U32 CloseFlushMs = 5000;
+   /// At shutdown, sockets still sending what was queued before their close get this long in all.
+   constexpr U32 ShutdownFlushMs = 1000;
    /// Binds to port on the address in $Pref::Net::BindAddress (any address when empty).
    Error bind(NetSocket socket, U16 port);
    /// Binds a remote administration listener (telnet console, debugger) to port on the address
@@ -101,11 +112,25 @@ namespace Net
    /// Small writes of a TCP socket leave at once (an interactive console's prompt and lines),
    /// instead of waiting for the peer to acknowledge the last one.
    Error setNoDelay(NetSocket socket, bool noDelay);
-   /// Sends all count bytes of a stream socket. When the socket's send buffer is full it waits for
-   /// room, at most SendStallMs in all; a peer that reads nothing for that long makes it answer
-   /// WouldBlock (how much went out is unknown to the caller), never NoError for lost bytes.
+   /// Sends count bytes of a stream socket without ever waiting: what the system takes at once
+   /// goes out, the rest joins the socket's queue of unsent bytes, which process writes as the
+   /// peer makes room, in order after everything sent before. NoError means every byte went out
+   /// or waits in the queue. When the queue would pass its bound (getSendQueueLimit) nothing of
+   /// the call is sent or queued and it answers WouldBlock; a broken connection answers
+   /// UnknownError and drops what was queued.
    Error send(NetSocket socket, const U8* data, S32 count);
-   constexpr U32 SendStallMs = 2000;
+   /// The bound of a stream socket's queue of unsent bytes: a send that would leave more than this
+   /// waiting fails whole. Large enough for any text a script builds at once, small enough that a
+   /// peer that stops reading cannot make the engine hold more.
+   constexpr U32 DefaultSendQueueLimit = 16u << 20;
+   void setSendQueueLimit(NetSocket socket, U32 bytes);
+   U32 getSendQueueLimit(NetSocket socket);
+   /// Bytes of the socket waiting in its queue (not those the system already took).
+   U32 getQueuedBytes(NetSocket socket);
+   /// Writes what the peers take now of every queue, and finishes closes whose queue emptied or
+   /// whose time ran out. process does it each pass; a loop that holds the main thread without
+   /// running process (the debugger's break) calls it itself.
+   void flushSendQueues();
    /// bytesRead: the count (0: the peer closed), -1 when nothing was read.
    Error recv(NetSocket socket, U8* buffer, S32 size, S32& bytesRead);
    /// WouldBlock when the last socket call failed for want of data or room, else UnknownError.

@@ -6,6 +6,9 @@
 // events, in the same order, that an asynchronous notification scheme would. Host names are
 // resolved on a background thread per request; the main thread picks the answer up in
 // Net::process.
+//
+// Stream sends never wait for a peer: each socket keeps its own queue of the bytes the system did
+// not take at once, which every pass (and an idle loop woken by writability) writes on in order.
 
 #include "platform/platformNet.h"
 
@@ -23,6 +26,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -69,6 +73,49 @@ namespace
    };
    /// Pending look-ups, newest first.
    std::vector<std::unique_ptr<HostLookupRequest>> gLookups;
+
+   /// A stream socket's bytes that the system has not taken yet, and the bound on them. Sockets
+   /// without an entry have nothing waiting and the default bound.
+   struct SendQueue
+   {
+      std::vector<U8> bytes;
+      size_t head = 0;  ///< the bytes before it have gone out
+      U32 limit = Net::DefaultSendQueueLimit;
+      /// Its owner closed it: it closes once the queue is empty or the deadline has passed.
+      bool closing = false;
+      std::chrono::steady_clock::time_point closeDeadline;
+
+      U32 waiting() const { return U32(bytes.size() - head); }
+      void drop()
+      {
+         std::vector<U8>().swap(bytes);
+         head = 0;
+      }
+   };
+   std::unordered_map<NetSocket, SendQueue> gSendQueues;
+
+   /// Writes what the system takes of the queue now; false when the connection is broken.
+   bool writeQueued(NetSocket socket, SendQueue& queue)
+   {
+      while (queue.waiting())
+      {
+         S32 sent = Host::sendBytes(socket, queue.bytes.data() + queue.head, queue.waiting());
+         if (sent == Host::SocketWouldBlock)
+            break;
+         if (sent < 0)
+            return false;
+         queue.head += size_t(sent);
+      }
+      if (!queue.waiting())
+         queue.drop();  // a burst of megabytes is not kept allocated for good
+      else if (queue.head >= queue.bytes.size() / 2)
+      {
+         // Moving what waits to the front once half has gone keeps each byte's copies few.
+         queue.bytes.erase(queue.bytes.begin(), queue.bytes.begin() + std::ptrdiff_t(queue.head));
+         queue.head = 0;
+      }
+      return true;
+   }
 
    Net::Error noteFailure(S32 transferResult)
    {
@@ -366,6 +413,35 @@ void Net::shutdown()
    }
    gWatched.clear();
    closePort();
+
+   // The last words a game sent before quitting (a goodbye, a final save to a peer) get one short
+   // chance to leave; a peer that reads nothing cannot hold the exit longer than that.
+   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ShutdownFlushMs);
+   for (auto it = gSendQueues.begin(); it != gSendQueues.end();)
+   {
+      SendQueue& queue = it->second;
+      if (!queue.waiting() && !queue.closing)
+      {
+         it = gSendQueues.erase(it);  // its owner holds the socket; nothing of ours is left
+         continue;
+      }
+      if (!queue.closing || queue.closeDeadline > deadline)
+         queue.closeDeadline = deadline;
+      queue.closing = true;
+      ++it;
+   }
+   for (;;)
+   {
+      flushSendQueues();
+      const auto now = std::chrono::steady_clock::now();
+      if (gSendQueues.empty())
+         break;
+      std::vector<Host::SocketReadiness> readiness;
+      for (const auto& [socket, queue] : gSendQueues)
+         readiness.push_back(Host::SocketReadiness{socket, true, false, false, false, false});
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+      Host::waitForSockets(readiness.data(), U32(readiness.size()), U32(std::max<long long>(left, 0)) + 1);
+   }
 }
 
 // ---- UDP --------------------------------------------------------------------------------------
@@ -411,6 +487,7 @@ void Net::process()
    drainDatagrams();
    finishLookups();
    pumpWatchedSockets();
+   flushSendQueues();
 }
 
 void Net::appendWakeSockets(std::vector<WakeSocket>& sockets)
@@ -420,14 +497,63 @@ void Net::appendWakeSockets(std::vector<WakeSocket>& sockets)
    for (const WatchedSocket& entry : gWatched)
       if (!entry.finished)
          sockets.push_back(WakeSocket{entry.socket, entry.state == WatchState::Connecting});
+   // Room for queued bytes wakes the loop to send them; their input is the owner's to watch (a
+   // closing socket's input nobody reads, and it must not keep the loop awake).
+   for (const auto& [socket, queue] : gSendQueues)
+      if (queue.waiting())
+         sockets.push_back(WakeSocket{socket, true, false});
 }
 
 bool Net::waitForSockets(const WakeSocket* sockets, U32 count, U32 timeoutMs)
 {
    std::vector<Host::SocketReadiness> readiness(count);
    for (U32 i = 0; i < count; i++)
-      readiness[i] = Host::SocketReadiness{sockets[i].socket, sockets[i].onWritable, false, false, false};
+      readiness[i] = Host::SocketReadiness{sockets[i].socket, sockets[i].onWritable, false, false, false,
+                                           sockets[i].onReadable};
    return Host::waitForSockets(readiness.data(), count, timeoutMs);
+}
+
+void Net::flushSendQueues()
+{
+   const auto now = std::chrono::steady_clock::now();
+   for (auto it = gSendQueues.begin(); it != gSendQueues.end();)
+   {
+      const NetSocket socket = it->first;
+      SendQueue& queue = it->second;
+      // Bytes of a broken connection are lost with it; its owner hears of it as a close.
+      if (queue.waiting() && !writeQueued(socket, queue))
+         queue.drop();
+      if (queue.closing && (!queue.waiting() || now >= queue.closeDeadline))
+      {
+         Host::closeSocket(socket);
+         it = gSendQueues.erase(it);
+         continue;
+      }
+      if (!queue.closing && !queue.waiting() && queue.limit == DefaultSendQueueLimit)
+      {
+         it = gSendQueues.erase(it);
+         continue;
+      }
+      ++it;
+   }
+}
+
+void Net::setSendQueueLimit(NetSocket socket, U32 bytes)
+{
+   if (socket != InvalidSocket)
+      gSendQueues[socket].limit = bytes;
+}
+
+U32 Net::getSendQueueLimit(NetSocket socket)
+{
+   auto found = gSendQueues.find(socket);
+   return found == gSendQueues.end() ? DefaultSendQueueLimit : found->second.limit;
+}
+
+U32 Net::getQueuedBytes(NetSocket socket)
+{
+   auto found = gSendQueues.find(socket);
+   return found == gSendQueues.end() ? 0 : found->second.waiting();
 }
 
 Net::Error Net::sendto(const NetAddress* address, const U8* data, S32 count)
@@ -459,6 +585,37 @@ Net::Error Net::closeSocket(NetSocket socket)
    if (socket == InvalidSocket)
       return NotASocket;
    unwatch(socket);
+   auto found = gSendQueues.find(socket);
+   if (found != gSendQueues.end())
+   {
+      SendQueue& queue = found->second;
+      if (queue.closing)
+         return NoError;  // closed already; it goes once its bytes have
+      if (queue.waiting() && writeQueued(socket, queue) && queue.waiting())
+      {
+         // The descriptor stays open (and its number taken) until the queue has gone.
+         queue.closing = true;
+         queue.closeDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CloseFlushMs);
+         return NoError;
+      }
+      gSendQueues.erase(found);
+   }
+   return Host::closeSocket(socket) ? NoError : noteFailure();
+}
+
+Net::Error Net::closeSocketDiscardingQueue(NetSocket socket)
+{
+   if (socket == InvalidSocket)
+      return NotASocket;
+   unwatch(socket);
+   auto found = gSendQueues.find(socket);
+   if (found != gSendQueues.end())
+   {
+      const bool closedAlready = found->second.closing;
+      gSendQueues.erase(found);
+      if (closedAlready)
+         return NoError;
+   }
    return Host::closeSocket(socket) ? NoError : noteFailure();
 }
 
@@ -514,28 +671,41 @@ Net::Error Net::setBroadcast(NetSocket socket, bool allow)
 
 Net::Error Net::send(NetSocket socket, const U8* data, S32 count)
 {
-   if (count < 0)
+   if (count < 0 || socket == InvalidSocket)
       return noteFailure();
-   // A non-blocking socket may take only part of a large send; the rest is sent as the peer makes
-   // room, so a console dump or a long script line is never cut short without a word.
-   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SendStallMs);
-   while (count > 0)
+   auto found = gSendQueues.find(socket);
+   SendQueue* queue = found == gSendQueues.end() ? nullptr : &found->second;
+   if (queue && queue->closing)
+      return noteFailure();  // its owner has closed it
+   if (queue && queue->waiting() && !writeQueued(socket, *queue))
+   {
+      queue->drop();
+      return noteFailure(Host::SocketFailed);
+   }
+
+   // The bound counts this call whole, so a send either goes (now or later) or is refused
+   // before any of it leaves: a peer never receives half of a message.
+   const U64 waiting = queue ? queue->waiting() : 0;
+   const U32 limit = queue ? queue->limit : DefaultSendQueueLimit;
+   if (waiting + U64(count) > limit)
+      return noteFailure(Host::SocketWouldBlock);
+
+   // Bytes may go straight to the system only behind everything queued before them.
+   while (!waiting && count > 0)
    {
       S32 sent = Host::sendBytes(socket, data, U32(count));
       if (sent == Host::SocketWouldBlock)
-      {
-         const auto now = std::chrono::steady_clock::now();
-         if (now >= deadline)
-            return noteFailure(sent);
-         Host::SocketReadiness readiness{S32(socket), true, false, false, false};
-         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
-         Host::waitForSockets(&readiness, 1, U32(left) + 1);
-         continue;
-      }
+         break;
       if (sent < 0)
          return noteFailure(sent);
       data += sent;
       count -= sent;
+   }
+   if (count > 0)
+   {
+      if (!queue)
+         queue = &gSendQueues[socket];
+      queue->bytes.insert(queue->bytes.end(), data, data + count);
    }
    return NoError;
 }

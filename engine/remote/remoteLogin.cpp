@@ -29,6 +29,13 @@ NetSocket RemoteLogin::reopenListener(NetSocket listener, S32 port, const char* 
    return socket;
 }
 
+void RemoteLogin::noteSlowClientDisconnected(const NetAddress& address, const char* service)
+{
+   const U8* peer = address.netNum;
+   Con::warn("%s - disconnected %i.%i.%i.%i: more than %u bytes of its output waited unread.", service, peer[0],
+             peer[1], peer[2], peer[3], ClientSendQueueLimit);
+}
+
 U32 RemoteLogin::recordWrongPassword(LoginThrottle& throttle, const NetAddress& address, const char* service)
 {
    const U8* peer = address.netNum;

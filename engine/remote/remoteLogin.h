@@ -60,6 +60,13 @@ namespace RemoteLogin
    /// Whether a connection made at connectedMs has run out of time to log in at nowMs.
    inline bool loginTimedOut(U32 connectedMs, U32 nowMs, U32 timeoutMs) { return nowMs - connectedMs >= timeoutMs; }
 
+   /// Bytes sent to a client that may wait unread (beyond what the system holds) before the client
+   /// is disconnected: printing never waits for a watcher, nor piles up without end for one.
+   constexpr U32 ClientSendQueueLimit = 4u << 20;
+   /// The console note, on behalf of `service`, that the client at address was disconnected for
+   /// leaving that much unread. Printed from the service's own pass, never from inside a print.
+   void noteSlowClientDisconnected(const NetAddress& address, const char* service);
+
    /// Notes a wrong password from address in the throttle and warns about it on behalf of
    /// `service` (the class name leading the message); answers the wait imposed on the address.
    U32 recordWrongPassword(LoginThrottle& throttle, const NetAddress& address, const char* service);

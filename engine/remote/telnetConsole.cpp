@@ -18,17 +18,10 @@ namespace
    const char TooManyText[] = "Too many connections; try again later.\r\n";
    const char TimedOutText[] = "\r\nNo password in time... cya.\r\n";
 
+   /// For connections that are no client yet (one refused for want of room).
    void sendText(NetSocket socket, const char* text, size_t length)
    {
       Net::send(socket, reinterpret_cast<const U8*>(text), S32(length));
-   }
-
-   void sendText(NetSocket socket, const std::string& text) { sendText(socket, text.data(), text.size()); }
-
-   void sendPrompt(NetSocket socket)
-   {
-      const char* prompt = Con::getVariable("$Con::Prompt");
-      sendText(socket, prompt, std::strlen(prompt));
    }
 }
 
@@ -100,10 +93,28 @@ void TelnetConsole::outputListener(U32 level, const char* text)
          continue;
       if (client->state == FullAccessConnected || client->state == ReadOnlyConnected)
       {
-         sendText(client->socket, text, length);
-         sendText(client->socket, "\r\n", 2);
+         TelConsole->sendToClient(client, text, length);
+         TelConsole->sendToClient(client, "\r\n", 2);
       }
    }
+}
+
+void TelnetConsole::sendToClient(TelnetClient* client, const char* text, size_t length)
+{
+   if (client->socket == InvalidSocket)
+      return;
+   // Other failures are a connection that is going: the next read finds it closed.
+   if (Net::send(client->socket, reinterpret_cast<const U8*>(text), S32(length)) != Net::WouldBlock)
+      return;
+   Net::closeSocketDiscardingQueue(client->socket);
+   client->socket = InvalidSocket;
+   mSlowClientsDisconnected.push_back(client->address);
+}
+
+void TelnetConsole::sendPrompt(TelnetClient* client)
+{
+   const char* prompt = Con::getVariable("$Con::Prompt");
+   sendToClient(client, prompt, std::strlen(prompt));
 }
 
 U32 TelnetConsole::getClientCount() const
@@ -143,9 +154,10 @@ void TelnetConsole::acceptClient()
    // A console answers in many small writes (the echo, each printed line, the prompt); held back
    // for the client's acknowledgements they would reach it tens of milliseconds late.
    Net::setNoDelay(socket, true);
-   sendText(socket, Banner, sizeof(Banner));  // with its zero byte
+   Net::setSendQueueLimit(socket, RemoteLogin::ClientSendQueueLimit);
    client->nextClient = mClientList;
    mClientList = client;
+   sendToClient(client, Banner, sizeof(Banner));  // with its zero byte
 }
 
 bool TelnetConsole::handleInput(TelnetClient* client, const U8* bytes, size_t count)
@@ -153,6 +165,9 @@ bool TelnetConsole::handleInput(TelnetClient* client, const U8* bytes, size_t co
    std::string reply;
    for (size_t i = 0; i < count; i++)
    {
+      // Dropped while its input was handled (its output fell behind): the rest is not run.
+      if (client->socket == InvalidSocket)
+         return false;
       const U8 byte = bytes[i];
       if (byte == '\r')
          continue;
@@ -163,18 +178,18 @@ bool TelnetConsole::handleInput(TelnetClient* client, const U8* bytes, size_t co
          client->curPos = 0;
          if (client->state == FullAccessConnected)
          {
-            sendText(client->socket, reply);
+            sendToClient(client, reply);
             reply.clear();
             const size_t length = std::strlen(client->curLine);
             std::memcpy(mPostEvent.data, client->curLine, length + 1);
             mPostEvent.size = U16(length + sizeof(PlatformEvent) + 1);
             if (Game)
                Game->postEvent(mPostEvent);
-            sendPrompt(client->socket);
+            sendPrompt(client);
          }
          else if (client->state == ReadOnlyConnected)
          {
-            sendText(client->socket, reply);
+            sendToClient(client, reply);
             reply.clear();
          }
          else
@@ -183,16 +198,16 @@ bool TelnetConsole::handleInput(TelnetClient* client, const U8* bytes, size_t co
             if (RemoteLogin::passwordMatches(mTelnetPassword, client->curLine))
             {
                mThrottle.recordSuccess(client->address);
-               sendText(client->socket, reply);
-               sendPrompt(client->socket);
+               sendToClient(client, reply);
+               sendPrompt(client);
                client->state = FullAccessConnected;
                reply.clear();
             }
             else if (RemoteLogin::passwordMatches(mListenPassword, client->curLine))
             {
                mThrottle.recordSuccess(client->address);
-               sendText(client->socket, reply);
-               sendText(client->socket, ReadOnlyText, sizeof(ReadOnlyText) - 1);
+               sendToClient(client, reply);
+               sendToClient(client, ReadOnlyText, sizeof(ReadOnlyText) - 1);
                client->state = ReadOnlyConnected;
                reply.clear();
             }
@@ -201,12 +216,12 @@ bool TelnetConsole::handleInput(TelnetClient* client, const U8* bytes, size_t co
                RemoteLogin::recordWrongPassword(mThrottle, client->address, "TelnetConsole");
                if (client->state == DisconnectThisDude)
                {
-                  sendText(client->socket, GoodbyeText, sizeof(GoodbyeText) - 1);
+                  sendToClient(client, GoodbyeText, sizeof(GoodbyeText) - 1);
                   Net::closeSocket(client->socket);
                   client->socket = InvalidSocket;
                   return false;
                }
-               sendText(client->socket, RetryText, sizeof(RetryText) - 1);
+               sendToClient(client, RetryText, sizeof(RetryText) - 1);
                // The rest of what arrived waits until the address may try again.
                client->pending.assign(reinterpret_cast<const char*>(bytes + i + 1), count - i - 1);
                break;
@@ -233,8 +248,8 @@ bool TelnetConsole::handleInput(TelnetClient* client, const U8* bytes, size_t co
       }
    }
    if (mRemoteEchoEnabled && !reply.empty())
-      sendText(client->socket, reply);
-   return true;
+      sendToClient(client, reply);
+   return client->socket != InvalidSocket;
 }
 
 void TelnetConsole::appendWakeSockets(std::vector<Net::WakeSocket>& sockets) const
@@ -267,7 +282,7 @@ void TelnetConsole::process()
       const bool loggingIn = client->state < DisconnectThisDude;
       if (loggingIn && RemoteLogin::loginTimedOut(client->connectedMs, now, mLoginTimeoutMs))
       {
-         sendText(client->socket, TimedOutText, sizeof(TimedOutText) - 1);
+         sendToClient(client, TimedOutText, sizeof(TimedOutText) - 1);
          Net::closeSocket(client->socket);
          client->socket = InvalidSocket;
          continue;
@@ -308,4 +323,9 @@ void TelnetConsole::process()
       else
          link = &client->nextClient;
    }
+
+   std::vector<NetAddress> disconnected;
+   disconnected.swap(mSlowClientsDisconnected);
+   for (const NetAddress& address : disconnected)
+      RemoteLogin::noteSlowClientDisconnected(address, "TelnetConsole");
 }

@@ -66,6 +66,11 @@ private:
    void acceptClient();
    /// Handles received bytes; false once the connection is closed.
    bool handleInput(TelnetClient* client, const U8* bytes, size_t count);
+   /// Sends to a client without waiting for it. A client whose unread output passed its bound
+   /// is disconnected on the spot (its record goes at the end of the pass) and noted then.
+   void sendToClient(TelnetClient* client, const char* text, size_t length);
+   void sendToClient(TelnetClient* client, const std::string& text) { sendToClient(client, text.data(), text.size()); }
+   void sendPrompt(TelnetClient* client);
    static void outputListener(U32 level, const char* text);
 
    NetSocket mAcceptSocket = InvalidSocket;
@@ -76,6 +81,9 @@ private:
    ConsoleEvent mPostEvent;
    TelnetClient* mClientList = nullptr;
    LoginThrottle mThrottle;
+   /// Clients disconnected for falling behind, to be noted at the end of the pass: a print from
+   /// inside the output listener would run the listener again.
+   std::vector<NetAddress> mSlowClientsDisconnected;
    U32 mLoginTimeoutMs = RemoteLogin::DefaultLoginTimeoutMs;
 };
 

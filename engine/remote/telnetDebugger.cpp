@@ -124,14 +124,21 @@ void TelnetDebugger::setParameters(S32 port, const char* password, bool waitForC
    while (mState != Connected)
    {
       Platform::sleep(10);
+      Net::flushSendQueues();
       process();
    }
 }
 
 void TelnetDebugger::send(const std::string& text)
 {
-   if (mDebugSocket != InvalidSocket)
-      Net::send(mDebugSocket, reinterpret_cast<const U8*>(text.data()), S32(text.size()));
+   if (mDebugSocket == InvalidSocket)
+      return;
+   // Other failures are a connection that is going: the next read finds it closed.
+   if (Net::send(mDebugSocket, reinterpret_cast<const U8*>(text.data()), S32(text.size())) != Net::WouldBlock)
+      return;
+   Net::closeSocketDiscardingQueue(mDebugSocket);
+   mDebugSocket = InvalidSocket;
+   mSlowClientDropped = true;
 }
 
 void TelnetDebugger::disconnect()
@@ -170,10 +177,17 @@ void TelnetDebugger::acceptClient()
    Net::setBlocking(socket, false);
    // Its replies are many short lines, each wanted at once.
    Net::setNoDelay(socket, true);
+   Net::setSendQueueLimit(socket, RemoteLogin::ClientSendQueueLimit);
 }
 
 void TelnetDebugger::process()
 {
+   if (mSlowClientDropped)
+   {
+      mSlowClientDropped = false;
+      disconnect();
+      RemoteLogin::noteSlowClientDisconnected(mClientAddress, "TelnetDebugger");
+   }
    // The one place for a client is not held by a connection that never logs in: after the time-out
    // it goes, and the next connection may take its place.
    if (mDebugSocket != InvalidSocket && mState == PasswordTry &&
@@ -391,6 +405,8 @@ void TelnetDebugger::breakProcess()
    while (mProgramPaused)
    {
       Platform::sleep(10);
+      // The main loop is held here, so the report and the answers go out from here.
+      Net::flushSendQueues();
       checkDebugRecv();
       if (mDebugSocket == InvalidSocket)
       {

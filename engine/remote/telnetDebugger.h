@@ -77,6 +77,9 @@ private:
    /// Reads and handles the client's lines until none is left or the client is gone.
    void checkDebugRecv();
    void processLine(const std::string& line);
+   /// Sends to the client without waiting for it. A client whose unread output passed its bound
+   /// loses its socket on the spot; the rest of its disconnect, and the note, wait for the next
+   /// process (a send may come from deep inside the interpreter or a walk of the breakpoints).
    void send(const std::string& text);
    void breakProcess();
    void sendBreak();
@@ -96,6 +99,7 @@ private:
    S32 mAcceptPort = -1;
    NetSocket mAcceptSocket = InvalidSocket;
    NetSocket mDebugSocket = InvalidSocket;
+   bool mSlowClientDropped = false;
    NetAddress mClientAddress{};
    U32 mClientConnectedMs = 0;
    U32 mLoginTimeoutMs = RemoteLogin::DefaultLoginTimeoutMs;

@@ -331,3 +331,72 @@ TEST_F(TcpLoopbackTest, JournalOfAnExchangePlaysBackWithoutANetwork)
    EXPECT_FALSE(GameInterface::isJournalReading());
    EXPECT_EQ(log(), recorded);
 }
+
+// A script's send never waits for its peer, and one the socket's queue has no room for fails
+// aloud and whole: the peer gets every byte of the sends that went, in order, and none of the
+// refused ones.
+TEST_F(TcpLoopbackTest, SendsPastTheQueueBoundAreRefusedWholeAndAloud)
+{
+   TcpTestSupport::LoopbackListener listener;
+   ASSERT_TRUE(listener.isOpen());
+   TcpTestSupport::defineLoggingCallbacks("TcpA");
+   runScript("new TCPObject(TcpA); TcpA.connect(\"127.0.0.1:" + std::to_string(listener.port()) + "\");");
+   ASSERT_TRUE(waitForLog("TcpA:onConnected;"));
+   ASSERT_TRUE(pumpUntil([&] { return listener.acceptOne(); }, [&] { game.pump(); }));
+
+   // A megabyte that differs along its length: a doubling with a counter between the halves.
+   runScript("function tcpMakeChunk() {"
+             "   %chunk = \"x\"; for (%i = 0; strlen(%chunk) < 1048576; %i++) %chunk = %chunk @ %i @ %chunk;"
+             "   return %chunk; }"
+             "function tcpSendDoubled(%text, %over) {"
+             "   while (strlen(%text) <= %over) %text = %text @ %text;"
+             "   TcpA.send(%text); }"
+             "$tcpChunk = tcpMakeChunk();");
+   const std::string chunk = Con::getVariable("$tcpChunk");
+   ASSERT_GE(chunk.size(), 1u << 20);
+   size_t bigSize = chunk.size();
+   while (bigSize <= Net::DefaultSendQueueLimit)
+      bigSize *= 2;
+   ConsoleCapture capture;
+   const U32 refusedBefore = NetPacketDrops::get(NetPacketDrops::StreamSendOverLimit);
+   const std::string refusalStart = "TCPObject::send - TcpA: ";
+
+   // One send larger than the bound is refused even with nothing queued.
+   runScript("tcpSendDoubled($tcpChunk, " + std::to_string(Net::DefaultSendQueueLimit) + ");");
+   EXPECT_EQ(NetPacketDrops::get(NetPacketDrops::StreamSendOverLimit), refusedBefore + 1);
+
+   // The peer reads nothing: sends of two texts each go at once until the queue is full.
+   std::string expected;
+   U32 sends = 0;
+   for (; NetPacketDrops::get(NetPacketDrops::StreamSendOverLimit) == refusedBefore + 1 && sends < 64; ++sends)
+   {
+      runScript("TcpA.send(" + std::to_string(sends) + ", $tcpChunk);");
+      expected += std::to_string(sends) + chunk;
+   }
+   ASSERT_EQ(NetPacketDrops::get(NetPacketDrops::StreamSendOverLimit), refusedBefore + 2)
+      << "64 MB went without reaching the bound";
+   expected.resize(expected.size() - std::to_string(sends - 1).size() - chunk.size());  // the refused one
+   EXPECT_GT(sends, 8u) << "the queue held less than its bound";
+
+   size_t refusals = 0;
+   for (const ConsoleCapture::Line& line : capture.lines())
+      refusals += line.level == ConsoleLogEntry::Error && line.text.rfind(refusalStart, 0) == 0;
+   EXPECT_EQ(refusals, 2u);
+   EXPECT_TRUE(capture.contains(refusalStart + std::to_string(bigSize) + " bytes would leave more than " +
+                                std::to_string(Net::DefaultSendQueueLimit) +
+                                " waiting for the peer; none of them was sent."));
+   // A send that fits the room left still goes, after everything before it.
+   runScript("TcpA.send(\"end\\n\");");
+   expected += "end\n";
+   EXPECT_EQ(NetPacketDrops::get(NetPacketDrops::StreamSendOverLimit), refusedBefore + 2);
+
+   std::string arrived;
+   ASSERT_TRUE(pumpUntil(
+      [&]
+      {
+         arrived += listener.readFromLast();
+         return arrived.size() >= expected.size();
+      },
+      [&] { game.pump(); }, 60000));
+   EXPECT_TRUE(arrived == expected) << arrived.size() << " bytes arrived of " << expected.size();
+}

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -309,46 +311,144 @@ TEST_F(NetSocketTest, StreamConnectAcceptSendReceiveClose)
    Net::closeSocket(listener);
 }
 
-// A large send on a non-blocking socket goes out whole as the peer reads, and a peer that reads
-// nothing makes it fail rather than drop the bytes the send buffer had no room for.
-TEST_F(NetSocketTest, LargeSendsGoOutWholeOrFail)
+namespace
 {
-   const U16 port = freeLoopbackPort();
-   const NetSocket listener = Net::openListenPort(port);
-   ASSERT_NE(listener, InvalidSocket);
-   const NetSocket client = Net::openConnectTo(("ip:127.0.0.1:" + std::to_string(port)).c_str());
-   ASSERT_NE(client, InvalidSocket);
-   ASSERT_TRUE(processUntilEvents(2));
-   auto accepts = game.eventsOf<ConnectedAcceptEvent>(ConnectedAcceptEventType);
-   ASSERT_EQ(accepts.size(), 1u);
-   const NetSocket served = NetSocket(accepts[0].connectionTag);
+   /// Bytes that differ from block to block and along each block, so that a piece lost, repeated
+   /// or moved shows.
+   std::string patterned(size_t size, U32 seed)
+   {
+      std::string bytes(size, '\0');
+      for (size_t i = 0; i < size; ++i)
+         bytes[i] = char(U8(i * 131 + (i >> 16) + seed * 7));
+      return bytes;
+   }
 
-   std::vector<U8> bytes(16u << 20);
-   for (size_t i = 0; i < bytes.size(); ++i)
-      bytes[i] = U8(i * 131 + (i >> 16));
-   std::vector<U8> arrived;
-   arrived.reserve(bytes.size());
-   std::thread reader([&] {
-      std::vector<U8> buffer(1 << 16);
-      waitUntil(
-         [&] {
-            S32 read = -1;
-            while (Net::recv(client, buffer.data(), S32(buffer.size()), read) == Net::NoError && read > 0)
-               arrived.insert(arrived.end(), buffer.begin(), buffer.begin() + read);
-            return arrived.size() >= bytes.size() || read == 0;
-         },
-         std::chrono::seconds(60), std::chrono::milliseconds(1));
-   });
-   EXPECT_EQ(Net::send(served, bytes.data(), S32(bytes.size())), Net::NoError);
-   reader.join();
-   EXPECT_TRUE(arrived == bytes) << arrived.size() << " of " << bytes.size() << " bytes arrived intact";
+   Net::Error sendText(NetSocket socket, const std::string& bytes)
+   {
+      return Net::send(socket, reinterpret_cast<const U8*>(bytes.data()), S32(bytes.size()));
+   }
 
-   // Nobody reads now: the buffers fill, and the send reports it after its stall time.
-   EXPECT_EQ(Net::send(served, bytes.data(), S32(bytes.size())), Net::WouldBlock);
+   /// A plain listener of the layer (not watched, so process leaves the served socket's input
+   /// alone), a loopback client and the socket that serves it.
+   struct PlainConnection
+   {
+      NetSocket listener = InvalidSocket;
+      NetSocket served = InvalidSocket;
+      std::unique_ptr<LoopbackClient> client;
 
-   Net::closeSocket(served);
-   Net::closeConnectTo(client);
-   Net::closeSocket(listener);
+      bool open()
+      {
+         const U16 port = freeLoopbackPort();
+         listener = Net::openSocket();
+         if (Net::bind(listener, port) != Net::NoError || Net::listen(listener, 4) != Net::NoError)
+            return false;
+         Net::setBlocking(listener, false);
+         client = std::make_unique<LoopbackClient>(port);
+         if (!client->isOpen() ||
+             !pumpUntil([&] { return (served = Net::accept(listener, nullptr)) != InvalidSocket; }, {}))
+            return false;
+         Net::setBlocking(served, false);
+         return true;
+      }
+      ~PlainConnection()
+      {
+         Net::closeSocketDiscardingQueue(served);
+         Net::closeSocket(listener);
+      }
+   };
+}
+
+// A send never waits for the peer: what the system cannot take at once waits in the socket's
+// queue and leaves in order as the peer reads; a send that would pass the queue's bound is
+// refused whole; a close sends what still waits before the socket goes.
+TEST_F(NetSocketTest, SendsQueueForAPeerThatReadsNothingAndKeepTheirOrder)
+{
+   PlainConnection connection;
+   ASSERT_TRUE(connection.open());
+   const NetSocket served = connection.served;
+   LoopbackClient& client = *connection.client;
+
+   // More than the system's buffers hold, in sends of a megabyte while nobody reads.
+   std::string expected;
+   for (U32 block = 0; block < 12; ++block)
+   {
+      const std::string bytes = patterned(1u << 20, block);
+      ASSERT_EQ(sendText(served, bytes), Net::NoError) << block;
+      expected += bytes;
+   }
+   const U32 queued = Net::getQueuedBytes(served);
+   ASSERT_GT(queued, 0u) << "the system took everything: the queue went untried";
+
+   // An idle loop wakes when the peer makes room, and not for the socket's input.
+   std::vector<Net::WakeSocket> wake;
+   Net::appendWakeSockets(wake);
+   ASSERT_EQ(wake.size(), 1u);
+   EXPECT_EQ(wake[0].socket, served);
+   EXPECT_TRUE(wake[0].onWritable);
+   EXPECT_FALSE(wake[0].onReadable);
+
+   // The bound counts the send whole: one byte over leaves the queue as it was.
+   Net::setSendQueueLimit(served, queued + 1000);
+   EXPECT_EQ(sendText(served, std::string(1001, 'x')), Net::WouldBlock);
+   EXPECT_EQ(Net::getLastError(), Net::WouldBlock);
+   EXPECT_EQ(Net::getQueuedBytes(served), queued);
+   const std::string fits = patterned(1000, 99);
+   EXPECT_EQ(sendText(served, fits), Net::NoError) << "a send that reaches the bound exactly fits";
+   expected += fits;
+
+   // The peer reads at last: every byte arrives, in order, with nothing of the refused send.
+   ASSERT_TRUE(client.waitFor(expected, [] { Net::process(); }, 60000));
+   EXPECT_EQ(client.unread(), "");
+   EXPECT_EQ(Net::getQueuedBytes(served), 0u);
+
+   // A close with bytes waiting sends them first, then the peer sees the close.
+   expected.clear();
+   for (U32 block = 0; Net::getQueuedBytes(served) < (2u << 20) && block < 64; ++block)
+   {
+      const std::string bytes = patterned(1u << 20, block + 100);
+      ASSERT_EQ(sendText(served, bytes), Net::NoError);
+      expected += bytes;
+   }
+   ASSERT_GE(Net::getQueuedBytes(served), 2u << 20);
+   EXPECT_EQ(Net::closeSocket(served), Net::NoError);
+   EXPECT_EQ(sendText(served, "late"), Net::UnknownError) << "a closed socket takes nothing more";
+   ASSERT_TRUE(client.waitForClose([] { Net::process(); }, 60000));
+   EXPECT_TRUE(client.unread() == expected) << client.unread().size() << " of " << expected.size() << " bytes";
+   connection.served = InvalidSocket;
+}
+
+// A closed socket whose peer reads nothing is not kept for good: after its bound the rest is
+// dropped and the socket closes; the peer gets what the system had taken, then the close.
+TEST_F(NetSocketTest, AClosedSocketGoesAfterItsBoundWhenThePeerReadsNothing)
+{
+   PlainConnection connection;
+   ASSERT_TRUE(connection.open());
+   const NetSocket served = connection.served;
+   // Megabytes queued: more than the system's buffers could still grow to take.
+   std::string expected;
+   for (U32 block = 0; Net::getQueuedBytes(served) < (2u << 20) && block < 64; ++block)
+   {
+      const std::string bytes = patterned(1u << 20, block);
+      ASSERT_EQ(sendText(served, bytes), Net::NoError);
+      expected += bytes;
+   }
+   ASSERT_GE(Net::getQueuedBytes(served), 2u << 20);
+
+   const auto closed = std::chrono::steady_clock::now();
+   ASSERT_EQ(Net::closeSocket(served), Net::NoError);
+   connection.served = InvalidSocket;
+   std::vector<Net::WakeSocket> wake;
+   Net::appendWakeSockets(wake);
+   EXPECT_EQ(wake.size(), 1u) << "a closing socket still wakes the loop when its peer makes room";
+   ASSERT_TRUE(waitUntil([&] { Net::process(); return Net::getQueuedBytes(served) == 0; },
+                         std::chrono::milliseconds(Net::CloseFlushMs) + TestSupport::kWaitDeadline));
+   EXPECT_GE(std::chrono::steady_clock::now() - closed, std::chrono::milliseconds(Net::CloseFlushMs));
+
+   LoopbackClient& client = *connection.client;
+   ASSERT_TRUE(client.waitForClose({}, 60000));
+   const std::string arrived = client.unread();
+   EXPECT_LT(arrived.size(), expected.size());
+   EXPECT_TRUE(expected.compare(0, arrived.size(), arrived) == 0) << "what arrived is the start, in order";
 }
 
 TEST_F(NetSocketTest, TheSocketsItServesAreTheOnesAnIdleLoopWaitsOn)

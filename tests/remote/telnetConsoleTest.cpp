@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -296,4 +297,39 @@ TEST_F(TelnetConsoleTest, APortInUseIsReportedWithItsReason)
       EXPECT_TRUE(capture.contains("TelnetConsole - could not listen on port " + std::to_string(outside) +
                                    ": no such port."));
    }
+}
+
+// A watcher that stops reading never holds the console up: each print leaves at once, and once
+// more than the watcher's bound waits unread it is disconnected with a note, which a watcher that
+// reads sees like every other line.
+TEST_F(TelnetConsoleTest, AWatcherThatNeverReadsIsDisconnectedInsteadOfStallingThePrints)
+{
+   const auto pumpAll = [] { Net::process(); TelConsole->process(); };
+   auto reader = connect();
+   reader->send("look\n");
+   ASSERT_TRUE(reader->waitFor("Connected.\r\n", pumpAll));
+   auto sleeper = connect();
+   sleeper->send("look\n");
+   ASSERT_TRUE(sleeper->waitFor("Connected.\r\n", pumpAll));
+
+   // A print stalled by the sleeper (seconds each) would run out the time long before the count.
+   const std::string text(4000, 'p');
+   const auto start = std::chrono::steady_clock::now();
+   U32 lines = 0;
+   while (TelConsole->getClientCount() == 2 && lines < 16384 &&
+          std::chrono::steady_clock::now() - start < TestSupport::kWaitDeadline)
+   {
+      for (U32 i = 0; i < 64; ++i, ++lines)
+         Con::print("%s %u", text.c_str(), lines);
+      ASSERT_TRUE(reader->waitFor(printed(text + " " + std::to_string(lines - 1)), pumpAll));
+   }
+   ASSERT_EQ(TelConsole->getClientCount(), 1u) << lines << " lines printed";
+
+   const std::string note = "TelnetConsole - disconnected 127.0.0.1: more than " +
+                            std::to_string(RemoteLogin::ClientSendQueueLimit) + " bytes of its output waited unread.";
+   EXPECT_TRUE(reader->waitFor(printed(note), pumpAll));
+   // The sleeper gets what the system had taken for it, then the close.
+   EXPECT_TRUE(sleeper->waitForClose(pumpAll));
+   Con::print("still reading");
+   EXPECT_TRUE(reader->waitFor(printed("still reading"), pumpAll));
 }

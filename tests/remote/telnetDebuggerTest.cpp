@@ -8,9 +8,11 @@
 #include "console/console.h"
 #include "support/consoleTestSupport.h"
 #include "support/loopbackClient.h"
+#include "support/waitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -308,4 +310,36 @@ TEST_F(TelnetDebuggerTest, WaitingForTheClientHoldsTheProgram)
    TelDebugger->setParameters(waitPort, "secret", true);
    EXPECT_TRUE(TelDebugger->isConnected());
    client.join();
+}
+
+// A client that stops reading never holds the program up: each print leaves at once, and once
+// more than the client's bound waits unread it is disconnected with a note, its breakpoints gone
+// and its place free.
+TEST_F(TelnetDebuggerTest, AClientThatNeverReadsIsDisconnectedInsteadOfStallingThePrints)
+{
+   ConsoleCapture capture;
+   auto client = login();
+   exchange(*client, {{"BRKSET dbgtest.cs 9 0 0 true\n", ""}});
+
+   // A print stalled by the client (seconds each) would run out the time long before the count.
+   const std::string text(4000, 'd');
+   const auto start = std::chrono::steady_clock::now();
+   U32 lines = 0;
+   while (TelDebugger->getState() != TelnetDebugger::NotConnected && lines < 16384 &&
+          std::chrono::steady_clock::now() - start < TestSupport::kWaitDeadline)
+   {
+      for (U32 i = 0; i < 64; ++i, ++lines)
+         Con::print("%s %u", text.c_str(), lines);
+      pump();
+   }
+   ASSERT_EQ(TelDebugger->getState(), TelnetDebugger::NotConnected) << lines << " lines printed";
+   EXPECT_TRUE(capture.contains("TelnetDebugger - disconnected 127.0.0.1: more than " +
+                                std::to_string(RemoteLogin::ClientSendQueueLimit) +
+                                " bytes of its output waited unread."));
+   EXPECT_TRUE(client->waitForClose(pump));
+   Con::evaluate("$dbgResult = dbgOuter(1);");
+   EXPECT_EQ(std::string(Con::getVariable("$dbgResult")), "5");
+
+   auto again = login();
+   exchange(*again, {{"EVAL ok 0 1 + 1\n", "EVALOUT ok 2\r\n"}});
 }

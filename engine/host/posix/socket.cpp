@@ -231,7 +231,7 @@ bool Host::waitForSockets(SocketReadiness* entries, U32 count, U32 timeoutMs)
    for (U32 i = 0; i < count; i++)
    {
       descriptors[i].fd = entries[i].handle;
-      descriptors[i].events = short(POLLIN | (entries[i].wantWrite ? POLLOUT : 0));
+      descriptors[i].events = short((entries[i].wantRead ? POLLIN : 0) | (entries[i].wantWrite ? POLLOUT : 0));
       descriptors[i].revents = 0;
    }
    const int timeout = timeoutMs > 0x7fffffffu ? 0x7fffffff : int(timeoutMs);
