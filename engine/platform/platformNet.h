@@ -54,7 +54,8 @@ namespace Net
 
    // ---- start and stop ------------------------------------------------------------------------
    bool init();
-   /// Cancels pending host look-ups, stops watching sockets and closes the UDP port.
+   /// Cancels pending host look-ups, stops watching sockets and closes the UDP port. Bytes still
+   /// queued get ShutdownFlushMs in all to leave; then closed sockets close, dropping the rest.
    void shutdown();
 
    // ---- UDP -----------------------------------------------------------------------------------
@@ -95,7 +96,7 @@ namespace Net
    /// Closes a socket at once, dropping whatever waits to be sent (a peer that fell too far behind).
    Error closeSocketDiscardingQueue(NetSocket socket);
    constexpr U32 CloseFlushMs = 5000;
-   /// At shutdown, sockets still sending what was queued before their close get this long in all.
+   /// At shutdown, sockets still sending what was queued get this long in all.
    constexpr U32 ShutdownFlushMs = 1000;
    /// Binds to port on the address in $Pref::Net::BindAddress (any address when empty).
    Error bind(NetSocket socket, U16 port);

@@ -371,6 +371,31 @@ namespace
                      gWatched.end());
    }
 
+   /// Closes a socket, at once or, when sendQueued and bytes still wait, once they have gone.
+   Net::Error closeStreamSocket(NetSocket socket, bool sendQueued)
+   {
+      if (socket == InvalidSocket)
+         return Net::NotASocket;
+      unwatch(socket);
+      auto found = gSendQueues.find(socket);
+      if (found != gSendQueues.end())
+      {
+         SendQueue& queue = found->second;
+         // Closed already, it goes once its bytes have (or now, when they are to be dropped).
+         if (queue.closing && sendQueued)
+            return Net::NoError;
+         if (sendQueued && queue.waiting() && writeQueued(socket, queue) && queue.waiting())
+         {
+            // The descriptor stays open (and its number taken) until the queue has gone.
+            queue.closing = true;
+            queue.closeDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Net::CloseFlushMs);
+            return Net::NoError;
+         }
+         gSendQueues.erase(found);
+      }
+      return Host::closeSocket(socket) ? Net::NoError : noteFailure();
+   }
+
    Net::Error bindTo(NetSocket socket, U16 port, const char* addressText, const char* emptyMeaning)
    {
       U8 octets[4] = {0, 0, 0, 0};
@@ -417,31 +442,24 @@ void Net::shutdown()
    // The last words a game sent before quitting (a goodbye, a final save to a peer) get one short
    // chance to leave; a peer that reads nothing cannot hold the exit longer than that.
    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ShutdownFlushMs);
-   for (auto it = gSendQueues.begin(); it != gSendQueues.end();)
-   {
-      SendQueue& queue = it->second;
-      if (!queue.waiting() && !queue.closing)
-      {
-         it = gSendQueues.erase(it);  // its owner holds the socket; nothing of ours is left
-         continue;
-      }
-      if (!queue.closing || queue.closeDeadline > deadline)
-         queue.closeDeadline = deadline;
-      queue.closing = true;
-      ++it;
-   }
    for (;;)
    {
       flushSendQueues();
-      const auto now = std::chrono::steady_clock::now();
-      if (gSendQueues.empty())
-         break;
       std::vector<Host::SocketReadiness> readiness;
       for (const auto& [socket, queue] : gSendQueues)
-         readiness.push_back(Host::SocketReadiness{socket, true, false, false, false, false});
+         if (queue.waiting())
+            readiness.push_back(Host::SocketReadiness{socket, true, false, false, false, false});
+      const auto now = std::chrono::steady_clock::now();
+      if (readiness.empty() || now >= deadline)
+         break;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
-      Host::waitForSockets(readiness.data(), U32(readiness.size()), U32(std::max<long long>(left, 0)) + 1);
+      Host::waitForSockets(readiness.data(), U32(readiness.size()), U32(left) + 1);
    }
+   // What is left is dropped: closed sockets close now, the others stay their owners' to close.
+   for (const auto& [socket, queue] : gSendQueues)
+      if (queue.closing)
+         Host::closeSocket(socket);
+   gSendQueues.clear();
 }
 
 // ---- UDP --------------------------------------------------------------------------------------
@@ -580,44 +598,9 @@ NetSocket Net::openSocket()
    return socket;
 }
 
-Net::Error Net::closeSocket(NetSocket socket)
-{
-   if (socket == InvalidSocket)
-      return NotASocket;
-   unwatch(socket);
-   auto found = gSendQueues.find(socket);
-   if (found != gSendQueues.end())
-   {
-      SendQueue& queue = found->second;
-      if (queue.closing)
-         return NoError;  // closed already; it goes once its bytes have
-      if (queue.waiting() && writeQueued(socket, queue) && queue.waiting())
-      {
-         // The descriptor stays open (and its number taken) until the queue has gone.
-         queue.closing = true;
-         queue.closeDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CloseFlushMs);
-         return NoError;
-      }
-      gSendQueues.erase(found);
-   }
-   return Host::closeSocket(socket) ? NoError : noteFailure();
-}
+Net::Error Net::closeSocket(NetSocket socket) { return closeStreamSocket(socket, true); }
 
-Net::Error Net::closeSocketDiscardingQueue(NetSocket socket)
-{
-   if (socket == InvalidSocket)
-      return NotASocket;
-   unwatch(socket);
-   auto found = gSendQueues.find(socket);
-   if (found != gSendQueues.end())
-   {
-      const bool closedAlready = found->second.closing;
-      gSendQueues.erase(found);
-      if (closedAlready)
-         return NoError;
-   }
-   return Host::closeSocket(socket) ? NoError : noteFailure();
-}
+Net::Error Net::closeSocketDiscardingQueue(NetSocket socket) { return closeStreamSocket(socket, false); }
 
 Net::Error Net::bind(NetSocket socket, U16 port)
 {

@@ -451,6 +451,41 @@ TEST_F(NetSocketTest, AClosedSocketGoesAfterItsBoundWhenThePeerReadsNothing)
    EXPECT_TRUE(expected.compare(0, arrived.size(), arrived) == 0) << "what arrived is the start, in order";
 }
 
+// Quitting gives the bytes of a closed socket a last short chance: a peer that reads gets them
+// all before the close, one that reads nothing does not hold the shutdown past its bound.
+TEST_F(NetSocketTest, ShutdownSendsWhatClosedSocketsStillHoldWithinItsBound)
+{
+   for (const bool peerReads : {true, false})
+   {
+      SCOPED_TRACE(peerReads ? "a peer that reads" : "a peer that reads nothing");
+      PlainConnection connection;
+      ASSERT_TRUE(connection.open());
+      std::string expected;
+      for (U32 block = 0; Net::getQueuedBytes(connection.served) < (2u << 20) && block < 64; ++block)
+      {
+         const std::string bytes = patterned(1u << 20, block);
+         ASSERT_EQ(sendText(connection.served, bytes), Net::NoError);
+         expected += bytes;
+      }
+      ASSERT_EQ(Net::closeSocket(connection.served), Net::NoError);
+      connection.served = InvalidSocket;
+
+      LoopbackClient& client = *connection.client;
+      bool closed = false;
+      std::thread reader([&] { closed = peerReads && client.waitForClose({}, 60000); });
+      Net::shutdown();
+      reader.join();
+      if (!peerReads)
+         closed = client.waitForClose({}, 60000);
+      EXPECT_TRUE(closed);
+      if (peerReads)
+         EXPECT_TRUE(client.unread() == expected) << client.unread().size() << " of " << expected.size();
+      else
+         EXPECT_LT(client.unread().size(), expected.size());
+      ASSERT_TRUE(Net::init());
+   }
+}
+
 TEST_F(NetSocketTest, TheSocketsItServesAreTheOnesAnIdleLoopWaitsOn)
 {
    auto wakeList = []
