@@ -313,7 +313,7 @@ TEST_F(NetSocketTest, StreamConnectAcceptSendReceiveClose)
 
 namespace
 {
-   /// Bytes that differ from block to block and along each block, so that a piece lost, repeated
+   /// Bytes that differ from block to block and along each block, so that a stretch lost, repeated
    /// or moved shows.
    std::string patterned(size_t size, U32 seed)
    {
