@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "host/socket.h"
+#include "net/netConnection.h"
 #include "net/netPacketDrops.h"
 #include "platform/gameInterface.h"
 #include "platform/platformNet.h"
@@ -358,7 +359,9 @@ TEST_F(TcpLoopbackTest, SendsPastTheQueueBoundAreRefusedWholeAndAloud)
    while (bigSize <= Net::DefaultSendQueueLimit)
       bigSize *= 2;
    ConsoleCapture capture;
+   NetConnection::bindVariables();
    const U32 refusedBefore = NetPacketDrops::get(NetPacketDrops::StreamSendOverLimit);
+   const S32 droppedBefore = Con::getIntVariable("$Stats::netPacketsDropped");
    const std::string refusalStart = "TCPObject::send - TcpA: ";
 
    // One send larger than the bound is refused even with nothing queued.
@@ -375,6 +378,7 @@ TEST_F(TcpLoopbackTest, SendsPastTheQueueBoundAreRefusedWholeAndAloud)
    }
    ASSERT_EQ(NetPacketDrops::get(NetPacketDrops::StreamSendOverLimit), refusedBefore + 2)
       << "64 MB went without reaching the bound";
+   EXPECT_EQ(Con::getIntVariable("$Stats::netPacketsDropped"), droppedBefore + 2);
    expected.resize(expected.size() - std::to_string(sends - 1).size() - chunk.size());  // the refused one
    EXPECT_GT(sends, 8u) << "the queue held less than its bound";
 
