@@ -397,7 +397,11 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
                          r.block->describeIp(instrIp), nsName, fnName);
          ip = skipCall(in, ip);
       }
-      else if ((entry->minArgs && callArgc < entry->minArgs) || (entry->maxArgs && callArgc > entry->maxArgs))
+      // Counted as given, not as the argument vector holds them: more than the vector's room
+      // (which every registered count fits) is refused as any count past the callee's is.
+      else if (const S32 givenArgc = S32(in.strings.getPushedArgumentCount()) + 1;
+               (entry->minArgs && givenArgc < entry->minArgs) || (entry->maxArgs && givenArgc > entry->maxArgs) ||
+               givenArgc > S32(StringStack::MaxArgs + 1))
       {
          Con::warnTyped(ConsoleLogEntry::Script, "%s: %s::%s - wrong number of arguments.",
                         r.block->describeIp(instrIp), nsName, fnName);

@@ -18,8 +18,11 @@
 class StringStack
 {
 public:
-   /// Room for the function name and this many arguments; later arguments are dropped.
-   static constexpr U32 MaxArgs = 20;
+   /// Room for the function name and this many arguments: the largest count a native function
+   /// registers (addMaterialMapping's 99, name included), so every native receives all the
+   /// arguments its registration allows. A call with more is refused with the callee's usage; a
+   /// script function declaring more parameters than this is reported when it is compiled.
+   static constexpr U32 MaxArgs = 98;
    /// Bytes reserved at each frame for a native callback's return buffer.
    static constexpr U32 ReturnBufferSpace = 512;
 
@@ -180,9 +183,15 @@ public:
    /// The number of arguments of the innermost frame (at most MaxArgs), without building a vector.
    U32 getArgumentCount() const
    {
-      const U32 first = innermostArgumentStart();
-      const U32 count = mStartDepth > first ? mStartDepth - first : 0;
+      const U32 count = getPushedArgumentCount();
       return count > MaxArgs ? MaxArgs : count;
+   }
+   /// The number of arguments pushed in the innermost frame, MaxArgs or more: a native callee
+   /// refuses a call that gave more than it can take instead of losing the rest.
+   U32 getPushedArgumentCount() const
+   {
+      const U32 first = innermostArgumentStart();
+      return mStartDepth > first ? mStartDepth - first : 0;
    }
    /// The text of argument i of the innermost frame where it lies; an integer argument's text may
    /// be unwritten (see getArgumentNumbers).

@@ -70,18 +70,22 @@ TEST(InterpreterStringStack, ArgumentsOfAFrame)
    StringStack stack;
    stack.setText("outer");
    stack.pushFrame();
-   for (int i = 0; i < 25; i++)
+   const int pushed = int(StringStack::MaxArgs) + 5;
+   for (int i = 0; i < pushed; i++)
    {
       stack.setInt(i);
       stack.pushArgument();
    }
+   // The vector holds as many as it has room for; the count pushed is kept for the callee's check.
+   EXPECT_EQ(stack.getPushedArgumentCount(), U32(pushed));
+   EXPECT_EQ(stack.getArgumentCount(), StringStack::MaxArgs);
    S32 argc = 0;
    const char** argv = nullptr;
    stack.getArguments("fn", &argc, &argv, true);
-   ASSERT_EQ(argc, 21); // the name and the first 20 arguments
+   ASSERT_EQ(argc, S32(StringStack::MaxArgs) + 1);
    EXPECT_STREQ(argv[0], "fn");
    EXPECT_STREQ(argv[1], "0");
-   EXPECT_STREQ(argv[20], "19");
+   EXPECT_EQ(std::string(argv[StringStack::MaxArgs]), std::to_string(StringStack::MaxArgs - 1));
    EXPECT_EQ(stack.getFrameCount(), 0u);
 }
 
