@@ -397,11 +397,9 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
                          r.block->describeIp(instrIp), nsName, fnName);
          ip = skipCall(in, ip);
       }
-      // Counted as given, not as the argument vector holds them: more than the vector's room
-      // (which every registered count fits) is refused as any count past the callee's is.
-      else if (const S32 givenArgc = S32(in.strings.getPushedArgumentCount()) + 1;
-               (entry->minArgs && givenArgc < entry->minArgs) || (entry->maxArgs && givenArgc > entry->maxArgs) ||
-               givenArgc > S32(StringStack::MaxArgs + 1))
+      // An unchecked minArgs of 0 passes any call. A call that gave more arguments than any
+      // callee takes shows a count past every limit (see StringStack::VectorArgs).
+      else if (callArgc < entry->minArgs || callArgc > entry->argcLimit)
       {
          Con::warnTyped(ConsoleLogEntry::Script, "%s: %s::%s - wrong number of arguments.",
                         r.block->describeIp(instrIp), nsName, fnName);

@@ -76,16 +76,16 @@ TEST(InterpreterStringStack, ArgumentsOfAFrame)
       stack.setInt(i);
       stack.pushArgument();
    }
-   // The vector holds as many as it has room for; the count pushed is kept for the callee's check.
-   EXPECT_EQ(stack.getPushedArgumentCount(), U32(pushed));
-   EXPECT_EQ(stack.getArgumentCount(), StringStack::MaxArgs);
+   // The vector holds one argument past the most a callee takes: the count shows the call gave
+   // more, and every argument the vector holds is there.
+   EXPECT_EQ(stack.getArgumentCount(), StringStack::MaxArgs + 1);
    S32 argc = 0;
    const char** argv = nullptr;
    stack.getArguments("fn", &argc, &argv, true);
-   ASSERT_EQ(argc, S32(StringStack::MaxArgs) + 1);
+   ASSERT_EQ(argc, S32(StringStack::MaxArgs) + 2);
    EXPECT_STREQ(argv[0], "fn");
    EXPECT_STREQ(argv[1], "0");
-   EXPECT_EQ(std::string(argv[StringStack::MaxArgs]), std::to_string(StringStack::MaxArgs - 1));
+   EXPECT_EQ(std::string(argv[argc - 1]), std::to_string(StringStack::MaxArgs));
    EXPECT_EQ(stack.getFrameCount(), 0u);
 }
 
