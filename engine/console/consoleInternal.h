@@ -60,6 +60,9 @@ public:
       S32 type;
       S32 minArgs;  ///< 0: unchecked
       S32 maxArgs;  ///< 0: unchecked
+      /// A native's maxArgs, or when that is unchecked the most arguments a call hands a callee
+      /// (with the name): the interpreter tests a call against this one bound.
+      S32 argcLimit;
       const char* usage;
       InternedString packageName;
       bool toolsOnly;

@@ -11,6 +11,7 @@
 #include "net/netPacketDrops.h"
 #include "platform/event.h"
 #include "platform/gameInterface.h"
+#include "platform/platformRandom.h"
 #include "platform/platformTime.h"
 #include "sim/simObject.h"
 
@@ -170,13 +171,34 @@ void NetInterface::computeCookie(const NetAddress& address, U32 sequence, U32 co
 
 // ---- client side ---------------------------------------------------------------------------------
 
+U32 NetInterface::makeConnectSequence()
+{
+   U32 sequence = 0;
+   if (!GameInterface::isJournalReading() || !GameInterface::journalReadValue(sequence))
+   {
+      constexpr U32 randomMask = (1u << ConnectSequenceRandomBits) - 1;
+      U8 noise = 0;
+      if (!Host::fillRandomBytes(&noise, sizeof(noise)))
+         noise = U8(Platform::getRandom() * 256.0f);
+      sequence = (Platform::getRealMilliseconds() & ~randomMask) | (noise & randomMask);
+      // Two attempts within the clock's coarse step (a script that reconnects at once).
+      if (mMadeConnectSequence && !isLaterSequence(sequence, mLastConnectSequence))
+         sequence = mLastConnectSequence + 1;
+      if (GameInterface::isJournalWriting())
+         GameInterface::journalWriteValue(sequence);
+   }
+   mLastConnectSequence = sequence;
+   mMadeConnectSequence = true;
+   return sequence;
+}
+
 void NetInterface::startConnection(NetConnection* connection)
 {
    Con::print("Adding a pending connection");
    if (std::find(mPendingConnections.begin(), mPendingConnections.end(), connection) == mPendingConnections.end())
       mPendingConnections.push_back(connection);
    connection->setConnectSendCount(0);
-   connection->setConnectSequence(Platform::getVirtualMilliseconds());
+   connection->setConnectSequence(makeConnectSequence());
    connection->setConnectState(NetConnection::AwaitingChallenge);
    connection->setTypeFlag(NetConnection::ConnectionToServer);
    sendChallengeRequest(connection);
@@ -366,8 +388,9 @@ void NetInterface::handleConnectRequest(const NetAddress& sender, BitStream* str
    if (std::memcmp(cookie, expected, sizeof(cookie)) != 0)
       return NetPacketDrops::count(NetPacketDrops::WrongCookie);
 
-   // An older attempt of a client that has since restarted: the open connection stays.
-   if (existing && sequence < existing->getConnectSequence())
+   // An older attempt of a client that has since restarted: the open connection stays. Sequences
+   // come from a clock that wraps, so "older" is counted on the wrapping clock.
+   if (existing && !isLaterSequence(sequence, existing->getConnectSequence()))
       return NetPacketDrops::count(NetPacketDrops::HandshakeUnmatched);
 
    // The peer names the class of the object to make here. Only a connection class that allows

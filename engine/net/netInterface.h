@@ -50,6 +50,8 @@ public:
       /// ...until it has gone this many times; then the attempt has timed out.
       ConnectSendLimit = 5,
       SecretWordCount = 12,
+      /// The lowest bits of a connect sequence that are drawn at random (see makeConnectSequence).
+      ConnectSequenceRandomBits = 4,
    };
 
    /// The newest interface made is the process's (the game makes its own at start-up).
@@ -86,6 +88,17 @@ public:
    void setAllowsConnections(bool allow) { mAllowConnections = allow; }
    bool doesAllowConnections() const { return mAllowConnections; }
 
+   /// The sequence of a new connect attempt: the real clock's milliseconds, which keep counting
+   /// across runs of the engine, with the lowest ConnectSequenceRandomBits drawn at random. A
+   /// client restarted on the same port therefore asks with a larger sequence than its previous
+   /// run, and the server replaces that run's connection instead of taking the request for a
+   /// repeat of it; the random bits keep the sequence of a running connection, which a disconnect
+   /// must carry, from being read off the clock. Each attempt of this process also asks with a
+   /// larger sequence than the one before it. A journal records the sequence and plays it back.
+   U32 makeConnectSequence();
+   /// Whether sequence is of a later attempt than previous, on a clock that wraps at 32 bits.
+   static bool isLaterSequence(U32 sequence, U32 previous) { return S32(sequence - previous) > 0; }
+
    /// The cookie handed to a client at address for its attempt sequence.
    void computeCookie(const NetAddress& address, U32 sequence, U32 cookie[4]);
    /// Sends a datagram from this process's port: through the socket layer, or to the sender a
@@ -117,4 +130,6 @@ private:
    U32 mSecret[SecretWordCount] = {};
    bool mSecretReady = false;
    bool mAllowConnections = true;
+   U32 mLastConnectSequence = 0;
+   bool mMadeConnectSequence = false;
 };

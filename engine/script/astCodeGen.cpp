@@ -5,6 +5,7 @@
 #include "script/codeBlock.h"
 #include "console/console.h"
 #include "script/scriptLexer.h"
+#include "script/stringStack.h"
 #include "math/mSaturate.h"
 
 #include <cmath>
@@ -250,6 +251,11 @@ U32 FunctionDeclStmtNode::precompileStmt(U32 loopCount)
       precompileIdent(static_cast<VarNode*>(walk)->varName);
       argc++;
    }
+   // A call passes at most this many arguments: the parameters past them could never be given one.
+   if (argc > StringStack::MaxArgs)
+      Con::warnTyped(0, "%s (%d): %s declares %d parameters; a call passes at most %d, the rest stay empty.",
+                     dbgFileName ? dbgFileName : "", dbgLineNumber, fnName ? fnName : "", S32(argc),
+                     S32(StringStack::MaxArgs));
    // The body's constants go into the function tables.
    setCurrentTables(true);
    U32 bodySize = precompileBlock(stmts, 0);

@@ -397,7 +397,9 @@ void rememberMethodSite(CodeBlock* block, CodeWord* code, U32 ip, const Namespac
                          r.block->describeIp(instrIp), nsName, fnName);
          ip = skipCall(in, ip);
       }
-      else if ((entry->minArgs && callArgc < entry->minArgs) || (entry->maxArgs && callArgc > entry->maxArgs))
+      // An unchecked minArgs of 0 passes any call. A call that gave more arguments than any
+      // callee takes shows a count past every limit (see StringStack::VectorArgs).
+      else if (callArgc < entry->minArgs || callArgc > entry->argcLimit)
       {
          Con::warnTyped(ConsoleLogEntry::Script, "%s: %s::%s - wrong number of arguments.",
                         r.block->describeIp(instrIp), nsName, fnName);

@@ -289,6 +289,7 @@ void Namespace::defineScriptFunction(InternedString functionName, CodeBlock* cod
       e->usage = usage;                                                                                          \
       e->minArgs = minArgs;                                                                                      \
       e->maxArgs = maxArgs;                                                                                      \
+      e->argcLimit = maxArgs > 0 ? maxArgs : S32(StringStack::MaxArgs + 1);                                      \
       e->toolsOnly = toolsOnly;                                                                                  \
    }
 DEFINE_COMMAND_TWIN(StringCallback, stringCallback, StringCallbackType)

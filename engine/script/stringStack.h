@@ -18,8 +18,15 @@
 class StringStack
 {
 public:
-   /// Room for the function name and this many arguments; later arguments are dropped.
-   static constexpr U32 MaxArgs = 20;
+   /// The most arguments after the name a call hands its callee: the largest count a native
+   /// function registers (addMaterialMapping's 99, name included), so every native receives all
+   /// the arguments its registration allows. A script function declaring more parameters than
+   /// this is reported when it is compiled.
+   static constexpr U32 MaxArgs = 98;
+   /// The argument vector holds one more, so that a call that gave more than MaxArgs shows its
+   /// callee a count past every registered one, which the callee refuses with its usage, without
+   /// the arguments being counted twice.
+   static constexpr U32 VectorArgs = MaxArgs + 1;
    /// Bytes reserved at each frame for a native callback's return buffer.
    static constexpr U32 ReturnBufferSpace = 512;
 
@@ -157,7 +164,7 @@ public:
    /// Number of open argument frames.
    U32 getFrameCount() const { return mFrameCount; }
 
-   /// argv[0] = name, then the texts pushed since the last frame mark (at most MaxArgs).
+   /// argv[0] = name, then the texts pushed since the last frame mark (at most VectorArgs).
    /// The vector is valid until the next call of getArguments. Without `withTexts` the texts of
    /// integer arguments may be left unwritten (a call into script that stores the numbers needs
    /// none); writeArgumentTexts writes them later, in place.
@@ -165,8 +172,8 @@ public:
    {
       const U32 first = innermostArgumentStart();
       U32 count = mStartDepth > first ? mStartDepth - first : 0;
-      if (count > MaxArgs)
-         count = MaxArgs;
+      if (count > VectorArgs)
+         count = VectorArgs;
       mArgv[0] = name;
       for (U32 i = 0; i < count; i++)
          mArgv[i + 1] = mBuffer + mStartStack[first + i];
@@ -177,12 +184,13 @@ public:
       if (popFrameToo)
          popFrame();
    }
-   /// The number of arguments of the innermost frame (at most MaxArgs), without building a vector.
+   /// The number of arguments of the innermost frame (at most VectorArgs), without building a
+   /// vector.
    U32 getArgumentCount() const
    {
       const U32 first = innermostArgumentStart();
       const U32 count = mStartDepth > first ? mStartDepth - first : 0;
-      return count > MaxArgs ? MaxArgs : count;
+      return count > VectorArgs ? VectorArgs : count;
    }
    /// The text of argument i of the innermost frame where it lies; an integer argument's text may
    /// be unwritten (see getArgumentNumbers).
@@ -311,7 +319,7 @@ private:
    U32 mFrameCount;
    U32 mFrameCapacity;
 
-   const char* mArgv[MaxArgs + 1];
+   const char* mArgv[VectorArgs + 1];
 
    char* mArgBuffer;
    U32 mArgBufferSize;

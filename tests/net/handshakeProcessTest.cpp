@@ -2,8 +2,10 @@
 // process of its own with its own port. A player joins, is kicked by the server's operator (through
 // the server's remote console), and the next one is turned away with the script's own reason; all
 // of it straight and once more through the lossy proxy, where the handshake's resends must still
-// get everyone in. Also the ban list written by one engine and read back by a fresh one, whose
-// script it must stay: addresses holding quotes and semicolons never become code.
+// get everyone in. A client killed and started again on the same port joins for real: the server
+// drops the killed run's connection for the new one, and commands cross both ways. Also the ban
+// list written by one engine and read back by a fresh one, whose script it must stay: addresses
+// holding quotes and semicolons never become code.
 //
 // What it costs besides its own process (child engines): ctest counts it as two processors.
 // ctest: PROCESSORS 2
@@ -220,6 +222,85 @@ TEST(HandshakeBetweenEngines, APlayerJoinsIsKickedAndTheNextIsTurnedAway)
 TEST(HandshakeBetweenEngines, ThroughTwentyPercentLossTheResendsStillJoin)
 {
    joinKickAndRefuse(0.2);
+}
+
+TEST(HandshakeBetweenEngines, AClientKilledAndRestartedOnTheSamePortJoinsAgainAndReplacesItsOldConnection)
+{
+   // The server names each connection by the run that made it and answers pings with the run's
+   // number and how many clients it holds; the client pings once it is in.
+   const std::string serverScript =
+      "$Pref::Net::BindAddress = \"127.0.0.1\";\n"
+      "function GameConnection::onConnectRequest(%this, %address, %name) { return \"\"; }\n"
+      "function GameConnection::onConnect(%this, %name) { %this.runName = %name; echo(\"SERVER joined \" @ %name); }\n"
+      "function GameConnection::onDrop(%this, %reason) { echo(\"SERVER dropped \" @ %this.runName); }\n"
+      "function serverCmdPing(%client, %run)\n"
+      "{\n"
+      "   echo(\"SERVER ping \" @ %run @ \" from \" @ %client.runName @ \" of \" @ ClientGroup.getCount());\n"
+      "   commandToClient(%client, 'Pong', %run);\n"
+      "}\n"
+      "if (setNetPort($Game::argv[$Game::argc - 1]))\n"
+      "{\n"
+      "   allowConnections(true);\n"
+      "   echo(\"SERVER ready\");\n"
+      "}\n";
+   const std::string clientScript =
+      "$Pref::Net::BindAddress = \"127.0.0.1\";\n"
+      "$run = $Game::argv[$Game::argc - 1];\n"
+      "function GameConnection::onConnectionAccepted(%this)\n"
+      "{\n"
+      "   echo(\"CLIENT accepted\");\n"
+      "   commandToServer('Ping', $run);\n"
+      "}\n"
+      "function clientCmdPong(%run) { echo(\"CLIENT pong \" @ %run); }\n"
+      "if (setNetPort($Game::argv[$Game::argc - 3]))\n"
+      "{\n"
+      "   %connection = new GameConnection(ServerConnection);\n"
+      "   %connection.setConnectArgs(\"Run\" @ $run);\n"
+      "   %connection.connect(\"IP:127.0.0.1:\" @ $Game::argv[$Game::argc - 2]);\n"
+      "}\n"
+      "else\n"
+      "   echo(\"CLIENT could not open its port\");\n";
+
+   const U16 serverPort = freeLoopbackDatagramPort();
+   TempDirectory serverFolder;
+   serverFolder.writeFile("main.cs", serverScript);
+   GameProcess server(serverFolder.path().string(), {std::to_string(serverPort)});
+   ASSERT_TRUE(server.waitForOutput("SERVER ready", kStartSeconds)) << server.output();
+
+   const U16 clientPort = freeLoopbackDatagramPort();
+   TempDirectory clientFolder;
+   clientFolder.writeFile("main.cs", clientScript);
+   const auto startClient = [&](int run) {
+      return std::make_unique<GameProcess>(clientFolder.path().string(),
+                                           std::vector<std::string>{std::to_string(clientPort), std::to_string(serverPort),
+                                                                    std::to_string(run)});
+   };
+
+   std::unique_ptr<GameProcess> first = startClient(1);
+   ASSERT_TRUE(first->waitForOutput("CLIENT pong 1", kJoinSeconds)) << first->output() << "\n---- server:\n"
+                                                                    << server.output();
+   EXPECT_TRUE(server.waitForOutput("SERVER ping 1 from Run1 of 1", kJoinSeconds)) << server.output();
+   // Killed outright: no disconnect reaches the server, which still holds the first run's
+   // connection when the second run asks from the same address and port.
+   ASSERT_TRUE(first->sendSignal(SIGKILL));
+   first->waitForExit(kStartSeconds);
+   ASSERT_EQ(first->pid(), -1);
+
+   std::unique_ptr<GameProcess> second = startClient(2);
+   EXPECT_TRUE(second->waitForOutput("CLIENT pong 2", kJoinSeconds)) << second->output() << "\n---- server:\n"
+                                                                     << server.output();
+   EXPECT_TRUE(server.waitForOutput("SERVER ping 2 from Run2 of 1", kJoinSeconds)) << server.output();
+   const std::string serverOutput = server.output();
+   const size_t dropped = serverOutput.find("SERVER dropped Run1");
+   const size_t joined = serverOutput.find("SERVER joined Run2");
+   EXPECT_NE(dropped, std::string::npos) << serverOutput;
+   EXPECT_NE(joined, std::string::npos) << serverOutput;
+   EXPECT_LT(dropped, joined) << serverOutput;
+
+   second->sendSignal(SIGTERM);
+   EXPECT_EQ(second->waitForExit(kStartSeconds), 0) << second->output();
+   server.sendSignal(SIGTERM);
+   EXPECT_EQ(server.waitForExit(kStartSeconds), 0) << server.output();
 }
 
 TEST(BanListBetweenEngines, AnExportedListRebuildsItselfInAFreshEngine)

@@ -297,6 +297,9 @@ TEST_F(HandshakeTest, CraftedPacketsThatMatchNothingAreIgnoredAndCounted)
        NetPacketDrops::WrongCookie},
       {"an older attempt of the same client", kClient, connectRequest(sequence - 1, 6000, "GameConnection"),
        NetPacketDrops::HandshakeUnmatched},
+      // Sequences come from a clock that wraps: more than half its span ahead is behind.
+      {"an attempt from before the clock wrapped", kClient, connectRequest(sequence + 0x90000000u, 6000, "GameConnection"),
+       NetPacketDrops::HandshakeUnmatched},
       {"a class that is no connection", kClient, connectRequest(sequence + 1, 6000, "HandshakeProbeObject"),
        NetPacketDrops::ClassNotCreatable},
       {"a connection class without remote creation", kClient, connectRequest(sequence + 1, 6000, "NetConnection"),
@@ -322,12 +325,17 @@ TEST_F(HandshakeTest, CraftedPacketsThatMatchNothingAreIgnoredAndCounted)
    EXPECT_EQ(HandshakeProbeObject::constructed, 0);
    EXPECT_EQ(log(), "request Ann;connect Ann;accepted;");
 
-   // A larger sequence from the same address and port replaces the open connection.
+   // A larger sequence from the same address and port replaces the open connection, and so does
+   // any later one within half the clock's span, whether or not its number wrapped past zero.
    const SimObjectId oldId = server->getId();
    receive(kClient, connectRequest(sequence + 1, 6000, "GameConnection"));
    ASSERT_NE(serverSide(), nullptr);
    EXPECT_NE(serverSide()->getId(), oldId);
    EXPECT_EQ(serverSide()->getConnectSequence(), sequence + 1);
+   const U32 wrapped = sequence + 1 + 0x70000000u;
+   receive(kClient, connectRequest(wrapped, 6000, "GameConnection"));
+   ASSERT_NE(serverSide(), nullptr);
+   EXPECT_EQ(serverSide()->getConnectSequence(), wrapped);
 }
 
 TEST_F(HandshakeTest, RefusalsReachTheClientsScript)

@@ -70,18 +70,22 @@ TEST(InterpreterStringStack, ArgumentsOfAFrame)
    StringStack stack;
    stack.setText("outer");
    stack.pushFrame();
-   for (int i = 0; i < 25; i++)
+   const int pushed = int(StringStack::MaxArgs) + 5;
+   for (int i = 0; i < pushed; i++)
    {
       stack.setInt(i);
       stack.pushArgument();
    }
+   // The vector holds one argument past the most a callee takes: the count shows the call gave
+   // more, and every argument the vector holds is there.
+   EXPECT_EQ(stack.getArgumentCount(), StringStack::MaxArgs + 1);
    S32 argc = 0;
    const char** argv = nullptr;
    stack.getArguments("fn", &argc, &argv, true);
-   ASSERT_EQ(argc, 21); // the name and the first 20 arguments
+   ASSERT_EQ(argc, S32(StringStack::MaxArgs) + 2);
    EXPECT_STREQ(argv[0], "fn");
    EXPECT_STREQ(argv[1], "0");
-   EXPECT_STREQ(argv[20], "19");
+   EXPECT_EQ(std::string(argv[argc - 1]), std::to_string(StringStack::MaxArgs));
    EXPECT_EQ(stack.getFrameCount(), 0u);
 }
 

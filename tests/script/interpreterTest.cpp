@@ -128,7 +128,7 @@ const Case kCases[] = {
      "3.6288e+06" },
    { "function interpNoReturn() { %x = \"hello\"; } return interpNoReturn();", "hello" },
    { "function interpThree(%a, %b, %c) { return %b @ \"|\" @ %c; } return interpThree(1);", "|" },
-   { "return interpTestArgCount(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25);", "21" },
+   { "return interpTestArgCount(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25);", "26" },
    { "return interpTestHalf(5) + 1;", "3.5" },
    { "return interpTestHalf(7) | 0;", "3" },
    { "return interpTestArgCount() @ \"\";", "1" },
