@@ -31,11 +31,6 @@ public:
    /// value replaced every frame costs no allocation once it has found its size; a buffer far
    /// larger than the new text is given back. text may point into the current value.
    void assign(const char* text);
-   OwnedText& operator=(const char* text)
-   {
-      assign(text);
-      return *this;
-   }
 
    const char* c_str() const { return mText; }
    operator const char*() const { return mText; }

@@ -40,7 +40,8 @@ GuiTextCtrl::GuiTextCtrl()
 
 bool GuiTextCtrl::setTextField(void* object, const char* data)
 {
-   // The field stores the initial text; the control shows it at once when it can.
+   // The field keeps the initial text as the control's own copy (answering false, so the field's
+   // type does not intern it); the control shows it at once when it can.
    GuiTextCtrl* control = static_cast<GuiTextCtrl*>(object);
    control->mInitialText.assign(data);
    control->setText(data);
