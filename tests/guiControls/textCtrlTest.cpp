@@ -1,6 +1,8 @@
 // Static text: the 1,024-byte text store and where it is cut, the bound variable at wake and per
-// frame, automatic sizing to the font, language strings by id, and a control without a profile.
+// frame, automatic sizing to the font, language strings by id, a control without a profile, and
+// captions kept as each control's own copy.
 
+#include "core/stringTable.h"
 #include "gui/controls/guiTextCtrl.h"
 #include "guiControlsFixture.h"
 
@@ -147,5 +149,42 @@ TEST_F(TextCtrlTest, TextIsNotAGetTextMethodButGetValue)
    EXPECT_EQ(runScript("return T0.isMethod(\"getText\");"), "0");
    runScript("T0.setValue(\"other\");");
    EXPECT_EQ(runScript("return T0.text;"), "other");
+}
+
+// Captions are the control's own copies, not interned texts: a value reads back as it was given
+// (an interned one came back in the spelling the table met first), and new values add nothing to
+// the string table.
+TEST_F(TextCtrlTest, CaptionsAreEachControlsOwnCopy)
+{
+   struct Case
+   {
+      const char* className;
+      const char* set; ///< script that gives %c the caption %v
+      const char* get; ///< script expression of %c's caption
+   } cases[] = {
+      {"GuiTextCtrl", "%c.text = %v;", "%c.text"},
+      {"GuiTextCtrl", "%c.setText(%v);", "%c.getValue()"},
+      {"GuiMLTextCtrl", "%c.text = %v;", "%c.text"},
+      {"GuiButtonCtrl", "%c.text = %v;", "%c.text"},
+      {"GuiButtonCtrl", "%c.setText(%v);", "%c.getText()"},
+      {"GuiFormCtrl", "%c.caption = %v;", "%c.caption"},
+      {"GuiFormCtrl", "%c.setCaption(%v);", "%c.caption"},
+   };
+   for (const Case& c : cases)
+   {
+      const std::string what = std::string(c.className) + ": " + c.set;
+      runScript("function captionSet(%c, %v) { " + std::string(c.set) + " }"
+                "function captionGet(%c) { return " + c.get + "; }");
+      runScript(std::string("new ") + c.className + "(C0) { profile = GuiDefaultProfile; };");
+      control("C0")->awaken();
+      runScript("captionSet(C0, \"Score 7\"); captionSet(C0, \"SCORE 7\");");
+      EXPECT_EQ(runScript("return captionGet(C0);"), "SCORE 7") << what;
+
+      const U32 interned = StringTable->getItemCount();
+      runScript("for (%i = 0; %i < 1000; %i++) captionSet(C0, \"points \" @ %i);");
+      EXPECT_LE(StringTable->getItemCount(), interned + 16) << what;
+      EXPECT_EQ(runScript("return captionGet(C0);"), "points 999") << what;
+      runScript("C0.delete();");
+   }
 }
 } // namespace

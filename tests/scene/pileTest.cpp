@@ -1,5 +1,5 @@
 // A pile of rigid bodies dropped into an open box of immovable walls: every body must end the run
-// inside the box, however hard the bodies above press it against a wall.
+// inside the box, however hard the bodies above press it against a wall or the floor.
 
 #include "scene/sceneGraph.h"
 #include "support/simTestSupport.h"
@@ -21,10 +21,10 @@ namespace
       int ticks;
       float width; // inside the box
       float wallThickness;
+      float wallHeight = 2000.0f;
    };
 
    constexpr float kFloorY = 300.0f; // the floor's top edge; y grows downward
-   constexpr float kWallHeight = 2000.0f;
 
    z2dSceneObject* addObject(z2dSceneGraph* graph)
    {
@@ -52,10 +52,10 @@ namespace
       graph->setConstantForce(Point2F(0.0f, 60.0f), true);
       addWall(graph, Point2F(0.0f, kFloorY + pile.wallThickness * 0.5f),
               Point2F(pile.width + 2.0f * pile.wallThickness, pile.wallThickness));
-      addWall(graph, Point2F(-half - pile.wallThickness * 0.5f, kFloorY - kWallHeight * 0.5f),
-              Point2F(pile.wallThickness, kWallHeight));
-      addWall(graph, Point2F(half + pile.wallThickness * 0.5f, kFloorY - kWallHeight * 0.5f),
-              Point2F(pile.wallThickness, kWallHeight));
+      addWall(graph, Point2F(-half - pile.wallThickness * 0.5f, kFloorY - pile.wallHeight * 0.5f),
+              Point2F(pile.wallThickness, pile.wallHeight));
+      addWall(graph, Point2F(half + pile.wallThickness * 0.5f, kFloorY - pile.wallHeight * 0.5f),
+              Point2F(pile.wallThickness, pile.wallHeight));
       std::vector<z2dSceneObject*> bodies;
       const float spacing = pile.width / float(pile.columns);
       for (int i = 0; i < pile.bodies; ++i)
@@ -99,11 +99,28 @@ namespace
       }
       return count == 0 ? text : std::to_string(count) + " escaped:" + text;
    }
+
+   /// Drops each pile into its box, runs its ticks and expects every body inside.
+   template <size_t N>
+   void expectEveryBodyInside(const Pile (&piles)[N])
+   {
+      startSimForTests();
+      for (const Pile& pile : piles)
+      {
+         SCOPED_TRACE(pile.name);
+         z2dSceneGraph* graph = new z2dSceneGraph;
+         ASSERT_TRUE(graph->registerObject());
+         const std::vector<z2dSceneObject*> bodies = buildPile(graph, pile);
+         for (int i = 0; i < pile.ticks; ++i)
+            graph->processTick();
+         EXPECT_EQ(escaped(bodies, pile.width), "");
+         graph->deleteObject();
+      }
+   }
 }
 
 TEST(Z2DPile, EveryBodyEndsInsideTheBox)
 {
-   startSimForTests();
    // Bodies squeezed between the floor and the ones above them were pushed into the floor by the
    // overlap they had with the body above, ended the tick there, and sank through it; with walls
    // thinner than the bodies a single push carried them beyond.
@@ -111,15 +128,19 @@ TEST(Z2DPile, EveryBodyEndsInsideTheBox)
       {"walls thicker than the bodies", 300, 10, 200, 150.0f, 40.0f},
       {"walls thinner than the bodies", 160, 8, 150, 100.0f, 4.0f},
    };
-   for (const Pile& pile : piles)
-   {
-      SCOPED_TRACE(pile.name);
-      z2dSceneGraph* graph = new z2dSceneGraph;
-      ASSERT_TRUE(graph->registerObject());
-      const std::vector<z2dSceneObject*> bodies = buildPile(graph, pile);
-      for (int i = 0; i < pile.ticks; ++i)
-         graph->processTick();
-      EXPECT_EQ(escaped(bodies, pile.width), "");
-      graph->deleteObject();
-   }
+   expectEveryBodyInside(piles);
+}
+
+// The weight of a pile of 8,000 bodies in 40 columns (200 rows) on the bodies at its floor, built
+// for a twentieth of the bodies: a column two bodies wide and 200 deep. The walls stand above it,
+// so a body that ends outside went through one. (A pile taller than its walls spills bodies over
+// them, and those fall past the floor outside the box and end below it: they were never in the
+// floor.) Without the correction that keeps a pushed body out of immovable ones, many go through.
+TEST(Z2DDeepPile, EveryBodyEndsInsideTheBox)
+{
+   const Pile piles[] = {
+      {"a floor thicker than the bodies", 400, 2, 350, 30.0f, 40.0f, 4000.0f},
+      {"a floor thinner than the bodies", 400, 2, 350, 30.0f, 4.0f, 4000.0f},
+   };
+   expectEveryBodyInside(piles);
 }

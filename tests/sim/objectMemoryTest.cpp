@@ -3,6 +3,7 @@
 // blocks with their headers, its fields, its array element and that element's name) are held to
 // a bound: a layout or allocation change that makes every object dearer shows here.
 
+#include "core/stringTable.h"
 #include "platform/memoryManager.h"
 #include "platform/threadHeapCache.h"
 #include "support/simTestSupport.h"
@@ -95,6 +96,43 @@ TEST(ObjectMemory, ScriptObjectsCostWhatTheyHold)
    }
    runScript("for (%id = " + firstId + "; %id < " + firstId + " + 100000; %id++) if (isObject(%id)) %id.delete();"
              "deleteVariables(\"$ObjectMemory::*\");");
+}
+
+// A control that shows a changing value (a score, a timer) is given a new text every frame: the
+// control keeps one text, not every text it was ever given. A million distinct values, each kept,
+// were 55 MB; here the heap and the string table stay where they were.
+TEST(ObjectMemory, ACaptionReplacedAMillionTimesKeepsOnlyTheLastText)
+{
+   startSimForTests();
+   struct Case
+   {
+      const char* control;
+      const char* assignment; ///< sets the caption to the text in %t
+   };
+   const Case cases[] = {
+      {"new GuiTextCtrl(ObjectMemoryCaption);", "ObjectMemoryCaption.text = %t;"},
+      {"new GuiMLTextCtrl(ObjectMemoryCaption);", "ObjectMemoryCaption.text = %t;"},
+      {"new GuiButtonCtrl(ObjectMemoryCaption);", "ObjectMemoryCaption.text = %t;"},
+      {"new GuiButtonCtrl(ObjectMemoryCaption);", "ObjectMemoryCaption.setText(%t);"},
+      {"new GuiFormCtrl(ObjectMemoryCaption);", "ObjectMemoryCaption.caption = %t;"},
+      {"new GuiFormCtrl(ObjectMemoryCaption);", "ObjectMemoryCaption.setCaption(%t);"},
+      {"new guiZ2DObjectCtrl(ObjectMemoryCaption);", "ObjectMemoryCaption.setCaption(%t);"},
+   };
+   constexpr S32 kValues = 1000000;
+   S32 function = 0;
+   for (const Case& c : cases)
+   {
+      const std::string what = std::string(c.control) + " " + c.assignment;
+      runScript(c.control);
+      ASSERT_NE(scriptObject("ObjectMemoryCaption"), nullptr) << what;
+      const U32 interned = StringTable->getItemCount();
+      const double bytes = bytesPerRun("objectMemoryCaption" + std::to_string(function++),
+                                       std::string("%t = \"points \" @ %i; ") + c.assignment, 0, kValues);
+      EXPECT_LE(StringTable->getItemCount(), interned + 32) << what;
+      // Less than a megabyte over the whole million.
+      EXPECT_LT(bytes * kValues, 1024.0 * 1024.0) << what;
+      runScript("ObjectMemoryCaption.delete();");
+   }
 }
 
 // Objects are made on the main thread but may end on another. A thread that only deleted objects

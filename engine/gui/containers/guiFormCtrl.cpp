@@ -30,7 +30,7 @@ GuiFormCtrl::GuiFormCtrl()
    mActive = true;
    setCanSaveDynamicFields(true);
    mIsContainer = true;
-   mCaption = StringTable->insert("[none]", true);
+   mCaption.assign("[none]");
    mContentLibrary = StringTable->insert("");
    mContent = StringTable->insert("");
 }
@@ -43,7 +43,8 @@ GuiFormCtrl::~GuiFormCtrl()
 void GuiFormCtrl::registerPersistentFields()
 {
    // The form's own fields come first, so a saved form and the inspector list them on top.
-   addField("Caption", TypeString, Offset(mCaption, GuiFormCtrl));
+   addProtectedField("Caption", TypeString, Offset(mCaption, GuiFormCtrl),
+                     &setOwnedTextField<GuiFormCtrl, &GuiFormCtrl::mCaption>);
    addField("ContentLibrary", TypeString, Offset(mContentLibrary, GuiFormCtrl));
    addField("Content", TypeString, Offset(mContent, GuiFormCtrl));
    addField("Movable", TypeBool, Offset(mCanMove, GuiFormCtrl));
@@ -151,7 +152,7 @@ void GuiFormCtrl::onSleep()
 
 void GuiFormCtrl::setCaption(const char* caption)
 {
-   mCaption = StringTable->insert(caption ? caption : "", true);
+   mCaption.assign(caption);
 }
 
 std::string GuiFormCtrl::shortenToWidth(GFont* font, const char* text, S32 available)
@@ -197,7 +198,7 @@ void GuiFormCtrl::resize(const Point2I& newPosition, const Point2I& newExtent)
 
    const S32 rightEnd = mBitmapBounds.size() > size_t(BmpBarRight) ? mBitmapBounds[BmpBarRight].extent.x : 0;
    const S64 available = S64(mExtent.x) - rightEnd - mThumbSize.x;
-   const char* caption = mCaption ? mCaption : "";
+   const char* caption = mCaption;
    if (S64(mFont->getStrWidth(caption)) > available)
    {
       mUseSmallCaption = true;

@@ -5,6 +5,7 @@
 // its title inside its parent. It stores the names of a content library and a content entry for
 // the scripts that fill it, and reads neither.
 
+#include "core/ownedText.h"
 #include "core/resManager.h"
 #include "dgl/gFont.h"
 #include "gui/core/guiControl.h"
@@ -60,7 +61,8 @@ public:
 private:
    bool hasBitmapArray() const { return !mBitmapBounds.empty(); }
 
-   const char* mCaption = nullptr;
+   /// The control's own copy, as scripts may retitle the form with a changing value.
+   OwnedText mCaption;
    const char* mContentLibrary = nullptr;
    const char* mContent = nullptr;
    bool mCanMove = false;

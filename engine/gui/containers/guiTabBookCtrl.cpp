@@ -484,7 +484,7 @@ void GuiTabBookCtrl::onRender(Point2I offset, const RectI& updateRect)
 GuiTabPageCtrl::GuiTabPageCtrl()
 {
    mExtent.set(100, 200);
-   mInitialText = StringTable->insert("TabPage");
+   mInitialText.assign("TabPage");
    copyTextCut(mText, mInitialText, MaxTextBytes);
    mActive = true;
    mIsContainer = true;

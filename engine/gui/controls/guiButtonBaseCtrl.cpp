@@ -25,7 +25,7 @@ bool isPressKey(const GuiEvent& event)
 
 GuiButtonBaseCtrl::GuiButtonBaseCtrl()
 {
-   mButtonText = StringTable->insert("Button", true);
+   mButtonText.assign("Button");
    mButtonTextID = StringTable->insert("");
    mActive = true;
 }
@@ -34,7 +34,8 @@ void GuiButtonBaseCtrl::registerPersistentFields()
 {
    Parent::registerPersistentFields();
    beginFieldGroup("GuiButtonBaseCtrl");
-   addField("text", TypeCaseString, Offset(mButtonText, GuiButtonBaseCtrl));
+   addProtectedField("text", TypeCaseString, Offset(mButtonText, GuiButtonBaseCtrl),
+                     &setOwnedTextField<GuiButtonBaseCtrl, &GuiButtonBaseCtrl::mButtonText>);
    addField("textID", TypeString, Offset(mButtonTextID, GuiButtonBaseCtrl));
    addField("groupNum", TypeS32, Offset(mRadioGroup, GuiButtonBaseCtrl));
    addField("buttonType", TypeEnum, Offset(mButtonType, GuiButtonBaseCtrl), 1, &gButtonTypeTable);
@@ -58,7 +59,7 @@ bool GuiButtonBaseCtrl::onWake()
 
 void GuiButtonBaseCtrl::setText(const char* text)
 {
-   mButtonText = StringTable->insert(text ? text : "", true);
+   mButtonText.assign(text);
 }
 
 void GuiButtonBaseCtrl::setTextID(const char* variableName)

@@ -3,6 +3,7 @@
 // highlighted and on states, holding the mouse while pressed, the profile's button sounds, radio
 // groups among siblings, Return, Space and accelerator presses, and "onClick" before the action.
 
+#include "core/ownedText.h"
 #include "gui/core/guiControl.h"
 
 class GuiButtonBaseCtrl : public GuiControl
@@ -58,7 +59,8 @@ protected:
    /// Plays one of the profile's button sounds, when it has that sound.
    void playSound(bool buttonDown);
 
-   const char* mButtonText = nullptr;
+   /// The caption: the button's own copy, as scripts may relabel it with a changing value.
+   OwnedText mButtonText;
    const char* mButtonTextID = nullptr;
    bool mDepressed = false;
    bool mMouseOver = false;

@@ -9,7 +9,7 @@ IMPLEMENT_CONOBJECT(GuiButtonCtrl);
 GuiButtonCtrl::GuiButtonCtrl()
 {
    mExtent.set(140, 30);
-   mButtonText = StringTable->insert("", true);
+   mButtonText.assign("");
 }
 
 bool GuiButtonCtrl::onWake()

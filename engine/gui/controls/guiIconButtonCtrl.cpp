@@ -140,7 +140,7 @@ void GuiIconButtonCtrl::onRender(Point2I offset, const RectI& updateRect)
    if (font && mTextLocation != TextLocNone && (mTextLocation == TextLocRight || mTextLocation == TextLocCenter))
    {
       dglSetBitmapTint(fontColor.toColorF());
-      const S32 textWidth = S32(font->getStrWidth(reinterpret_cast<const UTF8*>(mButtonText)));
+      const S32 textWidth = S32(font->getStrWidth(reinterpret_cast<const UTF8*>(mButtonText.c_str())));
       const S32 fontHeight = S32(font->getHeight());
       Point2I at;
       if (mTextLocation == TextLocRight)

@@ -23,7 +23,6 @@ IMPLEMENT_CONOBJECT(GuiMLTextCtrl);
 GuiMLTextCtrl::GuiMLTextCtrl()
 {
    mActive = true;
-   mInitialText = StringTable->insert("");
    Sim::findObject("InputDeniedSound", mDeniedSound);
 }
 
@@ -39,14 +38,15 @@ void GuiMLTextCtrl::registerPersistentFields()
    addField("allowColorChars", TypeBool, Offset(mAllowColorChars, GuiMLTextCtrl));
    addField("maxChars", TypeS32, Offset(mMaxChars, GuiMLTextCtrl));
    addField("deniedSound", TypeAudioProfilePtr, Offset(mDeniedSound, GuiMLTextCtrl));
-   addField("text", TypeCaseString, Offset(mInitialText, GuiMLTextCtrl));
+   addProtectedField("text", TypeCaseString, Offset(mInitialText, GuiMLTextCtrl),
+                     &setOwnedTextField<GuiMLTextCtrl, &GuiMLTextCtrl::mInitialText>);
 }
 
 bool GuiMLTextCtrl::onAdd()
 {
    if (!Parent::onAdd())
       return false;
-   if (!mTextBuffer.length() && mInitialText && mInitialText[0])
+   if (!mTextBuffer.length() && !mInitialText.isEmpty())
       setText(mInitialText, U32(std::strlen(mInitialText)));
    return true;
 }
@@ -54,7 +54,7 @@ bool GuiMLTextCtrl::onAdd()
 void GuiMLTextCtrl::inspectPostApply()
 {
    Parent::inspectPostApply();
-   if (mInitialText && mInitialText[0])
+   if (!mInitialText.isEmpty())
       setText(mInitialText, U32(std::strlen(mInitialText)));
 }
 

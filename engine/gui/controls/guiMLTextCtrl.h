@@ -11,6 +11,7 @@
 //
 // StripMLControlChars, at the end of the .cpp, removes the tags the layout knows from a string.
 
+#include "core/ownedText.h"
 #include "core/unicode.h"
 #include "gui/controls/mlTextLayout.h"
 #include "gui/core/guiControl.h"
@@ -108,7 +109,8 @@ protected:
    bool mAllowColorChars = false;
    S32 mMaxChars = -1;
    AudioProfile* mDeniedSound = nullptr;
-   const char* mInitialText = nullptr;
+   /// The `text` field: the control's own copy, as scripts may give it a new text again and again.
+   OwnedText mInitialText;
 
    WideStringBuffer mTextBuffer;
    MLTextLayout mLayout;

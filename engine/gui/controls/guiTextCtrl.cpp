@@ -35,15 +35,17 @@ void copyTextCut(char* destination, const char* text, U32 maxBytes)
 
 GuiTextCtrl::GuiTextCtrl()
 {
-   mInitialText = StringTable->insert("");
    mInitialTextID = StringTable->insert("");
 }
 
 bool GuiTextCtrl::setTextField(void* object, const char* data)
 {
-   // The field stores the initial text; the control shows it at once when it can.
-   static_cast<GuiTextCtrl*>(object)->setText(data);
-   return true;
+   // The field keeps the initial text as the control's own copy (answering false, so the field's
+   // type does not intern it); the control shows it at once when it can.
+   GuiTextCtrl* control = static_cast<GuiTextCtrl*>(object);
+   control->mInitialText.assign(data);
+   control->setText(data);
+   return false;
 }
 
 const char* GuiTextCtrl::getTextField(void* object, const char* data)

@@ -4,6 +4,7 @@
 // `text` field, from script, from the control's bound variable or from its language table by id,
 // and the control can size itself to it.
 
+#include "core/ownedText.h"
 #include "gui/core/guiControl.h"
 
 class GuiTextCtrl : public GuiControl
@@ -43,7 +44,9 @@ protected:
    /// Resizes to the text as the profile's autoSizeWidth and autoSizeHeight ask.
    void autoResize();
 
-   const char* mInitialText = nullptr;   ///< the `text` field as stored
+   /// The `text` field as stored: the control's own copy, since scripts that show a changing value
+   /// through the field give it a new text every frame.
+   OwnedText mInitialText;
    const char* mInitialTextID = nullptr; ///< the `textID` field
    char mText[MaxTextBytes + 1] = {};
    S32 mMaxStrLen = MaxTextBytes;

@@ -33,7 +33,6 @@ namespace
 guiZ2DObjectCtrl::guiZ2DObjectCtrl()
 {
    mSceneObjectName = StringTable->insert("");
-   mCaption = StringTable->insert("");
    mButtonType = ButtonTypeRadio;
    mStateOn = false;
 }
@@ -74,7 +73,7 @@ void guiZ2DObjectCtrl::setSceneObject(const char* name)
 
 void guiZ2DObjectCtrl::setCaption(const char* caption)
 {
-   mCaption = StringTable->insert(caption ? caption : "", true);
+   mCaption.assign(caption);
    setDirty();
 }
 

@@ -9,6 +9,7 @@
 // the object blanks the control and clears its `sceneObject` field at the next render.
 
 #include "scene/object/sceneObject.h"
+#include "core/ownedText.h"
 #include "gui/controls/guiButtonCtrl.h"
 
 class guiZ2DObjectCtrl : public GuiButtonCtrl
@@ -46,6 +47,7 @@ private:
    const char* mSceneObjectName;
    WatchedObjectPtr<z2dSceneObject> mWatchedObject;
    S32 mRenderMargin = 0;
-   const char* mCaption;
+   /// The control's own copy: a caption that shows a changing value is set anew again and again.
+   OwnedText mCaption;
    bool mUseBitmapArray = false;
 };
