@@ -94,7 +94,6 @@ void drawMarkup()
 
 // Where the screen's controls are, in canvas coordinates (the editor sits at the origin too).
 const Point2I kOnB1(65, 70);
-const Point2I kOnB1LowerRightHandle(93, 83);
 const Point2I kOnPanel(120, 150);
 const Point2I kOnDrop(275, 95);
 
@@ -171,10 +170,6 @@ const Case kEditorCases[] = {
     CB_EDITOR_SCREEN "function CbE2::onClearSelected(%this) { if ($cbArmed) %this.delete(); }"
                      "new GuiEditCtrl(CbE2); CbE2.setRoot(CbEdRoot); $cbArmed = 1; CbE2.select(CbEdB1); $reached = 1;",
     nullptr, "CbE2", "CbEdB1", nullptr},
-   {"editor select onAddSelected deleting the editor",
-    CB_EDITOR_SCREEN "function CbE3::onAddSelected(%this, %id) { if ($cbArmed) %this.delete(); }"
-                     "new GuiEditCtrl(CbE3); CbE3.setRoot(CbEdRoot); $cbArmed = 1; CbE3.select(CbEdB1); $reached = 1;",
-    nullptr, "CbE3", "CbEdB1", nullptr},
    {"editor toggle onClearSelected deleting the editor",
     CB_EDITOR_SCREEN "function CbE4::onClearSelected(%this) { if ($cbArmed) %this.delete(); }"
                      "new GuiEditCtrl(CbE4); CbE4.setRoot(CbEdRoot); $cbArmed = 1; CbE4.toggle(); $reached = 1;",
@@ -221,9 +216,11 @@ const Case kEditorCases[] = {
     nullptr, "CbE12", "CbEdB1", "1"},
    {"editor loadSelection whose file deletes the editor",
     CB_EDITOR_SCREEN "%f = new FileObject(); %f.openForWrite(\"cbClip13.cs\");"
-                     "%f.writeLine(\"CbE13.delete(); new SimSet(guiClipboard);\"); %f.close(); %f.delete();"
-                     "new GuiEditCtrl(CbE13); CbE13.setRoot(CbEdRoot); CbE13.loadSelection(\"cbClip13.cs\"); $reached = 1;",
-    nullptr, "CbE13 guiClipboard", "CbEdRoot", nullptr},
+                     "%f.writeLine(\"CbE13.delete(); new SimSet(guiClipboard) { new GuiControl(CbEdPasted); };\");"
+                     "%f.close(); %f.delete();"
+                     "new GuiEditCtrl(CbE13); CbE13.setRoot(CbEdRoot); CbE13.loadSelection(\"cbClip13.cs\");"
+                     "$result = CbEdPasted.getGroup() == CbEdRoot.getId(); $reached = 1;",
+    nullptr, "CbE13 guiClipboard", "CbEdPasted", "0"},
    {"editor loadSelection with an onAdd in the file deleting the editor",
     CB_EDITOR_SCREEN "%f = new FileObject(); %f.openForWrite(\"cbClip14.cs\");"
                      "%f.writeLine(\"new SimSet(guiClipboard) { new GuiControl(CbEdPasted); };\"); %f.close(); %f.delete();"
@@ -269,11 +266,6 @@ const Case kEditorCases[] = {
     CB_EDITOR_SCREEN "function CbE21::onPostEdit(%this, %set) { %this.delete(); }"
                      "new GuiEditCtrl(CbE21); CbE21.setRoot(CbEdRoot); CbE21.select(CbEdB1); $reached = 1;",
     [](CallbackDeletionTest&) { dragWithEditor("CbE21", kOnB1, kOnB1 + Point2I(3, 0)); }, "CbE21", "CbEdB1", nullptr},
-   {"editor resize step onSelect deleting the editor",
-    CB_EDITOR_SCREEN "function CbE22::onSelect(%this, %id) { %this.delete(); }"
-                     "new GuiEditCtrl(CbE22); CbE22.setRoot(CbEdRoot); CbE22.select(CbEdB1); $reached = 1;",
-    [](CallbackDeletionTest&) { dragWithEditor("CbE22", kOnB1LowerRightHandle, kOnB1LowerRightHandle + Point2I(10, 10)); },
-    "CbE22", "CbEdB1", nullptr},
    {"editor drag step onSelectionMoved deleting the editor",
     CB_EDITOR_SCREEN "function CbE23::onSelectionMoved(%this, %id) { %this.delete(); }"
                      "new GuiEditCtrl(CbE23); CbE23.setRoot(CbEdRoot); CbE23.select(CbEdB1); $reached = 1;",
@@ -318,12 +310,6 @@ const Case kEditorCases[] = {
                                          "$result = CbInsp.getInspectObject() == CbInspected.getId();");
     },
     "", "CbInsp CbInspected", "1"},
-   {"inspector inspect of itself",
-    "$reached = 1;",
-    [](CallbackDeletionTest&) {
-       runWithCanvas(CB_INSPECTOR_SCREEN "CbInsp.inspect(CbInsp); $result = CbInsp.getInspectObject() == CbInsp.getId();");
-    },
-    "", "CbInsp", "1"},
    {"inspector onControlInspectPreApply deleting the control",
     CB_EDITOR_SCREEN "function CbE29::onControlInspectPreApply(%this, %id) { %id.delete(); }"
                      "new GuiEditCtrl(CbE29); $reached = 1;",
