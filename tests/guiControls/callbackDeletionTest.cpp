@@ -90,7 +90,9 @@ void drawMarkup()
    "    new GuiControl(CbEdPanel) { profile = CbEdProfile; position = \"20 20\"; extent = \"150 150\";" \
    "      new GuiBitmapCtrl(CbEdB1) { profile = CbEdProfile; position = \"20 40\"; extent = \"50 20\"; };" \
    "      new GuiBitmapCtrl(CbEdB2) { profile = CbEdProfile; position = \"20 80\"; extent = \"50 20\"; }; };" \
-   "    new GuiControl(CbEdDrop) { profile = CbEdProfile; position = \"200 20\"; extent = \"150 150\"; }; }; };"
+   "    new GuiControl(CbEdDrop) { profile = CbEdProfile; position = \"200 20\"; extent = \"150 150\"; }; }; };" \
+   "function cbWriteFile(%name, %line) { %f = new FileObject(); %f.openForWrite(%name); %f.writeLine(%line);" \
+   "  %f.close(); %f.delete(); }"
 
 // Where the screen's controls are, in canvas coordinates (the editor sits at the origin too).
 const Point2I kOnB1(65, 70);
@@ -215,23 +217,18 @@ const Case kEditorCases[] = {
                      "CbE12.deleteSelection(); $result = CbEdB1.getGroup() == CbEdPanel.getId(); $reached = 1;",
     nullptr, "CbE12", "CbEdB1", "1"},
    {"editor loadSelection whose file deletes the editor",
-    CB_EDITOR_SCREEN "%f = new FileObject(); %f.openForWrite(\"cbClip13.cs\");"
-                     "%f.writeLine(\"CbE13.delete(); new SimSet(guiClipboard) { new GuiControl(CbEdPasted); };\");"
-                     "%f.close(); %f.delete();"
+    CB_EDITOR_SCREEN "cbWriteFile(\"cbClip13.cs\", \"CbE13.delete(); new SimSet(guiClipboard) { new GuiControl(CbEdPasted); };\");"
                      "new GuiEditCtrl(CbE13); CbE13.setRoot(CbEdRoot); CbE13.loadSelection(\"cbClip13.cs\");"
                      "$result = CbEdPasted.getGroup() == CbEdRoot.getId(); $reached = 1;",
     nullptr, "CbE13 guiClipboard", "CbEdPasted", "0"},
    {"editor loadSelection with an onAdd in the file deleting the editor",
-    CB_EDITOR_SCREEN "%f = new FileObject(); %f.openForWrite(\"cbClip14.cs\");"
-                     "%f.writeLine(\"new SimSet(guiClipboard) { new GuiControl(CbEdPasted); };\"); %f.close(); %f.delete();"
+    CB_EDITOR_SCREEN "cbWriteFile(\"cbClip14.cs\", \"new SimSet(guiClipboard) { new GuiControl(CbEdPasted); };\");"
                      "function CbEdPasted::onAdd(%this) { CbE14.delete(); }"
                      "new GuiEditCtrl(CbE14); CbE14.setRoot(CbEdRoot); CbE14.loadSelection(\"cbClip14.cs\");"
                      "$result = CbEdPasted.getGroup() == CbEdRoot.getId(); $reached = 1;",
     nullptr, "CbE14 guiClipboard", "CbEdPasted", "0"},
    {"editor loadSelection onAddSelected deleting the editor",
-    CB_EDITOR_SCREEN "%f = new FileObject(); %f.openForWrite(\"cbClip15.cs\");"
-                     "%f.writeLine(\"new SimSet(guiClipboard) { new GuiControl(CbEdPasted); new GuiControl(); };\");"
-                     "%f.close(); %f.delete();"
+    CB_EDITOR_SCREEN "cbWriteFile(\"cbClip15.cs\", \"new SimSet(guiClipboard) { new GuiControl(CbEdPasted); new GuiControl(); };\");"
                      "function CbE15::onAddSelected(%this, %id) { %this.delete(); }"
                      "new GuiEditCtrl(CbE15); CbE15.setRoot(CbEdRoot); CbE15.loadSelection(\"cbClip15.cs\");"
                      "$result = CbEdPasted.getGroup() == CbEdRoot.getId(); $reached = 1;",

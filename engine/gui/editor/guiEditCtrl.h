@@ -12,7 +12,8 @@
 //
 // The controls it points at belong to the edited tree and scripts may delete them at any time, so
 // the root and the add set are watched pointers and the selection watches its members: a deleted
-// control simply leaves the editor's state.
+// control simply leaves the editor's state. A callback may delete the editor itself too: every
+// method and mouse step stops quietly at the first callback after which the editor is gone.
 
 #include "gui/core/guiControl.h"
 #include "gui/core/guiEditorHooks.h"
