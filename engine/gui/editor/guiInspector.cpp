@@ -132,7 +132,7 @@ void GuiInspector::inspectTarget(SimObject* obj)
    if (!canvas)
       return;
    // The inspector's own groups and rows are deleted and made again while it shows an object:
-   // one of them as the object would be gone halfway through.
+   // showing one of them would delete the object being shown halfway through.
    GuiControl* control = dynamic_cast<GuiControl*>(obj);
    if (control && control != this && control->isChildOfControl(this))
    {
@@ -525,9 +525,8 @@ void GuiInspectorField::setData(const char* text)
    if (!mField || !mTarget)
       return;
    // The hooks run scripts: they may reuse the buffer the text came in, delete this row or the
-   // object itself.
-   // Once the object was put to sleep for the write it is written and woken again even when the
-   // row went meanwhile, so what the row needs is taken first.
+   // object itself. Once the object was put to sleep for the write it is written and woken again
+   // even when the row went meanwhile, so what the row holds is taken first.
    const std::string value(text ? text : "");
    WatchedObjectPtr<GuiInspectorField> alive(this);
    SimObjectPtr target = mTarget;
