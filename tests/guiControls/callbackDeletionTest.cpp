@@ -1,12 +1,16 @@
 // A script may delete the control a callback is raised on, its parent or a sibling, from any
 // callback the GUI raises: "onAdd" (the creator then gets 0), waking and sleeping, resizing, the
 // selections of the lists and the tree, the mark-up text's reflow, the companions the tab book
-// makes. Each case does it once; the sanitizer build holds the engine to touching nothing freed,
+// makes, the GUI editor's callbacks from its script methods and its mouse, and the inspector's
+// writes. Each case does it once; the sanitizer build holds the engine to touching nothing freed,
 // and the script that did it runs on to its last line.
 
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiCanvas.h"
+#include "gui/editor/guiEditCtrl.h"
 #include "guiControlsFixture.h"
+#include "platform/event.h"
+#include "platform/keyCodes.h"
 #include "sim/simManager.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +28,14 @@ class CallbackDeletionTest : public GuiControlsTest
 protected:
    void TearDown() override
    {
-      std::string script = "$cbDeletePage = 0; $cbDeleteBook = 0;";
+      std::string script = "$cbDeletePage = 0; $cbDeleteBook = 0; $cbArmed = 0;";
       for (const char* name : {"CbHolder", "CbBook", "CbList", "CbTl1", "CbTl2", "CbTree1", "CbTree2", "CbTree3", "CbTree4", "CbTree5",
-                               "CbMl", "CbNotify", "CbCon", "CbA6"})
+                               "CbMl", "CbNotify", "CbCon", "CbA6", "CbInsp", "CbInspected", "CbEdPasted", "CbEdProfile",
+                               "guiClipboard", "GuiInspectorGroupProfile", "GuiInspectorFieldProfile",
+                               "GuiInspectorTextEditProfile", "GuiInspectorTextEditRightProfile", "GuiTransparentProfile"})
          script += std::string("if (isObject(") + name + ")) " + name + ".delete();";
+      // The editors of the editor's rows are CbE1, CbE2 and so on.
+      script += "for (%i = 0; %i < 64; %i++) if (isObject(\"CbE\" @ %i)) (\"CbE\" @ %i).delete();";
       runScript(script);
       GuiControlsTest::TearDown();
    }
@@ -71,6 +79,259 @@ void drawMarkup()
    if (GuiMLTextCtrl* text = dynamic_cast<GuiMLTextCtrl*>(scriptObject("CbMl")))
       text->onRender(Point2I(0, 0), RectI(0, 0, 200, 200));
 }
+
+// ---- the GUI editor and the inspector ----
+// The editor's rows build this screen, then an editor CbE<n> over it (outside it, so deleting the
+// editor leaves the edited controls), and arm its callbacks with $cbArmed once set up.
+#define CB_EDITOR_SCREEN \
+   "new GuiControlProfile(CbEdProfile) { modal = true; };" \
+   "new GuiControl(CbHolder) { profile = CbEdProfile; extent = \"400 300\";" \
+   "  new GuiControl(CbEdRoot) { profile = CbEdProfile; extent = \"400 300\";" \
+   "    new GuiControl(CbEdPanel) { profile = CbEdProfile; position = \"20 20\"; extent = \"150 150\";" \
+   "      new GuiBitmapCtrl(CbEdB1) { profile = CbEdProfile; position = \"20 40\"; extent = \"50 20\"; };" \
+   "      new GuiBitmapCtrl(CbEdB2) { profile = CbEdProfile; position = \"20 80\"; extent = \"50 20\"; }; };" \
+   "    new GuiControl(CbEdDrop) { profile = CbEdProfile; position = \"200 20\"; extent = \"150 150\"; }; }; };" \
+   "function cbWriteFile(%name, %line) { %f = new FileObject(); %f.openForWrite(%name); %f.writeLine(%line);" \
+   "  %f.close(); %f.delete(); }"
+
+// Where the screen's controls are, in canvas coordinates (the editor sits at the origin too).
+const Point2I kOnB1(65, 70);
+const Point2I kOnPanel(120, 150);
+const Point2I kOnDrop(275, 95);
+
+/// The editor of that name, or null once a callback deleted it.
+GuiEditCtrl* editorNamed(const char* name)
+{
+   return dynamic_cast<GuiEditCtrl*>(scriptObject(name));
+}
+
+GuiEvent mouseAt(const Point2I& point, U8 modifier = 0)
+{
+   GuiEvent event;
+   event.mousePoint = point;
+   event.modifier = modifier;
+   event.mouseClickCount = 1;
+   return event;
+}
+
+/// Presses the left button at from, drags to to and lets go there, as the canvas hands the editor
+/// the mouse; each step goes only to an editor that still exists. The edited screen is awake, as
+/// hit tests need.
+void dragWithEditor(const char* name, const Point2I& from, const Point2I& to, U8 modifier = 0)
+{
+   awaken("CbHolder");
+   if (GuiEditCtrl* editor = editorNamed(name))
+      editor->onMouseDown(mouseAt(from, modifier));
+   if (from != to)
+      if (GuiEditCtrl* editor = editorNamed(name))
+         editor->onMouseDragged(mouseAt(to, modifier));
+   if (GuiEditCtrl* editor = editorNamed(name))
+      editor->onMouseUp(mouseAt(to, modifier));
+}
+
+void pressDelete(const char* name)
+{
+   GuiEvent event;
+   event.keyCode = KeyCode::KeyDelete;
+   if (GuiEditCtrl* editor = editorNamed(name))
+      editor->onKeyDown(event);
+}
+
+/// The inspector finds the canvas it works in; this one lives for the script alone.
+void runWithCanvas(const char* script)
+{
+   GuiCanvas* canvas = new GuiCanvas();
+   if (!canvas->registerObject())
+   {
+      delete canvas;
+      return;
+   }
+   GuiCanvas::setCanvas(canvas);
+   runScript(script);
+   canvas->deleteObject();
+}
+
+// The inspector CbInsp showing the text control CbInspected; %row is the row of its position.
+#define CB_INSPECTOR_SCREEN \
+   "%all = \"GuiInspectorGroupProfile GuiInspectorFieldProfile GuiInspectorTextEditProfile " \
+   "GuiInspectorTextEditRightProfile GuiTransparentProfile\";" \
+   "for (%i = 0; %i < getWordCount(%all); %i++) if (!isObject(getWord(%all, %i)))" \
+   "  eval(\"new GuiControlProfile(\" @ getWord(%all, %i) @ \");\");" \
+   "new GuiInspector(CbInsp) { extent = \"300 400\"; };" \
+   "new GuiTextCtrl(CbInspected) { text = \"shown\"; };" \
+   "CbInsp.inspect(CbInspected);" \
+   "%row = nameToID(\"IE_GuiTextEditCtrl_\" @ CbInspected.getId() @ \"_position_Field\").getGroup();"
+
+const Case kEditorCases[] = {
+   // The editor deleting itself from a callback its script methods raise.
+   {"editor setRoot onClearSelected deleting the editor",
+    CB_EDITOR_SCREEN "function CbE1::onClearSelected(%this) { if ($cbArmed) %this.delete(); }"
+                     "new GuiEditCtrl(CbE1); $cbArmed = 1; CbE1.setRoot(CbEdRoot); $reached = 1;",
+    nullptr, "CbE1", "CbEdRoot", nullptr},
+   {"editor select onClearSelected deleting the editor",
+    CB_EDITOR_SCREEN "function CbE2::onClearSelected(%this) { if ($cbArmed) %this.delete(); }"
+                     "new GuiEditCtrl(CbE2); CbE2.setRoot(CbEdRoot); $cbArmed = 1; CbE2.select(CbEdB1); $reached = 1;",
+    nullptr, "CbE2", "CbEdB1", nullptr},
+   {"editor toggle onClearSelected deleting the editor",
+    CB_EDITOR_SCREEN "function CbE4::onClearSelected(%this) { if ($cbArmed) %this.delete(); }"
+                     "new GuiEditCtrl(CbE4); CbE4.setRoot(CbEdRoot); $cbArmed = 1; CbE4.toggle(); $reached = 1;",
+    nullptr, "CbE4", "CbEdRoot", nullptr},
+   {"editor setCurrentAddSet onClearSelected deleting the editor",
+    CB_EDITOR_SCREEN "function CbE5::onClearSelected(%this) { if ($cbArmed) %this.delete(); }"
+                     "new GuiEditCtrl(CbE5); CbE5.setRoot(CbEdRoot); $cbArmed = 1; CbE5.setCurrentAddSet(CbEdPanel); $reached = 1;",
+    nullptr, "CbE5", "CbEdPanel", nullptr},
+   {"editor addNewCtrl onClearSelected deleting the editor",
+    CB_EDITOR_SCREEN "function CbE6::onClearSelected(%this) { if ($cbArmed) %this.delete(); }"
+                     "new GuiEditCtrl(CbE6); CbE6.setRoot(CbEdRoot); $cbArmed = 1;"
+                     "CbE6.addNewCtrl(new GuiControl(CbEdNew)); $result = CbEdNew.getGroup() == CbEdRoot.getId(); $reached = 1;",
+    nullptr, "CbE6", "CbEdNew", "1"},
+   {"editor addNewCtrl onAddSelected deleting the editor",
+    CB_EDITOR_SCREEN "function CbE7::onAddSelected(%this, %id) { if ($cbArmed) %this.delete(); }"
+                     "function CbE7::onAddNewCtrl(%this, %id) { $result = reached; }"
+                     "new GuiEditCtrl(CbE7); CbE7.setRoot(CbEdRoot); $cbArmed = 1; CbE7.addNewCtrl(new GuiControl(CbEdNew)); $reached = 1;",
+    nullptr, "CbE7", "CbEdNew", ""},
+   {"editor selectAll onClearSelected deleting the editor",
+    CB_EDITOR_SCREEN "function CbE8::onClearSelected(%this) { if ($cbArmed) %this.delete(); }"
+                     "new GuiEditCtrl(CbE8); CbE8.setRoot(CbEdRoot); CbE8.setCurrentAddSet(CbEdPanel); $cbArmed = 1;"
+                     "CbE8.selectAll(); $reached = 1;",
+    nullptr, "CbE8", "CbEdB1 CbEdB2", nullptr},
+   {"editor selectAll onAddSelected deleting the editor",
+    CB_EDITOR_SCREEN "function CbE9::onAddSelected(%this, %id) { $result = $result @ %id.getName(); if ($cbArmed) %this.delete(); }"
+                     "new GuiEditCtrl(CbE9); CbE9.setRoot(CbEdRoot); CbE9.setCurrentAddSet(CbEdPanel); $cbArmed = 1;"
+                     "CbE9.selectAll(); $reached = 1;",
+    nullptr, "CbE9", "CbEdB1 CbEdB2", "CbEdB1"},
+   {"editor moveSelection onPreSelectionNudged deleting the editor",
+    CB_EDITOR_SCREEN "function CbE10::onPreSelectionNudged(%this, %set) { if ($cbArmed) %this.delete(); }"
+                     "new GuiEditCtrl(CbE10); CbE10.setRoot(CbEdRoot); CbE10.select(CbEdB1); $cbArmed = 1;"
+                     "CbE10.moveSelection(5, 0); $result = CbEdB1.position; $reached = 1;",
+    nullptr, "CbE10", "CbEdB1", "20 40"},
+   {"editor moveSelection onPostSelectionNudged deleting the editor",
+    CB_EDITOR_SCREEN "function CbE11::onPostSelectionNudged(%this, %set) { if ($cbArmed) %this.delete(); }"
+                     "function CbE11::onSelectionMoved(%this, %id) { $result = moved; }"
+                     "new GuiEditCtrl(CbE11); CbE11.setRoot(CbEdRoot); CbE11.select(CbEdB1); $cbArmed = 1;"
+                     "CbE11.moveSelection(5, 0); $result = $result @ CbEdB1.position; $reached = 1;",
+    nullptr, "CbE11", "CbEdB1", "25 40"},
+   {"editor deleteSelection onTrashSelection deleting the editor",
+    CB_EDITOR_SCREEN "function CbE12::onTrashSelection(%this, %set) { if ($cbArmed) %this.delete(); }"
+                     "new GuiEditCtrl(CbE12); CbE12.setRoot(CbEdRoot); CbE12.select(CbEdB1); $cbArmed = 1;"
+                     "CbE12.deleteSelection(); $result = CbEdB1.getGroup() == CbEdPanel.getId(); $reached = 1;",
+    nullptr, "CbE12", "CbEdB1", "1"},
+   {"editor loadSelection whose file deletes the editor",
+    CB_EDITOR_SCREEN "cbWriteFile(\"cbClip13.cs\", \"CbE13.delete(); new SimSet(guiClipboard) { new GuiControl(CbEdPasted); };\");"
+                     "new GuiEditCtrl(CbE13); CbE13.setRoot(CbEdRoot); CbE13.loadSelection(\"cbClip13.cs\");"
+                     "$result = CbEdPasted.getGroup() == CbEdRoot.getId(); $reached = 1;",
+    nullptr, "CbE13 guiClipboard", "CbEdPasted", "0"},
+   {"editor loadSelection with an onAdd in the file deleting the editor",
+    CB_EDITOR_SCREEN "cbWriteFile(\"cbClip14.cs\", \"new SimSet(guiClipboard) { new GuiControl(CbEdPasted); };\");"
+                     "function CbEdPasted::onAdd(%this) { CbE14.delete(); }"
+                     "new GuiEditCtrl(CbE14); CbE14.setRoot(CbEdRoot); CbE14.loadSelection(\"cbClip14.cs\");"
+                     "$result = CbEdPasted.getGroup() == CbEdRoot.getId(); $reached = 1;",
+    nullptr, "CbE14 guiClipboard", "CbEdPasted", "0"},
+   {"editor loadSelection onAddSelected deleting the editor",
+    CB_EDITOR_SCREEN "cbWriteFile(\"cbClip15.cs\", \"new SimSet(guiClipboard) { new GuiControl(CbEdPasted); new GuiControl(); };\");"
+                     "function CbE15::onAddSelected(%this, %id) { %this.delete(); }"
+                     "new GuiEditCtrl(CbE15); CbE15.setRoot(CbEdRoot); CbE15.loadSelection(\"cbClip15.cs\");"
+                     "$result = CbEdPasted.getGroup() == CbEdRoot.getId(); $reached = 1;",
+    nullptr, "CbE15 guiClipboard", "CbEdPasted", "1"},
+   // The editor's callbacks deleting the control the method works on, or the add set.
+   {"editor select onClearSelected deleting the selected control",
+    CB_EDITOR_SCREEN "function CbE16::onClearSelected(%this) { if ($cbArmed) CbEdB1.delete(); }"
+                     "new GuiEditCtrl(CbE16); CbE16.setRoot(CbEdRoot); $cbArmed = 1; CbE16.select(CbEdB1);"
+                     "$result = CbE16.getSelected().getCount(); $reached = 1;",
+    nullptr, "CbEdB1", "CbE16", "0"},
+   {"editor setCurrentAddSet onClearSelected deleting the new add set",
+    CB_EDITOR_SCREEN "function CbE17::onClearSelected(%this) { if ($cbArmed) CbEdPanel.delete(); }"
+                     "new GuiEditCtrl(CbE17); CbE17.setRoot(CbEdRoot); $cbArmed = 1; CbE17.setCurrentAddSet(CbEdPanel);"
+                     "$result = CbE17.getCurrentAddSet() == CbEdRoot.getId(); $reached = 1;",
+    nullptr, "CbEdPanel", "CbE17", "1"},
+   {"editor selectAll onClearSelected deleting the add set",
+    CB_EDITOR_SCREEN "function CbE18::onClearSelected(%this) { if ($cbArmed) CbEdPanel.delete(); }"
+                     "new GuiEditCtrl(CbE18); CbE18.setRoot(CbEdRoot); CbE18.setCurrentAddSet(CbEdPanel); $cbArmed = 1;"
+                     "CbE18.selectAll(); $result = CbE18.getSelected().getCount(); $reached = 1;",
+    nullptr, "CbEdPanel CbEdB1", "CbE18", "0"},
+   {"editor addNewCtrl onClearSelected deleting the new control",
+    CB_EDITOR_SCREEN "function CbE19::onClearSelected(%this) { if ($cbArmed) CbEdNew.delete(); }"
+                     "new GuiEditCtrl(CbE19); CbE19.setRoot(CbEdRoot); $cbArmed = 1; CbE19.addNewCtrl(new GuiControl(CbEdNew));"
+                     "$result = CbE19.getSelected().getCount(); $reached = 1;",
+    nullptr, "CbEdNew", "CbE19", "0"},
+   // The editor driven by the mouse, deleting itself.
+   {"editor mouse up onSelect deleting the editor",
+    CB_EDITOR_SCREEN "function CbE20::onSelect(%this, %id) { %this.delete(); }"
+                     "new GuiEditCtrl(CbE20); CbE20.setRoot(CbEdRoot); CbE20.select(CbEdB1); $reached = 1;",
+    [](CallbackDeletionTest&) { dragWithEditor("CbE20", kOnB1, kOnB1 + Point2I(3, 0)); }, "CbE20", "CbEdB1", nullptr},
+   {"editor mouse up onPostEdit deleting the editor",
+    CB_EDITOR_SCREEN "function CbE21::onPostEdit(%this, %set) { %this.delete(); }"
+                     "new GuiEditCtrl(CbE21); CbE21.setRoot(CbEdRoot); CbE21.select(CbEdB1); $reached = 1;",
+    [](CallbackDeletionTest&) { dragWithEditor("CbE21", kOnB1, kOnB1 + Point2I(3, 0)); }, "CbE21", "CbEdB1", nullptr},
+   {"editor drag step onSelectionMoved deleting the editor",
+    CB_EDITOR_SCREEN "function CbE23::onSelectionMoved(%this, %id) { %this.delete(); }"
+                     "new GuiEditCtrl(CbE23); CbE23.setRoot(CbEdRoot); CbE23.select(CbEdB1); $reached = 1;",
+    [](CallbackDeletionTest&) { dragWithEditor("CbE23", kOnB1, kOnDrop); }, "CbE23", "CbEdB1", nullptr},
+   {"editor shift click onRemoveSelected deleting the editor",
+    CB_EDITOR_SCREEN "function CbE24::onRemoveSelected(%this, %id) { %this.delete(); }"
+                     "new GuiEditCtrl(CbE24); CbE24.setRoot(CbEdRoot); CbE24.select(CbEdB1); $reached = 1;",
+    [](CallbackDeletionTest&) { dragWithEditor("CbE24", kOnB1, kOnB1, SI_LSHIFT); }, "CbE24", "CbEdB1", nullptr},
+   {"editor drop onSelectionParentChange deleting the editor",
+    CB_EDITOR_SCREEN "function CbE25::onSelectionParentChange(%this) { %this.delete(); }"
+                     "new GuiEditCtrl(CbE25); CbE25.setRoot(CbEdRoot); CbE25.select(CbEdB1); $reached = 1;",
+    [](CallbackDeletionTest&) {
+       dragWithEditor("CbE25", kOnB1, kOnDrop);
+       EXPECT_EQ(runScript("return CbEdB1.getGroup() == CbEdDrop.getId();"), "1");
+    },
+    "CbE25", "CbEdB1", nullptr},
+   {"editor click onClearSelected deleting the editor",
+    CB_EDITOR_SCREEN "function CbE26::onClearSelected(%this) { if ($cbArmed) %this.delete(); }"
+                     "new GuiEditCtrl(CbE26); CbE26.setRoot(CbEdRoot); $cbArmed = 1; $reached = 1;",
+    [](CallbackDeletionTest&) { dragWithEditor("CbE26", kOnB1, kOnB1); }, "CbE26", "CbEdB1", nullptr},
+   {"editor rubber band onAddSelected deleting the editor",
+    CB_EDITOR_SCREEN "function CbE27::onAddSelected(%this, %id) { %this.delete(); }"
+                     "new GuiEditCtrl(CbE27); CbE27.setRoot(CbEdRoot); CbE27.setCurrentAddSet(CbEdPanel); $reached = 1;",
+    [](CallbackDeletionTest&) { dragWithEditor("CbE27", kOnPanel, Point2I(25, 25)); }, "CbE27", "CbEdB1 CbEdB2", nullptr},
+   {"editor Delete key onTrashSelection deleting the editor",
+    CB_EDITOR_SCREEN "function CbE28::onTrashSelection(%this, %set) { %this.delete(); }"
+                     "function CbE28::onDelete(%this) { $result = reached; }"
+                     "new GuiEditCtrl(CbE28); CbE28.setRoot(CbEdRoot); CbE28.select(CbEdB1); $reached = 1;",
+    [](CallbackDeletionTest&) { pressDelete("CbE28"); }, "CbE28", "CbEdB1", ""},
+   // The inspector: its own parts shown in it, and the editor's inspect hooks deleting what is written.
+   {"inspector inspect of its own group",
+    "$reached = 1;",
+    [](CallbackDeletionTest&) {
+       runWithCanvas(CB_INSPECTOR_SCREEN "CbInsp.inspect(CbInsp.getObject(0));"
+                                         "$result = CbInsp.getInspectObject() == CbInspected.getId();");
+    },
+    "", "CbInsp CbInspected", "1"},
+   {"inspector inspect of its own row and edit control",
+    "$reached = 1;",
+    [](CallbackDeletionTest&) {
+       runWithCanvas(CB_INSPECTOR_SCREEN "CbInsp.inspect(%row); CbInsp.inspect(%row.getObject(0));"
+                                         "$result = CbInsp.getInspectObject() == CbInspected.getId();");
+    },
+    "", "CbInsp CbInspected", "1"},
+   {"inspector onControlInspectPreApply deleting the control",
+    CB_EDITOR_SCREEN "function CbE29::onControlInspectPreApply(%this, %id) { %id.delete(); }"
+                     "new GuiEditCtrl(CbE29); $reached = 1;",
+    [](CallbackDeletionTest&) {
+       awaken("CbE29");
+       runWithCanvas(CB_INSPECTOR_SCREEN "%row.apply(\"5 5\"); $result = CbInsp.getInspectObject();");
+    },
+    "CbInspected", "CbE29 CbInsp", ""},
+   {"inspector onControlInspectPostApply deleting the control",
+    CB_EDITOR_SCREEN "function CbE30::onControlInspectPostApply(%this, %id) { %id.delete(); }"
+                     "new GuiEditCtrl(CbE30); $reached = 1;",
+    [](CallbackDeletionTest&) {
+       awaken("CbE30");
+       runWithCanvas(CB_INSPECTOR_SCREEN "%row.apply(\"5 5\");");
+    },
+    "CbInspected", "CbE30 CbInsp", nullptr},
+   {"inspector onControlInspectPreApply deleting the inspector and its rows",
+    CB_EDITOR_SCREEN "function CbE31::onControlInspectPreApply(%this, %id) { CbInsp.delete(); }"
+                     "new GuiEditCtrl(CbE31); $reached = 1;",
+    [](CallbackDeletionTest&) {
+       awaken("CbE31");
+       runWithCanvas(CB_INSPECTOR_SCREEN "%row.apply(\"5 5\"); $result = CbInspected.position;");
+    },
+    "CbInsp", "CbE31 CbInspected", "5 5"},
+};
 
 const Case kCases[] = {
    // Registration: the creator gets 0 and nothing touches the object again.
@@ -235,13 +496,16 @@ TEST_P(CallbackDeletionTable, NothingTouchesWhatTheCallbackDeleted)
       EXPECT_EQ(runScript("return $result;"), c.result);
 }
 
-INSTANTIATE_TEST_SUITE_P(Gui, CallbackDeletionTable, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                            std::string name;
-                            for (const char* p = info.param.what; *p; ++p)
-                               name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                            return name;
-                         });
+static std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+   std::string name;
+   for (const char* p = info.param.what; *p; ++p)
+      name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+   return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gui, CallbackDeletionTable, ::testing::ValuesIn(kCases), caseName);
+INSTANTIATE_TEST_SUITE_P(GuiEditor, CallbackDeletionTable, ::testing::ValuesIn(kEditorCases), caseName);
 
 TEST_F(CallbackDeletionTest, APopUpListsCompanionsDeletedByTheirOnAdd)
 {

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "core/stringTable.h"
 #include "dgl/dgl.h"
+#include "sim/checkedObjectPtr.h"
 
 #include <string>
 
@@ -41,7 +42,11 @@ void GuiBitmapButtonCtrl::onSleep()
 
 void GuiBitmapButtonCtrl::inspectPostApply()
 {
+   // The editor's "onControlInspectPostApply" and the control's "onWake" may delete it.
+   const CheckedObjectPtr self(this);
    Parent::inspectPostApply();
+   if (!self)
+      return;
    if (mExtent.x == 0 && mExtent.y == 0 && mTextureNormal)
       resize(mPosition, Point2I(S32(mTextureNormal.getBitmapWidth()), S32(mTextureNormal.getBitmapHeight())));
 }

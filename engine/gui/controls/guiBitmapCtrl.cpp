@@ -4,6 +4,7 @@
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
 #include "dgl/dgl.h"
+#include "sim/checkedObjectPtr.h"
 
 IMPLEMENT_CONOBJECT(GuiBitmapCtrl);
 
@@ -50,7 +51,11 @@ void GuiBitmapCtrl::onSleep()
 
 void GuiBitmapCtrl::inspectPostApply()
 {
+   // The editor's "onControlInspectPostApply" and the control's "onWake" may delete it.
+   const CheckedObjectPtr self(this);
    Parent::inspectPostApply();
+   if (!self)
+      return;
    if (!mWrap && mExtent.x == 0 && mExtent.y == 0 && mTextureHandle)
       resize(mPosition, Point2I(S32(mTextureHandle.getBitmapWidth()), S32(mTextureHandle.getBitmapHeight())));
 }

@@ -6,6 +6,7 @@
 #include "gui/core/guiPainters.h"
 #include "math/mathTypes.h"
 #include "platform/platformFile.h"
+#include "sim/checkedObjectPtr.h"
 
 IMPLEMENT_CONOBJECT(GuiIconButtonCtrl);
 
@@ -62,7 +63,11 @@ void GuiIconButtonCtrl::onSleep()
 
 void GuiIconButtonCtrl::inspectPostApply()
 {
+   // The editor's "onControlInspectPostApply" and the control's "onWake" may delete it.
+   const CheckedObjectPtr self(this);
    Parent::inspectPostApply();
+   if (!self)
+      return;
    if (mExtent.x == 0 && mExtent.y == 0 && mIconTexture)
       resize(mPosition, Point2I(S32(mIconTexture.getBitmapWidth()) + 4, S32(mIconTexture.getBitmapHeight()) + 4));
 }

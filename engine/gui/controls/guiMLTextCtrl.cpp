@@ -53,7 +53,11 @@ bool GuiMLTextCtrl::onAdd()
 
 void GuiMLTextCtrl::inspectPostApply()
 {
+   // The editor's "onControlInspectPostApply" and the control's "onWake" may delete it.
+   const CheckedObjectPtr self(this);
    Parent::inspectPostApply();
+   if (!self)
+      return;
    if (!mInitialText.isEmpty())
       setText(mInitialText, U32(std::strlen(mInitialText)));
 }

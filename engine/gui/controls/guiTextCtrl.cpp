@@ -71,7 +71,11 @@ bool GuiTextCtrl::onAdd()
 
 void GuiTextCtrl::inspectPostApply()
 {
+   // The editor's "onControlInspectPostApply" and the control's "onWake" may delete it.
+   const CheckedObjectPtr self(this);
    Parent::inspectPostApply();
+   if (!self)
+      return;
    if (mInitialTextID && mInitialTextID[0])
       setTextID(mInitialTextID);
    else

@@ -48,8 +48,12 @@ void GuiTheoraCtrl::onSleep()
 void GuiTheoraCtrl::inspectPostApply()
 {
    // The plain control's re-wake keeps the wake and sleep pairing (the editor's pre-apply put the
-   // control to sleep); then an edited file name starts playing at once.
+   // control to sleep); then an edited file name starts playing at once. The editor's
+   // "onControlInspectPostApply" and the control's "onWake" may delete it.
+   const CheckedObjectPtr self(this);
    Parent::inspectPostApply();
+   if (!self)
+      return;
    stop();
    setFile(mTheoraFile);
 }

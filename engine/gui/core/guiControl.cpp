@@ -425,7 +425,13 @@ void GuiControl::inspectPreApply()
 {
    GuiEditorHooks& editor = GuiEditorHooks::get();
    if (editor.isActive())
+   {
+      // The editor's "onControlInspectPreApply" may delete the control about to be written.
+      const CheckedObjectPtr self(this);
       editor.onControlInspectPreApply(this);
+      if (!self)
+         return;
+   }
    if (mAwake && static_cast<void*>(this) != static_cast<void*>(getRootCanvas()))
    {
       // "onSleep" may delete the control.

@@ -110,7 +110,11 @@ bool GuiEditCtrl::onWake()
       return false;
    smActiveEditor = this;
    GuiEditorHooks::install(&mHooks);
+   // "onClearSelected" may delete the editor while it wakes; waking then stops with it.
+   const CheckedObjectPtr self(this);
    setEditing(true);
+   if (!self)
+      return false;
    const bool snap = Con::getBoolVariable("$pref::GuiEditor::snap2grid", false);
    const S32 size = Con::getIntVariable("$pref::GuiEditor::snap2gridsize", 8);
    Con::setBoolVariable("$pref::GuiEditor::snap2grid", snap);
@@ -180,18 +184,25 @@ SimSet* GuiEditCtrl::getSelectionSet()
    return &mSelectionSet;
 }
 
-void GuiEditCtrl::callback(const char* name)
+bool GuiEditCtrl::callback(const char* name)
 {
-   callbackIfDefined(name);
+   return callbackIfDefined(name);
 }
 
-void GuiEditCtrl::callback(const char* name, SimObject* argument)
+bool GuiEditCtrl::callback(const char* name, SimObject* argument)
 {
    if (!argument || !isMethod(name))
-      return;
+      return true;
    char id[16];
    std::snprintf(id, sizeof(id), "%u", unsigned(argument->getId()));
+   const CheckedObjectPtr self(this);
    Con::executeArgs(this, 2, name, id);
+   return self.isAlive();
+}
+
+std::vector<CheckedObjectPtr> GuiEditCtrl::heldSelection() const
+{
+   return std::vector<CheckedObjectPtr>(mSelection.begin(), mSelection.end());
 }
 
 void GuiEditCtrl::setRoot(GuiControl* root)
@@ -201,8 +212,8 @@ void GuiEditCtrl::setRoot(GuiControl* root)
    mRootControl = root;
    root->setIsContainer(true);
    mAddSet = root;
-   callback("onClearSelected");
-   emptySelection();
+   if (callback("onClearSelected"))
+      emptySelection();
 }
 
 void GuiEditCtrl::insertNewControl(GuiControl* control)
@@ -210,12 +221,19 @@ void GuiEditCtrl::insertNewControl(GuiControl* control)
    GuiControl* target = getCurrentAddSet();
    if (!control || !target)
       return;
+   // Adding wakes the control under an awake add set: its "onWake" may delete it or the editor,
+   // as may every callback after it.
+   const CheckedObjectPtr self(this);
+   const CheckedObjectPtr added(control);
    target->addObject(control);
-   callback("onClearSelected");
+   if (!self || !callback("onClearSelected"))
+      return;
    emptySelection();
+   if (!added)
+      return;
    appendSelection(control);
-   callback("onAddSelected", control);
-   callback("onAddNewCtrl", control);
+   if (callback("onAddSelected", control) && added)
+      callback("onAddNewCtrl", control);
 }
 
 void GuiEditCtrl::selectControl(GuiControl* control)
@@ -225,12 +243,16 @@ void GuiEditCtrl::selectControl(GuiControl* control)
    if (control == mRootControl)
    {
       mAddSet = control;
-      callback("onClearSelected");
-      emptySelection();
+      if (callback("onClearSelected"))
+         emptySelection();
       return;
    }
-   callback("onClearSelected");
+   const CheckedObjectPtr selected(control);
+   if (!callback("onClearSelected"))
+      return;
    emptySelection();
+   if (!selected)
+      return;
    mAddSet = control->getParent();
    appendSelection(control);
    callback("onAddSelected", control);
@@ -238,9 +260,11 @@ void GuiEditCtrl::selectControl(GuiControl* control)
 
 void GuiEditCtrl::setSelection(GuiControl* control)
 {
-   callback("onClearSelected");
+   const CheckedObjectPtr selected(control);
+   if (!callback("onClearSelected"))
+      return;
    emptySelection();
-   if (!control)
+   if (!selected)
       return;
    if (control == mRootControl)
    {
@@ -255,9 +279,11 @@ void GuiEditCtrl::setCurrentAddSet(GuiControl* control)
 {
    if (control == mAddSet)
       return;
-   callback("onClearSelected");
+   const CheckedObjectPtr addSet(control);
+   if (!callback("onClearSelected"))
+      return;
    emptySelection();
-   mAddSet = control;
+   mAddSet = static_cast<GuiControl*>(addSet.get());
 }
 
 void GuiEditCtrl::addSelection(GuiControl* control)
@@ -286,8 +312,12 @@ void GuiEditCtrl::selectAll()
 {
    if (!mAddSet)
       return;
-   callback("onClearSelected");
+   if (!callback("onClearSelected"))
+      return;
    emptySelection();
+   // "onClearSelected" may have deleted the add set.
+   if (!mAddSet)
+      return;
    // Callbacks may change the tree: the children are taken first and watched.
    std::vector<WatchedObjectPtr<GuiControl>> children;
    for (SimObject* object : *mAddSet.get())
@@ -298,14 +328,16 @@ void GuiEditCtrl::selectAll()
       if (child.isNull())
          continue;
       appendSelection(child);
-      callback("onAddSelected", child);
+      if (!callback("onAddSelected", child))
+         return;
    }
 }
 
 void GuiEditCtrl::setEditing(bool editing)
 {
    setActive(editing);
-   callback("onClearSelected");
+   if (!callback("onClearSelected"))
+      return;
    emptySelection();
    if (editing && mAwake)
       mAddSet = nullptr;
@@ -392,8 +424,10 @@ void GuiEditCtrl::onMouseDown(const GuiEvent& event)
    if (!mAddSet)
       mAddSet = mRootControl;
    WatchedObjectPtr<GuiControl> hit(hitInAddSet(mLastMousePoint));
-   // A control may take the click itself (a tab book switches pages in the editor).
-   if (hit->onEditorMouseDown(event, localToGlobalCoord(Point2I(0, 0))))
+   // A control may take the click itself (a tab book switches pages in the editor). A page
+   // selects itself in the editor on its way, and those callbacks may delete the editor.
+   const CheckedObjectPtr self(this);
+   if (hit->onEditorMouseDown(event, localToGlobalCoord(Point2I(0, 0))) || !self)
       return;
    if (hit.isNull() || !mRootControl)
       return;
@@ -405,8 +439,10 @@ void GuiEditCtrl::onMouseDown(const GuiEvent& event)
    {
       if (shift)
       {
-         callback("onRemoveSelected", hit);
-         removeSelection(hit);
+         if (!callback("onRemoveSelected", hit))
+            return;
+         if (!hit.isNull())
+            removeSelection(hit);
          mDragMode = DragNone;
       }
       else
@@ -426,7 +462,8 @@ void GuiEditCtrl::onMouseDown(const GuiEvent& event)
    {
       if (!shift)
       {
-         callback("onClearSelected");
+         if (!callback("onClearSelected"))
+            return;
          emptySelection();
       }
       mRubberBandAnchor = mLastMousePoint;
@@ -442,14 +479,15 @@ void GuiEditCtrl::onMouseDown(const GuiEvent& event)
          return;
       }
       mAddSet = hit->getParent();
-      callback("onClearSelected");
+      if (!callback("onClearSelected"))
+         return;
       emptySelection();
    }
    if (hit.isNull())
       return;
    appendSelection(hit);
-   callback("onAddSelected", hit);
-   mDragMode = DragNone;
+   if (callback("onAddSelected", hit))
+      mDragMode = DragNone;
 }
 
 void GuiEditCtrl::onMouseDragged(const GuiEvent& event)
@@ -457,7 +495,8 @@ void GuiEditCtrl::onMouseDragged(const GuiEvent& event)
    if (!isActive() || !mRootControl || !mAddSet)
       return;
    const Point2I point = globalToLocalCoord(event.mousePoint);
-   if (hitInAddSet(point)->onEditorMouseDragged(event, localToGlobalCoord(Point2I(0, 0))))
+   const CheckedObjectPtr self(this);
+   if (hitInAddSet(point)->onEditorMouseDragged(event, localToGlobalCoord(Point2I(0, 0))) || !self)
       return;
    if (!mRootControl || !mAddSet)
       return;
@@ -510,13 +549,17 @@ void GuiEditCtrl::resizeSelected(const GuiEvent& event)
    else if (mResizeEdges & EdgeBottom)
       newExtent.y = std::max(q.y - position.y, minExtent.y);
 
+   // Resizing runs the control's and its siblings' callbacks, which may delete either it or the
+   // editor.
+   const CheckedObjectPtr self(this);
    WatchedObjectPtr<GuiControl> watched(control);
    control->resize(snapTowardZero(newPosition, mGridSize), snapTowardZero(newExtent, mGridSize));
-   if (watched.isNull())
+   if (watched.isNull() || !self)
       return;
    if (mAddSet)
       mAddSet->childResized(control);
-   callback("onSelect", watched);
+   if (!watched.isNull() && self)
+      callback("onSelect", watched);
 }
 
 void GuiEditCtrl::moveSelected(const GuiEvent& event, const Point2I& point)
@@ -534,52 +577,72 @@ void GuiEditCtrl::moveSelected(const GuiEvent& event, const Point2I& point)
    const Point2I target = snapTowardZero(point - mLastMousePoint + corner, mGridSize);
    Point2I delta = target - corner;
 
+   // Moving a control runs script (its and its siblings' resize callbacks), which may delete
+   // any control or the editor: each step holds the controls and looks again.
+   const CheckedObjectPtr self(this);
    if (event.modifier & SI_SHIFT)
    {
       // Axis lock: close to where the drag began on one axis, every control keeps its start
       // coordinate on that axis.
-      if (std::abs(event.mousePoint.y - mDragStartPoint.y) <= 9)
+      for (const bool vertical : {true, false})
       {
-         for (U32 i = 0; i < mSelection.size() && i < mDragStartPositions.size(); ++i)
+         const S32 moved = vertical ? event.mousePoint.y - mDragStartPoint.y : event.mousePoint.x - mDragStartPoint.x;
+         if (std::abs(moved) > 9)
+            continue;
+         const std::vector<CheckedObjectPtr> held = heldSelection();
+         const std::vector<Point2I> starts(mDragStartPositions.begin(), mDragStartPositions.end());
+         for (U32 i = 0; i < held.size() && i < starts.size(); ++i)
          {
-            GuiControl* control = mSelection[i];
-            if (!control->isLocked() && control->getPosition().y != mDragStartPositions[i].y)
-               control->resize(Point2I(control->getPosition().x, mDragStartPositions[i].y), control->getExtent());
+            GuiControl* control = static_cast<GuiControl*>(held[i].get());
+            if (!control || control->isLocked())
+               continue;
+            const Point2I p = control->getPosition();
+            if (vertical && p.y != starts[i].y)
+               control->resize(Point2I(p.x, starts[i].y), control->getExtent());
+            else if (!vertical && p.x != starts[i].x)
+               control->resize(Point2I(starts[i].x, p.y), control->getExtent());
+            if (!self)
+               return;
          }
-         delta.y = 0;
-      }
-      if (std::abs(event.mousePoint.x - mDragStartPoint.x) <= 9)
-      {
-         for (U32 i = 0; i < mSelection.size() && i < mDragStartPositions.size(); ++i)
-         {
-            GuiControl* control = mSelection[i];
-            if (!control->isLocked() && control->getPosition().x != mDragStartPositions[i].x)
-               control->resize(Point2I(mDragStartPositions[i].x, control->getPosition().y), control->getExtent());
-         }
-         delta.x = 0;
+         (vertical ? delta.y : delta.x) = 0;
       }
    }
 
-   moveSelectionBy(delta);
+   if (!moveSelectionBy(delta))
+      return;
    if (!mRootControl || !mAddSet || mSelection.empty())
       return;
 
-   // The container under the mouse, looking through the moved controls themselves.
+   // The container under the mouse, looking through the moved controls themselves. Hiding and
+   // showing tell the parents, whose layout may run script too.
+   const std::vector<CheckedObjectPtr> held = heldSelection();
    std::vector<bool> wasVisible;
-   for (GuiControl* control : mSelection)
+   for (const CheckedObjectPtr& entry : held)
    {
-      wasVisible.push_back(control->isVisible());
-      control->setVisible(false);
+      GuiControl* control = static_cast<GuiControl*>(entry.get());
+      wasVisible.push_back(control && control->isVisible());
+      if (control)
+         control->setVisible(false);
+      if (!self)
+         return;
    }
-   GuiControl* over = hitInAddSet(point);
-   for (U32 i = 0; i < mSelection.size() && i < wasVisible.size(); ++i)
-      mSelection[i]->setVisible(wasVisible[i]);
+   GuiControl* over = mRootControl && mAddSet ? hitInAddSet(point) : nullptr;
+   const CheckedObjectPtr overHeld(over);
+   for (U32 i = 0; i < held.size(); ++i)
+   {
+      if (GuiControl* control = static_cast<GuiControl*>(held[i].get()))
+         control->setVisible(wasVisible[i]);
+      if (!self)
+         return;
+   }
+   over = static_cast<GuiControl*>(overHeld.get());
    while (over && !over->getIsContainer())
       over = over->getParent();
    if (over && !mSelection.empty() && over != mSelection[0]->getParent())
    {
       WatchedObjectPtr<GuiControl> container(over);
-      reparentSelection(over);
+      if (!reparentSelection(over))
+         return;
       if (!container.isNull())
          mAddSet = container;
    }
@@ -587,33 +650,47 @@ void GuiEditCtrl::moveSelected(const GuiEvent& event, const Point2I& point)
    mLastMousePoint += delta;
 }
 
-void GuiEditCtrl::moveSelectionBy(const Point2I& delta)
+bool GuiEditCtrl::moveSelectionBy(const Point2I& delta)
 {
-   for (U32 i = 0; i < mSelection.size(); ++i)
+   const CheckedObjectPtr self(this);
+   for (const CheckedObjectPtr& entry : heldSelection())
    {
-      GuiControl* control = mSelection[i];
-      if (!control->isLocked())
+      GuiControl* control = static_cast<GuiControl*>(entry.get());
+      if (control && !control->isLocked())
          control->resize(control->getPosition() + delta, control->getExtent());
+      if (!self)
+         return false;
    }
    if (mSelection.size() == 1)
-      callback("onSelectionMoved", mSelection[0]);
+      return callback("onSelectionMoved", mSelection[0]);
+   return true;
 }
 
-void GuiEditCtrl::reparentSelection(GuiControl* container)
+bool GuiEditCtrl::reparentSelection(GuiControl* container)
 {
-   for (U32 i = 0; i < mSelection.size(); ++i)
+   // Adding wakes a control under an awake container and taking it away puts it to sleep: those
+   // callbacks may delete the container, the control or the editor.
+   const CheckedObjectPtr self(this);
+   const CheckedObjectPtr containerHeld(container);
+   for (const CheckedObjectPtr& entry : heldSelection())
    {
-      GuiControl* control = mSelection[i];
-      if (control->getParent() == container || control->isLocked())
+      GuiControl* control = static_cast<GuiControl*>(entry.get());
+      if (!containerHeld)
+         break;
+      if (!control || control->getParent() == container || control->isLocked())
          continue;
       const Point2I canvasPosition = control->localToGlobalCoord(Point2I(0, 0));
       container->addObject(control);
+      if (!self)
+         return false;
       // The container may hand the child on (a tab book to its page): its new parent's
       // coordinates keep it where it was on the screen.
+      if (!entry)
+         continue;
       if (GuiControl* parent = control->getParent())
          control->storePosition(parent->globalToLocalCoord(canvasPosition));
    }
-   callback("onSelectionParentChange");
+   return callback("onSelectionParentChange");
 }
 
 RectI GuiEditCtrl::rubberBandRect() const
@@ -629,7 +706,9 @@ void GuiEditCtrl::onMouseUp(const GuiEvent& event)
 {
    if (!isActive() || !mRootControl || !mAddSet)
       return;
-   if (hitInAddSet(mLastMousePoint)->onEditorMouseUp(event, localToGlobalCoord(Point2I(0, 0))))
+   // Every callback from here on may delete the editor; it then stops where it is.
+   const CheckedObjectPtr self(this);
+   if (hitInAddSet(mLastMousePoint)->onEditorMouseUp(event, localToGlobalCoord(Point2I(0, 0))) || !self)
       return;
 
    mouseUnlock();
@@ -653,17 +732,19 @@ void GuiEditCtrl::onMouseUp(const GuiEvent& event)
          if (rectContains(band, box.point) && rectContains(band, lowerRight))
          {
             appendSelection(child);
-            callback("onAddSelected", child);
+            if (!callback("onAddSelected", child))
+               return;
          }
       }
    }
 
-   if (mSelection.size() == 1)
-      callback("onSelect", mSelection[0]);
+   if (mSelection.size() == 1 && !callback("onSelect", mSelection[0]))
+      return;
    if (mDragMode == DragMove || mDragMode == DragResize)
    {
       refreshSelectionSet();
-      callback("onPostEdit", &mSelectionSet);
+      if (!callback("onPostEdit", &mSelectionSet))
+         return;
    }
    setFirstResponder();
    mDragMode = DragNone;
@@ -675,9 +756,11 @@ void GuiEditCtrl::onRightMouseDown(const GuiEvent& event)
       return;
    setFirstResponder();
    WatchedObjectPtr<GuiControl> hit(mRootControl->findHitControl(globalToLocalCoord(event.mousePoint), getLayer() - 1));
+   const CheckedObjectPtr self(this);
    if (hit != mAddSet)
    {
-      callback("onClearSelected");
+      if (!callback("onClearSelected"))
+         return;
       emptySelection();
       mAddSet = hit;
    }
@@ -685,6 +768,8 @@ void GuiEditCtrl::onRightMouseDown(const GuiEvent& event)
    {
       mAddSet = hit->getParent();
       setSelection(hit);
+      if (!self)
+         return;
    }
    if (!hit.isNull())
       hit->onEditorRightMouseDown(event, localToGlobalCoord(Point2I(0, 0)));
@@ -700,8 +785,10 @@ bool GuiEditCtrl::onKeyDown(const GuiEvent& event)
       return false;
    if (event.keyCode == KeyCode::KeyBackspace || event.keyCode == KeyCode::KeyDelete)
    {
+      const CheckedObjectPtr self(this);
       trashSelection();
-      callback("onDelete");
+      if (self)
+         callback("onDelete");
       return true;
    }
    return false;
@@ -710,31 +797,44 @@ bool GuiEditCtrl::onKeyDown(const GuiEvent& event)
 void GuiEditCtrl::trashSelection()
 {
    refreshSelectionSet();
-   callback("onTrashSelection", &mSelectionSet);
+   if (!callback("onTrashSelection", &mSelectionSet))
+      return;
    std::vector<WatchedObjectPtr<GuiControl>> trashed(mSelection.begin(), mSelection.end());
    emptySelection();
+   // Leaving an awake parent puts a control to sleep, and its "onSleep" may delete the editor.
+   const CheckedObjectPtr self(this);
    for (const WatchedObjectPtr<GuiControl>& control : trashed)
    {
       // The editor itself or a control holding it would end up owned by its own trash group.
       if (control.isNull() || isChildOfControl(control))
          continue;
       mTrashGroup.addObject(control);
+      if (!self)
+         return;
    }
 }
 
 void GuiEditCtrl::nudgeSelection(Point2I delta)
 {
    refreshSelectionSet();
-   callback("onPreSelectionNudged", &mSelectionSet);
-   for (U32 i = 0; i < mSelection.size(); ++i)
+   if (!callback("onPreSelectionNudged", &mSelectionSet))
+      return;
+   // Resizing runs script that may delete a control or the editor.
+   const CheckedObjectPtr self(this);
+   for (const CheckedObjectPtr& entry : heldSelection())
    {
-      GuiControl* control = mSelection[i];
+      GuiControl* control = static_cast<GuiControl*>(entry.get());
+      if (!control)
+         continue;
       const Point2I position = control->getPosition();
       control->resize(Point2I(nudgeAxis(position.x, delta.x, mGridSize.x), nudgeAxis(position.y, delta.y, mGridSize.y)),
                       control->getExtent());
+      if (!self)
+         return;
    }
    refreshSelectionSet();
-   callback("onPostSelectionNudged", &mSelectionSet);
+   if (!callback("onPostSelectionNudged", &mSelectionSet))
+      return;
    if (mSelection.size() == 1)
       callback("onSelectionMoved", mSelection[0]);
 }
@@ -859,32 +959,47 @@ void GuiEditCtrl::loadSelection(const char* fileName)
    // Without a place for them, what the file makes would be left lying in the root group.
    if (!mAddSet)
       return;
+   // The file is script: it, or an "onAdd" of what it makes, may delete the editor.
+   const CheckedObjectPtr self(this);
    Con::executeFunctionArgs(2, "exec", fileName);
    SimSet* found = nullptr;
    if (!Sim::findObject("guiClipboard", found))
       return;
    WatchedObjectPtr<SimSet> clipboard(found);
-   if (!found->empty())
-   {
-      callback("onClearSelected");
-      emptySelection();
-      std::vector<WatchedObjectPtr<GuiControl>> members;
-      for (SimObject* object : *found)
-         if (GuiControl* control = dynamic_cast<GuiControl*>(object))
-            members.emplace_back(control);
-      for (const WatchedObjectPtr<GuiControl>& control : members)
-      {
-         if (control.isNull() || !mAddSet)
-            continue;
-         mAddSet->addObject(control);
-         appendSelection(control);
-         callback("onAddSelected", control);
-      }
-      refreshSelectionSet();
-      callback("onAddNewCtrlSet", &mSelectionSet);
-   }
+   if (self)
+      adoptClipboard(*found);
+   // The set goes whatever happened to the editor: it was only the file's way to name its controls.
    if (!clipboard.isNull())
       clipboard->deleteObject();
+}
+
+void GuiEditCtrl::adoptClipboard(SimSet& clipboard)
+{
+   if (clipboard.empty() || !callback("onClearSelected"))
+      return;
+   emptySelection();
+   std::vector<WatchedObjectPtr<GuiControl>> members;
+   for (SimObject* object : clipboard)
+      if (GuiControl* control = dynamic_cast<GuiControl*>(object))
+         members.emplace_back(control);
+   const CheckedObjectPtr self(this);
+   for (const WatchedObjectPtr<GuiControl>& control : members)
+   {
+      if (control.isNull() || !mAddSet)
+         continue;
+      // Adding wakes the control under an awake add set, and its "onWake" may delete it or the
+      // editor.
+      mAddSet->addObject(control);
+      if (!self)
+         return;
+      if (control.isNull())
+         continue;
+      appendSelection(control);
+      if (!callback("onAddSelected", control))
+         return;
+   }
+   refreshSelectionSet();
+   callback("onAddNewCtrlSet", &mSelectionSet);
 }
 
 // ---- the cursor ----------------------------------------------------------------------------------

@@ -12,13 +12,17 @@
 //
 // The controls it points at belong to the edited tree and scripts may delete them at any time, so
 // the root and the add set are watched pointers and the selection watches its members: a deleted
-// control simply leaves the editor's state.
+// control simply leaves the editor's state. A callback may delete the editor itself too: every
+// method and mouse step stops quietly at the first callback after which the editor is gone.
 
 #include "gui/core/guiControl.h"
 #include "gui/core/guiEditorHooks.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/simSet.h"
 #include "util/undo.h"
 #include "core/tVector.h"
+
+#include <vector>
 
 class GuiCursor;
 
@@ -144,8 +148,11 @@ private:
    void emptySelection();
    void refreshSelectionSet();
 
-   void callback(const char* name);
-   void callback(const char* name, SimObject* argument);
+   // Any callback may delete the editor (or the controls it names). Both return false when the
+   // editor is gone: the caller then touches nothing of it and stops quietly, as deleting it was
+   // the script's own choice. argument must be alive when called.
+   bool callback(const char* name);
+   bool callback(const char* name, SimObject* argument);
 
    /// A control's rectangle in canvas coordinates.
    static RectI canvasBounds(GuiControl* control);
@@ -157,8 +164,14 @@ private:
 
    void resizeSelected(const GuiEvent& event);
    void moveSelected(const GuiEvent& event, const Point2I& point);
-   void moveSelectionBy(const Point2I& delta);
-   void reparentSelection(GuiControl* container);
+   /// Moving a control may run script: false when that deleted the editor.
+   bool moveSelectionBy(const Point2I& delta);
+   /// False when a callback deleted the editor.
+   bool reparentSelection(GuiControl* container);
+   /// Adds the members of a loaded clipboard set to the add set as the new selection.
+   void adoptClipboard(SimSet& clipboard);
+   /// The selected controls, held so that a script deleting one of them is seen.
+   std::vector<CheckedObjectPtr> heldSelection() const;
    RectI rubberBandRect() const;
 
    void drawHandles(const RectI& box, const ColorI& fill, const ColorI& outline);

@@ -131,6 +131,15 @@ void GuiInspector::inspectTarget(SimObject* obj)
    GuiCanvas* canvas = GuiCanvas::getCanvas();
    if (!canvas)
       return;
+   // The inspector's own groups and rows are deleted and made again while it shows an object:
+   // showing one of them would delete the object being shown halfway through.
+   GuiControl* control = dynamic_cast<GuiControl*>(obj);
+   if (control && control != this && control->isChildOfControl(this))
+   {
+      Con::error("GuiInspector::inspect(): %s (%s) is part of the inspector and cannot be shown in it",
+                 obj->getIdString(), obj->getClassName());
+      return;
+   }
    // Rebuilding the rows may take the keyboard from the box being typed in; give it back after.
    WatchedObjectPtr<GuiControl> responder(canvas->getFirstResponder());
 
@@ -361,8 +370,10 @@ bool GuiInspectorDynamicGroup::buildContent()
       return false;
    }
 
+   // The tool buttons are drawn as text: the engine ships no image files for them, and a missing
+   // icon would be looked for (and complained about) every time the inspector wakes.
    GuiIconButtonCtrl* add = new GuiIconButtonCtrl();
-   add->setBitmap("tools/gui/images/iconAdd");
+   setObjectField(add, "text", "+");
    if (dynamic_cast<GuiControlProfile*>(Sim::findObject("EditorButton")))
       setObjectField(add, "profile", "EditorButton");
    setObjectField(add, "command", format("%d.addDynamicField();", getId()).c_str());
@@ -514,14 +525,17 @@ void GuiInspectorField::setData(const char* text)
    if (!mField || !mTarget)
       return;
    // The hooks run scripts: they may reuse the buffer the text came in, delete this row or the
-   // object itself.
+   // object itself. Once the object was put to sleep for the write it is written and woken again
+   // even when the row went meanwhile, so what the row holds is taken first.
    const std::string value(text ? text : "");
    WatchedObjectPtr<GuiInspectorField> alive(this);
    SimObjectPtr target = mTarget;
+   const InternedString name = mField->fieldName;
+   const InternedString index = mArrayIndex;
    target->inspectPreApply();
    if (!target)
       return;
-   target->setFieldValue(mField->fieldName, mArrayIndex, value.c_str());
+   target->setFieldValue(name, index, value.c_str());
    if (alive)
       showValue(value.c_str());
    if (target)
@@ -696,7 +710,6 @@ bool GuiInspectorDynamicField::buildRenameControl()
                            Point2I(mEditControl->getExtent().x - 20, mEditControl->getExtent().y));
 
    GuiIconButtonCtrl* remove = new GuiIconButtonCtrl();
-   setObjectField(remove, "iconBitmap", "^tools/gui/images/iconDelete");
    setObjectField(remove, "text", "X");
    setObjectField(remove, "command",
             format("%d.%s = \"\";%d.inspectGroup();", S32(mTarget->getId()), name,

@@ -6,6 +6,7 @@
 #include "dgl/dgl.h"
 #include "gui/core/guiPainters.h"
 #include "platform/profiler.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/simManager.h"
 
 #include <cmath>
@@ -48,7 +49,11 @@ void guiZ2DObjectCtrl::registerPersistentFields()
 
 void guiZ2DObjectCtrl::inspectPostApply()
 {
+   // The editor's "onControlInspectPostApply" and the control's "onWake" may delete it.
+   const CheckedObjectPtr self(this);
    Parent::inspectPostApply();
+   if (!self)
+      return;
    // The field was edited as text: take the object it now names.
    setSceneObject(mSceneObjectName);
 }

@@ -1,8 +1,9 @@
 // The GUI editor's surface behind the real main window on a virtual X server, with xdotool's
 // clicks, drags and keys going through the window's event pump and the canvas as a user's would:
 // selecting by click, shift-click and rubber band, a snapped drag, a drop into a stack, a scene
-// window resized by its handle, a tab clicked while editing, Delete and Ctrl+Backspace. What
-// changed is read back from script; waits go through pumpUntil.
+// window resized by its handle, a tab clicked while editing, Delete and Ctrl+Backspace; and the
+// callbacks only input raises deleting the editor halfway through a click, a drag or a key, with
+// the game going on. What changed is read back from script; waits go through pumpUntil.
 //
 // What it costs besides its own process (an X server, a window and xdotool): two processors.
 // ctest: PROCESSORS 2
@@ -10,6 +11,7 @@
 #include "gui/containers/guiTabBookCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/editor/guiEditCtrl.h"
+#include "sim/checkedObjectPtr.h"
 #include "support/mainWindowTest.h"
 #include "support/simTestSupport.h"
 
@@ -183,5 +185,72 @@ TEST_F(EditCtrlWindowTest, RealInputEditsTheScreen)
    EXPECT_EQ(log(), "trash:[EdB3] delete");
    EXPECT_EQ(eval("EdB3.getGroup() == EdEditor.getTrash()"), "1");
    EXPECT_EQ(selection(), "");
+}
+
+TEST_F(EditCtrlWindowTest, CallbacksOfRealInputMayDeleteTheEditor)
+{
+   // Each row arms one callback to delete the editor, then presses, drags or types as a user
+   // would. The editor goes at that callback; the screen stays and the window keeps taking input.
+   struct Row
+   {
+      const char* what;
+      const char* callback;
+      bool shift;
+      Point2I from, to;
+      bool deleteKey;
+      const char* b1Parent;
+   };
+   const Row rows[] = {
+      {"a drag's release raising onSelect", "onSelect", false, {45, 70}, {60, 70}, false, "EdPanel"},
+      {"a drag's release raising onPostEdit", "onPostEdit", false, {45, 70}, {60, 70}, false, "EdPanel"},
+      {"a shift-click raising onRemoveSelected", "onRemoveSelected", true, {45, 70}, {45, 70}, false, "EdPanel"},
+      {"a drop into the stack raising onSelectionParentChange", "onSelectionParentChange", false, {45, 70}, {300, 60},
+       false, "EdStack"},
+      {"the Delete key raising onTrashSelection", "onTrashSelection", false, {45, 70}, {45, 70}, true, "EdPanel"},
+   };
+   runScript("function armed(%this, %name) { if ($T::deleteOn $= %name) %this.delete(); }"
+             "function EdEditor::onSelect(%this, %id) { armed(%this, onSelect); }"
+             "function EdEditor::onPostEdit(%this, %set) { armed(%this, onPostEdit); }"
+             "function EdEditor::onRemoveSelected(%this, %id) { armed(%this, onRemoveSelected); }"
+             "function EdEditor::onSelectionParentChange(%this) { armed(%this, onSelectionParentChange); }"
+             "function EdEditor::onTrashSelection(%this, %set) { armed(%this, onTrashSelection); }");
+   for (const Row& row : rows)
+   {
+      SCOPED_TRACE(row.what);
+      runScript("$T::deleteOn = \"\"; EdPanel.add(EdB1); EdB1.resize(20, 40, 50, 20);"
+                "if (!isObject(EdEditor)) { EdContent.add(new GuiEditCtrl(EdEditor) { profile = EdProfile; extent = \"640 440\"; });"
+                "  EdEditor.setRoot(EdRoot); }");
+      const CheckedObjectPtr held(scriptObject("EdEditor"));
+      const auto gone = [&] { return !held.isAlive(); };
+      const auto locked = [&] { return gone() || static_cast<GuiEditCtrl*>(held.get())->isMouseLocked(); };
+      // A real click selects the button and gives the editor the keyboard.
+      moveTo(row.from.x, row.from.y);
+      run("xdotool mousedown 1");
+      ASSERT_TRUE(pumpUntil(locked));
+      run("xdotool mouseup 1");
+      ASSERT_TRUE(pumpUntil([&] { return !locked(); }));
+      ASSERT_EQ(eval("EdEditor.getSelected().getCount() SPC EdEditor.getSelected().getObject(0).getName()"), "1 EdB1");
+
+      runScript(std::string("$T::deleteOn = ") + row.callback + ";");
+      if (row.deleteKey)
+         run("xdotool key Delete");
+      else
+      {
+         if (row.shift)
+            run("xdotool keydown shift");
+         run("xdotool mousedown 1");
+         ASSERT_TRUE(pumpUntil(locked));
+         moveTo(row.to.x, row.to.y);
+         run("xdotool mouseup 1");
+         if (row.shift)
+            run("xdotool keyup shift");
+      }
+      ASSERT_TRUE(pumpUntil(gone)) << "the editor outlived " << row.callback;
+      EXPECT_EQ(eval("isObject(EdEditor)"), "0");
+      EXPECT_EQ(eval("EdB1.getGroup().getName()"), row.b1Parent);
+      // The game goes on: the window still takes the pointer and the script still runs.
+      moveTo(600, 300);
+      EXPECT_EQ(eval("isObject(EdRoot) && isObject(EdContent)"), "1");
+   }
 }
 } // namespace

@@ -17,6 +17,7 @@
 #include "gui/editor/guiInspector.h"
 #include "gui/editor/guiInspectorTypes.h"
 #include "guiControls/guiControlsFixture.h"
+#include "support/consoleTestSupport.h"
 
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
@@ -393,6 +394,32 @@ TEST_F(InspectorTest, DynamicFieldsAreAddedRenamedAndDeleted)
    runScript(std::string("eval(") + deleteButton->getIdString() + ".command);");
    EXPECT_EQ(runScript("return T1.colour;"), "");
    EXPECT_EQ(rowNames("Dynamic Fields"), (std::vector<std::string>{"dynamicField"}));
+}
+
+TEST_F(InspectorTest, TheAddAndDeleteButtonsAreDrawnAsTextWithoutLookingForImages)
+{
+   // The inspector is awake in the canvas, so its buttons wake and would load any icon they name.
+   runScript("new ScriptObject(T1) { dynamicField = \"x\"; };");
+   ConsoleCapture console;
+   runScript("T0.inspect(T1);");
+   GuiInspectorDynamicGroup* dynamic = dynamicGroup();
+   ASSERT_NE(dynamic, nullptr);
+   runScript(std::string(dynamic->getIdString()) + ".addDynamicField();");
+   for (const std::string& line : console.texts())
+      EXPECT_EQ(line.find("Could not locate texture"), std::string::npos) << line;
+
+   GuiButtonBaseCtrl* add = dynamic_cast<GuiButtonBaseCtrl*>(scriptObject("zAddButton"));
+   ASSERT_NE(add, nullptr);
+   EXPECT_TRUE(add->isAwake());
+   EXPECT_STREQ(add->getText(), "+");
+   const std::string id = runScript("return T1.getId();");
+   GuiControl* renameBox = control("IE_GuiTextEditCtrl_" + id + "_dynamicField_Rename");
+   ASSERT_NE(renameBox, nullptr);
+   std::vector<std::string> deleteButtons;
+   for (SimObject* child : *renameBox->getParent())
+      if (GuiButtonBaseCtrl* button = dynamic_cast<GuiButtonBaseCtrl*>(child))
+         deleteButtons.push_back(button->getText());
+   EXPECT_EQ(deleteButtons, std::vector<std::string>{"X"});
 }
 
 TEST_F(InspectorTest, ARefusedRenameChangesNothingAndLeavesTheCommandsHarmless)
