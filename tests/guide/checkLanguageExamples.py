@@ -13,9 +13,8 @@ Examples run without a display, so that none opens a window, except a ```cs wind
 one keeps DISPLAY (the check then runs under a virtual display) and fails without one; the
 display's own report (from "Video Init:" to "Max Texture Size reported as: N", and from "Shutting
 down the OpenGL display device..." to the end) is left out of what it printed, as it names the
-machine's driver. With
---files, every example's folder starts with a copy of DIR's files (pictures, sounds, archives
-that a page cannot hold as text).
+machine's driver. With --files, every example's folder starts with a copy of DIR's files
+(pictures, sounds, archives that a page cannot hold as text).
 """
 import argparse
 import concurrent.futures
@@ -118,6 +117,7 @@ def run(zemora, script, files, window, shared, root):
 
 
 def withoutDisplayReport(out):
+    """What a window example printed, without the lines the display's start and end print."""
     kept = []
     inReport = False
     for line in out.split("\n"):

@@ -48,6 +48,16 @@ CASES = [
 ]
 
 
+# What a window example printed, and what is compared: the display's report goes, the game's own
+# lines around it stay.
+REPORT_CASES = [
+    ("before\nVideo Init:\n   Voodoo 2 display device not detected.\nMax Texture Size reported as: 16384\nafter\n"
+     "Shutting down the OpenGL display device...\nReleasing the device context...\n", "before\nafter\n"),
+    ("no window opened\n", "no window opened\n"),
+    ("Video Init:\nnever ends\n", ""),
+]
+
+
 def run(zemora, folder, i, page, options):
     path = os.path.join(folder, f"page{i}.md")
     with open(path, "w", encoding="utf-8") as f:
@@ -80,7 +90,14 @@ def main():
                     # Reported without the word the checker fails with, so ctest's match stays ours.
                     print(f"FAILED: {what}: the checker {'passed' if passed else 'failed'} it:\n"
                           + out.replace("FAILED", "failed"))
-    print(f"{len(CASES) - failures} of {len(CASES)} checker cases hold")
+    sys.path.insert(0, os.path.dirname(CHECKER))
+    from checkLanguageExamples import withoutDisplayReport
+    for printed, compared in REPORT_CASES:
+        if withoutDisplayReport(printed) != compared:
+            failures += 1
+            print(f"FAILED: the display's report taken out of {printed!r} leaves "
+                  f"{withoutDisplayReport(printed)!r}, not {compared!r}")
+    print(f"{len(CASES) + len(REPORT_CASES) - failures} of {len(CASES) + len(REPORT_CASES)} checker cases hold")
     return 1 if failures else 0
 
 
