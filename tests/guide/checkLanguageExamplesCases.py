@@ -13,7 +13,7 @@ import tempfile
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "checkLanguageExamples.py")
 FENCE = "```"
 
-# (what, page, passes)
+# (what, page, passes[, the checker's options]); "FILES" stands for a folder holding "note.txt".
 CASES = [
     ("a right answer passes",
      f"{FENCE}cs\necho(1 + 2);\n{FENCE}\nprints:\n{FENCE}text\n3\n{FENCE}\n", True),
@@ -36,14 +36,39 @@ CASES = [
     ("an example that schedules its own end runs to it",
      f"{FENCE}cs\nfunction done() {{ echo(\"later\"); quit(); }}\nschedule(20, 0, done);\necho(\"now\");\n{FENCE}\n"
      f"prints:\n{FENCE}text\nnow\nlater\n{FENCE}\n", True),
+    ("a window example fails where there is no display",
+     f"{FENCE}cs window\necho(1);\n{FENCE}\nprints:\n{FENCE}text\n1\n{FENCE}\n", False),
+    ("an unknown word after the fence fails",
+     f"{FENCE}cs windows\necho(1);\n{FENCE}\nprints:\n{FENCE}text\n1\n{FENCE}\n", False),
+    ("the shared files lie beside every example",
+     f"{FENCE}cs\necho(isFile(\"note.txt\"));\n{FENCE}\nprints:\n{FENCE}text\n1\n{FENCE}\n"
+     f"{FENCE}cs\necho(isFile(\"note.txt\"));\n{FENCE}\nprints:\n{FENCE}text\n1\n{FENCE}\n", True, ["--files", "FILES"]),
+    ("without the shared files there are none",
+     f"{FENCE}cs\necho(isFile(\"note.txt\"));\n{FENCE}\nprints:\n{FENCE}text\n0\n{FENCE}\n", True),
 ]
 
 
-def run(zemora, folder, i, page):
+# What a window example printed, and what is compared: the display's report goes, the game's own
+# lines around it stay.
+REPORT_CASES = [
+    ("before\nVideo Init:\n   Voodoo 2 display device not detected.\nMax Texture Size reported as: 16384\nafter\n"
+     "Shutting down the OpenGL display device...\nReleasing the device context...\n", "before\nafter\n"),
+    ("no window opened\n", "no window opened\n"),
+    ("Video Init:\nnever ends\n", ""),
+]
+
+
+def run(zemora, folder, i, page, options):
     path = os.path.join(folder, f"page{i}.md")
     with open(path, "w", encoding="utf-8") as f:
         f.write(page)
-    done = subprocess.run([sys.executable, CHECKER, zemora, path], capture_output=True, timeout=120)
+    files = os.path.join(folder, "files")
+    options = [files if option == "FILES" else option for option in options]
+    # Without a display, whatever the environment holds: window examples must then fail.
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    done = subprocess.run([sys.executable, CHECKER, *options, zemora, path], env=env, capture_output=True,
+                          timeout=120)
     out = done.stdout.decode("utf-8", "replace")
     return done.returncode == 0 and "FAILED" not in out, out
 
@@ -52,16 +77,27 @@ def main():
     zemora = sys.argv[1]
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
+        os.mkdir(os.path.join(folder, "files"))
+        with open(os.path.join(folder, "files", "note.txt"), "w", encoding="utf-8") as f:
+            f.write("a file every example finds\n")
         with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
-            results = [pool.submit(run, zemora, folder, i, page) for i, (_, page, _) in enumerate(CASES)]
-            for (what, _, passes), result in zip(CASES, results):
+            results = [pool.submit(run, zemora, folder, i, case[1], case[3] if len(case) > 3 else [])
+                       for i, case in enumerate(CASES)]
+            for (what, _, passes, *_), result in zip(CASES, results):
                 passed, out = result.result()
                 if passed != passes:
                     failures += 1
                     # Reported without the word the checker fails with, so ctest's match stays ours.
                     print(f"FAILED: {what}: the checker {'passed' if passed else 'failed'} it:\n"
                           + out.replace("FAILED", "failed"))
-    print(f"{len(CASES) - failures} of {len(CASES)} checker cases hold")
+    sys.path.insert(0, os.path.dirname(CHECKER))
+    from checkLanguageExamples import withoutDisplayReport
+    for printed, compared in REPORT_CASES:
+        if withoutDisplayReport(printed) != compared:
+            failures += 1
+            print(f"FAILED: the display's report taken out of {printed!r} leaves "
+                  f"{withoutDisplayReport(printed)!r}, not {compared!r}")
+    print(f"{len(CASES) + len(REPORT_CASES) - failures} of {len(CASES) + len(REPORT_CASES)} checker cases hold")
     return 1 if failures else 0
 
 
