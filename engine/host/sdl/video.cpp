@@ -324,6 +324,23 @@ void Host::warpMouse(Window* window, int32_t x, int32_t y)
       SDL_WarpMouseInWindow(window->window, x, y);
 }
 
+bool Host::getPointerInWindow(Window* window, int32_t& x, int32_t& y)
+{
+   x = y = 0;
+   if (!window)
+      return false;
+   // The system's own pointer, not SDL's record of the last motion: that record is relative to
+   // where the window was when the pointer last moved, and a window manager may have placed the
+   // window since.
+   int globalX = 0, globalY = 0, left = 0, top = 0, width = 0, height = 0;
+   SDL_GetGlobalMouseState(&globalX, &globalY);
+   SDL_GetWindowPosition(window->window, &left, &top);
+   SDL_GetWindowSize(window->window, &width, &height);
+   x = globalX - left;
+   y = globalY - top;
+   return x >= 0 && y >= 0 && x < width && y < height;
+}
+
 bool Host::isMouseConfined(Window* window)
 {
    return window && ((SDL_GetWindowFlags(window->window) & SDL_WINDOW_MOUSE_GRABBED) != 0 ||
