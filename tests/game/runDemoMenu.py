@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Moves the focus through the demo's menu with the Tab key and checks that it is shown.
+"""Moves the focus through the demo's menu with the Tab key, and types into the demo's console.
 
 usage: runDemoMenu.py ZEMORA DEMO_DIR   (with DISPLAY set: ctest runs it through withXvfb.sh)
 
@@ -7,7 +7,8 @@ The demo is copied to a folder of its own and started through a second entry scr
 "main.cs" as it stands and, each time another menu button has the keyboard, draws a frame and
 takes a screenshot. Through xdotool, as a player would: Tab gives the first button the focus, Tab
 again the second, Shift+Tab the first again. In each screenshot the focused button, and only it,
-is filled with the focus colour. Each failure prints "FAILED:".
+is filled with the focus colour. Then the console key opens the console, and a line typed into it
+runs on Return. Each failure prints "FAILED:".
 """
 import os
 import shutil
@@ -95,13 +96,18 @@ def main():
                         failures.append(f"the screenshot {shot} was not written")
                     else:
                         failures += shotFailures(path, focused)
+                played.key("grave")
+                played.type('echo("demo console: " @ 6 * 7);')
+                played.key("Return")
+                if not played.waitForLine("demo console: 42"):
+                    failures.append("a line typed into the demo's console did not run")
         finally:
             played.stop(0)
             sys.stdout.write(played.output() + "\n")
     for failure in failures:
         print(f"FAILED: {failure}")
     if not failures:
-        print("PASSED: the demo's menu shows the focus")
+        print("PASSED: the demo's menu shows the focus and its console takes typing")
     return 1 if failures else 0
 
 
