@@ -9,7 +9,7 @@ bash "$root/scripts/install-deps.sh"
 # script makes the other configure the tree again or compile anything anew.
 buildOptions=(-DZEMORA_TEST_PROGRAMS=heap -DZEMORA_UNITY=ON)
 if [ ! -f "$root/build/build.ninja" ]; then
-  echo "play.sh: building the engine; a first build takes a few minutes on eight cores, up to half an hour on two"
+  echo "play.sh: building the engine, some 70 steps: a first build takes two to three minutes on two cores"
   options=("${buildOptions[@]}")
 else
   options=() # configured already (by this script or by scripts/test.sh): leave its settings
