@@ -1,11 +1,11 @@
 // Paddle: the arrow keys slide a paddle along the bottom of the window; a ball bounces off the
-// walls, the paddle and three stars that drift across the top. The paddle scores a point, a star
+// walls, the paddle and three gems that drift across the top. The paddle scores a point, a gem
 // five; a ball that falls past the paddle costs the score. Escape ends the game.
 // The pictures and the sound are made by makeAssets.py.
 
 $pref::Video::allowOpenGL = true;
 function resetCanvas() {}
-createCanvas("Paddle", 640, 480);
+createCanvas("Paddle");
 
 // Sound is welcome but not needed: without a device alxPlay answers 0 and the game stays silent.
 OpenALInitDriver();
@@ -25,11 +25,11 @@ PaddleView.setSceneGraph(new z2dSceneGraph(PaddleScene));
 
 datablock z2dImageMapDatablock(BallImage) { imageName = "ball"; imageMode = FULL; };
 datablock z2dImageMapDatablock(PaddleImage) { imageName = "paddle"; imageMode = FULL; };
-datablock z2dImageMapDatablock(StarImage) { imageName = "star"; imageMode = FULL; };
+datablock z2dImageMapDatablock(GemImage) { imageName = "gem"; imageMode = FULL; };
 
-// Graph groups: what collides with what. The ball looks for the paddle and the stars.
+// Graph groups: what collides with what. The ball looks for the paddle and the gems.
 $Paddle::paddleGroup = 1;
-$Paddle::starGroup = 2;
+$Paddle::gemGroup = 2;
 $Paddle::speed = 60;
 
 // The paddle: the keys set its velocity; its world limit clamps it inside the window.
@@ -39,15 +39,15 @@ new z2dStaticSprite(PlayerPaddle) { scenegraph = PaddleScene; imageMap = PaddleI
 
 // The ball bounces off the window's edges; "onWorldLimit" tells which edge it reached.
 new z2dStaticSprite(Ball) { scenegraph = PaddleScene; imageMap = BallImage; size = "3 3";
-   collisionActiveSend = true; collisionGroups = (1 << $Paddle::paddleGroup) | (1 << $Paddle::starGroup);
+   collisionActiveSend = true; collisionGroups = (1 << $Paddle::paddleGroup) | (1 << $Paddle::gemGroup);
    collisionResponseMode = BOUNCE; collisionCallback = true;
    worldLimitMode = BOUNCE; worldLimitMin = "-50 -37.5"; worldLimitMax = "50 37.5"; worldLimitCallback = true; };
 
-// Stars drift from side to side, bouncing off the edges; the ball bounces off them.
+// Gems drift from side to side, bouncing off the edges; the ball bounces off them.
 for (%i = 0; %i < 3; %i++)
-   new z2dStaticSprite() { class = "Star"; scenegraph = PaddleScene; imageMap = StarImage; size = "5 5";
+   new z2dStaticSprite() { class = "Gem"; scenegraph = PaddleScene; imageMap = GemImage; size = "5 5";
       position = (%i * 30 - 30) SPC (-22 + %i * 6); linearVelocity = (%i % 2 ? -12 : 12) SPC 0;
-      graphGroup = $Paddle::starGroup; collisionActiveReceive = true; collisionPhysicsReceive = false;
+      graphGroup = $Paddle::gemGroup; collisionActiveReceive = true; collisionPhysicsReceive = false;
       worldLimitMode = BOUNCE; worldLimitMin = "-50 -37.5"; worldLimitMax = "50 37.5"; };
 
 function Paddle::newBall()
@@ -62,7 +62,7 @@ function Paddle::addScore(%points)
    ScoreText.setText("Score: " @ $Paddle::score);
 }
 
-// The ball met the paddle or a star. Off the paddle it flies back up, more to the side the
+// The ball met the paddle or a gem. Off the paddle it flies back up, more to the side the
 // farther from the paddle's middle it hit.
 function Ball::onCollision(%this, %other, %mine, %theirs, %time, %normal)
 {

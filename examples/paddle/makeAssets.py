@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Makes the paddle game's pictures and its sound: python3 makeAssets.py (in this folder).
+"""Makes the paddle game's pictures and its sound beside this script: python3 makeAssets.py.
 
 The pictures are 8-bit RGBA PNGs drawn here pixel by pixel; the sound is a short 16-bit mono WAV
-made with sox (a package the engine's tests install).
+made with sox (a package the engine's tests install), without dither so that each run makes the
+same bytes.
 """
 import math
+import os
 import struct
 import subprocess
 import zlib
@@ -43,8 +45,9 @@ def bar(colour, width, height):
     return pixel
 
 
+os.chdir(os.path.dirname(os.path.abspath(__file__)))
 writePng("ball", 32, 32, disc((250, 200, 60), 32))
 writePng("paddle", 128, 24, bar((70, 150, 240), 128, 24))
-writePng("star", 32, 32, disc((90, 220, 120), 32))
-subprocess.run(["sox", "-n", "-r", "22050", "-b", "16", "-c", "1", "bounce.wav",
+writePng("gem", 32, 32, disc((90, 220, 120), 32))
+subprocess.run(["sox", "-D", "-n", "-r", "22050", "-b", "16", "-c", "1", "bounce.wav",
                 "synth", "0.09", "sine", "660-990", "fade", "0", "0.09", "0.06", "vol", "0.6"], check=True)
