@@ -4,6 +4,7 @@
 #include "host/messageBox.h"
 
 #include "host/sdl/sdlFunctions.h"
+#include "host/sdl/x11Pointer.h"
 
 namespace
 {
@@ -331,13 +332,17 @@ bool Host::getPointerInWindow(Window* window, int32_t& x, int32_t& y)
       return false;
    // The system's own pointer, not SDL's record of the last motion: that record is relative to
    // where the window was when the pointer last moved, and a window manager may have placed the
-   // window since.
-   int globalX = 0, globalY = 0, left = 0, top = 0, width = 0, height = 0;
-   SDL_GetGlobalMouseState(&globalX, &globalY);
-   SDL_GetWindowPosition(window->window, &left, &top);
+   // window since. Elsewhere than on X, the pointer's place on the desktop less the window's.
+   int width = 0, height = 0;
+   if (!Sdl::queryX11Pointer(window->window, x, y))
+   {
+      int globalX = 0, globalY = 0, left = 0, top = 0;
+      SDL_GetGlobalMouseState(&globalX, &globalY);
+      SDL_GetWindowPosition(window->window, &left, &top);
+      x = globalX - left;
+      y = globalY - top;
+   }
    SDL_GetWindowSize(window->window, &width, &height);
-   x = globalX - left;
-   y = globalY - top;
    return x >= 0 && y >= 0 && x < width && y < height;
 }
 
