@@ -234,7 +234,8 @@ TEST(GuiCursorScreenTest, TheCursorStartsWhereThePointerIsAndStaysThereWhenTheWi
    XTools::PointerPutBack pointerPutBack;
    if (XTools::output("command -v xdotool").empty())
       ZEMORA_MISSING_TOOL("xdotool is not installed");
-   const S32 pointerX = 700, pointerY = 600;
+   // Over the window where it is first made (the screen's corner) and where it is then placed.
+   const S32 pointerX = 400, pointerY = 300;
    XTools::output("xdotool mousemove " + std::to_string(pointerX) + " " + std::to_string(pointerY));
    TempDirectory game;
    const std::string log = game / "out.log";
