@@ -46,7 +46,6 @@ extern "C" DECLSPEC SDL_bool SDLCALL SDL_GetWindowWMInfo(SDL_Window* window, SDL
    X(SDL_GetDisplayMode) \
    X(SDL_GetDisplayUsableBounds) \
    X(SDL_GetError) \
-   X(SDL_GetGlobalMouseState) \
    X(SDL_GetKeyFromScancode) \
    X(SDL_GetModState) \
    X(SDL_GetMouseFocus) \
@@ -226,7 +225,6 @@ namespace Host::Sdl
 #define SDL_StopTextInput (Host::Sdl::gFunctions.SDL_StopTextInput)
 #define SDL_WaitEventTimeout (Host::Sdl::gFunctions.SDL_WaitEventTimeout)
 #define SDL_WarpMouseInWindow (Host::Sdl::gFunctions.SDL_WarpMouseInWindow)
-#define SDL_GetGlobalMouseState (Host::Sdl::gFunctions.SDL_GetGlobalMouseState)
 #define SDL_free (Host::Sdl::gFunctions.SDL_free)
 #define SDL_WasInit Host::Sdl::wasInit
 #define SDL_InitSubSystem Host::Sdl::initSubSystem

@@ -328,20 +328,12 @@ void Host::warpMouse(Window* window, int32_t x, int32_t y)
 bool Host::getPointerInWindow(Window* window, int32_t& x, int32_t& y)
 {
    x = y = 0;
-   if (!window)
-      return false;
-   // The system's own pointer, not SDL's record of the last motion: that record is relative to
+   // The X server's own pointer, not SDL's record of the last motion: that record is relative to
    // where the window was when the pointer last moved, and a window manager may have placed the
-   // window since. Elsewhere than on X, the pointer's place on the desktop less the window's.
+   // window since. Other window systems tell a program nothing better than that record.
    int width = 0, height = 0;
-   if (!Sdl::queryX11Pointer(window->window, x, y))
-   {
-      int globalX = 0, globalY = 0, left = 0, top = 0;
-      SDL_GetGlobalMouseState(&globalX, &globalY);
-      SDL_GetWindowPosition(window->window, &left, &top);
-      x = globalX - left;
-      y = globalY - top;
-   }
+   if (!window || !Sdl::queryX11Pointer(window->window, x, y))
+      return false;
    SDL_GetWindowSize(window->window, &width, &height);
    return x >= 0 && y >= 0 && x < width && y < height;
 }
