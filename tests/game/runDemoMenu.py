@@ -18,7 +18,7 @@ import tempfile
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "guide"))
-from playedGame import PlayedGame  # noqa: E402
+from playedGame import PlayedGame, report  # noqa: E402
 from runHello import readPng  # noqa: E402
 
 CHECK_SCRIPT = r"""
@@ -104,11 +104,7 @@ def main():
         finally:
             played.stop(0)
             sys.stdout.write(played.output() + "\n")
-    for failure in failures:
-        print(f"FAILED: {failure}")
-    if not failures:
-        print("PASSED: the demo's menu shows the focus and its console takes typing")
-    return 1 if failures else 0
+    return report(failures, "the demo's menu shows the focus and its console takes typing")
 
 
 if __name__ == "__main__":

@@ -96,6 +96,29 @@ std::string rgbAt(const GBitmap& bitmap, S32 x, S32 y)
       return "";
    return std::to_string(c.red) + " " + std::to_string(c.green) + " " + std::to_string(c.blue);
 }
+/// The engine run in the background on the game in a folder: its output goes to a log and its
+/// exit status to a file, which the test reads as it goes.
+class BackgroundGame
+{
+public:
+   explicit BackgroundGame(TempDirectory& game) : mLog(game / "out.log"), mExitFile(game / "exit")
+   {
+      const std::string start = "ZEMORA_AUTO_ANSWER=1 ALSOFT_DRIVERS=null XDG_DATA_HOME=" + shellQuoted(game / "home") +
+                                " timeout 180 " + shellQuoted(ZEMORA_EXECUTABLE) + " -project " +
+                                shellQuoted(game.path().string()) + " > " + shellQuoted(mLog) + " 2>&1; echo $? > " +
+                                shellQuoted(mExitFile);
+      mStarted = runCommand("sh -c " + shellQuoted(start) + " > /dev/null 2>&1 &") == 0;
+   }
+   bool started() const { return mStarted; }
+   std::string printed() const { return TempDirectory::readFile(mLog); }
+   bool ended() const { return !exitStatus().empty(); }
+   std::string exitStatus() const { return TempDirectory::readFile(mExitFile); }
+
+private:
+   std::string mLog;
+   std::string mExitFile;
+   bool mStarted = false;
+};
 } // namespace
 
 TEST(GuiCursorScreenTest, TheRedSquareFollowsAPointerMovedByAnotherProgram)
@@ -107,20 +130,14 @@ TEST(GuiCursorScreenTest, TheRedSquareFollowsAPointerMovedByAnotherProgram)
       ZEMORA_MISSING_TOOL("xdotool is not installed");
    TempDirectory game;
    const std::string shot = game / "screen.png";
-   const std::string log = game / "out.log";
-   const std::string exitFile = game / "exit";
    const S32 targetX = 200, targetY = 150;
    game.writeFile("main.cs", "$shotFile = \"" + shot + "\";\n$target = \"" + std::to_string(targetX) + " " +
                                 std::to_string(targetY) + "\";\n" + kGame);
 
-   // The game runs in the background; its output goes to the log and its exit status to a file.
-   const std::string start = "ZEMORA_AUTO_ANSWER=1 ALSOFT_DRIVERS=null XDG_DATA_HOME=" + shellQuoted(game / "home") +
-                             " timeout 180 " + shellQuoted(ZEMORA_EXECUTABLE) + " -project " +
-                             shellQuoted(game.path().string()) + " > " + shellQuoted(log) + " 2>&1; echo $? > " +
-                             shellQuoted(exitFile);
-   ASSERT_EQ(runCommand("sh -c " + shellQuoted(start) + " > /dev/null 2>&1 &"), 0);
-   auto printed = [&] { return TempDirectory::readFile(log); };
-   auto ended = [&] { return !TempDirectory::readFile(exitFile).empty(); };
+   BackgroundGame run(game);
+   ASSERT_TRUE(run.started());
+   auto printed = [&] { return run.printed(); };
+   auto ended = [&] { return run.ended(); };
 
    ASSERT_TRUE(XTools::waitFor([&] { return printed().find("READY AT") != std::string::npos || ended(); }, {}, 90000))
       << printed();
@@ -144,7 +161,7 @@ TEST(GuiCursorScreenTest, TheRedSquareFollowsAPointerMovedByAnotherProgram)
    }
    ASSERT_TRUE(XTools::waitFor(ended, {}, 90000)) << printed();
    ASSERT_NE(printed().find("SHOT"), std::string::npos) << printed();
-   EXPECT_EQ(TempDirectory::readFile(exitFile), "0\n") << printed();
+   EXPECT_EQ(run.exitStatus(), "0\n") << printed();
 
    GBitmap bitmap;
    ASSERT_TRUE(readImageFile(bitmap, shot));
@@ -238,16 +255,11 @@ TEST(GuiCursorScreenTest, TheCursorStartsWhereThePointerIsAndStaysThereWhenTheWi
    const S32 pointerX = 400, pointerY = 300;
    XTools::output("xdotool mousemove " + std::to_string(pointerX) + " " + std::to_string(pointerY));
    TempDirectory game;
-   const std::string log = game / "out.log";
-   const std::string exitFile = game / "exit";
    game.writeFile("main.cs", kReportingGame);
-   const std::string start = "ZEMORA_AUTO_ANSWER=1 ALSOFT_DRIVERS=null XDG_DATA_HOME=" + shellQuoted(game / "home") +
-                             " timeout 180 " + shellQuoted(ZEMORA_EXECUTABLE) + " -project " +
-                             shellQuoted(game.path().string()) + " > " + shellQuoted(log) + " 2>&1; echo $? > " +
-                             shellQuoted(exitFile);
-   ASSERT_EQ(runCommand("sh -c " + shellQuoted(start) + " > /dev/null 2>&1 &"), 0);
-   auto printed = [&] { return TempDirectory::readFile(log); };
-   auto ended = [&] { return !TempDirectory::readFile(exitFile).empty(); };
+   BackgroundGame run(game);
+   ASSERT_TRUE(run.started());
+   auto printed = [&] { return run.printed(); };
+   auto ended = [&] { return run.ended(); };
 
    const std::string id = XTools::waitForViewableWindow(kTitle);
    if (id.empty() && printed().find("NO CANVAS") != std::string::npos)
@@ -277,5 +289,5 @@ TEST(GuiCursorScreenTest, TheCursorStartsWhereThePointerIsAndStaysThereWhenTheWi
 
    XTools::output("xdotool mousemove --window " + id + " 5 5");
    ASSERT_TRUE(XTools::waitFor(ended, {}, 90000)) << printed();
-   EXPECT_EQ(TempDirectory::readFile(exitFile), "0\n") << printed();
+   EXPECT_EQ(run.exitStatus(), "0\n") << printed();
 }

@@ -16,7 +16,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from playedGame import PlayedGame  # noqa: E402
+from playedGame import PlayedGame, report  # noqa: E402
 from runHello import readmeBlock  # noqa: E402
 
 CHECK_SCRIPT = r"""
@@ -131,11 +131,7 @@ def main():
         env = dict(os.environ, ZEMORA_AUTO_ANSWER="1", ALSOFT_DRIVERS="null",
                    XDG_DATA_HOME=os.path.join(folder, "userdata"))
         failures = play(game, zemora, env)
-    for failure in failures:
-        print(f"FAILED: {failure}")
-    if not failures:
-        print("PASSED: the readme's console takes typed keys")
-    return 1 if failures else 0
+    return report(failures, "the readme's console takes typed keys")
 
 
 if __name__ == "__main__":

@@ -19,7 +19,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from playedGame import PlayedGame  # noqa: E402
+from playedGame import PlayedGame, report  # noqa: E402
 from waitUntil import waitUntil  # noqa: E402
 
 CHECK_SCRIPT = r"""
@@ -130,11 +130,7 @@ def main():
         env = dict(os.environ, ZEMORA_AUTO_ANSWER="1", ALSOFT_DRIVERS="null",
                    XDG_DATA_HOME=os.path.join(folder, "userdata"))
         failures += play(game, zemora, env)
-    for failure in failures:
-        print(f"FAILED: {failure}")
-    if not failures:
-        print("PASSED: the paddle game plays")
-    return 1 if failures else 0
+    return report(failures, "the paddle game plays")
 
 
 if __name__ == "__main__":

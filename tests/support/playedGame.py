@@ -80,3 +80,12 @@ class PlayedGame:
         self.process.wait()
         self._reader.join(10)
         return None
+
+
+def report(failures, passed):
+    """Prints each failure as "FAILED: ..." (what ctest looks for), or the passed line; the exit code."""
+    for failure in failures:
+        print(f"FAILED: {failure}")
+    if not failures:
+        print(f"PASSED: {passed}")
+    return 1 if failures else 0
