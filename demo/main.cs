@@ -61,11 +61,34 @@ function Demo::showTitle()
       Level::close();
    Demo::pace($Demo::menuInterval);
    Canvas.setContent(TitleScreen);
+   Demo::markFocus();
    if (!$Demo::introPlayed)
    {
       $Demo::introPlayed = true;
       Demo::playIntro();
    }
+}
+
+// The menu's focus mark: the button that has the keyboard wears the focus profile. A control
+// tells no script when it gains the focus, so the menu looks every few frames while it is shown.
+$Demo::menuButtons = "DemoPlayButton DemoOptionsButton DemoVideoButton DemoQuitButton";
+
+function Demo::markFocus()
+{
+   cancel($Demo::focusWatch);
+   if (!TitleScreen.isAwake())
+      return;
+   for (%i = 0; %i < getWordCount($Demo::menuButtons); %i++)
+   {
+      %button = getWord($Demo::menuButtons, %i);
+      %focused = %button.isFirstResponder();
+      if (%focused !$= %button.focusMarked)
+      {
+         %button.focusMarked = %focused;
+         %button.setProfile(%focused ? GuiButtonFocusProfile : GuiButtonProfile);
+      }
+   }
+   $Demo::focusWatch = schedule(50, 0, "Demo::markFocus");
 }
 
 function Demo::playIntro()

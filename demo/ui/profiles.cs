@@ -58,6 +58,14 @@ new GuiControlProfile(GuiButtonProfile : GuiDefaultProfile)
    soundButtonDown = "DemoClick";
 };
 
+// The menu button that has the keyboard (Tab and Shift+Tab move it, Return presses it): a deeper
+// fill in a blue frame (main.cs puts it on).
+new GuiControlProfile(GuiButtonFocusProfile : GuiButtonProfile)
+{
+   fillColor = "170 195 235 255";
+   borderColor = "30 90 200 255";
+};
+
 // Check boxes and radio buttons draw their box from a row of four pictures (off, on, off pressed,
 // on pressed) parted by the colour of the top-left pixel.
 new GuiControlProfile(GuiCheckBoxProfile : GuiDefaultProfile)

@@ -77,4 +77,7 @@ namespace Host
    void setMouseConfined(Window* window, bool confined);
    bool isMouseConfined(Window* window);
    void warpMouse(Window* window, int32_t x, int32_t y);
+   /// Where the system's pointer is, in the window's client coordinates; false when it lies
+   /// outside the window's client area, or when the window system cannot say (only X can).
+   bool getPointerInWindow(Window* window, int32_t& x, int32_t& y);
 }

@@ -115,6 +115,9 @@ namespace
          WindowHooks::renderCanvasNow();
    }
 
+   // Set when the window opened or moved: the next motions may be measured from its old place.
+   bool gPointerUnsettled = false;
+
    void onMouseMotion(const Host::Event& event)
    {
       if (WindowHooks::drawsSoftCursor())
@@ -124,9 +127,36 @@ namespace
       MouseMoveEvent move;
       move.xPos = event.x;
       move.yPos = event.y;
+      // A motion the system made when the pointer entered the window may be measured from where
+      // the window was before it was placed: until a motion agrees with the pointer, the pointer's
+      // own place is taken.
+      S32 x, y;
+      if (gPointerUnsettled && Host::getPointerInWindow(winState.window, x, y))
+      {
+         gPointerUnsettled = x != event.x || y != event.y;
+         move.xPos = x;
+         move.yPos = y;
+      }
       move.modifier = U8(winState.modifierState);
       if (Game)
          Game->postEvent(move);
+   }
+
+   // The cursor follows motion events, and the system sends one only when the pointer moves. A
+   // window that opens or is moved under a still pointer would leave the cursor where the last
+   // motion put it (at first the corner, or the pointer's place in a window that the window
+   // manager has moved since): say where the pointer now is, as a motion would.
+   void postPointerPosition()
+   {
+      S32 x, y;
+      gPointerUnsettled = true;
+      if (!Game || !winState.window || winState.mouseLocked || !Host::getPointerInWindow(winState.window, x, y))
+         return;
+      MouseMoveEvent move;
+      move.xPos = x;
+      move.yPos = y;
+      move.modifier = U8(winState.modifierState);
+      Game->postEvent(move);
    }
 
    void onMouseButton(const Host::Event& event, bool down)
@@ -146,7 +176,12 @@ Host::Window* createMainWindow(S32 width, S32 height, bool fullScreen)
       return nullptr;
    winState.window = Host::createWindow(winState.windowTitle, width, height, fullScreen, MinWindowWidth, MinWindowHeight);
    if (winState.window)
+   {
       winState.windowSize.set(width, height);
+      // Where the window lies is known once it is shown (postPointerPosition then); a motion
+      // before that is measured from wherever it was made.
+      gPointerUnsettled = true;
+   }
    return winState.window;
 }
 
@@ -216,6 +251,10 @@ void handleWindowEvent(const Host::Event& event)
       case Host::EventKind::WindowMoved:
          if (Game)
             Game->repaintWindow();
+         postPointerPosition();
+         break;
+      case Host::EventKind::WindowShown:
+         postPointerPosition();
          break;
       case Host::EventKind::WindowResized:
          onSize(event.x, event.y);
@@ -265,7 +304,6 @@ void handleWindowEvent(const Host::Event& event)
          break;
       case Host::EventKind::None:
       case Host::EventKind::Quit:
-      case Host::EventKind::WindowShown:
          break;
    }
 }

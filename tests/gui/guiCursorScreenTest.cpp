@@ -17,6 +17,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -95,6 +96,29 @@ std::string rgbAt(const GBitmap& bitmap, S32 x, S32 y)
       return "";
    return std::to_string(c.red) + " " + std::to_string(c.green) + " " + std::to_string(c.blue);
 }
+/// The engine run in the background on the game in a folder: its output goes to a log and its
+/// exit status to a file, which the test reads as it goes.
+class BackgroundGame
+{
+public:
+   explicit BackgroundGame(TempDirectory& game) : mLog(game / "out.log"), mExitFile(game / "exit")
+   {
+      const std::string start = "ZEMORA_AUTO_ANSWER=1 ALSOFT_DRIVERS=null XDG_DATA_HOME=" + shellQuoted(game / "home") +
+                                " timeout 180 " + shellQuoted(ZEMORA_EXECUTABLE) + " -project " +
+                                shellQuoted(game.path().string()) + " > " + shellQuoted(mLog) + " 2>&1; echo $? > " +
+                                shellQuoted(mExitFile);
+      mStarted = runCommand("sh -c " + shellQuoted(start) + " > /dev/null 2>&1 &") == 0;
+   }
+   bool started() const { return mStarted; }
+   std::string printed() const { return TempDirectory::readFile(mLog); }
+   bool ended() const { return !exitStatus().empty(); }
+   std::string exitStatus() const { return TempDirectory::readFile(mExitFile); }
+
+private:
+   std::string mLog;
+   std::string mExitFile;
+   bool mStarted = false;
+};
 } // namespace
 
 TEST(GuiCursorScreenTest, TheRedSquareFollowsAPointerMovedByAnotherProgram)
@@ -106,20 +130,14 @@ TEST(GuiCursorScreenTest, TheRedSquareFollowsAPointerMovedByAnotherProgram)
       ZEMORA_MISSING_TOOL("xdotool is not installed");
    TempDirectory game;
    const std::string shot = game / "screen.png";
-   const std::string log = game / "out.log";
-   const std::string exitFile = game / "exit";
    const S32 targetX = 200, targetY = 150;
    game.writeFile("main.cs", "$shotFile = \"" + shot + "\";\n$target = \"" + std::to_string(targetX) + " " +
                                 std::to_string(targetY) + "\";\n" + kGame);
 
-   // The game runs in the background; its output goes to the log and its exit status to a file.
-   const std::string start = "ZEMORA_AUTO_ANSWER=1 ALSOFT_DRIVERS=null XDG_DATA_HOME=" + shellQuoted(game / "home") +
-                             " timeout 180 " + shellQuoted(ZEMORA_EXECUTABLE) + " -project " +
-                             shellQuoted(game.path().string()) + " > " + shellQuoted(log) + " 2>&1; echo $? > " +
-                             shellQuoted(exitFile);
-   ASSERT_EQ(runCommand("sh -c " + shellQuoted(start) + " > /dev/null 2>&1 &"), 0);
-   auto printed = [&] { return TempDirectory::readFile(log); };
-   auto ended = [&] { return !TempDirectory::readFile(exitFile).empty(); };
+   BackgroundGame run(game);
+   ASSERT_TRUE(run.started());
+   auto printed = [&] { return run.printed(); };
+   auto ended = [&] { return run.ended(); };
 
    ASSERT_TRUE(XTools::waitFor([&] { return printed().find("READY AT") != std::string::npos || ended(); }, {}, 90000))
       << printed();
@@ -143,7 +161,7 @@ TEST(GuiCursorScreenTest, TheRedSquareFollowsAPointerMovedByAnotherProgram)
    }
    ASSERT_TRUE(XTools::waitFor(ended, {}, 90000)) << printed();
    ASSERT_NE(printed().find("SHOT"), std::string::npos) << printed();
-   EXPECT_EQ(TempDirectory::readFile(exitFile), "0\n") << printed();
+   EXPECT_EQ(run.exitStatus(), "0\n") << printed();
 
    GBitmap bitmap;
    ASSERT_TRUE(readImageFile(bitmap, shot));
@@ -170,4 +188,106 @@ TEST(GuiCursorScreenTest, TheRedSquareFollowsAPointerMovedByAnotherProgram)
    };
    for (const auto& c : cases)
       EXPECT_EQ(rgbAt(bitmap, c.x, c.y), c.expected) << c.where << " (" << c.x << ", " << c.y << ")";
+}
+
+namespace
+{
+// The game for the cursor's first place: it reports the cursor each time it changes from its
+// third frame on, and ends when the pointer is taken to the window's corner (5, 5).
+constexpr const char* kReportingGame = R"(
+$pref::Video::allowOpenGL = true;
+$pref::Video::displayDevice = "OpenGL";
+$pref::Video::fullScreen = false;
+new GuiControlProfile(GuiDefaultProfile) { opaque = true; fillColor = "20 30 90 255"; modal = true; };
+if (!createCanvas("Zemora cursor test", 640, 480))
+{
+   echo("NO CANVAS");
+   quit();
+}
+else
+{
+   Canvas.setContent(new GuiControl() { position = "0 0"; extent = "640 480"; });
+   Canvas.cursorOn();
+   Canvas.showCursor();
+   $ends = getRealTime() + 120000;
+   schedule(30, 0, "report");
+}
+
+function report()
+{
+   Canvas.repaint();
+   if ($frames++ < 3)
+      return schedule(30, 0, "report");
+   if (Canvas.getCursorPos() !$= $reported)
+   {
+      $reported = Canvas.getCursorPos();
+      echo("CURSOR " @ $reported);
+   }
+   if ($reported $= "5 5" || getRealTime() > $ends)
+      quit();
+   else
+      schedule(30, 0, "report");
+}
+)";
+
+/// Every place the game reported for its cursor, in order.
+std::vector<std::string> cursorReports(const std::string& printed)
+{
+   std::vector<std::string> places;
+   std::istringstream lines(printed);
+   for (std::string line; std::getline(lines, line);)
+      if (line.rfind("CURSOR ", 0) == 0)
+         places.push_back(line.substr(7));
+   return places;
+}
+} // namespace
+
+// The pointer stands still over the place where the window opens, then the window is moved under
+// it (as a window manager places a new window): the cursor is where the pointer is in the window
+// from the first report on, and follows the window's move without the mouse moving.
+TEST(GuiCursorScreenTest, TheCursorStartsWhereThePointerIsAndStaysThereWhenTheWindowMoves)
+{
+   ZEMORA_REQUIRE_DISPLAY();
+   XTools::PointerPutBack pointerPutBack;
+   if (XTools::output("command -v xdotool").empty())
+      ZEMORA_MISSING_TOOL("xdotool is not installed");
+   // Over the window where it is first made (the screen's corner) and where it is then placed.
+   const S32 pointerX = 400, pointerY = 300;
+   XTools::output("xdotool mousemove " + std::to_string(pointerX) + " " + std::to_string(pointerY));
+   TempDirectory game;
+   game.writeFile("main.cs", kReportingGame);
+   BackgroundGame run(game);
+   ASSERT_TRUE(run.started());
+   auto printed = [&] { return run.printed(); };
+   auto ended = [&] { return run.ended(); };
+
+   const std::string id = XTools::waitForViewableWindow(kTitle);
+   if (id.empty() && printed().find("NO CANVAS") != std::string::npos)
+      ZEMORA_NO_DISPLAY_DEVICE(printed());
+   ASSERT_FALSE(id.empty()) << "the game's window never became viewable: " << printed();
+   // "X=320\nY=272\n..." of the window's client area on the screen.
+   auto windowAt = [&]
+   {
+      S32 x = 0, y = 0;
+      std::istringstream lines(XTools::output("xdotool getwindowgeometry --shell " + id));
+      for (std::string line; std::getline(lines, line);)
+         if (line.rfind("X=", 0) == 0)
+            x = std::stoi(line.substr(2));
+         else if (line.rfind("Y=", 0) == 0)
+            y = std::stoi(line.substr(2));
+      return std::to_string(pointerX - x) + " " + std::to_string(pointerY - y);
+   };
+   const std::string first = windowAt();
+   ASSERT_TRUE(XTools::waitFor([&] { return !cursorReports(printed()).empty() || ended(); }, {}, 90000)) << printed();
+   EXPECT_EQ(cursorReports(printed()), std::vector<std::string>{first}) << printed();
+
+   XTools::output("xdotool windowmove " + id + " 100 90");
+   ASSERT_TRUE(XTools::waitFor([&] { return windowAt() == std::to_string(pointerX - 100) + " " + std::to_string(pointerY - 90); }, {}, 30000));
+   const std::string moved = windowAt();
+   EXPECT_TRUE(XTools::waitFor([&] { return cursorReports(printed()).back() == moved || ended(); }, {}, 30000));
+   EXPECT_EQ(cursorReports(printed()), (std::vector<std::string>{first, moved})) << printed();
+
+   XTools::output("xdotool mousemove --window " + id + " 5 5");
+   ASSERT_TRUE(XTools::waitFor(ended, {}, 90000)) << printed();
+   EXPECT_EQ(run.exitStatus(), "0\n") << printed();
 }

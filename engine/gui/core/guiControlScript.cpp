@@ -87,6 +87,12 @@ CONSOLE_METHOD(GuiControl, makeFirstResponder, void, 3, 3, "(bool isFirst) Takes
    object->makeFirstResponder(Str::toBool(argv[2]));
 }
 
+// Lets a game mark the control that has the keyboard: buttons draw no focus of their own.
+CONSOLE_METHOD(GuiControl, isFirstResponder, bool, 2, 2, "() Whether the control has the key focus.")
+{
+   return object->isFirstResponder();
+}
+
 CONSOLE_METHOD(GuiControl, isVisible, bool, 2, 2, "()")
 {
    return object->isVisible();

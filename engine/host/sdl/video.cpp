@@ -4,6 +4,7 @@
 #include "host/messageBox.h"
 
 #include "host/sdl/sdlFunctions.h"
+#include "host/sdl/x11Pointer.h"
 
 namespace
 {
@@ -322,6 +323,19 @@ void Host::warpMouse(Window* window, int32_t x, int32_t y)
 {
    if (window)
       SDL_WarpMouseInWindow(window->window, x, y);
+}
+
+bool Host::getPointerInWindow(Window* window, int32_t& x, int32_t& y)
+{
+   x = y = 0;
+   // The X server's own pointer, not SDL's record of the last motion: that record is relative to
+   // where the window was when the pointer last moved, and a window manager may have placed the
+   // window since. Other window systems tell a program nothing better than that record.
+   int width = 0, height = 0;
+   if (!window || !Sdl::queryX11Pointer(window->window, x, y))
+      return false;
+   SDL_GetWindowSize(window->window, &width, &height);
+   return x >= 0 && y >= 0 && x < width && y < height;
 }
 
 bool Host::isMouseConfined(Window* window)
