@@ -15,6 +15,8 @@ namespace Host
    U64 profileCounter();
    /// Seconds since 1970-01-01 UTC.
    S64 calendarSeconds();
+   /// Milliseconds since 1970-01-01 UTC.
+   S64 calendarMilliseconds();
 
    struct BrokenDownTime
    {

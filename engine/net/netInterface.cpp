@@ -4,6 +4,7 @@
 #include "console/consoleObject.h"
 #include "core/bitStream.h"
 #include "core/stringFunctions.h"
+#include "host/clock.h"
 #include "host/random.h"
 #include "math/mRandom.h"
 #include "net/md5Block.h"
@@ -180,7 +181,7 @@ U32 NetInterface::makeConnectSequence()
       U8 noise = 0;
       if (!Host::fillRandomBytes(&noise, sizeof(noise)))
          noise = U8(Platform::getRandom() * 256.0f);
-      sequence = (Platform::getRealMilliseconds() & ~randomMask) | (noise & randomMask);
+      sequence = (U32(Host::calendarMilliseconds()) & ~randomMask) | (noise & randomMask);
       // Two attempts within the clock's coarse step (a script that reconnects at once).
       if (mMadeConnectSequence && !isLaterSequence(sequence, mLastConnectSequence))
          sequence = mLastConnectSequence + 1;

@@ -88,10 +88,10 @@ public:
    void setAllowsConnections(bool allow) { mAllowConnections = allow; }
    bool doesAllowConnections() const { return mAllowConnections; }
 
-   /// The sequence of a new connect attempt: the real clock's milliseconds, which keep counting
-   /// across runs of the engine, with the lowest ConnectSequenceRandomBits drawn at random. A
-   /// client restarted on the same port therefore asks with a larger sequence than its previous
-   /// run, and the server replaces that run's connection instead of taking the request for a
+   /// The sequence of a new connect attempt: the calendar clock's milliseconds, which keep
+   /// counting across runs of the engine and restarts of the machine, with the lowest
+   /// ConnectSequenceRandomBits drawn at random. A client restarted on the same port therefore
+   /// asks with a larger sequence than its previous run, and the server replaces that run's connection instead of taking the request for a
    /// repeat of it; the random bits keep the sequence of a running connection, which a disconnect
    /// must carry, from being read off the clock. Each attempt of this process also asks with a
    /// larger sequence than the one before it. A journal records the sequence and plays it back.

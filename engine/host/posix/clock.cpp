@@ -34,6 +34,13 @@ S64 Host::calendarSeconds()
    return S64(::time(nullptr));
 }
 
+S64 Host::calendarMilliseconds()
+{
+   timespec now{};
+   ::clock_gettime(CLOCK_REALTIME, &now);
+   return S64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 void Host::localTime(S64 seconds, BrokenDownTime& out)
 {
    time_t t = time_t(seconds);
