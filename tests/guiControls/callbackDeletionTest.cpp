@@ -26,7 +26,8 @@ protected:
    {
       std::string script = "$cbDeletePage = 0; $cbDeleteBook = 0;";
       for (const char* name : {"CbHolder", "CbBook", "CbList", "CbTl1", "CbTl2", "CbTree1", "CbTree2", "CbTree3", "CbTree4", "CbTree5",
-                               "CbMl", "CbNotify", "CbCon", "CbA6"})
+                               "CbMl", "CbNotify", "CbCon", "CbA6", "CbStack", "CbDyn", "CbArr", "CbHud", "CbCanvas", "CbScreen1",
+                               "CbScreen2", "CbDialog", "CbAfterScreen"})
          script += std::string("if (isObject(") + name + ")) " + name + ".delete();";
       runScript(script);
       GuiControlsTest::TearDown();
@@ -70,6 +71,29 @@ void drawMarkup()
    awaken("CbHolder");
    if (GuiMLTextCtrl* text = dynamic_cast<GuiMLTextCtrl*>(scriptObject("CbMl")))
       text->onRender(Point2I(0, 0), RectI(0, 0, 200, 200));
+}
+
+/// Runs script with a canvas "CbCanvas" standing as the canvas; the script must run to its last
+/// line. The game goes on afterwards: a canvas made then (when the script deleted this one) takes
+/// a content and answers for it.
+void onCanvas(const char* script)
+{
+   GuiCanvas* canvas = new GuiCanvas();
+   ASSERT_TRUE(canvas->registerObject("CbCanvas"));
+   GuiCanvas::setCanvas(canvas);
+   canvas->resize(Point2I(0, 0), Point2I(400, 300));
+   runScript(std::string("$canvasReached = 0;") + script + " $canvasReached = 1;");
+   EXPECT_EQ(runScript("return $canvasReached;"), "1") << "the script stopped before its last line";
+   Sim::advanceTime(0);
+   if (runScript("return isObject(CbCanvas);") == "1")
+      return;
+   EXPECT_EQ(GuiCanvas::getCanvas(), nullptr);
+   GuiCanvas* next = new GuiCanvas();
+   ASSERT_TRUE(next->registerObject("CbCanvas"));
+   GuiCanvas::setCanvas(next);
+   EXPECT_EQ(runScript("new GuiControl(CbAfterScreen); CbCanvas.setContent(CbAfterScreen);"
+                       "return CbCanvas.getContent() == CbAfterScreen.getId();"),
+             "1");
 }
 
 const Case kCases[] = {
@@ -193,6 +217,87 @@ const Case kCases[] = {
           control->onPreRender();
     },
     "CbCon", "", nullptr},
+   // Layout containers resizing their children, where a child's resize callback deletes a later
+   // sibling or the container (each row names its own script class: a callback outlasts its row).
+#define CB_LAID_OUT(container, fields, n)                                                                               \
+   "new " container " { " fields " new GuiScriptNotifyCtrl(CbSn) { class = CbSnLog" n "; onResize = 1; extent = \"40 20\"; };" \
+   " new GuiControl(CbHud) { extent = \"40 20\"; }; };"
+   {"stack child onResize deleting a later sibling",
+    CB_LAID_OUT("GuiStackControl(CbStack)", "extent = \"100 100\";", "1")
+    "function CbSnLog1::onResize(%this) { CbHud.delete(); } CbStack.updateStack(); $result = CbStack.getCount(); $reached = 1;",
+    nullptr, "CbHud", "CbStack CbSn", "1"},
+   {"stack child onResize deleting and adding back the bar below it",
+    CB_LAID_OUT("GuiStackControl(CbStack)", "extent = \"100 100\";", "2")
+    "function CbSnLog2::onResize(%this) { if (!$cbOnce) { $cbOnce = 1; CbHud.delete(); CbStack.add(new GuiControl(CbHud) { extent = \"40 20\"; }); } }"
+    "$cbOnce = 0; CbStack.updateStack(); $result = CbStack.getCount() SPC getWord(CbHud.getPosition(), 1); $reached = 1;",
+    nullptr, "", "CbStack CbSn CbHud", "2 20"},
+   {"stack child onResize deleting the stack",
+    CB_LAID_OUT("GuiStackControl(CbStack)", "extent = \"100 100\";", "3")
+    "function CbSnLog3::onResize(%this) { CbStack.delete(); } CbStack.updateStack(); $reached = 1;",
+    nullptr, "CbStack CbSn CbHud", "", nullptr},
+   {"horizontal stack child onResize deleting a later sibling",
+    CB_LAID_OUT("GuiStackControl(CbStack)", "extent = \"100 100\"; StackingType = \"Horizontal\";", "4")
+    "function CbSnLog4::onResize(%this) { CbHud.delete(); } CbStack.updateStack(); $result = CbStack.getCount(); $reached = 1;",
+    nullptr, "CbHud", "CbStack CbSn", "1"},
+   {"dynamic array child onResize deleting a later sibling",
+    CB_LAID_OUT("GuiDynamicCtrlArrayControl(CbDyn)", "extent = \"200 100\"; colSize = 50; rowSize = 20;", "5")
+    "function CbSnLog5::onResize(%this) { CbHud.delete(); } CbDyn.refresh(); $result = CbDyn.getCount(); $reached = 1;",
+    nullptr, "CbHud", "CbDyn CbSn", "1"},
+   {"dynamic array child onResize deleting the array",
+    CB_LAID_OUT("GuiDynamicCtrlArrayControl(CbDyn)", "extent = \"200 100\"; colSize = 50; rowSize = 20;", "6")
+    "function CbSnLog6::onResize(%this) { CbDyn.delete(); } CbDyn.refresh(); $reached = 1;",
+    nullptr, "CbDyn CbSn CbHud", "", nullptr},
+   // The control array resizes its children twice: by their sizing rules, then into their cells.
+   {"control array child onResize deleting a later sibling while placed",
+    CB_LAID_OUT("GuiControlArrayControl(CbArr)", "extent = \"200 100\"; colCount = 1; colSizes = \"-1\"; rowSize = 20;", "7")
+    "function CbSnLog7::onResize(%this) { $cbCalls = $cbCalls + 1; if ($cbCalls == 2) CbHud.delete(); }"
+    "$cbCalls = 0; CbArr.resize(0, 0, 300, 100); $result = CbArr.getCount(); $reached = 1;",
+    nullptr, "CbHud", "CbArr CbSn", "1"},
+   {"control array child onResize deleting the array",
+    CB_LAID_OUT("GuiControlArrayControl(CbArr)", "extent = \"200 100\"; colCount = 1; colSizes = \"-1\"; rowSize = 20;", "8")
+    "function CbSnLog8::onResize(%this) { CbArr.delete(); } CbArr.resize(0, 0, 300, 100); $reached = 1;",
+    nullptr, "CbArr CbSn CbHud", "", nullptr},
+#undef CB_LAID_OUT
+#define CB_PAGES(n)                                                                                                    \
+   "new GuiTabBookCtrl(CbBook) { extent = \"200 200\"; new GuiTabPageCtrl(CbPage1) {"                                \
+   " new GuiScriptNotifyCtrl(CbSn) { class = CbSnLog" n "; onParentResized = 1; }; }; new GuiTabPageCtrl(CbPage2); };"
+   {"tab page child onParentResized deleting a later page",
+    CB_PAGES("9") "function CbSnLog9::onParentResized(%this) { CbPage2.delete(); } CbBook.resize(0, 0, 300, 300);"
+                  "$result = CbBook.getCount(); $reached = 1;",
+    nullptr, "CbPage2", "CbBook CbPage1 CbSn", "1"},
+   {"tab page child onParentResized deleting the book",
+    CB_PAGES("10") "function CbSnLog10::onParentResized(%this) { CbBook.delete(); } CbBook.resize(0, 0, 300, 300); $reached = 1;",
+    nullptr, "CbBook CbPage1 CbPage2 CbSn", "", nullptr},
+#undef CB_PAGES
+   // The canvas: screens and dialogs whose callbacks delete another dialog or the canvas itself.
+   {"setContent when the old screen's onSleep deletes a dialog over it",
+    "new GuiControl(CbScreen1) { class = CbScreenLog1; }; new GuiControl(CbScreen2); new GuiControl(CbDialog);"
+    "function CbScreenLog1::onSleep(%this) { if (isObject(CbDialog)) CbDialog.delete(); } $reached = 1;",
+    [](CallbackDeletionTest&) {
+       onCanvas("CbCanvas.setContent(CbScreen1); CbCanvas.pushDialog(CbDialog); CbCanvas.setContent(CbScreen2);"
+                "$result = CbCanvas.getContent() == CbScreen2.getId();");
+    },
+    "CbDialog", "CbCanvas CbScreen1 CbScreen2", "1"},
+   {"setContent when the old screen's onSleep deletes the canvas",
+    "new GuiControl(CbScreen1) { class = CbScreenLog2; }; new GuiControl(CbScreen2); new GuiControl(CbDialog);"
+    "function CbScreenLog2::onSleep(%this) { CbCanvas.delete(); } $reached = 1;",
+    [](CallbackDeletionTest&) { onCanvas("CbCanvas.setContent(CbScreen1); CbCanvas.pushDialog(CbDialog, 1); CbCanvas.setContent(CbScreen2);"); },
+    "CbDialog", "CbCanvas CbScreen1", nullptr},
+   {"pushDialog when onDialogPush deletes the canvas",
+    "new GuiControl(CbScreen1); new GuiControl(CbDialog) { class = CbDialogLog3; };"
+    "function CbDialogLog3::onDialogPush(%this) { CbCanvas.delete(); } $reached = 1;",
+    [](CallbackDeletionTest&) { onCanvas("CbCanvas.setContent(CbScreen1); CbCanvas.pushDialog(CbDialog);"); },
+    "CbScreen1 CbDialog", "CbCanvas", nullptr},
+   {"pushDialog when the dialog's onWake deletes the canvas",
+    "new GuiControl(CbScreen1); new GuiControl(CbDialog) { class = CbDialogLog4; };"
+    "function CbDialogLog4::onWake(%this) { CbCanvas.delete(); } $reached = 1;",
+    [](CallbackDeletionTest&) { onCanvas("CbCanvas.setContent(CbScreen1); CbCanvas.pushDialog(CbDialog);"); },
+    "CbScreen1 CbDialog", "CbCanvas", nullptr},
+   {"popDialog when onDialogPop deletes the canvas",
+    "new GuiControl(CbScreen1); new GuiControl(CbDialog) { class = CbDialogLog5; };"
+    "function CbDialogLog5::onDialogPop(%this) { CbCanvas.delete(); } $reached = 1;",
+    [](CallbackDeletionTest&) { onCanvas("CbCanvas.setContent(CbScreen1); CbCanvas.pushDialog(CbDialog); CbCanvas.popDialog(CbDialog);"); },
+    "CbScreen1 CbDialog", "CbCanvas", nullptr},
 };
 
 class CallbackDeletionTable : public CallbackDeletionTest, public ::testing::WithParamInterface<Case>

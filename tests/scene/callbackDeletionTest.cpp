@@ -39,7 +39,7 @@ protected:
    {
       std::string script = "$cbDelete = 0;";
       for (const char* name : {"CbWin", "CbWinResized", "CbGraph", "CbGraphSelf", "CbGraph1", "CbGraph2", "CbGraph3", "CbGraph4",
-                               "CbGraph5", "CbGrid", "CbSource", "CbTick"})
+                               "CbGraph5", "CbGrid", "CbSource", "CbTick", "CbStack"})
          script += std::string("if (isObject(") + name + ")) " + name + ".delete();";
       runScript(script);
       TileTest::TearDown();
@@ -168,6 +168,19 @@ const Case kCases[] = {
     "new z2dSceneWindow(CbWinResized); function CbWinResized::onExtentChange(%this, %b) { %this.delete(); }"
     "CbWinResized.resize(0, 0, 40, 30); $reached = 1;",
     nullptr, "CbWinResized", "", nullptr},
+   // A window laid out by a stack, whose "onExtentChange" deletes the bar below it or the stack.
+#define CB_STACKED(n)                                                                                                  \
+   "new GuiStackControl(CbStack) { extent = \"100 100\"; new z2dSceneWindow(CbWinStacked) { class = CbWinLog" n ";"   \
+   " extent = \"40 40\"; }; new GuiControl(CbHud) { extent = \"40 20\"; }; };"
+   {"onExtentChange in a stack deleting and adding back the bar below",
+    CB_STACKED("1") "function CbWinLog1::onExtentChange(%this, %b) {"
+                    " if (!$cbOnce) { $cbOnce = 1; CbHud.delete(); CbStack.add(new GuiControl(CbHud) { extent = \"40 20\"; }); } }"
+                    "$cbOnce = 0; CbStack.updateStack(); $result = CbStack.getCount() SPC getWord(CbHud.getPosition(), 1); $reached = 1;",
+    nullptr, "", "CbStack CbWinStacked CbHud", "2 40"},
+   {"onExtentChange in a stack deleting the stack",
+    CB_STACKED("2") "function CbWinLog2::onExtentChange(%this, %b) { CbStack.delete(); } CbStack.updateStack(); $reached = 1;",
+    nullptr, "CbStack CbWinStacked CbHud", "", nullptr},
+#undef CB_STACKED
    // The tick.
    {"onUpdate deleting its graph",
     "new z2dSceneGraph(CbGraph3); new z2dSceneObject(CbO8) { scenegraph = CbGraph3; }; new z2dSceneObject() { scenegraph = CbGraph3; };"
