@@ -27,7 +27,7 @@ protected:
       std::string script = "$cbDeletePage = 0; $cbDeleteBook = 0;";
       for (const char* name : {"CbHolder", "CbBook", "CbList", "CbTl1", "CbTl2", "CbTree1", "CbTree2", "CbTree3", "CbTree4", "CbTree5",
                                "CbMl", "CbNotify", "CbCon", "CbA6", "CbStack", "CbDyn", "CbArr", "CbHud", "CbCanvas", "CbScreen1",
-                               "CbScreen2", "CbDialog", "CbAfterScreen"})
+                               "CbScreen2", "CbDialog", "CbAfterScreen", "CbFrames", "CbAuto", "CbRoll"})
          script += std::string("if (isObject(") + name + ")) " + name + ".delete();";
       runScript(script);
       GuiControlsTest::TearDown();
@@ -132,6 +132,10 @@ const Case kCases[] = {
    {"onSleep deleting its parent",
     "function CbS2::onSleep(%this) { CbHolder.delete(); } new GuiControl(CbHolder) { new GuiControl(CbS2); new GuiControl(CbS2b); }; $reached = 1;",
     [](CallbackDeletionTest&) { awakenAndSleep("CbHolder"); }, "CbHolder CbS2 CbS2b", "", nullptr},
+   {"onRemove deleting its parent",
+    "function CbRm1::onRemove(%this) { CbHolder.delete(); } new GuiControl(CbHolder) { new GuiControl(CbRm1); new GuiControl(CbRm1b); };"
+    "CbRm1.delete(); $reached = 1;",
+    nullptr, "CbHolder CbRm1 CbRm1b", "", nullptr},
    // Resizing.
    {"onResize of a resized control deleting it",
     "function CbNotify::onResize(%this) { %this.delete(); } new GuiScriptNotifyCtrl(CbNotify) { onResize = 1; };"
@@ -257,6 +261,24 @@ const Case kCases[] = {
     CB_LAID_OUT("GuiControlArrayControl(CbArr)", "extent = \"200 100\"; colCount = 1; colSizes = \"-1\"; rowSize = 20;", "8")
     "function CbSnLog8::onResize(%this) { CbArr.delete(); } CbArr.resize(0, 0, 300, 100); $reached = 1;",
     nullptr, "CbArr CbSn CbHud", "", nullptr},
+   {"frame set child onResize deleting a later sibling while placed",
+    CB_LAID_OUT("GuiFrameSetCtrl(CbFrames)", "extent = \"200 100\"; columns = \"0 100\";", "11")
+    "function CbSnLog11::onResize(%this) { $cbCalls = $cbCalls + 1; if ($cbCalls == 2) CbHud.delete(); }"
+    "$cbCalls = 0; CbFrames.resize(0, 0, 300, 100); $result = CbFrames.getCount(); $reached = 1;",
+    nullptr, "CbHud", "CbFrames CbSn", "1"},
+   {"frame set child onResize deleting the set",
+    CB_LAID_OUT("GuiFrameSetCtrl(CbFrames)", "extent = \"200 100\"; columns = \"0 100\";", "12")
+    "function CbSnLog12::onResize(%this) { CbFrames.delete(); } CbFrames.resize(0, 0, 300, 100); $reached = 1;",
+    nullptr, "CbFrames CbSn CbHud", "", nullptr},
+   {"auto scroll child onResize deleting the scroller while placed",
+    CB_LAID_OUT("GuiAutoScrollCtrl(CbAuto)", "extent = \"200 100\";", "13")
+    "function CbSnLog13::onResize(%this) { $cbCalls = $cbCalls + 1; if ($cbCalls == 2) CbAuto.delete(); }"
+    "$cbCalls = 0; CbAuto.resize(0, 0, 300, 100); $reached = 1;",
+    nullptr, "CbAuto CbSn CbHud", "", nullptr},
+   {"rollout content onParentResized deleting the rollout",
+    "new GuiRolloutCtrl(CbRoll) { extent = \"200 100\"; new GuiScriptNotifyCtrl(CbSn) { class = CbSnLog14; onParentResized = 1; }; };"
+    "function CbSnLog14::onParentResized(%this) { CbRoll.delete(); } CbRoll.resize(0, 0, 300, 150); $reached = 1;",
+    nullptr, "CbRoll CbSn", "", nullptr},
 #undef CB_LAID_OUT
 #define CB_PAGES(n)                                                                                                    \
    "new GuiTabBookCtrl(CbBook) { extent = \"200 200\"; new GuiTabPageCtrl(CbPage1) {"                                \
@@ -282,7 +304,7 @@ const Case kCases[] = {
     "new GuiControl(CbScreen1) { class = CbScreenLog2; }; new GuiControl(CbScreen2); new GuiControl(CbDialog);"
     "function CbScreenLog2::onSleep(%this) { CbCanvas.delete(); } $reached = 1;",
     [](CallbackDeletionTest&) { onCanvas("CbCanvas.setContent(CbScreen1); CbCanvas.pushDialog(CbDialog, 1); CbCanvas.setContent(CbScreen2);"); },
-    "CbDialog", "CbCanvas CbScreen1", nullptr},
+    "CbScreen1 CbDialog", "CbCanvas CbScreen2", nullptr},
    {"pushDialog when onDialogPush deletes the canvas",
     "new GuiControl(CbScreen1); new GuiControl(CbDialog) { class = CbDialogLog3; };"
     "function CbDialogLog3::onDialogPush(%this) { CbCanvas.delete(); } $reached = 1;",

@@ -39,7 +39,7 @@ protected:
    {
       std::string script = "$cbDelete = 0;";
       for (const char* name : {"CbWin", "CbWinResized", "CbGraph", "CbGraphSelf", "CbGraph1", "CbGraph2", "CbGraph3", "CbGraph4",
-                               "CbGraph5", "CbGrid", "CbSource", "CbTick", "CbStack"})
+                               "CbGraph5", "CbGraph6", "CbO11", "CbGrid", "CbSource", "CbTick", "CbStack"})
          script += std::string("if (isObject(") + name + ")) " + name + ".delete();";
       runScript(script);
       TileTest::TearDown();
@@ -141,6 +141,24 @@ const Case kCases[] = {
     "function CbCloned3::onAdd(%this) { if ($cbDelete) %this.delete(); }"
     "$cbDelete = 1; $result = CbSource.clone(true); $cbDelete = 0; $reached = 1;",
     nullptr, "", "CbSource", "0"},
+   {"scene object onRemove deleting its graph",
+    "new z2dSceneGraph(CbGraph6); new z2dSceneObject(CbO10) { scenegraph = CbGraph6; }; new z2dSceneObject(CbO11) { scenegraph = CbGraph6; };"
+    "function CbO10::onRemove(%this) { CbGraph6.delete(); } CbO10.delete(); $reached = 1;",
+    nullptr, "CbGraph6 CbO10", "", nullptr},
+   // A kind copies its own part after the scene object's, whose "onAdd" (the clone's second, once
+   // copied) may delete the clone or its source.
+#define CB_KIND_CLONE(kind, n, victim)                                                                                 \
+   "new " kind "(CbSource) { scenegraph = TileScene; class = CbKindLog" n "; };"                                       \
+   "function CbKindLog" n "::onAdd(%this) { if ($cbDelete) { $cbAdds = $cbAdds + 1; if ($cbAdds == 2) " victim ".delete(); } }" \
+   "$cbAdds = 0; $cbDelete = 1; $result = CbSource.cloneWithBehaviors(); $cbDelete = 0; $reached = 1;"
+   {"an animated sprite clone's onAdd deleting the clone", CB_KIND_CLONE("z2dAnimatedSprite", "1", "%this"), nullptr, "", "CbSource",
+    "0"},
+   {"an animated sprite clone's onAdd deleting its source", CB_KIND_CLONE("z2dAnimatedSprite", "2", "CbSource"), nullptr, "CbSource",
+    "", nullptr},
+   {"a trigger clone's onAdd deleting the clone", CB_KIND_CLONE("z2dTrigger", "3", "%this"), nullptr, "", "CbSource", "0"},
+   {"a text object clone's onAdd deleting its source", CB_KIND_CLONE("z2dTextObject", "4", "CbSource"), nullptr, "CbSource", "",
+    nullptr},
+#undef CB_KIND_CLONE
    // Drawing.
    {"onUpdateScene deleting the graph a window draws",
     "new z2dSceneGraph(CbGraph1); new z2dSceneObject() { scenegraph = CbGraph1; };"

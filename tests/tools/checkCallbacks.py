@@ -224,39 +224,45 @@ def read_census(path):
     return rows
 
 
-def main(argv):
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--list", action="store_true", help="print the sites found")
-    parser.add_argument("root", nargs="?", default=os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
-    options = parser.parse_args(argv)
-    sites = scan(options.root)
-    if options.list:
-        for path, key in sites:
-            print("| `%s` | `%s` |" % (path, key))
-        return 0
-    census_path = os.path.join(options.root, CENSUS)
-    try:
-        rows = read_census(census_path)
-    except OSError as error:
-        print("%s: cannot be read: %s" % (CENSUS, error))
-        return 2
+def check(root):
+    """The problems of the census against the tree: an empty list when it is complete."""
+    sites = scan(root)
+    rows = read_census(os.path.join(root, CENSUS))
+    problems = []
     listed = {}
     for path, key, number in rows:
         if (path, key) in listed:
-            print("%s:%d: %s `%s` is listed twice" % (CENSUS, number, path, key))
+            problems.append("%s:%d: %s `%s` is listed twice" % (CENSUS, number, path, key))
         listed[(path, key)] = number
     found = set(sites)
-    failures = 0
     for path, key in sites:
         if (path, key) not in listed:
-            print("%s raises `%s`, which %s does not list: add a row saying what the code touches "
-                  "after the call returns, and mend it if that can be freed" % (path, key, CENSUS))
-            failures += 1
+            problems.append("%s raises `%s`, which %s does not list: add a row saying what the code touches "
+                            "after the call returns, and mend it if that can be freed" % (path, key, CENSUS))
     for (path, key), number in sorted(listed.items(), key=lambda item: item[1]):
         if (path, key) not in found:
-            print("%s:%d: %s no longer raises `%s`: drop or correct the row" % (CENSUS, number, path, key))
-            failures += 1
-    return 1 if failures else 0
+            problems.append("%s:%d: %s no longer raises `%s`: drop or correct the row" % (CENSUS, number, path, key))
+    return problems
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--list", action="store_true", help="print the sites found")
+    default_root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    parser.add_argument("root", nargs="?", default=default_root)
+    options = parser.parse_args(argv)
+    if options.list:
+        for path, key in scan(options.root):
+            print("| `%s` | `%s` |" % (path, key))
+        return 0
+    try:
+        problems = check(options.root)
+    except OSError as error:
+        print("%s: cannot be read: %s" % (CENSUS, error))
+        return 2
+    for problem in problems:
+        print(problem)
+    return 1 if problems else 0
 
 
 if __name__ == "__main__":

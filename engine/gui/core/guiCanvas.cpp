@@ -104,6 +104,22 @@ GuiControl* GuiCanvas::getContent()
    return size() ? dynamic_cast<GuiControl*>(first()) : nullptr;
 }
 
+bool GuiCanvas::release(GuiControl* child)
+{
+   // Off the canvas first: its "onSleep" runs here and may delete the child, or the canvas and
+   // every child still on it. Only a child that lived through it, and that the script placed
+   // nowhere else, is filed under "GuiGroup".
+   const CheckedObjectPtr self(this);
+   const CheckedObjectPtr held(child);
+   removeObject(child);
+   if (!self)
+      return false;
+   if (held && !child->getGroup())
+      if (SimGroup* guiGroup = Sim::getGuiGroup())
+         guiGroup->addObject(child);
+   return true;
+}
+
 void GuiCanvas::setContent(GuiControl* control)
 {
    if (!control || control == getContent())
@@ -120,11 +136,7 @@ void GuiCanvas::setContent(GuiControl* control)
       GuiControl* child = dynamic_cast<GuiControl*>(held.get());
       if (!child || child == control || child->getLayer() != 0 || child->getGroup() != this)
          continue;
-      if (SimGroup* guiGroup = Sim::getGuiGroup())
-         guiGroup->addObject(child);
-      else
-         removeObject(child);
-      if (!self)
+      if (!release(child))
          return;
    }
    if (!watched)
@@ -219,15 +231,8 @@ void GuiCanvas::popDialog(GuiControl* control)
    control->onDialogPop();
    if (!self)
       return;
-   if (watched && control->getGroup() == this)
-   {
-      if (SimGroup* guiGroup = Sim::getGuiGroup())
-         guiGroup->addObject(control);
-      else
-         removeObject(control);
-      if (!self)
-         return;
-   }
+   if (watched && control->getGroup() == this && !release(control))
+      return;
 
    if (GuiControl* top = topChild())
    {
