@@ -402,6 +402,14 @@ void SimGroup::onRemove()
       for (S32 i = S32(mObjectList.size()) - 1; i >= 0; i = std::min(i, S32(mObjectList.size())) - 1)
       {
          SimObject* object = mObjectList.at(U32(i));
+         // A member whose own deletion runs further up (its "onRemove" deleted this group) is let
+         // go rather than freed with the group: that deletion finishes it. Members this walk has
+         // unregistered already stay, for the destructor.
+         if (object->isDeleted())
+         {
+            removeObject(object);
+            continue;
+         }
          if (object->isRemoved())
             continue;
          object->onGroupRemove();

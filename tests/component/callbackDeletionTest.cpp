@@ -6,16 +6,14 @@
 
 #include "component/simComponent.h"
 #include "core/frameAllocator.h"
+#include "support/callbackDeletionSupport.h"
 #include "support/consoleTestSupport.h"
 #include "support/gameTreeSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <ostream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -109,15 +107,6 @@ const Case kCases[] = {
 class ComponentCallbackDeletionTable : public ComponentCallbackDeletionTest, public ::testing::WithParamInterface<Case>
 {
 };
-
-std::vector<std::string> words(const char* text)
-{
-   std::vector<std::string> out;
-   std::istringstream in(text);
-   for (std::string word; in >> word;)
-      out.push_back(word);
-   return out;
-}
 } // namespace
 
 TEST_P(ComponentCallbackDeletionTable, NothingTouchesWhatTheCallbackDeleted)
@@ -126,12 +115,7 @@ TEST_P(ComponentCallbackDeletionTable, NothingTouchesWhatTheCallbackDeleted)
    runScript("$reached = 0; $result = \"\";");
    runScript(c.script);
    EXPECT_EQ(runScript("return $reached;"), "1") << "the script stopped before its last line";
-   for (const std::string& name : words(c.gone))
-      EXPECT_EQ(runScript("return isObject(" + name + ");"), "0") << name;
-   for (const std::string& name : words(c.alive))
-      EXPECT_EQ(runScript("return isObject(" + name + ");"), "1") << name;
-   if (c.result)
-      EXPECT_EQ(runScript("return $result;"), c.result);
+   expectGoneAliveAndResult(c.gone, c.alive, c.result);
    // The game goes on: a tree built now takes its children (no lock of a freed component is held).
    EXPECT_EQ(runScript("new SimComponent(CbAfter); CbAfter.addComponents(new SimComponent(), new SimComponent());"
                        "return CbAfter.getComponentCount();"),
@@ -139,12 +123,7 @@ TEST_P(ComponentCallbackDeletionTable, NothingTouchesWhatTheCallbackDeleted)
 }
 
 INSTANTIATE_TEST_SUITE_P(Component, ComponentCallbackDeletionTable, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                            std::string name;
-                            for (const char* p = info.param.what; *p; ++p)
-                               name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                            return name;
-                         });
+                         [](const ::testing::TestParamInfo<Case>& info) { return caseNameOf(info.param.what); });
 
 TEST_F(ComponentCallbackDeletionTest, ComponentsNativeCodeBuildsBeforeRegisteringRaiseNothing)
 {

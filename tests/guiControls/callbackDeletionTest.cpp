@@ -4,18 +4,18 @@
 // makes. Each case does it once; the sanitizer build holds the engine to touching nothing freed,
 // and the script that did it runs on to its last line.
 
+#include "gui/containers/guiScrollCtrl.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "guiControlsFixture.h"
 #include "sim/simManager.h"
+#include "support/callbackDeletionSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -27,7 +27,7 @@ protected:
       std::string script = "$cbDeletePage = 0; $cbDeleteBook = 0;";
       for (const char* name : {"CbHolder", "CbBook", "CbList", "CbTl1", "CbTl2", "CbTree1", "CbTree2", "CbTree3", "CbTree4", "CbTree5",
                                "CbMl", "CbNotify", "CbCon", "CbA6", "CbStack", "CbDyn", "CbArr", "CbHud", "CbCanvas", "CbScreen1",
-                               "CbScreen2", "CbDialog", "CbAfterScreen", "CbFrames", "CbAuto", "CbRoll"})
+                               "CbScreen2", "CbDialog", "CbAfterScreen", "CbFrames", "CbAuto", "CbRoll", "CbScroll"})
          script += std::string("if (isObject(") + name + ")) " + name + ".delete();";
       runScript(script);
       GuiControlsTest::TearDown();
@@ -71,6 +71,16 @@ void drawMarkup()
    awaken("CbHolder");
    if (GuiMLTextCtrl* text = dynamic_cast<GuiMLTextCtrl*>(scriptObject("CbMl")))
       text->onRender(Point2I(0, 0), RectI(0, 0, 200, 200));
+}
+
+/// "CbScroll" awake, its wheel turned down once over its first child.
+void turnWheel()
+{
+   awaken("CbScroll");
+   GuiEvent event;
+   event.mousePoint = Point2I(10, 10);
+   if (GuiScrollCtrl* scroll = dynamic_cast<GuiScrollCtrl*>(scriptObject("CbScroll")))
+      scroll->onMouseWheelDown(event);
 }
 
 /// Runs script with a canvas "CbCanvas" standing as the canvas; the script must run to its last
@@ -291,6 +301,17 @@ const Case kCases[] = {
     CB_PAGES("10") "function CbSnLog10::onParentResized(%this) { CbBook.delete(); } CbBook.resize(0, 0, 300, 300); $reached = 1;",
     nullptr, "CbBook CbPage1 CbPage2 CbSn", "", nullptr},
 #undef CB_PAGES
+   // The scroll control moves its children under the pointer after its wheel turned.
+#define CB_WHEEL(n)                                                                                                    \
+   "new GuiScrollCtrl(CbScroll) { extent = \"100 100\"; new GuiMouseEventCtrl(CbMouse) { class = CbMouseLog" n ";"    \
+   " extent = \"100 400\"; }; new GuiControl(CbHud); };"
+   {"scroll wheel child onMouseMove deleting a later sibling",
+    CB_WHEEL("1") "function CbMouseLog1::onMouseMove(%this) { if (isObject(CbHud)) CbHud.delete(); } $reached = 1;",
+    [](CallbackDeletionTest&) { turnWheel(); }, "CbHud", "CbScroll CbMouse", nullptr},
+   {"scroll wheel child onMouseMove deleting the scroll control",
+    CB_WHEEL("2") "function CbMouseLog2::onMouseMove(%this) { CbScroll.delete(); } $reached = 1;",
+    [](CallbackDeletionTest&) { turnWheel(); }, "CbScroll CbMouse CbHud", "", nullptr},
+#undef CB_WHEEL
    // The canvas: screens and dialogs whose callbacks delete another dialog or the canvas itself.
    {"setContent when the old screen's onSleep deletes a dialog over it",
     "new GuiControl(CbScreen1) { class = CbScreenLog1; }; new GuiControl(CbScreen2); new GuiControl(CbDialog);"
@@ -326,24 +347,6 @@ class CallbackDeletionTable : public CallbackDeletionTest, public ::testing::Wit
 {
 };
 
-std::vector<std::string> words(const char* text)
-{
-   std::vector<std::string> out;
-   std::string word;
-   for (const char* p = text;; ++p)
-   {
-      if (*p && *p != ' ')
-         word += *p;
-      else
-      {
-         if (!word.empty())
-            out.push_back(word);
-         word.clear();
-         if (!*p)
-            return out;
-      }
-   }
-}
 } // namespace
 
 TEST_P(CallbackDeletionTable, NothingTouchesWhatTheCallbackDeleted)
@@ -354,21 +357,11 @@ TEST_P(CallbackDeletionTable, NothingTouchesWhatTheCallbackDeleted)
    EXPECT_EQ(runScript("return $reached;"), "1") << "the script stopped before its last line";
    if (c.step)
       c.step(*this);
-   for (const std::string& name : words(c.gone))
-      EXPECT_EQ(runScript("return isObject(" + name + ");"), "0") << name;
-   for (const std::string& name : words(c.alive))
-      EXPECT_EQ(runScript("return isObject(" + name + ");"), "1") << name;
-   if (c.result)
-      EXPECT_EQ(runScript("return $result;"), c.result);
+   expectGoneAliveAndResult(c.gone, c.alive, c.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gui, CallbackDeletionTable, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                            std::string name;
-                            for (const char* p = info.param.what; *p; ++p)
-                               name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                            return name;
-                         });
+                         [](const ::testing::TestParamInfo<Case>& info) { return caseNameOf(info.param.what); });
 
 TEST_F(CallbackDeletionTest, APopUpListsCompanionsDeletedByTheirOnAdd)
 {

@@ -9,16 +9,15 @@
 
 #include "scene/window/sceneWindow.h"
 #include "sim/simManager.h"
+#include "support/callbackDeletionSupport.h"
 #include "support/glRecorder.h"
 #include "scene/tiles/tileTestFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -334,24 +333,6 @@ class SceneCallbackDeletionTable : public SceneCallbackDeletionTest, public ::te
 {
 };
 
-std::vector<std::string> words(const char* text)
-{
-   std::vector<std::string> out;
-   std::string word;
-   for (const char* p = text;; ++p)
-   {
-      if (*p && *p != ' ')
-         word += *p;
-      else
-      {
-         if (!word.empty())
-            out.push_back(word);
-         word.clear();
-         if (!*p)
-            return out;
-      }
-   }
-}
 
 std::string withMap(std::string script, const std::string& mapId)
 {
@@ -371,18 +352,8 @@ TEST_P(SceneCallbackDeletionTable, NothingTouchesWhatTheCallbackDeleted)
    if (c.step)
       c.step(*this);
    runScript("$cbDelete = 0;");
-   for (const std::string& name : words(c.gone))
-      EXPECT_EQ(runScript("return isObject(" + name + ");"), "0") << name;
-   for (const std::string& name : words(c.alive))
-      EXPECT_EQ(runScript("return isObject(" + name + ");"), "1") << name;
-   if (c.result)
-      EXPECT_EQ(runScript("return $result;"), c.result);
+   expectGoneAliveAndResult(c.gone, c.alive, c.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scene, SceneCallbackDeletionTable, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                            std::string name;
-                            for (const char* p = info.param.what; *p; ++p)
-                               name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                            return name;
-                         });
+                         [](const ::testing::TestParamInfo<Case>& info) { return caseNameOf(info.param.what); });

@@ -264,6 +264,20 @@ TEST_F(SimSetTest, SaveObjectKeepsToTheWritePaths)
    runScript("FencedObject.delete();");
 }
 
+TEST_F(SimSetTest, AMemberWhoseOnRemoveDeletesItsGroupIsNotFreedTwice)
+{
+   // The member is being deleted when its "onRemove" deletes the group that owns it: the group
+   // lets it go, its own deletion ends it, and the group's other members go with the group.
+   runScript("function LeavingMember::onRemove(%this) { OwningGroup.delete(); }"
+             "new SimGroup(OwningGroup) { new ScriptObject(Leaving) { class = LeavingMember; };"
+             "  new ScriptObject(Staying); };"
+             "Leaving.delete();");
+   EXPECT_EQ(runScript("return isObject(OwningGroup) @ isObject(Leaving) @ isObject(Staying);"), "000");
+   EXPECT_EQ(runScript("new SimGroup(AfterGroup) { new ScriptObject(AfterMember); }; AfterGroup.delete();"
+                       "return isObject(AfterMember);"),
+             "0");
+}
+
 TEST_F(SimSetTest, SavingStopsWhenBuildFilterListDeletesWhatIsWritten)
 {
    // "buildFilterList" is script, raised on every object the binary form writes: it may delete

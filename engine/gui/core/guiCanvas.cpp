@@ -104,7 +104,7 @@ GuiControl* GuiCanvas::getContent()
    return size() ? dynamic_cast<GuiControl*>(first()) : nullptr;
 }
 
-bool GuiCanvas::release(GuiControl* child)
+bool GuiCanvas::releaseToGuiGroup(GuiControl* child)
 {
    // Off the canvas first: its "onSleep" runs here and may delete the child, or the canvas and
    // every child still on it. Only a child that lived through it, and that the script placed
@@ -136,7 +136,7 @@ void GuiCanvas::setContent(GuiControl* control)
       GuiControl* child = dynamic_cast<GuiControl*>(held.get());
       if (!child || child == control || child->getLayer() != 0 || child->getGroup() != this)
          continue;
-      if (!release(child))
+      if (!releaseToGuiGroup(child))
          return;
    }
    if (!watched)
@@ -231,7 +231,7 @@ void GuiCanvas::popDialog(GuiControl* control)
    control->onDialogPop();
    if (!self)
       return;
-   if (watched && control->getGroup() == this && !release(control))
+   if (watched && control->getGroup() == this && !releaseToGuiGroup(control))
       return;
 
    if (GuiControl* top = topChild())

@@ -138,7 +138,7 @@ private:
    void rebuildAccelerators(bool topOnly);
    /// Takes a screen or dialog off the canvas into "GuiGroup"; false when its callbacks deleted
    /// the canvas.
-   bool release(GuiControl* child);
+   bool releaseToGuiGroup(GuiControl* child);
    /// Counts a button press into the shared click count.
    void countClick(bool& armed);
    /// The mouse-move half of input routing: moves, drags with the button held, or hover.
