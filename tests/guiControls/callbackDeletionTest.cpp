@@ -1,8 +1,9 @@
-// A script may delete the control a callback is raised on, its parent or a sibling, from any
-// callback the GUI raises: "onAdd" (the creator then gets 0), waking and sleeping, resizing, the
+// A script may delete the control a callback is raised on, its parent, a sibling or the canvas,
+// from any callback the GUI raises: "onAdd" (the creator then gets 0), waking, sleeping and
+// removal, resizing (also while a layout container or the scroll wheel walks its children), the
 // selections of the lists and the tree, the mark-up text's reflow, the companions the tab book
-// makes. Each case does it once; the sanitizer build holds the engine to touching nothing freed,
-// and the script that did it runs on to its last line.
+// makes, and the canvas changing screens and dialogs. Each case does it once; the sanitizer build
+// holds the engine to touching nothing freed, and the script that did it runs on to its last line.
 
 #include "gui/containers/guiScrollCtrl.h"
 #include "gui/controls/guiMLTextCtrl.h"

@@ -1,7 +1,8 @@
 // A script may delete the scene object a callback is raised on, its graph, or the window showing
 // it, from any callback the scene raises: "onAdd" and "onAddToScene" of every kind that adds work
 // after them (the creator then gets 0, "new z2dSceneGraph" included when its tile map goes), the
-// layers, paths and clones the scene makes for itself, the scene's drawing ("onUpdateScene", a
+// layers, paths and clones the scene makes for itself (a kind's clone included), a window laid
+// out by a stack ("onExtentChange"), an object's removal, the scene's drawing ("onUpdateScene", a
 // tile's script) and its tick: "onUpdate", "onUpdateSceneTick", "onSafeDelete", "onCollision" (of
 // either side), "onWorldLimit", "onTimer", a trigger's "onEnter", "onStay" and "onLeave", and a
 // path's "onReachNode" and "onPathFinished". Each case does it once; the sanitizer build holds
