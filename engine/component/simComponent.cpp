@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/simManager.h"
 #include "core/stream.h"
 #include "core/stringFunctions.h"
@@ -98,15 +99,21 @@ bool SimComponent::addComponent(SimComponent* component)
    }
    if (!mMutex->lock(true))
       return false;
-   struct Release
-   {
-      Mutex* mutex;
-      ~Release() { mutex->unlock(); }
-   } release{mMutex};
+   const bool listed = hasComponent(component);
+   mMutex->unlock();
+   if (listed)
+      return true;
+   // "onComponentAdd" runs with the list unlocked: it may delete the child or this component, and
+   // a freed component's lock can be neither held nor released. Either deletion leaves the child
+   // out, quietly (the script chose it).
+   const CheckedObjectPtr self(this);
+   const CheckedObjectPtr child(component);
+   if (!component->onComponentAdd(this) || !self || !child)
+      return false;
+   MutexHandle hold(*mMutex);
+   // The callback may have added the child itself.
    if (hasComponent(component))
       return true;
-   if (!component->onComponentAdd(this))
-      return false;
    component->mOwner = this;
    // The parent hears of a child deleted on its own, so the list never keeps a freed child.
    watchForDeletion(component);
@@ -116,14 +123,22 @@ bool SimComponent::addComponent(SimComponent* component)
 
 bool SimComponent::removeComponent(SimComponent* component)
 {
-   MutexHandle hold(*mMutex);
-   auto found = std::find(mComponentList.begin(), mComponentList.end(), component);
-   if (found == mComponentList.end())
-      return false;
+   {
+      MutexHandle hold(*mMutex);
+      if (!hasComponent(component))
+         return false;
+   }
+   // "onComponentRemove" runs with the list unlocked, as "onComponentAdd" does: it may delete the
+   // child or this component. A deleted child has left the list already (the watch saw to it).
+   const CheckedObjectPtr self(this);
+   const CheckedObjectPtr child(component);
    component->onComponentRemove(this);
+   if (!self || !child)
+      return true;
+   MutexHandle hold(*mMutex);
    component->mOwner = nullptr;
    // The callback may have changed the list: erase by value, keeping the others' order.
-   found = std::find(mComponentList.begin(), mComponentList.end(), component);
+   auto found = std::find(mComponentList.begin(), mComponentList.end(), component);
    if (found != mComponentList.end())
       mComponentList.erase(U32(found - mComponentList.begin()));
    stopWatchingDeletion(component);
@@ -138,15 +153,18 @@ void SimComponent::dropComponentList()
    mComponentList.clear();
 }
 
+// A component native code builds before registering it has no script side to tell yet.
 bool SimComponent::onComponentAdd(SimComponent* parent)
 {
-   Con::executeArgs(this, 2, "onComponentAdd", parent->getIdString());
+   if (isProperlyAdded())
+      Con::executeArgs(this, 2, "onComponentAdd", parent->getIdString());
    return true;
 }
 
 void SimComponent::onComponentRemove(SimComponent* parent)
 {
-   Con::executeArgs(this, 2, "onComponentRemove", parent->getIdString());
+   if (isProperlyAdded())
+      Con::executeArgs(this, 2, "onComponentRemove", parent->getIdString());
 }
 
 void SimComponent::onWatchedObjectDeleted(SimObject* object)
@@ -219,15 +237,35 @@ void SimComponent::clearTreeOwners()
 
 bool SimComponent::processArguments(S32 argc, const char** argv)
 {
-   for (S32 i = 0; i < argc; i++)
+   addComponentsNamed("SimComponent::processArguments", argc, argv);
+   return true;
+}
+
+void SimComponent::addComponentsNamed(const char* caller, S32 count, const char** names)
+{
+   // A child's "onComponentAdd" may delete this component: the rest are not added then.
+   const CheckedObjectPtr self(this);
+   for (S32 i = 0; i < count && self; i++)
    {
-      SimComponent* component = dynamic_cast<SimComponent*>(Sim::findObject(argv[i]));
+      SimComponent* component = dynamic_cast<SimComponent*>(Sim::findObject(names[i]));
       if (component)
          addComponent(component);
       else
-         Con::print("SimComponent::processArguments - Invalid Component Object \"%s\"", argv[i]);
+         Con::print("%s - Invalid Component Object \"%s\"", caller, names[i]);
    }
-   return true;
+}
+
+void SimComponent::removeComponentsNamed(const char* caller, S32 count, const char** names)
+{
+   const CheckedObjectPtr self(this);
+   for (S32 i = 0; i < count && self; i++)
+   {
+      SimComponent* component = dynamic_cast<SimComponent*>(Sim::findObject(names[i]));
+      if (component)
+         removeComponent(component);
+      else
+         Con::print("%s - Invalid Component Object \"%s\"", caller, names[i]);
+   }
 }
 
 bool SimComponent::onAdd()
@@ -308,14 +346,7 @@ void SimComponent::writeContents(Stream& stream, U32 depth, U32 flags)
 CONSOLE_METHOD(SimComponent, addComponents, bool, 3, 64, "%obj.addComponents( %compObjName, %compObjName2, ... );\n"
                                                           "Adds additional components to current list.")
 {
-   for (S32 i = 2; i < argc; i++)
-   {
-      SimComponent* component = dynamic_cast<SimComponent*>(Sim::findObject(argv[i]));
-      if (component)
-         object->addComponent(component);
-      else
-         Con::print("SimComponent::addComponents - Invalid Component Object \"%s\"", argv[i]);
-   }
+   object->addComponentsNamed("SimComponent::addComponents", argc - 2, argv + 2);
    return true;
 }
 
@@ -323,14 +354,7 @@ CONSOLE_METHOD(SimComponent, removeComponents, bool, 3, 64,
                "%obj.removeComponents( %compObjName, %compObjName2, ... );\n"
                "Removes components by name from current list.")
 {
-   for (S32 i = 2; i < argc; i++)
-   {
-      SimComponent* component = dynamic_cast<SimComponent*>(Sim::findObject(argv[i]));
-      if (component)
-         object->removeComponent(component);
-      else
-         Con::print("SimComponent::removeComponents - Invalid Component Object \"%s\"", argv[i]);
-   }
+   object->removeComponentsNamed("SimComponent::removeComponents", argc - 2, argv + 2);
    return true;
 }
 

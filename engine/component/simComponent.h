@@ -40,6 +40,10 @@ public:
    virtual bool removeComponent(SimComponent* component);
    /// Forgets every child without telling or deleting them.
    virtual void dropComponentList();
+   /// Adds (removes) the components found by name or id, printing a line naming caller for a
+   /// name that is none; stops once a callback has deleted this component.
+   void addComponentsNamed(const char* caller, S32 count, const char** names);
+   void removeComponentsNamed(const char* caller, S32 count, const char** names);
    /// Called on a child being added to parent (raises the script's "onComponentAdd").
    virtual bool onComponentAdd(SimComponent* parent);
    virtual void onComponentRemove(SimComponent* parent);

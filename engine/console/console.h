@@ -264,7 +264,9 @@ namespace Con
    const char* executeFunctionArgs(S32 argc, ...);
    /// Calls the method argv[0] on object; argv[1] is replaced by the object's id for the call.
    const char* execute(SimObject* object, S32 argc, const char** argv, bool thisCallOnly = false);
-   /// execute with the texts given inline, the method name first (at most 127).
+   /// execute with the texts given inline, the method name first (at most 127). The script may
+   /// delete anything: every place that raises a callback is listed in docs/callbacks.md with
+   /// what it touches after the call (tests/tools/checkCallbacks.py holds the list complete).
    const char* executeArgs(SimObject* object, S32 argc, ...);
 
    /// The mod directory (the first path element) of a script path, interned; null when none.

@@ -7,6 +7,7 @@
 #include "console/consoleTypes.h"
 #include "console/stringEscapes.h"
 #include "console/fileNameExpansion.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/simBase.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
@@ -241,7 +242,11 @@ void SimObject::buildFilterList()
 bool SimObject::writeObject(Stream* stream)
 {
    clearFieldFilters();
+   // "buildFilterList" is script, and may delete the object: nothing is written then.
+   const CheckedObjectPtr self(this);
    buildFilterList();
+   if (!self)
+      return false;
 
    stream->writeString(getName() ? getName() : "");
    const U32 countPosition = stream->getPosition();

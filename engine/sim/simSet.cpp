@@ -1,6 +1,7 @@
 #include "sim/simSet.h"
 
 #include "console/console.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/simBase.h"
 #include "sim/simDictionary.h"
 #include "core/stream.h"
@@ -236,10 +237,20 @@ bool SimSet::writeObject(Stream* stream)
    const SetWalk writing(gSetsBeingWritten, this);
    if (!Parent::writeObject(stream))
       return false;
-   std::lock_guard<SimRecursiveLock> lock(mMutex);
-   stream->write(S32(mObjectList.size()));
-   for (SimObject* object : mObjectList)
-      if (!Sim::saveObjectStream(object, stream))
+   // Each member's "buildFilterList" is script and may delete it, another member or this set: the
+   // members are walked from a checked copy, with the list unlocked, and once one the count
+   // announced is gone the stream cannot be whole, so the save fails.
+   std::vector<CheckedObjectPtr> members;
+   {
+      std::lock_guard<SimRecursiveLock> lock(mMutex);
+      members.reserve(mObjectList.size());
+      for (SimObject* object : mObjectList)
+         members.emplace_back(object);
+   }
+   const CheckedObjectPtr self(this);
+   stream->write(S32(members.size()));
+   for (const CheckedObjectPtr& member : members)
+      if (!member || !Sim::saveObjectStream(member, stream) || !self)
          return false;
    return true;
 }
@@ -391,6 +402,14 @@ void SimGroup::onRemove()
       for (S32 i = S32(mObjectList.size()) - 1; i >= 0; i = std::min(i, S32(mObjectList.size())) - 1)
       {
          SimObject* object = mObjectList.at(U32(i));
+         // A member whose own deletion runs further up (its "onRemove" deleted this group) is let
+         // go rather than freed with the group: that deletion finishes it. Members this walk has
+         // unregistered already stay, for the destructor.
+         if (object->isDeleted())
+         {
+            removeObject(object);
+            continue;
+         }
          if (object->isRemoved())
             continue;
          object->onGroupRemove();

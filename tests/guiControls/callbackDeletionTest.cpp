@@ -1,10 +1,12 @@
-// A script may delete the control a callback is raised on, its parent or a sibling, from any
-// callback the GUI raises: "onAdd" (the creator then gets 0), waking and sleeping, resizing, the
+// A script may delete the control a callback is raised on, its parent, a sibling or the canvas,
+// from any callback the GUI raises: "onAdd" (the creator then gets 0), waking, sleeping and
+// removal, resizing (also while a layout container or the scroll wheel walks its children), the
 // selections of the lists and the tree, the mark-up text's reflow, the companions the tab book
-// makes, the GUI editor's callbacks from its script methods and its mouse, and the inspector's
-// writes. Each case does it once; the sanitizer build holds the engine to touching nothing freed,
-// and the script that did it runs on to its last line.
+// makes, the canvas changing screens and dialogs, the GUI editor's callbacks from its script
+// methods and its mouse, and the inspector's writes. Each case does it once; the sanitizer build
+// holds the engine to touching nothing freed, and the script that did it runs on to its last line.
 
+#include "gui/containers/guiScrollCtrl.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/editor/guiEditCtrl.h"
@@ -12,14 +14,13 @@
 #include "platform/event.h"
 #include "platform/keyCodes.h"
 #include "sim/simManager.h"
+#include "support/callbackDeletionSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -31,6 +32,8 @@ protected:
       std::string script = "$cbDeletePage = 0; $cbDeleteBook = 0; $cbArmed = 0;";
       for (const char* name : {"CbHolder", "CbBook", "CbList", "CbTl1", "CbTl2", "CbTree1", "CbTree2", "CbTree3", "CbTree4", "CbTree5",
                                "CbMl", "CbNotify", "CbCon", "CbA6", "CbInsp", "CbInspected", "CbEdPasted", "CbEdProfile",
+                               "CbStack", "CbDyn", "CbArr", "CbHud", "CbCanvas", "CbScreen1", "CbScreen2", "CbDialog",
+                               "CbAfterScreen", "CbFrames", "CbAuto", "CbRoll", "CbScroll",
                                "guiClipboard", "GuiInspectorGroupProfile", "GuiInspectorFieldProfile",
                                "GuiInspectorTextEditProfile", "GuiInspectorTextEditRightProfile", "GuiTransparentProfile"})
          script += std::string("if (isObject(") + name + ")) " + name + ".delete();";
@@ -333,6 +336,39 @@ const Case kEditorCases[] = {
     "CbInsp", "CbE31 CbInspected", "5 5"},
 };
 
+/// "CbScroll" awake, its wheel turned down once over its first child.
+void turnWheel()
+{
+   awaken("CbScroll");
+   GuiEvent event;
+   event.mousePoint = Point2I(10, 10);
+   if (GuiScrollCtrl* scroll = dynamic_cast<GuiScrollCtrl*>(scriptObject("CbScroll")))
+      scroll->onMouseWheelDown(event);
+}
+
+/// Runs script with a canvas "CbCanvas" standing as the canvas; the script must run to its last
+/// line. The game goes on afterwards: a canvas made then (when the script deleted this one) takes
+/// a content and answers for it.
+void onCanvas(const char* script)
+{
+   GuiCanvas* canvas = new GuiCanvas();
+   ASSERT_TRUE(canvas->registerObject("CbCanvas"));
+   GuiCanvas::setCanvas(canvas);
+   canvas->resize(Point2I(0, 0), Point2I(400, 300));
+   runScript(std::string("$canvasReached = 0;") + script + " $canvasReached = 1;");
+   EXPECT_EQ(runScript("return $canvasReached;"), "1") << "the script stopped before its last line";
+   Sim::advanceTime(0);
+   if (runScript("return isObject(CbCanvas);") == "1")
+      return;
+   EXPECT_EQ(GuiCanvas::getCanvas(), nullptr);
+   GuiCanvas* next = new GuiCanvas();
+   ASSERT_TRUE(next->registerObject("CbCanvas"));
+   GuiCanvas::setCanvas(next);
+   EXPECT_EQ(runScript("new GuiControl(CbAfterScreen); CbCanvas.setContent(CbAfterScreen);"
+                       "return CbCanvas.getContent() == CbAfterScreen.getId();"),
+             "1");
+}
+
 const Case kCases[] = {
    // Registration: the creator gets 0 and nothing touches the object again.
    {"GuiControl onAdd", "function CbA1::onAdd(%this) { %this.delete(); } $result = new GuiControl(CbA1); $reached = 1;",
@@ -369,6 +405,10 @@ const Case kCases[] = {
    {"onSleep deleting its parent",
     "function CbS2::onSleep(%this) { CbHolder.delete(); } new GuiControl(CbHolder) { new GuiControl(CbS2); new GuiControl(CbS2b); }; $reached = 1;",
     [](CallbackDeletionTest&) { awakenAndSleep("CbHolder"); }, "CbHolder CbS2 CbS2b", "", nullptr},
+   {"onRemove deleting its parent",
+    "function CbRm1::onRemove(%this) { CbHolder.delete(); } new GuiControl(CbHolder) { new GuiControl(CbRm1); new GuiControl(CbRm1b); };"
+    "CbRm1.delete(); $reached = 1;",
+    nullptr, "CbHolder CbRm1 CbRm1b", "", nullptr},
    // Resizing.
    {"onResize of a resized control deleting it",
     "function CbNotify::onResize(%this) { %this.delete(); } new GuiScriptNotifyCtrl(CbNotify) { onResize = 1; };"
@@ -454,30 +494,122 @@ const Case kCases[] = {
           control->onPreRender();
     },
     "CbCon", "", nullptr},
+   // Layout containers resizing their children, where a child's resize callback deletes a later
+   // sibling or the container (each row names its own script class: a callback outlasts its row).
+#define CB_LAID_OUT(container, fields, n)                                                                               \
+   "new " container " { " fields " new GuiScriptNotifyCtrl(CbSn) { class = CbSnLog" n "; onResize = 1; extent = \"40 20\"; };" \
+   " new GuiControl(CbHud) { extent = \"40 20\"; }; };"
+   {"stack child onResize deleting a later sibling",
+    CB_LAID_OUT("GuiStackControl(CbStack)", "extent = \"100 100\";", "1")
+    "function CbSnLog1::onResize(%this) { CbHud.delete(); } CbStack.updateStack(); $result = CbStack.getCount(); $reached = 1;",
+    nullptr, "CbHud", "CbStack CbSn", "1"},
+   {"stack child onResize deleting and adding back the bar below it",
+    CB_LAID_OUT("GuiStackControl(CbStack)", "extent = \"100 100\";", "2")
+    "function CbSnLog2::onResize(%this) { if (!$cbOnce) { $cbOnce = 1; CbHud.delete(); CbStack.add(new GuiControl(CbHud) { extent = \"40 20\"; }); } }"
+    "$cbOnce = 0; CbStack.updateStack(); $result = CbStack.getCount() SPC getWord(CbHud.getPosition(), 1); $reached = 1;",
+    nullptr, "", "CbStack CbSn CbHud", "2 20"},
+   {"stack child onResize deleting the stack",
+    CB_LAID_OUT("GuiStackControl(CbStack)", "extent = \"100 100\";", "3")
+    "function CbSnLog3::onResize(%this) { CbStack.delete(); } CbStack.updateStack(); $reached = 1;",
+    nullptr, "CbStack CbSn CbHud", "", nullptr},
+   {"horizontal stack child onResize deleting a later sibling",
+    CB_LAID_OUT("GuiStackControl(CbStack)", "extent = \"100 100\"; StackingType = \"Horizontal\";", "4")
+    "function CbSnLog4::onResize(%this) { CbHud.delete(); } CbStack.updateStack(); $result = CbStack.getCount(); $reached = 1;",
+    nullptr, "CbHud", "CbStack CbSn", "1"},
+   {"dynamic array child onResize deleting a later sibling",
+    CB_LAID_OUT("GuiDynamicCtrlArrayControl(CbDyn)", "extent = \"200 100\"; colSize = 50; rowSize = 20;", "5")
+    "function CbSnLog5::onResize(%this) { CbHud.delete(); } CbDyn.refresh(); $result = CbDyn.getCount(); $reached = 1;",
+    nullptr, "CbHud", "CbDyn CbSn", "1"},
+   {"dynamic array child onResize deleting the array",
+    CB_LAID_OUT("GuiDynamicCtrlArrayControl(CbDyn)", "extent = \"200 100\"; colSize = 50; rowSize = 20;", "6")
+    "function CbSnLog6::onResize(%this) { CbDyn.delete(); } CbDyn.refresh(); $reached = 1;",
+    nullptr, "CbDyn CbSn CbHud", "", nullptr},
+   // The control array resizes its children twice: by their sizing rules, then into their cells.
+   {"control array child onResize deleting a later sibling while placed",
+    CB_LAID_OUT("GuiControlArrayControl(CbArr)", "extent = \"200 100\"; colCount = 1; colSizes = \"-1\"; rowSize = 20;", "7")
+    "function CbSnLog7::onResize(%this) { $cbCalls = $cbCalls + 1; if ($cbCalls == 2) CbHud.delete(); }"
+    "$cbCalls = 0; CbArr.resize(0, 0, 300, 100); $result = CbArr.getCount(); $reached = 1;",
+    nullptr, "CbHud", "CbArr CbSn", "1"},
+   {"control array child onResize deleting the array",
+    CB_LAID_OUT("GuiControlArrayControl(CbArr)", "extent = \"200 100\"; colCount = 1; colSizes = \"-1\"; rowSize = 20;", "8")
+    "function CbSnLog8::onResize(%this) { CbArr.delete(); } CbArr.resize(0, 0, 300, 100); $reached = 1;",
+    nullptr, "CbArr CbSn CbHud", "", nullptr},
+   {"frame set child onResize deleting a later sibling while placed",
+    CB_LAID_OUT("GuiFrameSetCtrl(CbFrames)", "extent = \"200 100\"; columns = \"0 100\";", "11")
+    "function CbSnLog11::onResize(%this) { $cbCalls = $cbCalls + 1; if ($cbCalls == 2) CbHud.delete(); }"
+    "$cbCalls = 0; CbFrames.resize(0, 0, 300, 100); $result = CbFrames.getCount(); $reached = 1;",
+    nullptr, "CbHud", "CbFrames CbSn", "1"},
+   {"frame set child onResize deleting the set",
+    CB_LAID_OUT("GuiFrameSetCtrl(CbFrames)", "extent = \"200 100\"; columns = \"0 100\";", "12")
+    "function CbSnLog12::onResize(%this) { CbFrames.delete(); } CbFrames.resize(0, 0, 300, 100); $reached = 1;",
+    nullptr, "CbFrames CbSn CbHud", "", nullptr},
+   {"auto scroll child onResize deleting the scroller while placed",
+    CB_LAID_OUT("GuiAutoScrollCtrl(CbAuto)", "extent = \"200 100\";", "13")
+    "function CbSnLog13::onResize(%this) { $cbCalls = $cbCalls + 1; if ($cbCalls == 2) CbAuto.delete(); }"
+    "$cbCalls = 0; CbAuto.resize(0, 0, 300, 100); $reached = 1;",
+    nullptr, "CbAuto CbSn CbHud", "", nullptr},
+   {"rollout content onParentResized deleting the rollout",
+    "new GuiRolloutCtrl(CbRoll) { extent = \"200 100\"; new GuiScriptNotifyCtrl(CbSn) { class = CbSnLog14; onParentResized = 1; }; };"
+    "function CbSnLog14::onParentResized(%this) { CbRoll.delete(); } CbRoll.resize(0, 0, 300, 150); $reached = 1;",
+    nullptr, "CbRoll CbSn", "", nullptr},
+#undef CB_LAID_OUT
+#define CB_PAGES(n)                                                                                                    \
+   "new GuiTabBookCtrl(CbBook) { extent = \"200 200\"; new GuiTabPageCtrl(CbPage1) {"                                \
+   " new GuiScriptNotifyCtrl(CbSn) { class = CbSnLog" n "; onParentResized = 1; }; }; new GuiTabPageCtrl(CbPage2); };"
+   {"tab page child onParentResized deleting a later page",
+    CB_PAGES("9") "function CbSnLog9::onParentResized(%this) { CbPage2.delete(); } CbBook.resize(0, 0, 300, 300);"
+                  "$result = CbBook.getCount(); $reached = 1;",
+    nullptr, "CbPage2", "CbBook CbPage1 CbSn", "1"},
+   {"tab page child onParentResized deleting the book",
+    CB_PAGES("10") "function CbSnLog10::onParentResized(%this) { CbBook.delete(); } CbBook.resize(0, 0, 300, 300); $reached = 1;",
+    nullptr, "CbBook CbPage1 CbPage2 CbSn", "", nullptr},
+#undef CB_PAGES
+   // The scroll control moves its children under the pointer after its wheel turned.
+#define CB_WHEEL(n)                                                                                                    \
+   "new GuiScrollCtrl(CbScroll) { extent = \"100 100\"; new GuiMouseEventCtrl(CbMouse) { class = CbMouseLog" n ";"    \
+   " extent = \"100 400\"; }; new GuiControl(CbHud); };"
+   {"scroll wheel child onMouseMove deleting a later sibling",
+    CB_WHEEL("1") "function CbMouseLog1::onMouseMove(%this) { if (isObject(CbHud)) CbHud.delete(); } $reached = 1;",
+    [](CallbackDeletionTest&) { turnWheel(); }, "CbHud", "CbScroll CbMouse", nullptr},
+   {"scroll wheel child onMouseMove deleting the scroll control",
+    CB_WHEEL("2") "function CbMouseLog2::onMouseMove(%this) { CbScroll.delete(); } $reached = 1;",
+    [](CallbackDeletionTest&) { turnWheel(); }, "CbScroll CbMouse CbHud", "", nullptr},
+#undef CB_WHEEL
+   // The canvas: screens and dialogs whose callbacks delete another dialog or the canvas itself.
+   {"setContent when the old screen's onSleep deletes a dialog over it",
+    "new GuiControl(CbScreen1) { class = CbScreenLog1; }; new GuiControl(CbScreen2); new GuiControl(CbDialog);"
+    "function CbScreenLog1::onSleep(%this) { if (isObject(CbDialog)) CbDialog.delete(); } $reached = 1;",
+    [](CallbackDeletionTest&) {
+       onCanvas("CbCanvas.setContent(CbScreen1); CbCanvas.pushDialog(CbDialog); CbCanvas.setContent(CbScreen2);"
+                "$result = CbCanvas.getContent() == CbScreen2.getId();");
+    },
+    "CbDialog", "CbCanvas CbScreen1 CbScreen2", "1"},
+   {"setContent when the old screen's onSleep deletes the canvas",
+    "new GuiControl(CbScreen1) { class = CbScreenLog2; }; new GuiControl(CbScreen2); new GuiControl(CbDialog);"
+    "function CbScreenLog2::onSleep(%this) { CbCanvas.delete(); } $reached = 1;",
+    [](CallbackDeletionTest&) { onCanvas("CbCanvas.setContent(CbScreen1); CbCanvas.pushDialog(CbDialog, 1); CbCanvas.setContent(CbScreen2);"); },
+    "CbScreen1 CbDialog", "CbCanvas CbScreen2", nullptr},
+   {"pushDialog when onDialogPush deletes the canvas",
+    "new GuiControl(CbScreen1); new GuiControl(CbDialog) { class = CbDialogLog3; };"
+    "function CbDialogLog3::onDialogPush(%this) { CbCanvas.delete(); } $reached = 1;",
+    [](CallbackDeletionTest&) { onCanvas("CbCanvas.setContent(CbScreen1); CbCanvas.pushDialog(CbDialog);"); },
+    "CbScreen1 CbDialog", "CbCanvas", nullptr},
+   {"pushDialog when the dialog's onWake deletes the canvas",
+    "new GuiControl(CbScreen1); new GuiControl(CbDialog) { class = CbDialogLog4; };"
+    "function CbDialogLog4::onWake(%this) { CbCanvas.delete(); } $reached = 1;",
+    [](CallbackDeletionTest&) { onCanvas("CbCanvas.setContent(CbScreen1); CbCanvas.pushDialog(CbDialog);"); },
+    "CbScreen1 CbDialog", "CbCanvas", nullptr},
+   {"popDialog when onDialogPop deletes the canvas",
+    "new GuiControl(CbScreen1); new GuiControl(CbDialog) { class = CbDialogLog5; };"
+    "function CbDialogLog5::onDialogPop(%this) { CbCanvas.delete(); } $reached = 1;",
+    [](CallbackDeletionTest&) { onCanvas("CbCanvas.setContent(CbScreen1); CbCanvas.pushDialog(CbDialog); CbCanvas.popDialog(CbDialog);"); },
+    "CbScreen1 CbDialog", "CbCanvas", nullptr},
 };
 
 class CallbackDeletionTable : public CallbackDeletionTest, public ::testing::WithParamInterface<Case>
 {
 };
 
-std::vector<std::string> words(const char* text)
-{
-   std::vector<std::string> out;
-   std::string word;
-   for (const char* p = text;; ++p)
-   {
-      if (*p && *p != ' ')
-         word += *p;
-      else
-      {
-         if (!word.empty())
-            out.push_back(word);
-         word.clear();
-         if (!*p)
-            return out;
-      }
-   }
-}
 } // namespace
 
 TEST_P(CallbackDeletionTable, NothingTouchesWhatTheCallbackDeleted)
@@ -488,20 +620,12 @@ TEST_P(CallbackDeletionTable, NothingTouchesWhatTheCallbackDeleted)
    EXPECT_EQ(runScript("return $reached;"), "1") << "the script stopped before its last line";
    if (c.step)
       c.step(*this);
-   for (const std::string& name : words(c.gone))
-      EXPECT_EQ(runScript("return isObject(" + name + ");"), "0") << name;
-   for (const std::string& name : words(c.alive))
-      EXPECT_EQ(runScript("return isObject(" + name + ");"), "1") << name;
-   if (c.result)
-      EXPECT_EQ(runScript("return $result;"), c.result);
+   expectGoneAliveAndResult(c.gone, c.alive, c.result);
 }
 
 static std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
-   std::string name;
-   for (const char* p = info.param.what; *p; ++p)
-      name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-   return name;
+   return caseNameOf(info.param.what);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gui, CallbackDeletionTable, ::testing::ValuesIn(kCases), caseName);

@@ -1,7 +1,8 @@
 // A script may delete the scene object a callback is raised on, its graph, or the window showing
 // it, from any callback the scene raises: "onAdd" and "onAddToScene" of every kind that adds work
 // after them (the creator then gets 0, "new z2dSceneGraph" included when its tile map goes), the
-// layers, paths and clones the scene makes for itself, the scene's drawing ("onUpdateScene", a
+// layers, paths and clones the scene makes for itself (a kind's clone included), a window laid
+// out by a stack ("onExtentChange"), an object's removal, the scene's drawing ("onUpdateScene", a
 // tile's script) and its tick: "onUpdate", "onUpdateSceneTick", "onSafeDelete", "onCollision" (of
 // either side), "onWorldLimit", "onTimer", a trigger's "onEnter", "onStay" and "onLeave", and a
 // path's "onReachNode" and "onPathFinished". Each case does it once; the sanitizer build holds
@@ -9,16 +10,15 @@
 
 #include "scene/window/sceneWindow.h"
 #include "sim/simManager.h"
+#include "support/callbackDeletionSupport.h"
 #include "support/glRecorder.h"
 #include "scene/tiles/tileTestFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -39,7 +39,7 @@ protected:
    {
       std::string script = "$cbDelete = 0;";
       for (const char* name : {"CbWin", "CbWinResized", "CbGraph", "CbGraphSelf", "CbGraph1", "CbGraph2", "CbGraph3", "CbGraph4",
-                               "CbGraph5", "CbGrid", "CbSource", "CbTick"})
+                               "CbGraph5", "CbGraph6", "CbO11", "CbGrid", "CbSource", "CbTick", "CbStack"})
          script += std::string("if (isObject(") + name + ")) " + name + ".delete();";
       runScript(script);
       TileTest::TearDown();
@@ -141,6 +141,24 @@ const Case kCases[] = {
     "function CbCloned3::onAdd(%this) { if ($cbDelete) %this.delete(); }"
     "$cbDelete = 1; $result = CbSource.clone(true); $cbDelete = 0; $reached = 1;",
     nullptr, "", "CbSource", "0"},
+   {"scene object onRemove deleting its graph",
+    "new z2dSceneGraph(CbGraph6); new z2dSceneObject(CbO10) { scenegraph = CbGraph6; }; new z2dSceneObject(CbO11) { scenegraph = CbGraph6; };"
+    "function CbO10::onRemove(%this) { CbGraph6.delete(); } CbO10.delete(); $reached = 1;",
+    nullptr, "CbGraph6 CbO10", "", nullptr},
+   // A kind copies its own part after the scene object's, whose "onAdd" (the clone's second, once
+   // copied) may delete the clone or its source.
+#define CB_KIND_CLONE(kind, n, victim)                                                                                 \
+   "new " kind "(CbSource) { scenegraph = TileScene; class = CbKindLog" n "; };"                                       \
+   "function CbKindLog" n "::onAdd(%this) { if ($cbDelete) { $cbAdds = $cbAdds + 1; if ($cbAdds == 2) " victim ".delete(); } }" \
+   "$cbAdds = 0; $cbDelete = 1; $result = CbSource.cloneWithBehaviors(); $cbDelete = 0; $reached = 1;"
+   {"an animated sprite clone's onAdd deleting the clone", CB_KIND_CLONE("z2dAnimatedSprite", "1", "%this"), nullptr, "", "CbSource",
+    "0"},
+   {"an animated sprite clone's onAdd deleting its source", CB_KIND_CLONE("z2dAnimatedSprite", "2", "CbSource"), nullptr, "CbSource",
+    "", nullptr},
+   {"a trigger clone's onAdd deleting the clone", CB_KIND_CLONE("z2dTrigger", "3", "%this"), nullptr, "", "CbSource", "0"},
+   {"a text object clone's onAdd deleting its source", CB_KIND_CLONE("z2dTextObject", "4", "CbSource"), nullptr, "CbSource", "",
+    nullptr},
+#undef CB_KIND_CLONE
    // Drawing.
    {"onUpdateScene deleting the graph a window draws",
     "new z2dSceneGraph(CbGraph1); new z2dSceneObject() { scenegraph = CbGraph1; };"
@@ -168,6 +186,19 @@ const Case kCases[] = {
     "new z2dSceneWindow(CbWinResized); function CbWinResized::onExtentChange(%this, %b) { %this.delete(); }"
     "CbWinResized.resize(0, 0, 40, 30); $reached = 1;",
     nullptr, "CbWinResized", "", nullptr},
+   // A window laid out by a stack, whose "onExtentChange" deletes the bar below it or the stack.
+#define CB_STACKED(n)                                                                                                  \
+   "new GuiStackControl(CbStack) { extent = \"100 100\"; new z2dSceneWindow(CbWinStacked) { class = CbWinLog" n ";"   \
+   " extent = \"40 40\"; }; new GuiControl(CbHud) { extent = \"40 20\"; }; };"
+   {"onExtentChange in a stack deleting and adding back the bar below",
+    CB_STACKED("1") "function CbWinLog1::onExtentChange(%this, %b) {"
+                    " if (!$cbOnce) { $cbOnce = 1; CbHud.delete(); CbStack.add(new GuiControl(CbHud) { extent = \"40 20\"; }); } }"
+                    "$cbOnce = 0; CbStack.updateStack(); $result = CbStack.getCount() SPC getWord(CbHud.getPosition(), 1); $reached = 1;",
+    nullptr, "", "CbStack CbWinStacked CbHud", "2 40"},
+   {"onExtentChange in a stack deleting the stack",
+    CB_STACKED("2") "function CbWinLog2::onExtentChange(%this, %b) { CbStack.delete(); } CbStack.updateStack(); $reached = 1;",
+    nullptr, "CbStack CbWinStacked CbHud", "", nullptr},
+#undef CB_STACKED
    // The tick.
    {"onUpdate deleting its graph",
     "new z2dSceneGraph(CbGraph3); new z2dSceneObject(CbO8) { scenegraph = CbGraph3; }; new z2dSceneObject() { scenegraph = CbGraph3; };"
@@ -303,24 +334,6 @@ class SceneCallbackDeletionTable : public SceneCallbackDeletionTest, public ::te
 {
 };
 
-std::vector<std::string> words(const char* text)
-{
-   std::vector<std::string> out;
-   std::string word;
-   for (const char* p = text;; ++p)
-   {
-      if (*p && *p != ' ')
-         word += *p;
-      else
-      {
-         if (!word.empty())
-            out.push_back(word);
-         word.clear();
-         if (!*p)
-            return out;
-      }
-   }
-}
 
 std::string withMap(std::string script, const std::string& mapId)
 {
@@ -340,18 +353,8 @@ TEST_P(SceneCallbackDeletionTable, NothingTouchesWhatTheCallbackDeleted)
    if (c.step)
       c.step(*this);
    runScript("$cbDelete = 0;");
-   for (const std::string& name : words(c.gone))
-      EXPECT_EQ(runScript("return isObject(" + name + ");"), "0") << name;
-   for (const std::string& name : words(c.alive))
-      EXPECT_EQ(runScript("return isObject(" + name + ");"), "1") << name;
-   if (c.result)
-      EXPECT_EQ(runScript("return $result;"), c.result);
+   expectGoneAliveAndResult(c.gone, c.alive, c.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scene, SceneCallbackDeletionTable, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                            std::string name;
-                            for (const char* p = info.param.what; *p; ++p)
-                               name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                            return name;
-                         });
+                         [](const ::testing::TestParamInfo<Case>& info) { return caseNameOf(info.param.what); });

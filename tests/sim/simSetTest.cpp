@@ -264,6 +264,57 @@ TEST_F(SimSetTest, SaveObjectKeepsToTheWritePaths)
    runScript("FencedObject.delete();");
 }
 
+TEST_F(SimSetTest, AMemberWhoseOnRemoveDeletesItsGroupIsNotFreedTwice)
+{
+   // The member is being deleted when its "onRemove" deletes the group that owns it: the group
+   // lets it go, its own deletion ends it, and the group's other members go with the group.
+   runScript("function LeavingMember::onRemove(%this) { OwningGroup.delete(); }"
+             "new SimGroup(OwningGroup) { new ScriptObject(Leaving) { class = LeavingMember; };"
+             "  new ScriptObject(Staying); };"
+             "Leaving.delete();");
+   EXPECT_EQ(runScript("return isObject(OwningGroup) @ isObject(Leaving) @ isObject(Staying);"), "000");
+   EXPECT_EQ(runScript("new SimGroup(AfterGroup) { new ScriptObject(AfterMember); }; AfterGroup.delete();"
+                       "return isObject(AfterMember);"),
+             "0");
+}
+
+TEST_F(SimSetTest, SavingStopsWhenBuildFilterListDeletesWhatIsWritten)
+{
+   // "buildFilterList" is script, raised on every object the binary form writes: it may delete
+   // the object, a member still to come, or the set. The save fails then (the count it wrote no
+   // longer holds), and the next save works.
+   struct Case
+   {
+      const char* what;
+      const char* handler;
+      const char* gone;
+   };
+   const Case cases[] = {
+      {"the set deletes itself", "function FilterSet::buildFilterList(%this) { %this.delete(); }", "FilterSet"},
+      {"a member deletes the next one", "function FilterMemberLog2::buildFilterList(%this) { FilterLast.delete(); }", "FilterLast"},
+      {"a member deletes the set", "function FilterMemberLog3::buildFilterList(%this) { FilterSet.delete(); }", "FilterSet"},
+   };
+   const std::string path = dir / "filtered.bin";
+   int n = 0;
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.what);
+      const std::string log = std::to_string(++n);
+      // A set answers to its name's namespace: each row sets the set's handler again.
+      runScript("function FilterSet::buildFilterList(%this) {} new SimSet(FilterSet);"
+                "new ScriptObject(FilterFirst) { class = FilterMemberLog" + log + "; }; new ScriptObject(FilterLast);"
+                "FilterSet.add(FilterFirst); FilterSet.add(FilterLast);" + c.handler);
+      EXPECT_EQ(runScript("return saveObject(FilterSet, \"" + path + "\");"), "0");
+      EXPECT_EQ(runScript(std::string("return isObject(") + c.gone + ");"), "0");
+      runScript("if (isObject(FilterSet)) FilterSet.delete();"
+                "if (isObject(FilterFirst)) FilterFirst.delete(); if (isObject(FilterLast)) FilterLast.delete();");
+      EXPECT_EQ(runScript("new ScriptObject(FilterAfter); %saved = saveObject(FilterAfter, \"" + path + "\");"
+                          "FilterAfter.delete(); return %saved;"),
+                "1");
+   }
+   std::remove(path.c_str());
+}
+
 TEST_F(SimSetTest, DamagedObjectStreamsAreRefused)
 {
    auto stream = [](const std::string& bytes) {

@@ -43,6 +43,8 @@ namespace
          EXPECT_NE(output.find(std::string("-- Testing: ") + name + "\n"), std::string::npos) << name;
       EXPECT_NE(output.find("-- No reported failures"), std::string::npos) << output;
       EXPECT_EQ(output.find("** "), std::string::npos) << output;
+      // The component tests build trees before registering them: no callback goes to object 0.
+      EXPECT_EQ(output.find("has no namespace"), std::string::npos) << output;
       EXPECT_NE(output.find("unitTest_runTests answered 1"), std::string::npos) << output;
       // The zip tests wrote into the game's folder, never beside the fixtures.
       EXPECT_TRUE(std::filesystem::exists(game / "unitTests/zip/WriteTons.zip"));

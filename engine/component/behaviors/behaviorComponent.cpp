@@ -131,8 +131,10 @@ BehaviorInstance* BehaviorComponent::getBehavior(const char* templateName)
 void BehaviorComponent::clearBehaviors()
 {
    // Each pass deletes the first instance, which leaves the list whatever its scripts do; the
-   // bound keeps a script that adds one back on every removal from holding the loop forever.
-   for (U32 guard = 0; !mBehaviors.empty() && guard < 65536; guard++)
+   // bound keeps a script that adds one back on every removal from holding the loop forever. An
+   // "onBehaviorRemove" that deletes this object ends the walk: its own removal cleared the rest.
+   const CheckedObjectPtr self(this);
+   for (U32 guard = 0; self && !mBehaviors.empty() && guard < 65536; guard++)
       removeBehavior(static_cast<BehaviorInstance*>(mBehaviors.first()), true);
 }
 

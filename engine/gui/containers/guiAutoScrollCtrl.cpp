@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "sim/checkedObjectPtr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,8 +32,18 @@ void GuiAutoScrollCtrl::resetChild(GuiControl* child)
    mResetting = true;
    const S64 border = mChildBorder;
    const S32 width = S32(std::clamp<S64>(S64(mExtent.x) - 2 * border, -GuiMaxCoordinate, GuiMaxCoordinate));
+   // The child's resize callbacks may delete it, or this control.
+   const CheckedObjectPtr self(this);
+   const CheckedObjectPtr held(child);
    child->resize(Point2I(mChildBorder, mChildBorder), Point2I(width, child->getExtent().y));
+   if (!self)
+      return;
    mResetting = false;
+   if (!held)
+   {
+      mScrolling = false;
+      return;
+   }
 
    mChildY = F32(child->getPosition().y);
    mScrolling = F64(mExtent.y) < F64(child->getExtent().y) + F64(mChildY);
@@ -51,17 +62,29 @@ void GuiAutoScrollCtrl::onChildRemoved(GuiControl* child)
 
 void GuiAutoScrollCtrl::childResized(GuiControl* child)
 {
+   const CheckedObjectPtr self(this);
+   const CheckedObjectPtr held(child);
    Parent::childResized(child);
-   resetChild(child);
+   if (self && held)
+      resetChild(child);
 }
 
 void GuiAutoScrollCtrl::resize(const Point2I& newPosition, const Point2I& newExtent)
 {
+   // Resizing raises script callbacks that may delete any child or this control: children
+   // deleted before their turn are passed over, and the walk stops once this control is gone.
+   const CheckedObjectPtr self(this);
    Parent::resize(newPosition, newExtent);
-   std::vector<SimObject*> children(begin(), end());
-   for (SimObject* object : children)
-      if (GuiControl* child = dynamic_cast<GuiControl*>(object))
+   if (!self)
+      return;
+   const std::vector<CheckedObjectPtr> children(begin(), end());
+   for (const CheckedObjectPtr& held : children)
+   {
+      if (GuiControl* child = dynamic_cast<GuiControl*>(held.get()))
          resetChild(child);
+      if (!self)
+         return;
+   }
 }
 
 void GuiAutoScrollCtrl::processTick()

@@ -1,6 +1,7 @@
 #include "gui/containers/guiControlArrayControl.h"
 
 #include "console/consoleTypes.h"
+#include "sim/checkedObjectPtr.h"
 
 #include <algorithm>
 #include <vector>
@@ -55,20 +56,26 @@ void GuiControlArrayControl::columnSpan(S32 column, S32 width, S32& start, S32& 
 
 void GuiControlArrayControl::resize(const Point2I& newPosition, const Point2I& newExtent)
 {
+   // Resizing raises script callbacks ("onResize", "onExtentChange") that may delete any child or
+   // the array: a child deleted before its turn is passed over, and the pass stops once the array
+   // is gone.
+   const CheckedObjectPtr self(this);
    Parent::resize(newPosition, newExtent);
-   if (mColCount <= 0 || empty())
+   if (!self || mColCount <= 0 || empty())
       return;
 
    const S64 rowPitch = S64(mRowSize) + mRowSpacing;
-   std::vector<SimObject*> children(begin(), end());
+   const std::vector<CheckedObjectPtr> children(begin(), end());
    for (size_t i = 0; i < children.size(); ++i)
    {
-      GuiControl* child = dynamic_cast<GuiControl*>(children[i]);
+      GuiControl* child = dynamic_cast<GuiControl*>(children[i].get());
       if (!child)
          continue;
       S32 start, width;
       columnSpan(S32(i % size_t(mColCount)), mExtent.x, start, width);
       const S64 y = S64(i / size_t(mColCount)) * rowPitch;
       child->resize(Point2I(start, clampToGuiCoordinate(y)), Point2I(width, mRowSize));
+      if (!self)
+         return;
    }
 }

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
+#include "sim/checkedObjectPtr.h"
 
 #include <algorithm>
 #include <vector>
@@ -31,8 +32,11 @@ void GuiDynamicCtrlArrayControl::inspectPostApply()
 
 void GuiDynamicCtrlArrayControl::addObject(SimObject* object)
 {
+   // The child's "onWake" may delete the array.
+   const CheckedObjectPtr self(this);
    Parent::addObject(object);
-   refresh();
+   if (self)
+      refresh();
 }
 
 void GuiDynamicCtrlArrayControl::childResized(GuiControl* child)
@@ -53,7 +57,13 @@ void GuiDynamicCtrlArrayControl::resize(const Point2I& newPosition, const Point2
    const Point2I extent = clampGuiPoint(newExtent);
    mExtent.set(std::max(extent.x, mMinExtent.x), std::max(extent.y, mMinExtent.y));
    if (GuiControl* parent = getParent())
+   {
+      // The parent may lay this array out again, and a resize callback there may delete it.
+      const CheckedObjectPtr self(this);
       parent->childResized(this);
+      if (!self)
+         return;
+   }
    setDirty();
    refresh();
 }
@@ -72,16 +82,21 @@ void GuiDynamicCtrlArrayControl::refresh()
    const S64 rowPitch = S64(mRowSize) + mRowSpacing;
    S64 cell = 0;
    S64 lastRow = 0;
-   std::vector<SimObject*> children(begin(), end());
-   for (SimObject* object : children)
+   // Resizing a child may raise its script callbacks, which may delete any child or the array:
+   // a child deleted before its turn takes no cell, and the pass stops once the array is gone.
+   const CheckedObjectPtr self(this);
+   const std::vector<CheckedObjectPtr> children(begin(), end());
+   for (const CheckedObjectPtr& held : children)
    {
-      GuiControl* child = dynamic_cast<GuiControl*>(object);
+      GuiControl* child = dynamic_cast<GuiControl*>(held.get());
       if (!child || !child->isVisible())
          continue;
       const S64 row = cell / mColCount;
       lastRow = std::max(lastRow, row);
       child->resize(Point2I(clampToGuiCoordinate((cell % mColCount) * colPitch), clampToGuiCoordinate(row * rowPitch)),
                     Point2I(mColSize, mRowSize));
+      if (!self)
+         return;
       cell += 1;
    }
 

@@ -6,6 +6,7 @@
 #include "dgl/dgl.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiHost.h"
+#include "sim/checkedObjectPtr.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -129,8 +130,10 @@ bool GuiFrameSetCtrl::onWake()
 {
    if (!Parent::onWake())
       return false;
+   // A child's resize callback may delete the frame set.
+   const CheckedObjectPtr self(this);
    layoutFrames(false);
-   return true;
+   return self.isAlive();
 }
 
 // ---- layout -------------------------------------------------------------------------------------
@@ -184,10 +187,13 @@ void GuiFrameSetCtrl::layoutFrames(bool balance)
    // beyond the last cell are.
    S32 column = 0;
    S32 row = 0;
-   std::vector<SimObject*> children(begin(), end());
-   for (SimObject* object : children)
+   // Resizing a child raises its script callbacks, which may delete any child or this frame set:
+   // a child deleted before its turn takes no cell, and the walk stops once the set is gone.
+   const CheckedObjectPtr self(this);
+   const std::vector<CheckedObjectPtr> children(begin(), end());
+   for (const CheckedObjectPtr& held : children)
    {
-      GuiControl* child = dynamic_cast<GuiControl*>(object);
+      GuiControl* child = dynamic_cast<GuiControl*>(held.get());
       if (!child)
          continue;
       if (column >= n)
@@ -198,6 +204,8 @@ void GuiFrameSetCtrl::layoutFrames(bool balance)
       if (n == 0 || row >= m)
       {
          child->resize(Point2I(mExtent.x, mExtent.y), Point2I(64, 64));
+         if (!self)
+            return;
          continue;
       }
       const S64 left = mColumnOffsets[column];
@@ -206,6 +214,8 @@ void GuiFrameSetCtrl::layoutFrames(bool balance)
       const S64 bottom = row == m - 1 ? height : S64(mRowOffsets[row + 1]) - bw;
       child->resize(Point2I(clampToGuiCoordinate(left), clampToGuiCoordinate(top)),
                     Point2I(clampToGuiCoordinate(right - left), clampToGuiCoordinate(bottom - top)));
+      if (!self)
+         return;
       column += 1;
    }
 }
@@ -230,8 +240,10 @@ void GuiFrameSetCtrl::resize(const Point2I& newPosition, const Point2I& newExten
             mRowOffsets[j] = clampRealToGuiCoordinate(mRowOffsets[j] * ratio);
       }
    }
+   const CheckedObjectPtr self(this);
    Parent::resize(newPosition, newExtent);
-   layoutFrames(!mAutoBalance);
+   if (self)
+      layoutFrames(!mAutoBalance);
 }
 
 // ---- the grid from script -----------------------------------------------------------------------

@@ -122,7 +122,13 @@ void GuiPaneControl::resize(const Point2I& newPosition, const Point2I& newExtent
    // The width follows every resize, so a pane widened while collapsed opens at its new width.
    mOriginalExtent.x = mExtent.x;
    if (GuiControl* parent = getParent())
+   {
+      // The parent may lay its children out again, and a resize callback there may delete this.
+      const CheckedObjectPtr self(this);
       parent->childResized(this);
+      if (!self)
+         return;
+   }
    setDirty();
 
    if (mCollapsed || empty())

@@ -7,6 +7,7 @@
 #include "gui/containers/guiScrollCtrl.h"
 #include "gui/core/guiPainters.h"
 #include "math/mathTypes.h"
+#include "sim/checkedObjectPtr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,7 +129,11 @@ void GuiRolloutCtrl::computeHeights()
 
 void GuiRolloutCtrl::resize(const Point2I& newPosition, const Point2I& newExtent)
 {
+   // Resizing raises script callbacks that may delete the rollout.
+   const CheckedObjectPtr self(this);
    Parent::resize(newPosition, newExtent);
+   if (!self)
+      return;
    computeHeights();
    GuiControl* content = size() ? dynamic_cast<GuiControl*>(at(0)) : nullptr;
    if (!content)
@@ -223,9 +228,16 @@ void GuiRolloutCtrl::onProcessTick()
 
    if (GuiControl* parent = getParent())
    {
+      // The parent may lay its children out again, and a resize callback there may delete the
+      // rollout or the parent.
+      const CheckedObjectPtr self(this);
+      const CheckedObjectPtr heldParent(parent);
       parent->childResized(this);
-      if (GuiScrollCtrl* scroll = dynamic_cast<GuiScrollCtrl*>(parent->getParent()))
-         scroll->scrollRectVisible(mPosition.x, mPosition.y, mExtent.x, mExtent.y);
+      if (!self)
+         return;
+      if (heldParent)
+         if (GuiScrollCtrl* scroll = dynamic_cast<GuiScrollCtrl*>(parent->getParent()))
+            scroll->scrollRectVisible(mPosition.x, mPosition.y, mExtent.x, mExtent.y);
    }
 
    // Last, since the script may delete the rollout.

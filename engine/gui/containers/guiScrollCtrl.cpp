@@ -460,17 +460,31 @@ void GuiScrollCtrl::onPreRender()
    }
 }
 
+bool GuiScrollCtrl::showChildrenThePointer(const GuiEvent& event)
+{
+   // The content moved under the pointer: the children see where it now is. Their mouse
+   // callbacks may delete any child or this control: the walk goes over checked copies and
+   // stops once this control is gone.
+   const CheckedObjectPtr self(this);
+   const std::vector<CheckedObjectPtr> children(begin(), end());
+   for (const CheckedObjectPtr& held : children)
+   {
+      if (GuiControl* child = dynamic_cast<GuiControl*>(held.get()))
+         child->onMouseMove(event);
+      if (!self)
+         return false;
+   }
+   return true;
+}
+
 bool GuiScrollCtrl::onMouseWheelUp(const GuiEvent& event)
 {
    if (!mAwake || !mVisible)
       return false;
    const Point2I before = mChildPos;
    scrollByRegion((event.modifier & SI_CTRL) ? UpPage : UpArrow);
-   // The content moved under the pointer: the children see where it now is.
-   std::vector<SimObject*> children(begin(), end());
-   for (SimObject* object : children)
-      if (GuiControl* child = dynamic_cast<GuiControl*>(object))
-         child->onMouseMove(event);
+   if (!showChildrenThePointer(event))
+      return true;
    // Already at the end: an enclosing area scrolls instead.
    if (getParent() && before == mChildPos)
       return getParent()->onMouseWheelUp(event);
@@ -483,10 +497,8 @@ bool GuiScrollCtrl::onMouseWheelDown(const GuiEvent& event)
       return false;
    const Point2I before = mChildPos;
    scrollByRegion((event.modifier & SI_CTRL) ? DownPage : DownArrow);
-   std::vector<SimObject*> children(begin(), end());
-   for (SimObject* object : children)
-      if (GuiControl* child = dynamic_cast<GuiControl*>(object))
-         child->onMouseMove(event);
+   if (!showChildrenThePointer(event))
+      return true;
    if (getParent() && before == mChildPos)
       return getParent()->onMouseWheelDown(event);
    return true;

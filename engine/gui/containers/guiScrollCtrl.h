@@ -137,6 +137,9 @@ public:
    bool isPressed() const { return mPressed; }
 
 protected:
+   /// Moves the pointer over the children again after the content scrolled under it; false
+   /// once their callbacks deleted this control.
+   bool showChildrenThePointer(const GuiEvent& event);
    virtual void drawVScrollBar(const Point2I& offset);
    virtual void drawHScrollBar(const Point2I& offset);
    virtual void drawScrollCorner(const Point2I& offset);

@@ -7,6 +7,10 @@
 
 #include "gui/core/guiControl.h"
 
+#include <vector>
+
+class CheckedObjectPtr;
+
 class GuiStackControl : public GuiControl
 {
    typedef GuiControl Parent;
@@ -51,14 +55,20 @@ public:
    S32 getPadding() const { return mPadding; }
 
 private:
-   /// The visible controls among the children, in child order.
-   std::vector<GuiControl*> visibleChildren();
-   void stackVertically(bool bottomToTop);
-   void stackHorizontally(bool rightToLeft);
+   /// Restacks after a child came, went or moved; during a pass, asks for one more.
+   void childListChanged();
+   /// The visible controls among the children, in child order, each checked: resizing one may
+   /// delete another.
+   std::vector<CheckedObjectPtr> visibleChildren();
+   /// Stop once self (this stack) is gone.
+   void stackVertically(bool bottomToTop, const CheckedObjectPtr& self);
+   void stackHorizontally(bool rightToLeft, const CheckedObjectPtr& self);
 
    S32 mStackingType = stackingTypeVert;
    S32 mHorizStacking = horizStackLeft;
    S32 mVertStacking = vertStackTop;
    S32 mPadding = 0;
    bool mBusy = false;
+   bool mLayingOut = false;   ///< a pass runs (mBusy alone may mean frozen)
+   bool mRestackAsked = false; ///< the stack changed during the pass
 };

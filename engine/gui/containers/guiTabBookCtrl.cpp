@@ -8,6 +8,7 @@
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiEditorHooks.h"
 #include "gui/core/guiPainters.h"
+#include "sim/checkedObjectPtr.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -333,12 +334,21 @@ GuiTabPageCtrl* GuiTabBookCtrl::tabAt(const Point2I& point)
 
 void GuiTabBookCtrl::resize(const Point2I& newPosition, const Point2I& newExtent)
 {
+   // A page's resize callbacks may delete another page or the book: pages deleted before their
+   // turn are passed over, and the pass stops once the book is gone.
+   const CheckedObjectPtr self(this);
    Parent::resize(newPosition, newExtent);
+   if (!self)
+      return;
    layoutTabs();
-   std::vector<SimObject*> children(begin(), end());
-   for (SimObject* object : children)
-      if (GuiControl* child = dynamic_cast<GuiControl*>(object))
+   const std::vector<CheckedObjectPtr> children(begin(), end());
+   for (const CheckedObjectPtr& held : children)
+   {
+      if (GuiControl* child = dynamic_cast<GuiControl*>(held.get()))
          child->resize(mPageRect.point, mPageRect.extent);
+      if (!self)
+         return;
+   }
 }
 
 void GuiTabBookCtrl::childResized(GuiControl* child)

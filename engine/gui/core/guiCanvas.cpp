@@ -1,6 +1,7 @@
 #include "gui/core/guiCanvas.h"
 
 #include "console/console.h"
+#include "sim/checkedObjectPtr.h"
 #include "sim/simManager.h"
 #include "core/stringFunctions.h"
 #include "gui/core/guiCursor.h"
@@ -103,33 +104,56 @@ GuiControl* GuiCanvas::getContent()
    return size() ? dynamic_cast<GuiControl*>(first()) : nullptr;
 }
 
+bool GuiCanvas::releaseToGuiGroup(GuiControl* child)
+{
+   // Off the canvas first: its "onSleep" runs here and may delete the child, or the canvas and
+   // every child still on it. Only a child that lived through it, and that the script placed
+   // nowhere else, is filed under "GuiGroup".
+   const CheckedObjectPtr self(this);
+   const CheckedObjectPtr held(child);
+   removeObject(child);
+   if (!self)
+      return false;
+   if (held && !child->getGroup())
+      if (SimGroup* guiGroup = Sim::getGuiGroup())
+         guiGroup->addObject(child);
+   return true;
+}
+
 void GuiCanvas::setContent(GuiControl* control)
 {
    if (!control || control == getContent())
       return;
    WatchedObjectPtr<GuiControl> watched(control);
+   // The old content's "onSleep", the new one's "onWake" and the focus callbacks may delete any
+   // control, the canvas included (a screen that closes its own pop-ups as it goes to sleep).
+   const CheckedObjectPtr self(this);
 
    // The old content leaves for "GuiGroup"; dialogs on other layers stay.
-   std::vector<SimObject*> children(begin(), end());
-   for (SimObject* object : children)
+   const std::vector<CheckedObjectPtr> children(begin(), end());
+   for (const CheckedObjectPtr& held : children)
    {
-      GuiControl* child = dynamic_cast<GuiControl*>(object);
+      GuiControl* child = dynamic_cast<GuiControl*>(held.get());
       if (!child || child == control || child->getLayer() != 0 || child->getGroup() != this)
          continue;
-      if (SimGroup* guiGroup = Sim::getGuiGroup())
-         guiGroup->addObject(child);
-      else
-         removeObject(child);
+      if (!releaseToGuiGroup(child))
+         return;
    }
    if (!watched)
       return;
 
    if (GuiControl* tabable = control->findFirstTabable())
+   {
       tabable->setFirstResponder();
+      if (!self)
+         return;
+   }
 
    if (watched && control != first())
    {
       addObject(control);
+      if (!self)
+         return;
       if (watched && control->getGroup() == this && size() > 1)
          reorderObject(control, first());
    }
@@ -137,7 +161,8 @@ void GuiCanvas::setContent(GuiControl* control)
    clearUpdateRegions();
    rebuildAccelerators(false);
    updateMouseControl();
-   fitChildrenToScreen();
+   if (self)
+      fitChildrenToScreen();
 }
 
 void GuiCanvas::pushDialog(GuiControl* control, S32 layer)
@@ -145,10 +170,12 @@ void GuiCanvas::pushDialog(GuiControl* control, S32 layer)
    if (!control)
       return;
    WatchedObjectPtr<GuiControl> watched(control);
+   // Waking, "onDialogPush" and the focus callbacks may delete the canvas.
+   const CheckedObjectPtr self(this);
    control->setLayer(layer);
    addObject(control);
    // Waking can fail (the control deletes itself), and a tree cannot hold its own ancestor.
-   if (!watched || control->getGroup() != this)
+   if (!self || !watched || control->getGroup() != this)
       return;
 
    // Above every child of the same or a lower layer.
@@ -163,9 +190,15 @@ void GuiCanvas::pushDialog(GuiControl* control, S32 layer)
    }
 
    control->onDialogPush();
+   if (!self)
+      return;
    if (watched)
       if (GuiControl* tabable = control->findFirstTabable())
+      {
          tabable->setFirstResponder();
+         if (!self)
+            return;
+      }
 
    clearUpdateRegions();
    rebuildAccelerators(true);
@@ -193,14 +226,13 @@ void GuiCanvas::popDialog(GuiControl* control)
       return;
 
    WatchedObjectPtr<GuiControl> watched(control);
+   // "onDialogPop", the dialog's "onSleep" and the focus callbacks may delete the canvas.
+   const CheckedObjectPtr self(this);
    control->onDialogPop();
-   if (watched && control->getGroup() == this)
-   {
-      if (SimGroup* guiGroup = Sim::getGuiGroup())
-         guiGroup->addObject(control);
-      else
-         removeObject(control);
-   }
+   if (!self)
+      return;
+   if (watched && control->getGroup() == this && !releaseToGuiGroup(control))
+      return;
 
    if (GuiControl* top = topChild())
    {
@@ -209,6 +241,8 @@ void GuiCanvas::popDialog(GuiControl* control)
    }
    else
       setFirstResponderControl(nullptr);
+   if (!self)
+      return;
 
    clearUpdateRegions();
    rebuildAccelerators(true);
@@ -545,7 +579,13 @@ void GuiCanvas::findHoverControl(const GuiEvent& event)
    if (hit.get() == mMouseControl.get())
       return;
    if (GuiControl* old = mMouseControl)
+   {
+      // The leave handler may delete the canvas.
+      const CheckedObjectPtr self(this);
       old->onMouseLeave(event);
+      if (!self)
+         return;
+   }
    // The leave handler may have deleted the new control: the watched pointer says so.
    mMouseControl = hit.get();
    if (GuiControl* now = mMouseControl)

@@ -136,6 +136,9 @@ private:
    /// Empties the accelerator list and lets the children from the top down register theirs,
    /// stopping after the first modal one (or after the top one when `topOnly`).
    void rebuildAccelerators(bool topOnly);
+   /// Takes a screen or dialog off the canvas into "GuiGroup"; false when its callbacks deleted
+   /// the canvas.
+   bool releaseToGuiGroup(GuiControl* child);
    /// Counts a button press into the shared click count.
    void countClick(bool& armed);
    /// The mouse-move half of input routing: moves, drags with the button held, or hover.

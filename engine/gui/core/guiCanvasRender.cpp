@@ -6,6 +6,7 @@
 #include "gui/core/guiHost.h"
 #include "gui/core/guiPainters.h"
 #include "platform/profiler.h"
+#include "sim/checkedObjectPtr.h"
 #include "gl/platformGL.h"
 
 namespace
@@ -191,12 +192,16 @@ void GuiCanvas::fitChildrenToScreen()
       return;
    mPosition.set(0, 0);
    mExtent = screen;
+   // A child's resize callbacks may delete other children (the walk goes by index) or the canvas.
+   const CheckedObjectPtr self(this);
    for (U32 i = 0; i < size(); ++i)
    {
       GuiControl* child = dynamic_cast<GuiControl*>(at(i));
       if (!child || (child->getPosition() == Point2I(0, 0) && child->getExtent() == screen))
          continue;
       child->resize(Point2I(0, 0), screen);
+      if (!self)
+         return;
       clearUpdateRegions();
    }
 }

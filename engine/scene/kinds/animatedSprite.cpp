@@ -51,7 +51,8 @@ bool z2dAnimatedSprite::playAnimation(const char* name, bool autoRestore, S32 st
 
 void z2dAnimatedSprite::copyTo(SimObject* target)
 {
-   Parent::copyTo(target);
+   if (!copySceneObjectTo(target))
+      return;
    if (z2dAnimatedSprite* sprite = dynamic_cast<z2dAnimatedSprite*>(target))
       sprite->playAnimation(mController.getAnimationName(), false, -1, false);
 }

@@ -174,7 +174,8 @@ void z2dScroller::resetTickOffsets()
 
 void z2dScroller::copyTo(SimObject* target)
 {
-   Parent::copyTo(target);
+   if (!copySceneObjectTo(target))
+      return;
    z2dScroller* scroller = dynamic_cast<z2dScroller*>(target);
    if (!scroller)
       return;

@@ -481,7 +481,8 @@ void z2dShape3D::integrateObject(F32 sceneTime, F32 elapsed, z2dDebugStats& stat
 
 void z2dShape3D::copyTo(SimObject* object)
 {
-   Parent::copyTo(object);
+   if (!copySceneObjectTo(object))
+      return;
    z2dShape3D* target = dynamic_cast<z2dShape3D*>(object);
    if (!target)
       return;

@@ -245,7 +245,8 @@ void z2dShapeVector::generateLocalPolygon()
 
 void z2dShapeVector::copyTo(SimObject* target)
 {
-   Parent::copyTo(target);
+   if (!copySceneObjectTo(target))
+      return;
    z2dShapeVector* shape = dynamic_cast<z2dShapeVector*>(target);
    if (!shape)
       return;

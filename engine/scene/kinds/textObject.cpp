@@ -512,7 +512,8 @@ void z2dTextObject::integrateObject(F32 sceneTime, F32 elapsed, z2dDebugStats& s
 
 void z2dTextObject::copyTo(SimObject* object)
 {
-   Parent::copyTo(object);
+   if (!copySceneObjectTo(object))
+      return;
    z2dTextObject* target = dynamic_cast<z2dTextObject*>(object);
    if (!target)
       return;

@@ -44,7 +44,8 @@ bool z2dTrigger::saveStream(Stream& stream, U32 key, U32 serial)
 
 void z2dTrigger::copyTo(SimObject* target)
 {
-   Parent::copyTo(target);
+   if (!copySceneObjectTo(target))
+      return;
    if (z2dTrigger* trigger = dynamic_cast<z2dTrigger*>(target))
    {
       trigger->setEnterCallback(mEnterCallback);

@@ -128,6 +128,10 @@ public:
    /// Completes a copy made by class name: configuration, state, physics, link points, mount
    /// settings, dynamic fields and behaviours; the target joins this object's scene graph.
    void copyTo(SimObject* target) override;
+   /// The scene object's part of copyTo, which runs script (the copy's "onAdd" and behaviours,
+   /// its scene's tick) that may delete either object: true while both still live. The kinds
+   /// copy their own part after it only then.
+   bool copySceneObjectTo(SimObject* target);
    /// This object becomes a copy of source (same class, in a scene graph) through its stream.
    virtual bool copy(z2dSceneObject* source, bool copyFields);
    /// A new object of this class in this scene graph, read from this object's stream; null on

@@ -74,6 +74,14 @@ namespace
 
 // ---- field by field ------------------------------------------------------------------------------
 
+bool z2dSceneObject::copySceneObjectTo(SimObject* target)
+{
+   const CheckedObjectPtr self(this);
+   const CheckedObjectPtr held(target);
+   z2dSceneObject::copyTo(target);
+   return self && held;
+}
+
 void z2dSceneObject::copyTo(SimObject* targetObject)
 {
    Parent::copyTo(targetObject);

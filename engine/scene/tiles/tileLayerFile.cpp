@@ -124,9 +124,11 @@ bool z2dTileLayer::saveTileLayer(const char* fileName)
 
 void z2dTileLayer::copyTo(SimObject* target)
 {
+   // The copy may run script that deletes either layer.
    WatchedObjectPtr<z2dTileLayer> self(this);
+   SimObjectPtr held(target);
    Parent::copyTo(target);
-   z2dTileLayer* layer = dynamic_cast<z2dTileLayer*>(target);
+   z2dTileLayer* layer = dynamic_cast<z2dTileLayer*>(held.get());
    if (self && layer)
       layer->setLayerFile(mLayerFile);
 }
