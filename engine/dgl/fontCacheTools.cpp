@@ -2,6 +2,7 @@
 // writing the caches, copying one under another face name, and exporting every glyph of a font
 // as one strip an artist can retouch and import back.
 #include "dgl/gFont.h"
+#include "core/wholeFileWriter.h"
 
 #include "console/console.h"
 #include "console/fileNameExpansion.h"
@@ -131,8 +132,8 @@ void GFont::exportStrip(const char* fileName, U32 padding, U32 kerning)
       penX += S32(info.width) + 2 * p + k;
    }
 
-   FileStream stream;
-   if (!ResourceManager::openFileForWrite(stream, fileName) || !strip.writePNG(stream))
+   WholeFileWriter stream;
+   if (!ResourceManager::openFileForSave(stream, fileName) || !strip.writePNG(stream) || !stream.commit())
       Con::error("GFont::exportStrip - failed to open '%s' for writing.", fileName);
 }
 
@@ -261,14 +262,14 @@ namespace
 
    bool writeFontTo(GFont& font, const char* path, const char* line)
    {
-      FileStream stream;
-      if (!ResourceManager::openFileForWrite(stream, path))
+      WholeFileWriter stream;
+      if (!ResourceManager::openFileForSave(stream, path))
       {
          Con::error("      o Could not open '%s' for write!", path);
          return false;
       }
       Con::print(line, path);
-      return font.write(stream);
+      return font.write(stream) && stream.commit();
    }
 }
 

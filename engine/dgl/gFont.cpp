@@ -1,4 +1,5 @@
 #include "dgl/gFont.h"
+#include "core/wholeFileWriter.h"
 
 #include "console/console.h"
 #include "core/fileStream.h"
@@ -77,9 +78,9 @@ GFont::~GFont()
 {
    if (mDirty && mCacheFilePath)
    {
-      FileStream stream;
-      if (ResourceManager::openFileForWrite(stream, mCacheFilePath))
-         write(stream);
+      WholeFileWriter stream;
+      if (ResourceManager::openFileForSave(stream, mCacheFilePath) && write(stream))
+         stream.commit();
    }
    for (GFontCharInfo& info : mCharInfoList)
       delete[] info.bitmapData;

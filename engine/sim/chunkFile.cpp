@@ -1,4 +1,5 @@
 #include "sim/chunkFile.h"
+#include "core/wholeFileWriter.h"
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
@@ -200,8 +201,8 @@ namespace
 
 bool ChunkFile::save(const char* path)
 {
-   FileStream stream;
-   if (!mRoot || !ResourceManager::openFileForWrite(stream, path, FileStream::Write))
+   WholeFileWriter stream;
+   if (!mRoot || !ResourceManager::openFileForSave(stream, path))
    {
       Con::error("ChunkFile::save - cannot open '%s' for write.", path);
       return false;
@@ -210,8 +211,7 @@ bool ChunkFile::save(const char* path)
    stream.write(U32(FileVersion));
    saveInner(stream, mRoot);
    payloadStream().compact();
-   stream.close();
-   return true;
+   return stream.commit();
 }
 
 void ChunkFile::saveInner(Stream& stream, SimChunk* chunk)

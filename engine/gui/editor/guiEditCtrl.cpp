@@ -1,12 +1,14 @@
 #include "gui/editor/guiEditCtrl.h"
 
 #include "console/console.h"
-#include "core/fileStream.h"
+#include "console/fileNameExpansion.h"
 #include "core/resManager.h"
+#include "core/wholeFileWriter.h"
 #include "dgl/dgl.h"
 #include "gui/core/guiCursor.h"
 #include "platform/event.h"
 #include "platform/keyCodes.h"
+#include "platform/platformFile.h"
 #include "sim/simManager.h"
 
 #include <algorithm>
@@ -831,13 +833,31 @@ void GuiEditCtrl::pushToBack()
    mAddSet->reorderObject(mSelection[0], mAddSet->first());
 }
 
+namespace
+{
+   /// Where the clipboard file of a script's name lives: under the per-user folder, like every
+   /// other file a game saves. Null when the name cannot be placed there.
+   const char* userClipboardPath(const char* fileName)
+   {
+      char expanded[1024];
+      if (!fileName || !*fileName || !Con::expandFilename(expanded, sizeof(expanded), fileName))
+         return nullptr;
+      const char* path = getPrefsPath(expanded);
+      return path && *path ? path : nullptr;
+   }
+}
+
 void GuiEditCtrl::saveSelection(const char* fileName)
 {
    if (mSelection.empty())
       return;
-   FileStream stream;
-   if (!ResourceManager::openFileForWrite(stream, fileName))
+   const char* path = userClipboardPath(fileName);
+   WholeFileWriter stream;
+   if (!path || !ResourceManager::openFileForSave(stream, path))
+   {
+      Con::error("GuiEditCtrl::saveSelection - cannot save the selection to '%s'.", fileName ? fileName : "");
       return;
+   }
    SimSet* clipboard = new SimSet;
    if (!clipboard->registerObject())
    {
@@ -850,6 +870,7 @@ void GuiEditCtrl::saveSelection(const char* fileName)
       clipboard->addObject(control);
    clipboard->write(stream, 0);
    clipboard->deleteObject();
+   stream.commit();
 }
 
 void GuiEditCtrl::loadSelection(const char* fileName)
@@ -859,7 +880,9 @@ void GuiEditCtrl::loadSelection(const char* fileName)
    // Without a place for them, what the file makes would be left lying in the root group.
    if (!mAddSet)
       return;
-   Con::executeFunctionArgs(2, "exec", fileName);
+   // The selection saved by this player, else a file of that name the game brought along.
+   const char* saved = userClipboardPath(fileName);
+   Con::executeFunctionArgs(2, "exec", saved && Platform::isFile(saved) ? saved : fileName);
    SimSet* found = nullptr;
    if (!Sim::findObject("guiClipboard", found))
       return;
