@@ -1,7 +1,8 @@
 // A game killed while it saves keeps a whole file: for each way a script saves, a game saves two
 // different contents over one file again and again and is killed (SIGKILL) while a save is under
 // way, that is while the new file is there beside the old one; the file is then byte for byte one
-// of the two contents, never part of one. The next save removes what the killed one left.
+// of the two contents, never part of one. The next save removes what the killed one left, and a
+// save that cannot be made leaves the old file with an error on the console.
 //
 // What it costs besides its own process (child engines): ctest counts it as two processors.
 // ctest: PROCESSORS 2
@@ -14,6 +15,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace
@@ -152,12 +154,23 @@ TEST(SaveKill, AKilledSaveLeavesTheOldFileOrTheNewOneWholeForEverySaver)
       // A kill lands between the look and the rename almost always; this is no verdict.
       std::printf("%s: %d of %d kills left a save's new file behind\n", saver.what, killedMidway, Rounds);
 
-      // The next save puts its file in place and leaves nothing of the killed ones.
-      dir.writeFile("main.cs", gameScript(saver, "saveVariant(\"saves/" + target + "\", 1); quit();"));
-      runToEnd(dir.path());
+      // The next save puts its file in place and leaves nothing of the killed ones. A save whose
+      // new file cannot be made (a folder stands in its way, which stops root too) keeps the old
+      // file and says so.
+      const std::string blocked = (fs::path(firstFile).parent_path() / (std::string("blocked") + saver.extension)).string();
+      const std::string oldBytes = "// the file as it was\r\n";
+      {
+         std::ofstream(blocked, std::ios::binary) << oldBytes;
+      }
+      fs::create_directories(blocked + ".new/inside");
+      dir.writeFile("main.cs", gameScript(saver, "saveVariant(\"saves/" + target + "\", 1); saveVariant(\"saves/blocked" +
+                                                    saver.extension + "\", 0); quit();"));
+      const std::string last = runToEnd(dir.path());
       const std::string saved = findFile(dir.path(), target);
       ASSERT_FALSE(saved.empty());
       EXPECT_EQ(TempDirectory::readFile(saved), second);
       EXPECT_FALSE(fs::exists(saved + ".new"));
+      EXPECT_EQ(TempDirectory::readFile(blocked), oldBytes);
+      EXPECT_NE(last.find(std::string("blocked") + saver.extension + ".new' to save"), std::string::npos) << last;
    }
 }

@@ -737,8 +737,8 @@ namespace Zip
          newFile = std::make_unique<WholeFileWriter>();
          if (!newFile->open(mFilename.c_str()))
          {
-            ConsoleHook::error("ZipArchive::closeArchive - %s: Could not create the new archive; the archive is unchanged.",
-                               nameForMessages());
+            ConsoleHook::error("ZipArchive::closeArchive - %s: Could not create %s; the archive is unchanged.",
+                               nameForMessages(), WholeFileWriter::temporaryNameFor(mFilename.c_str()).c_str());
             return false;
          }
          destination = newFile.get();
