@@ -1,9 +1,7 @@
 #include "scene/wholeFileWrite.h"
 
-#include "console/fileNameExpansion.h"
 #include "core/resManager.h"
 #include "core/wholeFileWriter.h"
-#include "platform/platformFile.h"
 
 z2dWholeFileResult z2dWriteWholeFile(const char* fullName, const std::function<bool(Stream&)>& write)
 {
@@ -17,13 +15,4 @@ z2dWholeFileResult z2dWriteWholeFile(const char* fullName, const std::function<b
    if (!write(stream) || !stream.commit())
       return z2dWholeFileResult::CouldNotWrite;
    return z2dWholeFileResult::Written;
-}
-
-const char* z2dUserFileName(const char* fileName)
-{
-   char expanded[1024];
-   if (!fileName || !*fileName || !Con::expandFilename(expanded, sizeof(expanded), fileName))
-      return nullptr;
-   const char* path = getPrefsPath(expanded);
-   return path && *path ? path : nullptr;
 }

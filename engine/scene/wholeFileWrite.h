@@ -19,7 +19,3 @@ enum class z2dWholeFileResult
 /// Writes through write into a new file in fullName's folder, then renames it over fullName; the
 /// file is made known to the resource manager. On failure the target is unchanged.
 z2dWholeFileResult z2dWriteWholeFile(const char* fullName, const std::function<bool(Stream&)>& write);
-
-/// Where a script's file name is saved: the name expanded against the running script, under the
-/// per-user folder. Null when the name cannot be expanded or the folder refuses it.
-const char* z2dUserFileName(const char* fileName);

@@ -1,14 +1,13 @@
 #include "gui/editor/guiEditCtrl.h"
 
 #include "console/console.h"
-#include "console/fileNameExpansion.h"
+#include "console/userFileCopy.h"
 #include "core/resManager.h"
 #include "core/wholeFileWriter.h"
 #include "dgl/dgl.h"
 #include "gui/core/guiCursor.h"
 #include "platform/event.h"
 #include "platform/keyCodes.h"
-#include "platform/platformFile.h"
 #include "sim/simManager.h"
 
 #include <algorithm>
@@ -833,25 +832,12 @@ void GuiEditCtrl::pushToBack()
    mAddSet->reorderObject(mSelection[0], mAddSet->first());
 }
 
-namespace
-{
-   /// Where the clipboard file of a script's name lives: under the per-user folder, like every
-   /// other file a game saves. Null when the name cannot be placed there.
-   const char* userClipboardPath(const char* fileName)
-   {
-      char expanded[1024];
-      if (!fileName || !*fileName || !Con::expandFilename(expanded, sizeof(expanded), fileName))
-         return nullptr;
-      const char* path = getPrefsPath(expanded);
-      return path && *path ? path : nullptr;
-   }
-}
-
 void GuiEditCtrl::saveSelection(const char* fileName)
 {
    if (mSelection.empty())
       return;
-   const char* path = userClipboardPath(fileName);
+   // Like every save, into the per-user folder.
+   const char* path = Con::expandFilenameForWriting(fileName);
    WholeFileWriter stream;
    if (!path || !ResourceManager::openFileForSave(stream, path))
    {
@@ -881,8 +867,7 @@ void GuiEditCtrl::loadSelection(const char* fileName)
    if (!mAddSet)
       return;
    // The selection saved by this player, else a file of that name the game brought along.
-   const char* saved = userClipboardPath(fileName);
-   Con::executeFunctionArgs(2, "exec", saved && Platform::isFile(saved) ? saved : fileName);
+   Con::executeFunctionArgs(2, "exec", Con::expandFilenameForReading(fileName));
    SimSet* found = nullptr;
    if (!Sim::findObject("guiClipboard", found))
       return;
