@@ -57,8 +57,8 @@ namespace
        " KillMap.bind(keyboard, getField(%mods, %m) SPC getWord(%keys, %k), \"act\" @ %m @ %k);",
        "KillMap.bind(keyboard, \"f1\", %variant ? \"one\" : \"two\"); KillMap.save(%file);"},
       {"a saved object", ".obj",
-       "new ScriptObject(KillObject); for (%i = 0; %i < 5000; %i++) KillObject.setFieldValue(\"f\" @ %i, \"value \" @ %i);",
-       "KillObject.variant = %variant; saveObject(KillObject, %file);"},
+       "new SimGroup(KillGroup); for (%i = 0; %i < 5000; %i++) KillGroup.add(new ScriptObject() { internalName = \"n\" @ %i; });",
+       "KillGroup.getObject(0).internalName = %variant; saveObject(KillGroup, %file);"},
       {"a file object written line by line", ".txt", "new FileObject(KillFile);",
        "KillFile.openForWrite(%file); for (%i = 0; %i < 20000; %i++) KillFile.writeLine(\"line \" @ %i @ \" of \" @ %variant);"
        " KillFile.close();"},
@@ -81,12 +81,13 @@ namespace
    }
 
    /// The one file of that name anywhere under the folder (saves land in the per-user folder),
-   /// or "" when there is none.
+   /// or "" when there is none. A game saving meanwhile may change the folder under the walk,
+   /// which then ends early and is looked at again.
    std::string findFile(const fs::path& folder, const std::string& name)
    {
       std::error_code error;
       for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-         if (it->path().filename() == name && it->is_regular_file())
+         if (it->path().filename() == name && it->is_regular_file(error))
             return it->path().string();
       return {};
    }
