@@ -27,7 +27,15 @@ bool WholeFileWriter::open(const char* path, bool keepContents)
       ConsoleHook::error("WholeFileWriter::open - '%s' names no file to save.", name.c_str());
       return false;
    }
-   mTarget = Host::resolveFileToReplace(name.c_str());
+   const std::string target = Host::resolveFileToReplace(name.c_str());
+   Host::EntryInfo existing;
+   if (Host::getEntryInfo(target.c_str(), &existing) && existing.type != Host::EntryType::File)
+   {
+      ConsoleHook::error("WholeFileWriter::open - '%s' is no file a save can replace; it is left as it was.",
+                         target.c_str());
+      return false;
+   }
+   mTarget = target;
    mTemporary = temporaryNameFor(mTarget.c_str());
    mWriteFailed = false;
 

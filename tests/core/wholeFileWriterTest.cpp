@@ -147,9 +147,11 @@ namespace
       dir.writeFile("blocker", OldBytes);
       dir.writeFile("game/save.cs", OldBytes);
       dir.writeFile("game/save.cs.new/inside", "a folder where the new file would go");
+      dir.writeFile("game/folder.cs/inside", OldBytes);
       const Case cases[] = {
          {"a folder that is a file", dir / "blocker/save.cs", dir / "blocker"},
          {"the new file's name taken by a folder", dir / "game/save.cs", dir / "game/save.cs"},
+         {"a folder where the file would be", dir / "game/folder.cs", dir / "game/folder.cs/inside"},
       };
       for (const Case& entry : cases)
       {
@@ -162,6 +164,7 @@ namespace
          EXPECT_EQ(TempDirectory::readFile(entry.kept), OldBytes);
       }
       EXPECT_TRUE(fs::exists(dir / "game/save.cs.new/inside")) << "nothing but a stale file of its own is removed";
+      EXPECT_FALSE(fs::exists(dir / "game/folder.cs.new"));
    }
 
    TEST_F(WholeFileWriterTest, AWriteThatFailsMidwayLeavesTheOldFileAndSaysSo)

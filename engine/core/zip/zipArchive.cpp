@@ -646,17 +646,21 @@ namespace Zip
       CentralDir measured;
       ZipStatFilter stat(&measured);
       stat.attachStream(&output);
-      bool result = stat.copyFrom(entry);
+      const bool copied = stat.copyFrom(entry);
       stat.detachStream();
-      if (result && (measured.mCRC32 != record->mCRC32 || measured.mUncompressedSize != record->mUncompressedSize))
+      closeFile(entry);
+      // An entry whose bytes all came is put in place even when they fail their CRC (the caller
+      // is told and may look at them); one cut short by a read error leaves the old file.
+      if (!copied || !output.commit())
+         return false;
+      if (measured.mCRC32 != record->mCRC32 || measured.mUncompressedSize != record->mUncompressedSize)
       {
          if (crcFailed)
             *crcFailed = true;
          report("ZipArchive::extractFile - CRC failure extracting file %s", pathInZip);
-         result = false;
+         return false;
       }
-      closeFile(entry);
-      return result && output.commit();
+      return true;
    }
 
    bool ZipArchive::deleteFile(const char* pathInZip)
