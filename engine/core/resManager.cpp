@@ -1,5 +1,4 @@
 #include "core/resManager.h"
-#include "core/wholeFileWriter.h"
 
 #include "platform/consoleHook.h"
 #include "core/crc.h"
@@ -8,6 +7,7 @@
 #include "core/resDictionary.h"
 #include "core/resizeStream.h"
 #include "core/stringFunctions.h"
+#include "core/wholeFileWriter.h"
 #include "core/zip/zipArchive.h"
 #include "platform/platformFile.h"
 

@@ -3,8 +3,6 @@
 #include "host/fileSystem.h"
 #include "platform/consoleHook.h"
 
-#include <cstring>
-
 WholeFileWriter::~WholeFileWriter()
 {
    abandon();

@@ -39,8 +39,6 @@ public:
    void abandon();
 
    bool isOpen() const { return !mTarget.empty(); }
-   /// The file being replaced, as found on disk.
-   const char* getTargetPath() const { return mTarget.c_str(); }
    /// The name the new file is written under until the commit.
    static std::string temporaryNameFor(const char* target);
 

@@ -2,13 +2,13 @@
 // writing the caches, copying one under another face name, and exporting every glyph of a font
 // as one strip an artist can retouch and import back.
 #include "dgl/gFont.h"
-#include "core/wholeFileWriter.h"
 
 #include "console/console.h"
 #include "console/fileNameExpansion.h"
 #include "core/fileStream.h"
 #include "core/stringFunctions.h"
 #include "core/unicode.h"
+#include "core/wholeFileWriter.h"
 #include "dgl/gBitmap.h"
 
 #include <algorithm>

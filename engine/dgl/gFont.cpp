@@ -1,5 +1,4 @@
 #include "dgl/gFont.h"
-#include "core/wholeFileWriter.h"
 
 #include "console/console.h"
 #include "core/fileStream.h"
@@ -8,6 +7,7 @@
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
 #include "core/unicode.h"
+#include "core/wholeFileWriter.h"
 #include "dgl/gBitmap.h"
 #include "platform/platformFile.h"
 #include "platform/platformFont.h"

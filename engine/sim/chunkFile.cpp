@@ -1,5 +1,4 @@
 #include "sim/chunkFile.h"
-#include "core/wholeFileWriter.h"
 
 #include "console/console.h"
 #include "console/consoleTypes.h"
@@ -8,6 +7,7 @@
 #include "core/crc.h"
 #include "core/fileStream.h"
 #include "core/tVector.h"
+#include "core/wholeFileWriter.h"
 #include "platform/platformMemory.h"
 
 #include <algorithm>
