@@ -66,6 +66,11 @@ namespace
        "new z2dSceneGraph(KillScene);"
        "for (%i = 0; %i < 1500; %i++) $KillObject[%i] = new z2dSceneObject() { scenegraph = KillScene; };",
        "$KillObject[0].setPosition(%variant SPC 5); KillScene.saveScene(%file);"},
+      {"a particle effect", ".eff",
+       "new z2dSceneGraph(KillEffects); $KillEffect = new z2dParticleEffect(); $KillEffect.addToScene(KillEffects);"
+       "for (%i = 0; %i < 300; %i++) { %e = $KillEffect.addEmitter(); %e.setEmitterName(\"e\" @ %i);"
+       " %e.selectGraph(\"red_life\"); %e.addDataKey(0.5, 0.25); }",
+       "$KillEffect.setEffectLifeMode(\"CYCLE\", 3 + %variant); $KillEffect.saveEffect(%file);"},
       {"the GUI editor's clipboard", ".gui",
        "new GuiControlProfile(GuiDefaultProfile); new GuiControl(KillScreen) { extent = \"640 480\"; };"
        "for (%i = 0; %i < 2000; %i++) KillScreen.add(new GuiControl() { position = %i SPC 1; });"
