@@ -27,7 +27,10 @@ bool WholeFileWriter::open(const char* path, bool keepContents)
    }
    const std::string target = Host::resolveFileToReplace(name.c_str());
    Host::EntryInfo existing;
-   if (Host::getEntryInfo(target.c_str(), &existing) && existing.type != Host::EntryType::File)
+   const bool exists = Host::getEntryInfo(target.c_str(), &existing);
+   // A rename could replace a folder's file or a read-only one that writing in place could not:
+   // those stay refused.
+   if (exists && (existing.type != Host::EntryType::File || !Host::canWriteFile(target.c_str())))
    {
       ConsoleHook::error("WholeFileWriter::open - '%s' is no file a save can replace; it is left as it was.",
                          target.c_str());
@@ -51,7 +54,7 @@ bool WholeFileWriter::open(const char* path, bool keepContents)
    }
    Host::copyPermissions(mTarget.c_str(), mTemporary.c_str());
    if (keepContents && !copyOldContents())
-      return fail("its earlier contents could not be copied");
+      return fail("WholeFileWriter::open", "its earlier contents could not be copied");
    return true;
 }
 
@@ -88,12 +91,12 @@ bool WholeFileWriter::commit()
    if (!isOpen())
       return false;
    if (mWriteFailed || getStatus() == IOError)
-      return fail("a write failed");
+      return fail("WholeFileWriter::commit", "a write failed");
    if (!syncToDisk())
-      return fail("its bytes did not reach the disk");
+      return fail("WholeFileWriter::commit", "its bytes did not reach the disk");
    FileStream::close();
    if (!Host::renameEntry(mTemporary.c_str(), mTarget.c_str()))
-      return fail("the new file could not take its place");
+      return fail("WholeFileWriter::commit", "the new file could not take its place");
    const size_t slash = mTarget.rfind('/');
    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : mTarget.substr(0, slash);
    // The rename is done; only a power cut in the next moments could still undo it.
@@ -103,9 +106,9 @@ bool WholeFileWriter::commit()
    return true;
 }
 
-bool WholeFileWriter::fail(const char* what)
+bool WholeFileWriter::fail(const char* caller, const char* what)
 {
-   ConsoleHook::error("WholeFileWriter - saving '%s' failed: %s; the file is left as it was.", mTarget.c_str(), what);
+   ConsoleHook::error("%s - saving '%s' failed: %s; the file is left as it was.", caller, mTarget.c_str(), what);
    abandon();
    return false;
 }

@@ -49,7 +49,8 @@ public:
    bool open(const char* path, AccessMode mode) = delete;
 
 private:
-   bool fail(const char* what);
+   /// Says on the console why the save failed, drops the new file and answers false.
+   bool fail(const char* caller, const char* what);
    bool copyOldContents();
 
    std::string mTarget;

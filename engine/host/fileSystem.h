@@ -89,6 +89,8 @@ namespace Host
    bool renameEntry(const char* from, const char* to);
    /// Waits until the directory's entries (a file just renamed into it) are on the disk.
    bool syncDirectory(const char* path);
+   /// Whether this process may write into the existing file at path (its permissions allow it).
+   bool canWriteFile(const char* path);
    /// Gives to the permission bits that from has; false when either is missing.
    bool copyPermissions(const char* from, const char* to);
    /// The file a write to path replaces: the path with its case resolved and, when it names a

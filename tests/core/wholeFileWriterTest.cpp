@@ -13,6 +13,8 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -148,11 +150,17 @@ namespace
       dir.writeFile("game/save.cs", OldBytes);
       dir.writeFile("game/save.cs.new/inside", "a folder where the new file would go");
       dir.writeFile("game/folder.cs/inside", OldBytes);
-      const Case cases[] = {
+      dir.writeFile("game/readOnly.cs", OldBytes);
+      ::chmod((dir / "game/readOnly.cs").c_str(), 0444);
+      std::vector<Case> cases = {
          {"a folder that is a file", dir / "blocker/save.cs", dir / "blocker"},
          {"the new file's name taken by a folder", dir / "game/save.cs", dir / "game/save.cs"},
          {"a folder where the file would be", dir / "game/folder.cs", dir / "game/folder.cs/inside"},
       };
+      // Writing in place could not change a read-only file, so a rename must not either (root
+      // may write any file, read-only or not).
+      if (::geteuid() != 0)
+         cases.push_back({"a read-only file", dir / "game/readOnly.cs", dir / "game/readOnly.cs"});
       for (const Case& entry : cases)
       {
          SCOPED_TRACE(entry.what);

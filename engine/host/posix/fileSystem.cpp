@@ -341,6 +341,11 @@ bool syncDirectory(const char* path)
    return synced;
 }
 
+bool canWriteFile(const char* path)
+{
+   return ::access(resolvePathCase(path).c_str(), W_OK) == 0;
+}
+
 bool copyPermissions(const char* from, const char* to)
 {
    struct stat st;
