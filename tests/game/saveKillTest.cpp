@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -159,6 +160,9 @@ TEST(SaveKill, AKilledSaveLeavesTheOldFileOrTheNewOneWholeForEverySaver)
       }
       // A kill lands between the look and the rename almost always; this is no verdict.
       std::printf("%s: %d of %d kills left a save's new file behind\n", saver.what, killedMidway, Rounds);
+      const std::string killedSave = findFile(dir.path(), target) + ".new";
+      if (!fs::exists(killedSave))
+         std::ofstream(killedSave, std::ios::binary) << "the start of a save that was killed";
 
       // The next save puts its file in place and leaves nothing of the killed ones. A save whose
       // new file cannot be made (a folder stands in its way, which stops root too) keeps the old
