@@ -13,3 +13,12 @@ InternedString Con::expandFilenameForReading(const char* fileName)
       return StringTable->insert(prefs);
    return StringTable->insert(expanded);
 }
+
+InternedString Con::expandFilenameForWriting(const char* fileName)
+{
+   char expanded[1024];
+   if (!fileName || !*fileName || !Con::expandFilename(expanded, sizeof(expanded), fileName))
+      return nullptr;
+   const char* path = getPrefsPath(expanded);
+   return path && *path ? path : nullptr;
+}

@@ -74,6 +74,19 @@ U32 FileStream::getStreamSize()
    return size;
 }
 
+bool FileStream::syncToDisk()
+{
+   if (!flush())
+      return false;
+   const File::Status synced = mFile.sync();
+   if (synced != File::Ok && synced != File::EOS)
+   {
+      setStatus(Status(synced));
+      return false;
+   }
+   return true;
+}
+
 bool FileStream::flush()
 {
    if (!mDirty)

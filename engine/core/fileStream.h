@@ -36,6 +36,8 @@ public:
    U32 getStreamSize() override;
    /// Writes buffered bytes to the file now (a journal must survive a crash after each event).
    bool flush();
+   /// Flushes and waits until the file's bytes are on the disk.
+   bool syncToDisk();
 
 protected:
    const U8* peekBuffered(U32* count) override;

@@ -7,6 +7,7 @@
 #include "core/resDictionary.h"
 #include "core/resizeStream.h"
 #include "core/stringFunctions.h"
+#include "core/wholeFileWriter.h"
 #include "core/zip/zipArchive.h"
 #include "platform/platformFile.h"
 
@@ -700,26 +701,55 @@ void ResourceManager::setWritePaths(const char* list)
    std::snprintf(gState->writePaths, sizeof(gState->writePaths), "%s", list ? list : "");
 }
 
+namespace
+{
+   /// The file name after the last '/' of fullName, or null when there is none to write.
+   const char* writableFileName(const char* fullName)
+   {
+      if (!gState || !fullName || !ResourceManager::isWritablePath(fullName))
+         return nullptr;
+      // A bare name is a file of the current directory.
+      const char* slash = std::strrchr(fullName, '/');
+      const char* fileName = slash ? slash + 1 : fullName;
+      return *fileName ? fileName : nullptr;
+   }
+
+   /// Makes a file just opened for writing known as a plain file, so a load right after finds it.
+   void registerWrittenFile(const char* fullName, const char* fileName)
+   {
+      const std::string directory =
+         fileName != fullName ? std::string(fullName, size_t(fileName - 1 - fullName)) : std::string(".");
+      InternedString path, name;
+      splitName(fullName, path, name);
+      ResourceObject* object = findOrCreateFile(path, name);
+      char fullDirectory[1024];
+      ResDictionary::makeCanonicalPath(directory.empty() ? "/" : directory.c_str(), fullDirectory,
+                                       sizeof(fullDirectory));
+      makePlainFile(object, fullDirectory, fileName, 0);
+   }
+}
+
 bool ResourceManager::openFileForWrite(FileStream& stream, const char* fullName, U32 accessMode)
 {
-   if (!gState || !fullName || !isWritablePath(fullName))
-      return false;
-   // A bare name is a file of the current directory.
-   const char* slash = std::strrchr(fullName, '/');
-   const char* fileName = slash ? slash + 1 : fullName;
-   if (!*fileName)
+   const char* fileName = writableFileName(fullName);
+   if (!fileName)
       return false;
    Platform::createPath(fullName);
    if (!stream.open(fullName, FileStream::AccessMode(accessMode)))
       return false;
+   registerWrittenFile(fullName, fileName);
+   return true;
+}
 
-   const std::string directory = slash ? std::string(fullName, size_t(slash - fullName)) : std::string(".");
-   InternedString path, name;
-   splitName(fullName, path, name);
-   ResourceObject* object = findOrCreateFile(path, name);
-   char fullDirectory[1024];
-   ResDictionary::makeCanonicalPath(directory.empty() ? "/" : directory.c_str(), fullDirectory, sizeof(fullDirectory));
-   makePlainFile(object, fullDirectory, fileName, 0);
+bool ResourceManager::openFileForSave(WholeFileWriter& writer, const char* fullName, bool keepContents)
+{
+   const char* fileName = writableFileName(fullName);
+   if (!fileName)
+      return false;
+   Platform::createPath(fullName);
+   if (!writer.open(fullName, keepContents))
+      return false;
+   registerWrittenFile(fullName, fileName);
    return true;
 }
 

@@ -18,6 +18,7 @@
 class Stream;
 class FileStream;
 class FindMatch;
+class WholeFileWriter;
 class ResourceObject;
 
 namespace Zip
@@ -126,6 +127,9 @@ public:
    /// Opens the file for writing where the write rules allow, creating its directories, and
    /// makes it known as a plain file.
    static bool openFileForWrite(FileStream& stream, const char* fullName, U32 accessMode = 1);
+   /// The same for a save that replaces the file whole on writer.commit() (see WholeFileWriter);
+   /// with keepContents the new file starts with the old one's bytes.
+   static bool openFileForSave(WholeFileWriter& writer, const char* fullName, bool keepContents = false);
    static bool isWritablePath(const char* fullName);
    static void setWritePaths(const char* list);
 

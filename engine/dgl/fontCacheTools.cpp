@@ -8,6 +8,7 @@
 #include "core/fileStream.h"
 #include "core/stringFunctions.h"
 #include "core/unicode.h"
+#include "core/wholeFileWriter.h"
 #include "dgl/gBitmap.h"
 
 #include <algorithm>
@@ -131,8 +132,8 @@ void GFont::exportStrip(const char* fileName, U32 padding, U32 kerning)
       penX += S32(info.width) + 2 * p + k;
    }
 
-   FileStream stream;
-   if (!ResourceManager::openFileForWrite(stream, fileName) || !strip.writePNG(stream))
+   WholeFileWriter stream;
+   if (!ResourceManager::openFileForSave(stream, fileName) || !strip.writePNG(stream) || !stream.commit())
       Con::error("GFont::exportStrip - failed to open '%s' for writing.", fileName);
 }
 
@@ -261,14 +262,14 @@ namespace
 
    bool writeFontTo(GFont& font, const char* path, const char* line)
    {
-      FileStream stream;
-      if (!ResourceManager::openFileForWrite(stream, path))
+      WholeFileWriter stream;
+      if (!ResourceManager::openFileForSave(stream, path))
       {
          Con::error("      o Could not open '%s' for write!", path);
          return false;
       }
       Con::print(line, path);
-      return font.write(stream);
+      return font.write(stream) && stream.commit();
    }
 }
 

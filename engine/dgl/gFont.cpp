@@ -7,6 +7,7 @@
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
 #include "core/unicode.h"
+#include "core/wholeFileWriter.h"
 #include "dgl/gBitmap.h"
 #include "platform/platformFile.h"
 #include "platform/platformFont.h"
@@ -77,9 +78,9 @@ GFont::~GFont()
 {
    if (mDirty && mCacheFilePath)
    {
-      FileStream stream;
-      if (ResourceManager::openFileForWrite(stream, mCacheFilePath))
-         write(stream);
+      WholeFileWriter stream;
+      if (ResourceManager::openFileForSave(stream, mCacheFilePath) && write(stream))
+         stream.commit();
    }
    for (GFontCharInfo& info : mCharInfoList)
       delete[] info.bitmapData;

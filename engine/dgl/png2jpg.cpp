@@ -5,6 +5,7 @@
 #include "console/fileNameExpansion.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/wholeFileWriter.h"
 #include "core/stringFunctions.h"
 #include "dgl/gBitmap.h"
 
@@ -14,11 +15,11 @@
 
 namespace
 {
-   bool openForWrite(FileStream& stream, const std::string& name)
+   bool openForWrite(WholeFileWriter& stream, const std::string& name)
    {
       if (ResourceManager::isCreated())
-         return ResourceManager::openFileForWrite(stream, name.c_str());
-      return stream.open(name.c_str(), FileStream::Write);
+         return ResourceManager::openFileForSave(stream, name.c_str());
+      return stream.open(name.c_str());
    }
 
    S32 convertPngToJpeg(const char* pngName, U32 quality)
@@ -77,29 +78,28 @@ namespace
          Con::print("texture: width=%i, height=%i\n", S32(width), S32(height));
       }
 
-      FileStream colorOut;
+      WholeFileWriter colorOut;
       if (!openForWrite(colorOut, colorName))
       {
          Con::print("Error: unable to open file: %s for writing\n", colorName.c_str());
          return -1;
       }
-      if (!color->writeJPEG(colorOut))
+      if (!color->writeJPEG(colorOut) || !colorOut.commit())
       {
          Con::print("Error: couldn't write RGB as a jpg\n");
          return -1;
       }
-      colorOut.close();
 
       if (alphaPart)
       {
          GBitmap::sJpegQuality = 60;
-         FileStream alphaOut;
+         WholeFileWriter alphaOut;
          if (!openForWrite(alphaOut, alphaName))
          {
             Con::print("Error: unable to open file: %s for writing\n", alphaName.c_str());
             return -1;
          }
-         if (!alphaPart->writeJPEG(alphaOut))
+         if (!alphaPart->writeJPEG(alphaOut) || !alphaOut.commit())
          {
             Con::print("Error: couldn't write alpha as a jpg\n");
             return -1;

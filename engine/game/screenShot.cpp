@@ -1,7 +1,7 @@
 #include "game/screenShot.h"
 
 #include "console/console.h"
-#include "core/fileStream.h"
+#include "core/wholeFileWriter.h"
 #include "dgl/dgl.h"
 #include "dgl/gBitmap.h"
 #include "platform/platformVideo.h"
@@ -19,8 +19,8 @@ bool writeScreenShot(const char* fileName, const char* format)
    if (size.x <= 0 || size.y <= 0)
       return false;
 
-   FileStream stream;
-   if (!stream.open(fileName, FileStream::Write))
+   WholeFileWriter stream;
+   if (!stream.open(fileName))
    {
       Con::print("Failed to open file '%s'.", fileName);
       return true;
@@ -50,6 +50,6 @@ bool writeScreenShot(const char* fileName, const char* format)
       bitmap.writeJPEG(stream);
    else
       bitmap.writePNG(stream, false);
-   stream.close();
+   stream.commit();
    return true;
 }

@@ -48,6 +48,8 @@ namespace Host
    FileError seekFile(FileHandle handle, S64 offset, bool absolute, U64* newPosition);
    FileError getFilePosition(FileHandle handle, U64* position);
    FileError getFileSize(FileHandle handle, U64* size);
+   /// Waits until every byte written through the handle is on the disk.
+   FileError syncFile(FileHandle handle);
 
    enum class EntryType
    {
@@ -85,6 +87,15 @@ namespace Host
    bool removeDirectory(const char* path);
    bool removeFile(const char* path);
    bool renameEntry(const char* from, const char* to);
+   /// Waits until the directory's entries (a file just renamed into it) are on the disk.
+   bool syncDirectory(const char* path);
+   /// Whether this process may write into the existing file at path (its permissions allow it).
+   bool canWriteFile(const char* path);
+   /// Gives to the permission bits that from has; false when either is missing.
+   bool copyPermissions(const char* from, const char* to);
+   /// The file a write to path replaces: the path with its case resolved and, when it names a
+   /// symbolic link, the file the link leads to, so that replacing it keeps the link.
+   std::string resolveFileToReplace(const char* path);
 
    /// The process's current directory ('/'-separated), or "" when the system cannot tell.
    std::string getCurrentDirectory();

@@ -9,6 +9,7 @@
 #include "sim/simSet.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/wholeFileWriter.h"
 #include "core/stringFunctions.h"
 #include "platform/platformFile.h"
 
@@ -306,19 +307,16 @@ void ActionMap::dumpActionMap(const char* fileName, bool append) const
       return;
    }
 
-   FileStream stream;
-   const bool opened = append ? ResourceManager::openFileForWrite(stream, fileName, FileStream::ReadWrite)
-                              : ResourceManager::openFileForWrite(stream, fileName, FileStream::Write);
-   if (!opened)
+   // Appending copies the old bindings into the new file first.
+   WholeFileWriter stream;
+   if (!ResourceManager::openFileForSave(stream, fileName, append))
    {
       Con::error("Unable to open file '%s' for writing.", fileName);
       return;
    }
 
    std::string text;
-   if (append)
-      stream.setPosition(stream.getStreamSize());
-   else
+   if (!append)
       text = "// Zemora Input Map File\n";
    const char* mapName = getName() ? getName() : getIdString();
    text += "if (isObject(";
@@ -339,7 +337,7 @@ void ActionMap::dumpActionMap(const char* fileName, bool append) const
       }
    }
    stream.write(U32(text.size()), text.data());
-   stream.close();
+   stream.commit();
 }
 
 // ---- script methods -----------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "console/fileNameExpansion.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/wholeFileWriter.h"
 #include "core/stringFunctions.h"
 #include "platform/platformTime.h"
 #include "console/stringEscapes.h"
@@ -124,8 +125,8 @@ bool BanList::exportToFile(const char* fileName)
    char expanded[1024];
    if (!Con::expandScriptFilename(expanded, sizeof(expanded), fileName))
       return false;
-   FileStream stream;
-   if (!ResourceManager::openFileForWrite(stream, expanded, FileStream::Write))
+   WholeFileWriter stream;
+   if (!ResourceManager::openFileForSave(stream, expanded))
       return false;
    for (const Entry& entry : entries())
    {
@@ -137,8 +138,7 @@ bool BanList::exportToFile(const char* fileName)
                                std::to_string(entry.bannedUntil) + ");\r\n";
       stream.write(U32(line.size()), line.data());
    }
-   stream.close();
-   return true;
+   return stream.commit();
 }
 
 // ---- script --------------------------------------------------------------------------------------

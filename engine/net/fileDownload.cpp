@@ -5,6 +5,7 @@
 #include "core/fileStream.h"
 #include "core/resDictionary.h"
 #include "core/resManager.h"
+#include "core/wholeFileWriter.h"
 #include "core/stringFunctions.h"
 #include "net/netConnection.h"
 #include "net/netPacketDrops.h"
@@ -21,7 +22,7 @@ IMPLEMENT_CO_SERVEREVENT_V1(FileChunkEvent);
 
 namespace
 {
-   constexpr const char* InvalidPacket = "Invalid packet.";
+   constexpr const char* InvalidFilePacket = "Invalid packet.";
 
    /// Scripts, compiled scripts and logs never move: a served script would hand out the server's
    /// code and saved preferences (its password among them), a saved one would run on the client.
@@ -69,7 +70,7 @@ namespace
    void refuseOutOfTurn()
    {
       NetPacketDrops::count(NetPacketDrops::FileTransferOutOfTurn);
-      NetConnection::setLastError(InvalidPacket);
+      NetConnection::setLastError(InvalidFilePacket);
    }
 }
 
@@ -239,29 +240,13 @@ void NetConnection::finishDownloadedFile()
 {
    const std::string name = mMissingFileList[0];
    Con::print("Saving file %s.", name.c_str());
-   // Written whole under a temporary name and renamed into place, so a file under the real name
-   // is always complete.
-   const std::string temporary = name + ".part";
+   // Written whole or not at all, so a file under the real name is always complete.
    bool saved = false;
    {
-      FileStream stream;
-      if (ResourceManager::openFileForWrite(stream, temporary.c_str()))
-      {
-         saved = mDownloadBuffer.empty() || stream.write(mDownloadBuffer.size(), mDownloadBuffer.address());
-         saved = stream.flush() && saved;
-         stream.close();
-         if (saved)
-            saved = Platform::fileRename(temporary.c_str(), name.c_str());
-         if (!saved)
-            Platform::deleteFile(temporary.c_str());
-      }
-   }
-   if (saved)
-   {
-      // The resource manager learns of the renamed file (opened without truncating it).
-      FileStream stream;
-      if (ResourceManager::openFileForWrite(stream, name.c_str(), FileStream::ReadWrite))
-         stream.close();
+      WholeFileWriter stream;
+      if (ResourceManager::openFileForSave(stream, name.c_str()))
+         saved = (mDownloadBuffer.empty() || stream.write(mDownloadBuffer.size(), mDownloadBuffer.address())) &&
+                 stream.commit();
    }
    mDownloadBuffer.resize(0);
    if (!saved)

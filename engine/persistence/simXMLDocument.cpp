@@ -8,6 +8,7 @@
 #include "console/userFileCopy.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/wholeFileWriter.h"
 #include "core/stringFunctions.h"
 #include "persistence/xmlLimits.h"
 #include "persistence/xmlPrinter.h"
@@ -270,15 +271,14 @@ bool SimXMLDocument::saveFile(const char* fileName)
    const char* prefs = getPrefsPath(expanded);
    if (!prefs || !*prefs || !mDocument)
       return false;
-   FileStream stream;
-   if (!ResourceManager::openFileForWrite(stream, prefs, FileStream::Write))
+   WholeFileWriter stream;
+   if (!ResourceManager::openFileForSave(stream, prefs))
    {
       Con::error("Unable to open file '%s for writing.", prefs);
       return false;
    }
    printTo(stream);
-   stream.close();
-   return true;
+   return stream.commit();
 }
 
 // ---- the element stack --------------------------------------------------------------------------

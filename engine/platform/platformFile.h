@@ -61,6 +61,8 @@ public:
    Status read(U32 size, char* destination, U32* bytesRead = nullptr);
    /// Refused unless Ok or EOS.
    Status write(U32 size, const char* source, U32* bytesWritten = nullptr);
+   /// Waits until every byte written is on the disk; IOError when the system reports it lost.
+   Status sync();
 
 private:
    Status setStatusFromSystem(int hostError);

@@ -171,3 +171,13 @@ File::Status File::write(U32 size, const char* source, U32* bytesWritten)
    mStatus = Ok;
    return mStatus;
 }
+
+File::Status File::sync()
+{
+   if (mHandle == Host::InvalidFileHandle)
+      return mStatus;
+   const Host::FileError error = Host::syncFile(mHandle);
+   if (error != Host::FileError::None)
+      return setStatusFromSystem(int(error));
+   return mStatus;
+}

@@ -251,7 +251,7 @@ bool z2dSceneGraph::loadScene(const char* fileName)
 bool z2dSceneGraph::saveScene(const char* fileName)
 {
    // A game never writes into its own folder: saves go under the per-user folder.
-   const char* name = z2dUserFileName(fileName);
+   const char* name = Con::expandFilenameForWriting(fileName);
    if (!name)
    {
       Con::warn("z2dSceneGraph::saveScene() - Could not open File '%s' for Scene-Save.", fileName ? fileName : "");

@@ -1,7 +1,7 @@
 #pragma once
-// Writing a scene or an object copy so that the previous file survives a failed write: the stream
-// goes to a new file beside the target, which replaces the target by a rename only once every
-// byte was written and flushed. A full disk or a file-size limit midway leaves the old file whole.
+// Writing a scene or an object copy whole or not at all, through the engine's one crash-safe
+// writer (core/wholeFileWriter.h): a kill, a full disk or a file-size limit midway leaves the old
+// file whole.
 
 #include "core/stream.h"
 
@@ -17,10 +17,5 @@ enum class z2dWholeFileResult
 };
 
 /// Writes through write into a new file in fullName's folder, then renames it over fullName; the
-/// file is made known to the resource manager. On failure the target is unchanged and the new
-/// file removed.
+/// file is made known to the resource manager. On failure the target is unchanged.
 z2dWholeFileResult z2dWriteWholeFile(const char* fullName, const std::function<bool(Stream&)>& write);
-
-/// Where a script's file name is saved: the name expanded against the running script, under the
-/// per-user folder. Null when the name cannot be expanded or the folder refuses it.
-const char* z2dUserFileName(const char* fileName);

@@ -7,6 +7,7 @@
 #include "script/scriptDebugger.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/wholeFileWriter.h"
 #include "core/stringTable.h"
 #include "platform/platformFile.h"
 
@@ -271,13 +272,10 @@ bool CodeBlock::compile(const char* compiledFileName, const char* fileName, cons
    U32 size = 0;
    if (!compileToBuffer(fileName, script, data, size))
       return false;
-   FileStream stream;
+   WholeFileWriter stream;
    bool written = false;
-   if (ResourceManager::openFileForWrite(stream, compiledFileName))
-   {
-      written = stream.write(size, data);
-      stream.close();
-   }
+   if (ResourceManager::openFileForSave(stream, compiledFileName))
+      written = stream.write(size, data) && stream.commit();
    delete[] data;
    return written;
 }

@@ -9,6 +9,7 @@
 #include "core/fileStream.h"
 #include "core/findMatch.h"
 #include "core/resManager.h"
+#include "core/wholeFileWriter.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
 #include "platform/platformMemory.h"
@@ -778,20 +779,16 @@ void VariableTable::exportMatching(const char* pattern, const char* fileName, bo
       return Str::compareNoCase(a.name.c_str(), b.name.c_str()) < 0;
    });
 
-   FileStream stream;
+   WholeFileWriter stream;
    if (fileName)
    {
       // Through the resource manager, which keeps writes inside the allowed paths and learns
-      // of the new file.
-      bool opened = ResourceManager::openFileForWrite(stream, fileName,
-                                                      append ? FileStream::ReadWrite : FileStream::Write);
-      if (!opened)
+      // of the new file; appending copies the old lines into the new file first.
+      if (!ResourceManager::openFileForSave(stream, fileName, append))
       {
          Con::error("Unable to open file '%s for writing.", fileName);
          return;
       }
-      if (append)
-         stream.setPosition(stream.getStreamSize());
    }
    const char* lineEnd = fileName ? "\r\n" : "";
 
@@ -818,7 +815,7 @@ void VariableTable::exportMatching(const char* pattern, const char* fileName, bo
          Con::print("%s", line);
    }
    if (fileName)
-      stream.close();
+      stream.commit();
 }
 
 void VariableTable::deleteMatching(const char* pattern)

@@ -15,6 +15,7 @@
 #include "console/fileNameExpansion.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/wholeFileWriter.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
 #include "platform/gameInterface.h"
@@ -123,13 +124,10 @@ namespace
       if (size < sizeof(U32))
          return false;
 
-      FileStream out;
-      bool written = ResourceManager::openFileForWrite(out, compiledName.c_str());
+      WholeFileWriter out;
+      bool written = ResourceManager::openFileForSave(out, compiledName.c_str());
       if (written)
-      {
-         written = out.write(size, data);
-         out.close();
-      }
+         written = out.write(size, data) && out.commit();
       if (written)
          Con::print("Loading compiled script %s.", scriptName);
       else

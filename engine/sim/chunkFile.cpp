@@ -7,6 +7,7 @@
 #include "core/crc.h"
 #include "core/fileStream.h"
 #include "core/tVector.h"
+#include "core/wholeFileWriter.h"
 #include "platform/platformMemory.h"
 
 #include <algorithm>
@@ -200,8 +201,8 @@ namespace
 
 bool ChunkFile::save(const char* path)
 {
-   FileStream stream;
-   if (!mRoot || !ResourceManager::openFileForWrite(stream, path, FileStream::Write))
+   WholeFileWriter stream;
+   if (!mRoot || !ResourceManager::openFileForSave(stream, path))
    {
       Con::error("ChunkFile::save - cannot open '%s' for write.", path);
       return false;
@@ -210,8 +211,7 @@ bool ChunkFile::save(const char* path)
    stream.write(U32(FileVersion));
    saveInner(stream, mRoot);
    payloadStream().compact();
-   stream.close();
-   return true;
+   return stream.commit();
 }
 
 void ChunkFile::saveInner(Stream& stream, SimChunk* chunk)

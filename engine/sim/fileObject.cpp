@@ -5,6 +5,7 @@
 #include "sim/simManager.h"
 #include "console/userFileCopy.h"
 #include "core/resManager.h"
+#include "core/wholeFileWriter.h"
 #include "core/stringTable.h"
 #include "platform/platformFile.h"
 
@@ -51,16 +52,26 @@ bool FileObject::openForWrite(const char* fileName, bool append)
    close();
    if (!prefs || !*prefs)
       return false;
-   if (!ResourceManager::openFileForWrite(mStream, prefs, append ? FileStream::WriteAppend : FileStream::Write))
+   if (!append)
+   {
+      if (!ResourceManager::openFileForSave(mSaving, prefs))
+         return false;
+      mWriting = &mSaving;
+      return true;
+   }
+   if (!ResourceManager::openFileForWrite(mAppending, prefs, FileStream::WriteAppend))
       return false;
-   if (append)
-      mStream.setPosition(mStream.getStreamSize());
+   mAppending.setPosition(mAppending.getStreamSize());
+   mWriting = &mAppending;
    return true;
 }
 
 void FileObject::close()
 {
-   mStream.close();
+   if (mSaving.isOpen())
+      mSaving.commit();
+   mAppending.close();
+   mWriting = nullptr;
    delete[] mBuffer;
    mBuffer = nullptr;
    mBufferSize = 0;
@@ -112,14 +123,17 @@ void FileObject::peekLine(char* destination, U32 size) const
 
 void FileObject::writeLine(const char* text)
 {
-   mStream.writeLine(text);
+   if (mWriting)
+      mWriting->writeLine(text);
 }
 
 void FileObject::writeObject(SimObject* object, const char* prefix)
 {
+   if (!mWriting)
+      return;
    const char* lead = prefix ? prefix : "\r\n";
-   mStream.write(U32(std::strlen(lead)), lead);
-   object->write(mStream, 0);
+   mWriting->write(U32(std::strlen(lead)), lead);
+   object->write(*mWriting, 0);
 }
 
 // ---- script methods ------------------------------------------------------------------------------

@@ -2,9 +2,15 @@
 // FileObject: line-by-line text file access for scripts. Reading takes the whole file into memory
 // (the player's own copy under the per-user folder when there is one, else the game's); writing
 // always goes to the per-user folder, so a game never overwrites its own shipped files.
+//
+// A file opened for writing is a save: the lines go to a new file that replaces the old one whole
+// when the object closes it (or is deleted), so a game killed midway keeps its earlier file. A
+// file opened for appending is written in place, line by line: the old lines are never at risk,
+// and a crash keeps every line written so far, as a log wants.
 
 #include "sim/simBase.h"
 #include "core/fileStream.h"
+#include "core/wholeFileWriter.h"
 
 class FileObject : public SimObject
 {
@@ -16,7 +22,8 @@ public:
    DECLARE_CONOBJECT(FileObject);
 
    bool openForRead(const char* fileName);
-   /// Writing (truncating) or, with append, adding after the old contents.
+   /// Writing a new file (in place of the old at close) or, with append, adding after the old
+   /// contents.
    bool openForWrite(const char* fileName, bool append = false);
    void close();
 
@@ -34,5 +41,7 @@ private:
    U8* mBuffer = nullptr;
    U32 mBufferSize = 0;
    U32 mPosition = 0;
-   FileStream mStream;
+   WholeFileWriter mSaving;
+   FileStream mAppending;
+   Stream* mWriting = nullptr; ///< whichever of the two is open
 };

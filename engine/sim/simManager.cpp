@@ -5,6 +5,7 @@
 #include "sim/simDictionary.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/wholeFileWriter.h"
 #include "core/stream.h"
 #include "core/stringTable.h"
 
@@ -673,12 +674,10 @@ CONSOLE_FUNCTION(saveObject, bool, 3, 3, "(object, filename) Saves the given obj
       return false;
    // Through the resource manager: a script may write only where the write rules allow, and the
    // new file becomes known so loadObject finds it at once.
-   FileStream stream;
-   if (!ResourceManager::openFileForWrite(stream, argv[2], FileStream::Write))
+   WholeFileWriter stream;
+   if (!ResourceManager::openFileForSave(stream, argv[2]))
       return false;
-   const bool written = Sim::saveObjectStream(saved, &stream);
-   stream.close();
-   return written;
+   return Sim::saveObjectStream(saved, &stream) && stream.commit();
 }
 
 CONSOLE_FUNCTION(loadObject, S32, 2, 2, "(filename) Loads an object from the specified filename")

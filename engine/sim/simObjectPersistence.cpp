@@ -11,6 +11,7 @@
 #include "sim/simBase.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/wholeFileWriter.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
 #include "platform/platformFile.h"
@@ -202,8 +203,8 @@ bool SimObject::save(const char* fileName, bool onlySelected)
 
    // Through the resource manager: it keeps writes inside the allowed paths, makes the folder and
    // learns of the new file, so an `exec` right after the save finds it.
-   FileStream stream;
-   if (!ResourceManager::openFileForWrite(stream, fileName, FileStream::Write))
+   WholeFileWriter stream;
+   if (!ResourceManager::openFileForSave(stream, fileName))
       return false;
 
    const std::string name(fileName);
@@ -226,9 +227,7 @@ bool SimObject::save(const char* fileName, bool onlySelected)
 
    Con::setVariable("$DocRoot", "");
    Con::setVariable("$ModRoot", "");
-   const bool written = stream.getStatus() == Stream::Ok || stream.getStatus() == Stream::EOS;
-   stream.close();
-   return written;
+   return stream.commit();
 }
 
 //------------------------------------------------------------------------------------------------

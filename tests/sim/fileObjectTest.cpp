@@ -142,6 +142,37 @@ TEST_F(FileObjectTest, ThePlayersCopyIsReadAndWritesGoToThePerUserFolder)
    EXPECT_FALSE(std::filesystem::exists(dir / "userdata/Tests/escape.txt"));
 }
 
+TEST_F(FileObjectTest, AFileWrittenAnewReplacesTheOldOneAtCloseWhileAppendsGoInPlace)
+{
+   writeWithPython({{userFile("save.txt"), "b'old\\r\\n'"}});
+
+   // Written anew: a save, which a game killed before the close must not lose.
+   ASSERT_EQ(call("openForWrite", "save.txt"), "1");
+   for (int i = 0; i < 2000; ++i)
+      call("writeLine", "a line long enough to pass the stream's buffer");
+   EXPECT_EQ(TempDirectory::readFile(userFile("save.txt")), "old\r\n") << "the old file until the close";
+   call("close");
+   const std::string written = TempDirectory::readFile(userFile("save.txt"));
+   EXPECT_EQ(written.size(), 2000u * 48u);
+   EXPECT_FALSE(std::filesystem::exists(userFile("save.txt.new")));
+
+   // Appended: a log, whose lines are on disk as they are written (past the buffer).
+   ASSERT_EQ(call("openForAppend", "save.txt"), "1");
+   for (int i = 0; i < 2000; ++i)
+      call("writeLine", "a line long enough to pass the stream's buffer");
+   EXPECT_GT(TempDirectory::readFile(userFile("save.txt")).size(), written.size());
+   call("close");
+   EXPECT_EQ(TempDirectory::readFile(userFile("save.txt")).size(), 2u * 2000u * 48u);
+
+   // Deleting the object closes it like close.
+   ASSERT_EQ(call("openForWrite", "save.txt"), "1");
+   call("writeLine", "last");
+   file->deleteObject();
+   file = new FileObject;
+   ASSERT_TRUE(file->registerObject());
+   EXPECT_EQ(TempDirectory::readFile(userFile("save.txt")), "last\r\n");
+}
+
 TEST_F(FileObjectTest, WriteObjectWritesADefinitionAfterItsPrefix)
 {
    runScript("new ScriptObject(FileObjectWritten) { colour = \"red\"; };");

@@ -9,12 +9,14 @@
 #include "core/zip/zipSubStream.h"
 #include "core/zip/zipTempStream.h"
 #include "core/resManager.h"
+#include "core/wholeFileWriter.h"
 #include "platform/platformFile.h"
 #include "platform/platformTime.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace Zip
 {
@@ -72,12 +74,12 @@ namespace Zip
       }
 
       /// Extracted files obey the resource manager's write rules while one runs.
-      bool openOutputFile(FileStream& stream, const char* name)
+      bool openOutputFile(WholeFileWriter& stream, const char* name)
       {
          if (ResourceManager::isCreated())
-            return ResourceManager::openFileForWrite(stream, name, FileStream::Write);
+            return ResourceManager::openFileForSave(stream, name);
          Platform::createPath(name);
-         return stream.open(name, FileStream::Write);
+         return stream.open(name);
       }
 
       bool isDirectoryNode(const ZipArchive::ZipEntry* node)
@@ -172,8 +174,19 @@ namespace Zip
       if (!filename || (mode != Read && mode != Write && mode != ReadWrite))
          return false;
 
-      mFileStream = new FileStream;
-      bool opened = mFileStream->open(filename, FileStream::AccessMode(mode));
+      bool opened = false;
+      if (mode == Write)
+      {
+         // A new archive replaces the old file only once it is written whole (see rebuildZip).
+         mArchiveWriter = new WholeFileWriter;
+         mFileStream = mArchiveWriter;
+         opened = mArchiveWriter->open(filename);
+      }
+      else
+      {
+         mFileStream = new FileStream;
+         opened = mFileStream->open(filename, FileStream::AccessMode(mode));
+      }
       if (!opened && mode == ReadWrite && !Platform::isFile(filename))
       {
          // A new archive: create the file.
@@ -188,6 +201,7 @@ namespace Zip
       {
          delete mFileStream;
          mFileStream = nullptr;
+         mArchiveWriter = nullptr;
          return false;
       }
       mFilename = filename;
@@ -216,9 +230,12 @@ namespace Zip
 
       if (mFileStream)
       {
-         mFileStream->close();
+         // A new archive not committed by rebuildZip is dropped by its writer: the old file stays.
+         if (!mArchiveWriter)
+            mFileStream->close();
          delete mFileStream;
          mFileStream = nullptr;
+         mArchiveWriter = nullptr;
       }
       mStream = nullptr;
       mFilename.clear();
@@ -619,31 +636,31 @@ namespace Zip
       if (!record || !fileName)
          return false;
 
-      FileStream output;
+      WholeFileWriter output;
       if (!openOutputFile(output, fileName))
          return false;
       Stream* entry = openFile(pathInZip, Read);
       if (!entry)
-      {
-         output.close();
          return false;
-      }
 
       CentralDir measured;
       ZipStatFilter stat(&measured);
       stat.attachStream(&output);
-      bool result = stat.copyFrom(entry);
+      const bool copied = stat.copyFrom(entry);
       stat.detachStream();
-      if (result && (measured.mCRC32 != record->mCRC32 || measured.mUncompressedSize != record->mUncompressedSize))
+      closeFile(entry);
+      // An entry whose bytes all came is put in place even when they fail their CRC (the caller
+      // is told and may look at them); one cut short by a read error leaves the old file.
+      if (!copied || !output.commit())
+         return false;
+      if (measured.mCRC32 != record->mCRC32 || measured.mUncompressedSize != record->mUncompressedSize)
       {
          if (crcFailed)
             *crcFailed = true;
          report("ZipArchive::extractFile - CRC failure extracting file %s", pathInZip);
-         result = false;
+         return false;
       }
-      closeFile(entry);
-      output.close();
-      return result;
+      return true;
    }
 
    bool ZipArchive::deleteFile(const char* pathInZip)
@@ -715,20 +732,20 @@ namespace Zip
       if (mDamaged)
          return false;
 
-      const std::string newName = mFilename + ".new";
-      FileStream* newFile = nullptr;
+      // An archive opened to change is written anew beside itself (the entries it keeps are
+      // copied from the old file) and replaces it whole.
+      std::unique_ptr<WholeFileWriter> newFile;
       Stream* destination = mStream;
       if (mMode == ReadWrite)
       {
-         newFile = new FileStream;
-         if (!newFile->open(newName.c_str(), FileStream::Write))
+         newFile = std::make_unique<WholeFileWriter>();
+         if (!newFile->open(mFilename.c_str()))
          {
-            delete newFile;
             ConsoleHook::error("ZipArchive::closeArchive - %s: Could not create %s; the archive is unchanged.",
-                               nameForMessages(), newName.c_str());
+                               nameForMessages(), WholeFileWriter::temporaryNameFor(mFilename.c_str()).c_str());
             return false;
          }
-         destination = newFile;
+         destination = newFile.get();
       }
 
       bool ok = true;
@@ -767,47 +784,19 @@ namespace Zip
 
       if (!newFile)
       {
+         ok = ok && (!mArchiveWriter || mArchiveWriter->commit());
          if (!ok)
             ConsoleHook::error("ZipArchive::closeArchive - %s: Could not write the archive.", nameForMessages());
          return ok;
       }
 
-      const U32 expectedSize = destination->getPosition();
-      newFile->close();
-      delete newFile;
-      if (ok && U32(Platform::getFileSize(newName.c_str())) != expectedSize)
-         ok = false;
-      if (!ok)
+      // The old file is read to the end above; the new one takes its place only when complete.
+      if (!ok || !newFile->commit())
       {
-         Platform::deleteFile(newName.c_str());
          ConsoleHook::error("ZipArchive::closeArchive - %s: Could not write the archive; the original is kept.",
                             nameForMessages());
          return false;
       }
-
-      // Swap the files: the original stays in place until the new one is complete.
-      mFileStream->close();
-      delete mFileStream;
-      mFileStream = nullptr;
-      mStream = nullptr;
-      const std::string oldName = mFilename + ".old";
-      Platform::deleteFile(oldName.c_str());
-      if (!Platform::fileRename(mFilename.c_str(), oldName.c_str()))
-      {
-         Platform::deleteFile(newName.c_str());
-         ConsoleHook::error("ZipArchive::closeArchive - %s: Could not replace the archive; the original is kept.",
-                            nameForMessages());
-         return false;
-      }
-      if (!Platform::fileRename(newName.c_str(), mFilename.c_str()))
-      {
-         Platform::fileRename(oldName.c_str(), mFilename.c_str());
-         Platform::deleteFile(newName.c_str());
-         ConsoleHook::error("ZipArchive::closeArchive - %s: Could not replace the archive; the original is kept.",
-                            nameForMessages());
-         return false;
-      }
-      Platform::deleteFile(oldName.c_str());
       return true;
    }
 

@@ -4,8 +4,9 @@
 // temporary files), and, when an archive opened for writing is closed, writes the whole archive
 // anew.
 //
-// A rebuild in ReadWrite mode goes to "<name>.new" and replaces the archive only when every step
-// succeeded; an archive whose directory could not be read whole is never rewritten.
+// A rebuild goes through the crash-safe writer (core/wholeFileWriter.h), in Write mode as in
+// ReadWrite mode: the archive is replaced only when every step succeeded; an archive whose
+// directory could not be read whole is never rewritten.
 //
 // The archive and its entry streams share the archive's stream; use one archive from one thread.
 
@@ -18,6 +19,7 @@
 
 class Stream;
 class FileStream;
+class WholeFileWriter;
 struct LocalTime;
 
 namespace Zip
@@ -117,6 +119,8 @@ namespace Zip
 
       Stream* mStream = nullptr;
       FileStream* mFileStream = nullptr;
+      /// mFileStream itself when a new archive is being written (Write mode), else null.
+      WholeFileWriter* mArchiveWriter = nullptr;
       AccessMode mMode = Read;
       EndOfCentralDir mEOCD;
       ZipEntry* mRoot = nullptr;

@@ -1,8 +1,9 @@
 #include "gui/editor/guiEditCtrl.h"
 
 #include "console/console.h"
-#include "core/fileStream.h"
+#include "console/userFileCopy.h"
 #include "core/resManager.h"
+#include "core/wholeFileWriter.h"
 #include "dgl/dgl.h"
 #include "gui/core/guiCursor.h"
 #include "platform/event.h"
@@ -935,9 +936,14 @@ void GuiEditCtrl::saveSelection(const char* fileName)
 {
    if (mSelection.empty())
       return;
-   FileStream stream;
-   if (!ResourceManager::openFileForWrite(stream, fileName))
+   // Like every save, into the per-user folder.
+   const char* path = Con::expandFilenameForWriting(fileName);
+   WholeFileWriter stream;
+   if (!path || !ResourceManager::openFileForSave(stream, path))
+   {
+      Con::error("GuiEditCtrl::saveSelection - cannot save the selection to '%s'.", fileName ? fileName : "");
       return;
+   }
    SimSet* clipboard = new SimSet;
    if (!clipboard->registerObject())
    {
@@ -950,6 +956,7 @@ void GuiEditCtrl::saveSelection(const char* fileName)
       clipboard->addObject(control);
    clipboard->write(stream, 0);
    clipboard->deleteObject();
+   stream.commit();
 }
 
 void GuiEditCtrl::loadSelection(const char* fileName)
@@ -959,9 +966,10 @@ void GuiEditCtrl::loadSelection(const char* fileName)
    // Without a place for them, what the file makes would be left lying in the root group.
    if (!mAddSet)
       return;
-   // The file is script: it, or an "onAdd" of what it makes, may delete the editor.
+   // The selection saved by this player, else a file of that name the game brought along. The
+   // file is script: it, or an "onAdd" of what it makes, may delete the editor.
    const CheckedObjectPtr self(this);
-   Con::executeFunctionArgs(2, "exec", fileName);
+   Con::executeFunctionArgs(2, "exec", Con::expandFilenameForReading(fileName));
    SimSet* found = nullptr;
    if (!Sim::findObject("guiClipboard", found))
       return;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -260,6 +261,13 @@ FileError getFileSize(FileHandle handle, U64* size)
    return FileError::None;
 }
 
+FileError syncFile(FileHandle handle)
+{
+   if (::fsync(handle) != 0)
+      return errorFromErrno(errno);
+   return FileError::None;
+}
+
 bool getEntryInfo(const char* path, EntryInfo* info)
 {
    *info = EntryInfo();
@@ -320,6 +328,43 @@ bool removeFile(const char* path)
 bool renameEntry(const char* from, const char* to)
 {
    return ::rename(resolvePathCase(from).c_str(), resolvePathCase(to).c_str()) == 0;
+}
+
+bool syncDirectory(const char* path)
+{
+   const std::string resolved = resolvePathCase(path && *path ? path : ".");
+   const int fd = ::open(resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+   if (fd < 0)
+      return false;
+   const bool synced = ::fsync(fd) == 0;
+   ::close(fd);
+   return synced;
+}
+
+bool canWriteFile(const char* path)
+{
+   return ::access(resolvePathCase(path).c_str(), W_OK) == 0;
+}
+
+bool copyPermissions(const char* from, const char* to)
+{
+   struct stat st;
+   if (::stat(resolvePathCase(from).c_str(), &st) != 0)
+      return false;
+   return ::chmod(resolvePathCase(to).c_str(), st.st_mode & 07777) == 0;
+}
+
+std::string resolveFileToReplace(const char* path)
+{
+   std::string resolved = resolvePathCase(path);
+   struct stat st;
+   if (::lstat(resolved.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+   {
+      char target[PATH_MAX];
+      if (::realpath(resolved.c_str(), target))
+         resolved = target;
+   }
+   return resolved;
 }
 
 std::string getCurrentDirectory()

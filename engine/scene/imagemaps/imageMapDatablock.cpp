@@ -4,6 +4,7 @@
 #include "console/fileNameExpansion.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "core/wholeFileWriter.h"
 #include "core/stringFunctions.h"
 #include "core/stringTable.h"
 #include "dgl/dgl.h"
@@ -811,13 +812,13 @@ void z2dImageMapDatablock::dumpPage(const GBitmap& page, S32 index) const
    char expanded[1024];
    if (!Con::expandScriptFilename(expanded, sizeof(expanded), name))
       return;
-   FileStream stream;
-   if (!ResourceManager::openFileForWrite(stream, expanded, FileStream::Write))
+   WholeFileWriter stream;
+   if (!ResourceManager::openFileForSave(stream, expanded))
    {
       Con::warn("z2dImageMapDatablock - Could not write the page dump '%s'.", expanded);
       return;
    }
-   if (!page.writePNG(stream))
+   if (!page.writePNG(stream) || !stream.commit())
       Con::warn("z2dImageMapDatablock - Could not write the page dump '%s'.", expanded);
 }
 

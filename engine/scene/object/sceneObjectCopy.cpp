@@ -319,7 +319,7 @@ bool z2dSceneObject::saveCopy(const char* fileName)
       return false;
    }
    // A game never writes into its own folder: copies go under the per-user folder.
-   const char* name = z2dUserFileName(fileName);
+   const char* name = Con::expandFilenameForWriting(fileName);
    if (!name || !ResourceManager::isWritablePath(name))
    {
       Con::warn("z2dSceneObject::saveCopy() - Could not open File '%s' for Copy.", name ? name : fileName ? fileName : "");

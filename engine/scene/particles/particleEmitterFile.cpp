@@ -21,7 +21,7 @@ bool z2dParticleEmitter::saveEmitter(const char* fileName)
       return false;
    }
    // Saved under the per-user folder, as every file a game writes; a load finds it there first.
-   const char* userName = z2dUserFileName(fileName);
+   const char* userName = Con::expandFilenameForWriting(fileName);
    const char* name = userName ? userName : (fileName ? fileName : "");
    if (!userName || !ResourceManager::isWritablePath(name))
    {

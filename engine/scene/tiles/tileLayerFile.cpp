@@ -94,7 +94,7 @@ bool z2dTileLayer::saveTileLayer(const char* fileName)
       return false;
    }
    // Saved under the per-user folder, as every file a game writes; a load finds it there first.
-   const char* userName = z2dUserFileName(fileName);
+   const char* userName = Con::expandFilenameForWriting(fileName);
    const char* name = userName ? userName : (fileName ? fileName : "");
    const InternedString file = StringTable->insert(name);
    if (!userName || !ResourceManager::isWritablePath(file))

@@ -14,10 +14,12 @@
 #include "gui/core/guiCursor.h"
 #include "platform/event.h"
 #include "platform/keyCodes.h"
+#include "platform/platformFile.h"
 #include "support/consoleTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -480,13 +482,29 @@ TEST_F(EditCtrlTest, NewControlsAndSelectionCommands)
 
 TEST_F(EditCtrlTest, TheClipboardRoundTrip)
 {
+   // Like every save, the clipboard goes under the per-user folder (here one of the test's own),
+   // never into the game's folder the script names.
+   const std::string userData = dir.path().string() + "/home";
+   const char* previousUserData = std::getenv("XDG_DATA_HOME");
+   const std::string previous = previousUserData ? previousUserData : "";
+   setenv("XDG_DATA_HOME", userData.c_str(), 1);
+   struct RestoreUserData
+   {
+      const std::string& previous;
+      bool had;
+      ~RestoreUserData() { had ? setenv("XDG_DATA_HOME", previous.c_str(), 1) : unsetenv("XDG_DATA_HOME"); }
+   } restore{previous, previousUserData != nullptr};
+
    const std::string file = dir.path().string() + "/clip.gui";
+   const std::string saved = getPrefsPath(file.c_str());
+   ASSERT_EQ(saved.compare(0, userData.size(), userData), 0) << saved;
    runScript("T0.saveSelection(\"" + file + "\");");
-   EXPECT_FALSE(std::filesystem::exists(file)) << "an empty selection writes no file";
+   EXPECT_FALSE(std::filesystem::exists(saved)) << "an empty selection writes no file";
 
    runScript("T2.tooltip = \"first\"; T2.hovertime = 500; T0.select(T2); T0.addSelection(T4.getId());"
              "T0.saveSelection(\"" + file + "\");");
-   ASSERT_TRUE(std::filesystem::exists(file));
+   ASSERT_TRUE(std::filesystem::exists(saved));
+   EXPECT_FALSE(std::filesystem::exists(file)) << "the game's folder is left alone";
    EXPECT_EQ(runScript("return isObject(guiClipboard);"), "0");
    EXPECT_EQ(control("T4")->getParent(), control("T1")) << "saving leaves the controls where they were";
 
