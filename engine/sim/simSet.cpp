@@ -346,6 +346,16 @@ void SimGroup::addObject(SimObject* object)
                  S32(object->getId()));
       return;
    }
+   if (object->mGroup && object->mGroup != this)
+   {
+      // Leaving an awake GUI parent puts the object to sleep, and its "onSleep" may delete it or
+      // this group: both are looked at again, and no lock is held across the callback.
+      const CheckedObjectPtr moved(object);
+      const CheckedObjectPtr self(this);
+      object->mGroup->removeObject(object);
+      if (!moved || !self)
+         return;
+   }
    std::lock_guard<SimRecursiveLock> lock(mMutex);
    if (object->mGroup == this)
       return;

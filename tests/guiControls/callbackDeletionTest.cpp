@@ -33,7 +33,7 @@ protected:
       for (const char* name : {"CbHolder", "CbBook", "CbList", "CbTl1", "CbTl2", "CbTree1", "CbTree2", "CbTree3", "CbTree4", "CbTree5",
                                "CbMl", "CbNotify", "CbCon", "CbA6", "CbInsp", "CbInspected", "CbEdPasted", "CbEdProfile",
                                "CbStack", "CbDyn", "CbArr", "CbHud", "CbCanvas", "CbScreen1", "CbScreen2", "CbDialog",
-                               "CbAfterScreen", "CbFrames", "CbAuto", "CbRoll", "CbScroll",
+                               "CbAfterScreen", "CbFrames", "CbAuto", "CbRoll", "CbScroll", "CbMoved", "CbGroup",
                                "guiClipboard", "GuiInspectorGroupProfile", "GuiInspectorFieldProfile",
                                "GuiInspectorTextEditProfile", "GuiInspectorTextEditRightProfile", "GuiTransparentProfile"})
          script += std::string("if (isObject(") + name + ")) " + name + ".delete();";
@@ -604,6 +604,24 @@ const Case kCases[] = {
     "function CbDialogLog5::onDialogPop(%this) { CbCanvas.delete(); } $reached = 1;",
     [](CallbackDeletionTest&) { onCanvas("CbCanvas.setContent(CbScreen1); CbCanvas.pushDialog(CbDialog); CbCanvas.popDialog(CbDialog);"); },
     "CbScreen1 CbDialog", "CbCanvas", nullptr},
+   // A group taking an awake control from its GUI parent puts it to sleep first.
+#define CB_MOVED(n)                                                                                                    \
+   "new GuiControl(CbHolder) { new GuiControl(CbMoved) { class = CbMovedLog" n "; }; }; new SimGroup(CbGroup);"
+   {"group add onSleep of the moved control deleting it",
+    CB_MOVED("1") "function CbMovedLog1::onSleep(%this) { if ($cbArmed) %this.delete(); } $reached = 1;",
+    [](CallbackDeletionTest&) {
+       awaken("CbHolder");
+       runScript("$cbArmed = 1; CbGroup.add(CbMoved); $cbArmed = 0; $result = CbGroup.getCount() + CbHolder.getCount();");
+    },
+    "CbMoved", "CbHolder CbGroup", "0"},
+   {"group add onSleep of the moved control deleting the group",
+    CB_MOVED("2") "function CbMovedLog2::onSleep(%this) { if ($cbArmed) CbGroup.delete(); } $reached = 1;",
+    [](CallbackDeletionTest&) {
+       awaken("CbHolder");
+       runScript("$cbArmed = 1; CbGroup.add(CbMoved); $cbArmed = 0; $result = CbMoved.getGroup() @ \"/\" @ CbHolder.getCount();");
+    },
+    "CbGroup", "CbHolder CbMoved", "-1/0"},
+#undef CB_MOVED
 };
 
 class CallbackDeletionTable : public CallbackDeletionTest, public ::testing::WithParamInterface<Case>
