@@ -243,26 +243,25 @@ bool SimComponent::processArguments(S32 argc, const char** argv)
 
 void SimComponent::addComponentsNamed(const char* caller, S32 count, const char** names)
 {
-   // A child's "onComponentAdd" may delete this component: the rest are not added then.
-   const CheckedObjectPtr self(this);
-   for (S32 i = 0; i < count && self; i++)
-   {
-      SimComponent* component = dynamic_cast<SimComponent*>(Sim::findObject(names[i]));
-      if (component)
-         addComponent(component);
-      else
-         Con::print("%s - Invalid Component Object \"%s\"", caller, names[i]);
-   }
+   forEachComponentNamed(caller, count, names, &SimComponent::addComponent);
 }
 
 void SimComponent::removeComponentsNamed(const char* caller, S32 count, const char** names)
 {
+   forEachComponentNamed(caller, count, names, &SimComponent::removeComponent);
+}
+
+void SimComponent::forEachComponentNamed(const char* caller, S32 count, const char** names,
+                                         bool (SimComponent::*step)(SimComponent*))
+{
+   // A child's "onComponentAdd" or "onComponentRemove" may delete this component: the rest are
+   // left alone then.
    const CheckedObjectPtr self(this);
    for (S32 i = 0; i < count && self; i++)
    {
       SimComponent* component = dynamic_cast<SimComponent*>(Sim::findObject(names[i]));
       if (component)
-         removeComponent(component);
+         (this->*step)(component);
       else
          Con::print("%s - Invalid Component Object \"%s\"", caller, names[i]);
    }

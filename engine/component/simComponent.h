@@ -88,6 +88,10 @@ protected:
    virtual void writeContents(Stream& stream, U32 depth, U32 flags);
 
 private:
+   /// Runs step on each component found by name or id, printing a line naming caller for a name
+   /// that is none, until a callback has deleted this component.
+   void forEachComponentNamed(const char* caller, S32 count, const char** names,
+                              bool (SimComponent::*step)(SimComponent*));
    void publishTree(SimComponent* top);
    bool resolveTree(SimComponent* top);
    void clearTreeOwners();
