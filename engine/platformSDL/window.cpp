@@ -130,12 +130,17 @@ namespace
       // A motion the system made when the pointer entered the window may be measured from where
       // the window was before it was placed: until a motion agrees with the pointer, the pointer's
       // own place is taken.
+      // Where the system cannot say (another window system, a pointer outside the window), the
+      // motions stand as they come, without asking again for each.
       S32 x, y;
-      if (gPointerUnsettled && Host::getPointerInWindow(winState.window, x, y))
+      if (gPointerUnsettled)
       {
-         gPointerUnsettled = x != event.x || y != event.y;
-         move.xPos = x;
-         move.yPos = y;
+         gPointerUnsettled = Host::getPointerInWindow(winState.window, x, y) && (x != event.x || y != event.y);
+         if (gPointerUnsettled)
+         {
+            move.xPos = x;
+            move.yPos = y;
+         }
       }
       move.modifier = U8(winState.modifierState);
       if (Game)
