@@ -98,12 +98,6 @@ void GameInterface::postEvent(const PlatformEvent& event)
       return;
 
    MutexHandle lock(*gEventMutex);
-   if (sJournalMode == JournalSave)
-   {
-      FileStream& stream = journalStream();
-      stream.write(event.size, &event);
-      stream.flush();
-   }
    auto* copy = static_cast<PlatformEvent*>(Memory::alloc(event.size));
    std::memcpy(copy, &event, event.size);
    mPostingQueue->push_back(copy);
@@ -125,7 +119,19 @@ void GameInterface::processEvents()
    }
    for (PlatformEvent* event : *taken)
    {
+      // A record goes into the journal as it is handled, not as it is posted: the values its
+      // handling writes (a send's result, a connect sequence) then follow it, where playback,
+      // which dispatches each record as it reads it, reads them. It reaches the file before it is
+      // handled, so a journal of a run that crashed there holds it, and what the handling wrote
+      // follows once it is done (a flush with nothing written does nothing).
+      FileStream& journal = journalStream();
+      if (sJournalMode == JournalSave)
+      {
+         journal.write(event->size, event);
+         journal.flush();
+      }
       (Game ? Game : this)->processEvent(event);
+      journal.flush();
       Memory::free(event);
    }
    taken->clear();

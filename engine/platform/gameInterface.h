@@ -35,7 +35,8 @@ public:
 
    /// Copies the record (by its size field) into the posting queue. Any thread.
    virtual void postEvent(const PlatformEvent& event);
-   /// Dispatches every event queued before this call. Main thread.
+   /// Dispatches every event queued before this call; while recording, each record goes into the
+   /// journal just before it is handled. Main thread.
    virtual void processEvents();
    /// Whether events wait in the posting queue for the next processEvents. Any thread.
    bool hasPendingEvents() const;
@@ -63,7 +64,8 @@ public:
    bool isRestartRequested() const { return mRequiresRestart; }
    void setRestartRequested(bool restart) { mRequiresRestart = restart; }
 
-   /// Starts recording every posted event (and the inline values other code writes) into name.
+   /// Starts recording every dispatched event (and, behind it, the inline values other code
+   /// writes while handling it) into name.
    /// A file that cannot be opened leaves the journal mode as it was.
    void saveJournal(const char* name);
    /// Starts playing name back, one record per loop pass. With doBreak, the debugger is entered
