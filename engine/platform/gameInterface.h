@@ -83,10 +83,17 @@ public:
    static bool isJournalReading() { return sJournalMode == JournalPlay; }
    static bool isJournalWriting() { return sJournalMode == JournalSave; }
    static FileStream& getJournalStream();
+   /// Inline values. A read the journal cannot satisfy (it ends first) stops playback with a
+   /// console error and leaves value as it was.
    static bool journalReadValue(U32& value);
    static bool journalWriteValue(U32 value);
    static bool journalReadBytes(U32 count, void* buffer);
    static bool journalWriteBytes(U32 count, const void* buffer);
+   /// Ends playback where the journal holds something the game cannot have written at this
+   /// point (a value out of its range): the game goes on with live events, or ends after this
+   /// pass when played with the break flag, and nothing more is read from the journal. The caller
+   /// has said what it read on the console.
+   static void stopPlayback();
 
    /// Binds the preference variables the time manager reads ($Pref::backgroundSleepTime and
    /// $Pref::timeManagerProcessInterval).

@@ -251,6 +251,37 @@ TEST_F(GameInterfaceTest, ValuesWrittenWhileHandlingAnEventFollowItsRecord)
    EXPECT_TRUE(capture.lines().empty()) << capture.lines()[0].text;
 }
 
+TEST_F(GameInterfaceTest, AJournalEndingWhereAValueIsDueStopsPlaybackAndKeepsTheValue)
+{
+   struct Case
+   {
+      const char* reader;
+      bool doBreak;
+      bool keepsValue;  ///< a value read in part is no value; a byte block is the caller's to drop
+      bool (*read)(U32& value);
+   };
+   const Case cases[] = {
+      { "journalReadValue", false, true, [](U32& value) { return GameInterface::journalReadValue(value); } },
+      { "journalReadBytes", true, false, [](U32& value) { return GameInterface::journalReadBytes(4, &value); } },
+   };
+   dir.writeFile("short.jrn", "ab");
+   for (const Case& c : cases)
+   {
+      RecordingGame player;
+      ConsoleCapture capture;
+      player.playJournal((dir / "short.jrn").c_str(), c.doBreak);
+      U32 value = 7;
+      EXPECT_FALSE(c.read(value)) << c.reader;
+      if (c.keepsValue)
+         EXPECT_EQ(value, 7u) << c.reader;
+      EXPECT_EQ(GameInterface::getJournalMode(), GameInterface::JournalOff) << c.reader;
+      EXPECT_EQ(player.isRunning(), !c.doBreak) << c.reader;
+      ASSERT_EQ(capture.lines().size(), 1u) << c.reader;
+      EXPECT_EQ(capture.lines()[0].text, std::string("GameInterface::") + c.reader +
+                                            " - the journal ends where the game asks it for a value; playback stopped.");
+   }
+}
+
 TEST_F(GameInterfaceTest, PlaybackWithBreakEndsTheProgramAtTheEndAndQuitStillWorks)
 {
    const std::string journal = dir / "short.jrn";
