@@ -46,12 +46,14 @@ def serve(client):
         if not data:
             break
         pending += data
-        if pending.startswith(b"GET "):
-            if b"\r\n\r\n" in pending:
-                body = b"first\nsecond\n"
-                client.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
-                break
+        if b"\n" not in pending:
             continue
+        if pending.startswith(b"GET "):
+            if b"\r\n\r\n" not in pending:
+                continue
+            body = b"first\nsecond\n"
+            client.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
+            break
         *lines, pending = pending.split(b"\n")
         for line in lines:
             client.sendall(b"echo " + line + b"\n")
@@ -209,7 +211,7 @@ TEST(NetJournalBetweenProcesses, APlayedJournalRepeatsWhatNetworkCallbacksDid)
       EXPECT_EQ(playedExit, 0) << played;
       EXPECT_EQ(reports(played), c.reports) << played;
       EXPECT_EQ(played.find("playback stopped"), std::string::npos) << played;
-      // A sanitizer build's engine reports what it catches and carries on.
+      // A sanitizer build's engine reports what it catches, and carries on or stops.
       EXPECT_EQ(played.find("runtime error:"), std::string::npos) << played;
       EXPECT_EQ(played.find("AddressSanitizer"), std::string::npos) << played;
    }

@@ -31,8 +31,8 @@ void XTools::pumpFor(const std::function<void()>& step, int milliseconds)
 std::string XTools::waitForViewableWindow(const std::string& title, const std::function<void()>& step,
                                           int milliseconds)
 {
-   // On a loaded server xdotool can print a line that is no window id (a message about a window
-   // that went away meanwhile); only a number is taken, since the callers paste it into commands.
+   // On a loaded server xdotool has printed lines that are no window id; only a number is taken,
+   // since the callers paste the id into commands.
    std::string id;
    const std::string look = "xdotool search --onlyvisible --name " + shellQuoted("^" + title + "$");
    const auto isWindowId = [](const std::string& line)
