@@ -35,7 +35,8 @@ public:
 
    /// Copies the record (by its size field) into the posting queue. Any thread.
    virtual void postEvent(const PlatformEvent& event);
-   /// Dispatches every event queued before this call. Main thread.
+   /// Dispatches every event queued before this call; while recording, each record goes into the
+   /// journal just before it is handled. Main thread.
    virtual void processEvents();
    /// Whether events wait in the posting queue for the next processEvents. Any thread.
    bool hasPendingEvents() const;
@@ -63,7 +64,8 @@ public:
    bool isRestartRequested() const { return mRequiresRestart; }
    void setRestartRequested(bool restart) { mRequiresRestart = restart; }
 
-   /// Starts recording every posted event (and the inline values other code writes) into name.
+   /// Starts recording every dispatched event (and, behind it, the inline values other code
+   /// writes while handling it) into name.
    /// A file that cannot be opened leaves the journal mode as it was.
    void saveJournal(const char* name);
    /// Starts playing name back, one record per loop pass. With doBreak, the debugger is entered
@@ -81,10 +83,17 @@ public:
    static bool isJournalReading() { return sJournalMode == JournalPlay; }
    static bool isJournalWriting() { return sJournalMode == JournalSave; }
    static FileStream& getJournalStream();
+   /// Inline values. A read the journal cannot satisfy (it ends first) stops playback with a
+   /// console error and leaves value as it was.
    static bool journalReadValue(U32& value);
    static bool journalWriteValue(U32 value);
    static bool journalReadBytes(U32 count, void* buffer);
    static bool journalWriteBytes(U32 count, const void* buffer);
+   /// Ends playback where the journal holds something the game cannot have written at this
+   /// point (a value out of its range): the game goes on with live events, or ends after this
+   /// pass when played with the break flag, and nothing more is read from the journal. The caller
+   /// has said what it read on the console.
+   static void stopPlayback();
 
    /// Binds the preference variables the time manager reads ($Pref::backgroundSleepTime and
    /// $Pref::timeManagerProcessInterval).

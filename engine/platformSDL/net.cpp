@@ -805,9 +805,20 @@ Net::Error Net::sendtoSocket(NetSocket socket, const U8* data, S32 count)
 {
    if (GameInterface::isJournalReading())
    {
-      U32 recorded = NoError;
+      U32 recorded = UnknownError;  // what a journal that ends here answers
       GameInterface::journalReadValue(recorded);
-      return Error(recorded);
+      switch (recorded)
+      {
+      case NoError:
+      case WouldBlock:
+      case NotASocket:
+      case UnknownError: return Error(recorded);
+      default: break;
+      }
+      // No send gives this: the journal is out of step with the game here.
+      Con::error("Net::sendtoSocket - the journal holds %u where a send's result belongs; playback stopped.", recorded);
+      GameInterface::stopPlayback();
+      return UnknownError;
    }
    Error result = send(socket, data, count);
    if (GameInterface::isJournalWriting())

@@ -21,10 +21,25 @@ namespace
    public:
       std::vector<std::string> seen;
       bool postFromHandler = false;
+      /// Handling a time event writes a value into the journal while recording and reads it back
+      /// while playing, as a send's result does.
+      bool journalValues = false;
 
       void processTimeEvent(TimeEvent* event) override
       {
          seen.push_back("time " + std::to_string(event->elapsedTime));
+         if (journalValues)
+         {
+            U32 value = event->elapsedTime + 1000;
+            if (isJournalReading())
+            {
+               value = 0;
+               journalReadValue(value);
+            }
+            else if (isJournalWriting())
+               journalWriteValue(value);
+            seen.push_back("value " + std::to_string(value));
+         }
          if (postFromHandler)
          {
             postFromHandler = false;
@@ -199,6 +214,72 @@ TEST_F(GameInterfaceTest, JournalIsTheRawRecordsAndPlaysBackOnePerPass)
    player.postEvent(timeEvent(7));
    player.processEvents();
    EXPECT_EQ(player.seen.back(), "time 7");
+}
+
+TEST_F(GameInterfaceTest, ValuesWrittenWhileHandlingAnEventFollowItsRecord)
+{
+   const std::string journal = dir / "values.jrn";
+   game.journalValues = true;
+   game.saveJournal(journal.c_str());
+   InputEvent key;
+   key.objInst = 42;
+   // One pass of three events: the first one's value must not land behind the other two.
+   game.postEvent(timeEvent(5));
+   game.postEvent(key);
+   game.postEvent(timeEvent(6));
+   game.processEvents();
+
+   const std::string bytes = TempDirectory::readFile(journal);
+   ASSERT_EQ(bytes.size(), 8u + 4u + 24u + 8u + 4u);
+   const TimeEvent five = timeEvent(5), six = timeEvent(6);
+   const U32 values[] = { 1005, 1006 };
+   EXPECT_EQ(std::memcmp(bytes.data(), &five, 8), 0);
+   EXPECT_EQ(std::memcmp(bytes.data() + 8, &values[0], 4), 0);
+   EXPECT_EQ(std::memcmp(bytes.data() + 12, &key, 24), 0);
+   EXPECT_EQ(std::memcmp(bytes.data() + 36, &six, 8), 0);
+   EXPECT_EQ(std::memcmp(bytes.data() + 44, &values[1], 4), 0);
+
+   RecordingGame player;
+   player.journalValues = true;
+   ConsoleCapture capture;
+   player.playJournal(journal.c_str(), false);
+   for (int step = 0; step < 4; ++step)
+      player.playJournalStep();
+   EXPECT_EQ(player.seen,
+             (std::vector<std::string>{ "time 5", "value 1005", "input 42", "time 6", "value 1006" }));
+   EXPECT_EQ(GameInterface::getJournalMode(), GameInterface::JournalOff);
+   EXPECT_TRUE(capture.lines().empty()) << capture.lines()[0].text;
+}
+
+TEST_F(GameInterfaceTest, AJournalEndingWhereAValueIsDueStopsPlaybackAndKeepsTheValue)
+{
+   struct Case
+   {
+      const char* reader;
+      bool doBreak;
+      bool keepsValue;  ///< a value read in part is no value; a byte block is the caller's to drop
+      bool (*read)(U32& value);
+   };
+   const Case cases[] = {
+      { "journalReadValue", false, true, [](U32& value) { return GameInterface::journalReadValue(value); } },
+      { "journalReadBytes", true, false, [](U32& value) { return GameInterface::journalReadBytes(4, &value); } },
+   };
+   dir.writeFile("short.jrn", "ab");
+   for (const Case& c : cases)
+   {
+      RecordingGame player;
+      ConsoleCapture capture;
+      player.playJournal((dir / "short.jrn").c_str(), c.doBreak);
+      U32 value = 7;
+      EXPECT_FALSE(c.read(value)) << c.reader;
+      if (c.keepsValue)
+         EXPECT_EQ(value, 7u) << c.reader;
+      EXPECT_EQ(GameInterface::getJournalMode(), GameInterface::JournalOff) << c.reader;
+      EXPECT_EQ(player.isRunning(), !c.doBreak) << c.reader;
+      ASSERT_EQ(capture.lines().size(), 1u) << c.reader;
+      EXPECT_EQ(capture.lines()[0].text, std::string("GameInterface::") + c.reader +
+                                            " - the journal ends where the game asks it for a value; playback stopped.");
+   }
 }
 
 TEST_F(GameInterfaceTest, PlaybackWithBreakEndsTheProgramAtTheEndAndQuitStillWorks)

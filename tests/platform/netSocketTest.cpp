@@ -678,3 +678,34 @@ TEST_F(NetSocketTest, JournalPlaybackRepeatsTheRecordedResults)
    Net::process();
    EXPECT_TRUE(game.events.empty());
 }
+
+// A played journal out of step with the game (a recording whose values landed elsewhere, a file
+// cut short) must not hand a send a result no send gives: the send fails and playback stops aloud.
+TEST_F(NetSocketTest, AJournalWithoutASendResultWhereOneIsDueStopsPlayback)
+{
+   struct Case
+   {
+      const char* what;
+      std::string journal;
+      const char* error;
+   };
+   TimeEvent time;
+   time.elapsedTime = 16;
+   const Case cases[] = {
+      { "a time record where the result belongs", std::string(reinterpret_cast<const char*>(&time), sizeof(time)),
+        "Net::sendtoSocket - the journal holds 524291 where a send's result belongs; playback stopped." },
+      { "the end of the journal", "\x01",
+        "GameInterface::journalReadValue - the journal ends where the game asks it for a value; playback stopped." },
+   };
+   TempDirectory folder;
+   for (const Case& c : cases)
+   {
+      folder.writeFile("net.jrn", c.journal);
+      ConsoleCapture capture;
+      game.playJournal((folder / "net.jrn").c_str(), false);
+      EXPECT_EQ(Net::sendtoSocket(5, reinterpret_cast<const U8*>("x"), 1), Net::UnknownError) << c.what;
+      EXPECT_FALSE(GameInterface::isJournalReading()) << c.what;
+      EXPECT_TRUE(capture.contains(c.error)) << c.what << ": " << (capture.texts().empty() ? "" : capture.texts()[0]);
+      GameInterface::stopJournal();
+   }
+}

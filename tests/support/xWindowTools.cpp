@@ -4,6 +4,7 @@
 #include "support/waitUntil.h"
 
 #include <cstdio>
+#include <sstream>
 
 std::string XTools::output(const std::string& command)
 {
@@ -30,9 +31,23 @@ void XTools::pumpFor(const std::function<void()>& step, int milliseconds)
 std::string XTools::waitForViewableWindow(const std::string& title, const std::function<void()>& step,
                                           int milliseconds)
 {
+   // On a loaded server xdotool has printed lines that are no window id; only a number is taken,
+   // since the callers paste the id into commands.
    std::string id;
-   const std::string look = "xdotool search --onlyvisible --name " + shellQuoted("^" + title + "$") + " | head -n 1";
-   waitFor([&] { return !(id = output(look)).empty(); }, step, milliseconds);
+   const std::string look = "xdotool search --onlyvisible --name " + shellQuoted("^" + title + "$");
+   const auto isWindowId = [](const std::string& line)
+   { return !line.empty() && line.find_first_not_of("0123456789") == std::string::npos; };
+   waitFor(
+      [&]
+      {
+         std::istringstream lines(output(look));
+         while (std::getline(lines, id))
+            if (isWindowId(id))
+               return true;
+         id.clear();
+         return false;
+      },
+      step, milliseconds);
    return id;
 }
 

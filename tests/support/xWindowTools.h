@@ -17,8 +17,8 @@ namespace XTools
    /// with a pump.
    bool waitFor(const std::function<bool()>& done, const std::function<void()>& step, int milliseconds = 30000);
 
-   /// The id of the viewable window of exactly this title, once there is one; "" when none is
-   /// viewable within the time. step runs between the looks (a test pumping its own window).
+   /// The id (a number) of the viewable window of exactly this title, once there is one; "" when
+   /// none is viewable within the time. step runs between the looks (a test pumping its own window).
    std::string waitForViewableWindow(const std::string& title, const std::function<void()>& step = {},
                                      int milliseconds = 60000);
 

@@ -98,12 +98,6 @@ void GameInterface::postEvent(const PlatformEvent& event)
       return;
 
    MutexHandle lock(*gEventMutex);
-   if (sJournalMode == JournalSave)
-   {
-      FileStream& stream = journalStream();
-      stream.write(event.size, &event);
-      stream.flush();
-   }
    auto* copy = static_cast<PlatformEvent*>(Memory::alloc(event.size));
    std::memcpy(copy, &event, event.size);
    mPostingQueue->push_back(copy);
@@ -125,7 +119,19 @@ void GameInterface::processEvents()
    }
    for (PlatformEvent* event : *taken)
    {
+      // A record goes into the journal as it is handled, not as it is posted: the values its
+      // handling writes (a send's result, a connect sequence) then follow it, where playback,
+      // which dispatches each record as it reads it, reads them. It reaches the file before it is
+      // handled, so a journal of a run that crashed there holds it, and what the handling wrote
+      // follows once it is done (a flush with nothing written does nothing).
+      FileStream& journal = journalStream();
+      if (sJournalMode == JournalSave)
+      {
+         journal.write(event->size, event);
+         journal.flush();
+      }
       (Game ? Game : this)->processEvent(event);
+      journal.flush();
       Memory::free(event);
    }
    taken->clear();
@@ -258,6 +264,30 @@ void GameInterface::playJournalStep()
    processEvent(header);
 }
 
+void GameInterface::stopPlayback()
+{
+   if (sJournalMode != JournalPlay)
+      return;
+   // Unlike at the journal's end, the mode leaves playback even with the break flag: the stream
+   // is out of step with the game, so nothing more may be read from it.
+   sJournalMode = JournalOff;
+   if (Game && Game->mJournalBreak)
+      Game->mRunning = false;
+}
+
+namespace
+{
+   /// A value asked of a played journal past its end (a recording cut short or out of step).
+   void stopPlaybackAtEnd(const char* reader)
+   {
+      if (!GameInterface::isJournalReading())
+         return;
+      Con::error("GameInterface::%s - the journal ends where the game asks it for a value; playback stopped.",
+                 reader);
+      GameInterface::stopPlayback();
+   }
+}
+
 FileStream& GameInterface::getJournalStream()
 {
    return journalStream();
@@ -265,7 +295,14 @@ FileStream& GameInterface::getJournalStream()
 
 bool GameInterface::journalReadValue(U32& value)
 {
-   return journalStream().read(&value);
+   U32 read = 0;
+   if (!journalStream().read(&read))
+   {
+      stopPlaybackAtEnd("journalReadValue");
+      return false;
+   }
+   value = read;
+   return true;
 }
 
 bool GameInterface::journalWriteValue(U32 value)
@@ -275,7 +312,10 @@ bool GameInterface::journalWriteValue(U32 value)
 
 bool GameInterface::journalReadBytes(U32 count, void* buffer)
 {
-   return journalStream().readFully(count, buffer);
+   if (journalStream().readFully(count, buffer))
+      return true;
+   stopPlaybackAtEnd("journalReadBytes");
+   return false;
 }
 
 bool GameInterface::journalWriteBytes(U32 count, const void* buffer)
