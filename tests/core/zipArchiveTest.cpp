@@ -315,8 +315,8 @@ namespace
       ASSERT_EQ(ZipTest::shell(dir / "src", "zip -q ../k.zip a.txt"), 0);
       const std::string path = dir / "k.zip";
       const std::string before = TempDirectory::readFile(path);
-      // A directory where the replacement file must go makes the rebuild fail.
-      std::filesystem::create_directory(path + ".new");
+      // A directory holding a file where the replacement file must go makes the rebuild fail.
+      dir.writeFile("k.zip.new/inside", "not the archive's");
 
       ConsoleCapture capture;
       ZipArchive archive;
