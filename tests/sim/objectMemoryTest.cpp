@@ -135,8 +135,10 @@ TEST(ObjectMemory, ACaptionReplacedAMillionTimesKeepsOnlyTheLastText)
       runScript(c.control);
       ASSERT_NE(scriptObject("ObjectMemoryCaption"), nullptr) << what;
       const U32 interned = StringTable->getItemCount();
-      const double bytes = bytesPerRun("objectMemoryCaption" + std::to_string(function++),
-                                       std::string("%t = \"points \" @ %i; ") + c.assignment, 0, kValues);
+      // Values of their own for each row: texts an earlier row interned would cost nothing.
+      const std::string row = std::to_string(function++);
+      const double bytes = bytesPerRun("objectMemoryCaption" + row,
+                                       "%t = \"points of row " + row + ": \" @ %i; " + c.assignment, 0, kValues);
       EXPECT_LE(StringTable->getItemCount(), interned + 32) << what;
       // Less than a megabyte over the whole million.
       EXPECT_LT(bytes * kValues, 1024.0 * 1024.0) << what;
