@@ -21,26 +21,30 @@ bool FileStream::open(const char* path, AccessMode mode)
 {
    close();
    clearBuffer();
-   const File::Status status = mFile.open(path, mode);
+   U32 capabilities = StreamRead | StreamPosition;
+   if (mode == File::Write || mode == File::WriteAppend)
+      capabilities = StreamWrite | StreamPosition;
+   else if (mode == File::ReadWrite)
+      capabilities = StreamRead | StreamWrite | StreamPosition;
+   return takeOpenResult(mFile.open(path, mode), capabilities);
+}
+
+bool FileStream::createNew(const char* path)
+{
+   close();
+   clearBuffer();
+   return takeOpenResult(mFile.createNew(path), StreamWrite | StreamPosition);
+}
+
+bool FileStream::takeOpenResult(File::Status status, U32 capabilities)
+{
    if (status != File::Ok)
    {
       setStatus(Status(status));
       mCapabilities = 0;
       return false;
    }
-   switch (mode)
-   {
-   case File::Read:
-      mCapabilities = StreamRead | StreamPosition;
-      break;
-   case File::Write:
-   case File::WriteAppend:
-      mCapabilities = StreamWrite | StreamPosition;
-      break;
-   case File::ReadWrite:
-      mCapabilities = StreamRead | StreamWrite | StreamPosition;
-      break;
-   }
+   mCapabilities = capabilities;
    setStatus(Ok);
    return true;
 }

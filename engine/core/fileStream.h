@@ -40,6 +40,9 @@ public:
    bool syncToDisk();
 
 protected:
+   /// Creates path and opens it for writing; refused when anything is there already, a link
+   /// included. For the crash-safe writer's new file, which nothing planted may stand in for.
+   bool createNew(const char* path);
    const U8* peekBuffered(U32* count) override;
    void consumeBuffered(U32 count) override { mBufferPos += count; }
 
@@ -47,6 +50,8 @@ private:
    static constexpr U32 NoBuffer = 0xFFFFFFFF;
 
    void clearBuffer();
+   /// What opening answered: the capabilities on success, the failure's status otherwise.
+   bool takeOpenResult(File::Status status, U32 capabilities);
    bool fillBuffer(U32 position);
    /// The last file position of the block that holds position.
    static U32 blockEnd(U32 position) { return position - position % BufferSize + BufferSize - 1; }

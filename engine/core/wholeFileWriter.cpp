@@ -25,9 +25,9 @@ bool WholeFileWriter::open(const char* path, bool keepContents)
       ConsoleHook::error("WholeFileWriter::open - '%s' names no file to save.", name.c_str());
       return false;
    }
-   const std::string target = Host::resolveFileToReplace(name.c_str());
    Host::EntryInfo existing;
-   const bool exists = Host::getEntryInfo(target.c_str(), &existing);
+   const std::string target = Host::resolveFileToReplace(name.c_str(), &existing);
+   const bool exists = existing.type != Host::EntryType::Missing;
    // A rename could replace a folder's file or a read-only one that writing in place could not:
    // those stay refused.
    if (exists && (existing.type != Host::EntryType::File || !Host::canWriteFile(target.c_str())))
@@ -40,19 +40,22 @@ bool WholeFileWriter::open(const char* path, bool keepContents)
    mTemporary = temporaryNameFor(mTarget.c_str());
    mWriteFailed = false;
 
-   // A save killed before its rename left this behind; it is nobody's file.
-   Host::EntryInfo stale;
-   if (Host::getEntryInfo(mTemporary.c_str(), &stale) && stale.type == Host::EntryType::File)
-      Host::removeFile(mTemporary.c_str());
-   if (!FileStream::open(mTemporary.c_str(), Write))
+   // A save killed before its rename left this behind; it is nobody's file. Whatever stands
+   // there goes without being followed (a planted link must not lead the save elsewhere), and
+   // the new file is made afresh, so nothing that stood there can be what the bytes go into. A
+   // folder holding files is no save's leftover: it stays, and the save is refused.
+   const bool folderInTheWay = Host::removeEntryNoFollow(mTemporary.c_str()) == Host::FileError::DirectoryNotEmpty;
+   if (folderInTheWay || !FileStream::createNew(mTemporary.c_str()))
    {
-      ConsoleHook::error("WholeFileWriter::open - cannot create '%s' to save '%s'; the file is left as it was.",
-                         mTemporary.c_str(), mTarget.c_str());
+      ConsoleHook::error("WholeFileWriter::open - cannot create '%s' to save '%s'%s; the file is left as it was.",
+                         mTemporary.c_str(), mTarget.c_str(),
+                         folderInTheWay ? " (a folder holding files stands in its place)" : "");
       mTarget.clear();
       mTemporary.clear();
       return false;
    }
-   Host::copyPermissions(mTarget.c_str(), mTemporary.c_str());
+   if (exists)
+      Host::copyPermissions(mTarget.c_str(), mTemporary.c_str());
    if (keepContents && !copyOldContents())
       return fail("WholeFileWriter::open", "its earlier contents could not be copied");
    return true;
@@ -92,15 +95,19 @@ bool WholeFileWriter::commit()
       return false;
    if (mWriteFailed || getStatus() == IOError)
       return fail("WholeFileWriter::commit", "a write failed");
-   if (!syncToDisk())
-      return fail("WholeFileWriter::commit", "its bytes did not reach the disk");
+   const bool save = mPurpose == Purpose::Save;
+   if (save ? !syncToDisk() : !flush())
+      return fail("WholeFileWriter::commit", save ? "its bytes did not reach the disk" : "a write failed");
    FileStream::close();
-   if (!Host::renameEntry(mTemporary.c_str(), mTarget.c_str()))
+   if (!Host::renameEntryExact(mTemporary.c_str(), mTarget.c_str()))
       return fail("WholeFileWriter::commit", "the new file could not take its place");
-   const size_t slash = mTarget.rfind('/');
-   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : mTarget.substr(0, slash);
-   // The rename is done; only a power cut in the next moments could still undo it.
-   Host::syncDirectory(folder.c_str());
+   if (save)
+   {
+      const size_t slash = mTarget.rfind('/');
+      const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : mTarget.substr(0, slash);
+      // The rename is done; only a power cut in the next moments could still undo it.
+      Host::syncDirectory(folder.c_str());
+   }
    mTarget.clear();
    mTemporary.clear();
    return true;

@@ -5,7 +5,9 @@
 // keeps the file it had:
 //
 // - the bytes go to "<name>.new" beside the file (the same folder, so the rename never crosses a
-//   file system), first removing one a killed save left behind;
+//   file system), a file made afresh for each save, never opened through a link: what stands
+//   under that name (a killed save's leftover, a link, an empty folder) is removed first without
+//   being followed, and a folder holding files refuses the save;
 // - `commit` writes them to the disk, renames the new file over the old one and writes the folder's
 //   entry to the disk; a reader sees the old file or the new one, never part of one;
 // - a failure anywhere (the folder refuses the new file, a write, the disk filling up, the rename)
@@ -14,6 +16,12 @@
 //
 // The file replaced is the one on disk whatever the case of the name asked for, and a symbolic
 // link stays a link to the new contents. The new file takes the old one's permissions.
+//
+// A file the engine makes again from its source whenever it is missing or damaged (a compiled
+// script beside its script, a font cache) is written as a `Cache`: still whole or not at all,
+// and renamed into place, but without waiting for the disk. A power cut can then leave it cut or
+// empty, which its reader refuses and the engine remakes; a game's first start, which writes
+// one for every script, does not wait for the disk once per file.
 //
 // Streams that grow while the game runs (the console log, journals, files a script appends to)
 // are not saves and keep writing in place: after a crash they hold every line written so far.
@@ -25,7 +33,13 @@
 class WholeFileWriter : public FileStream
 {
 public:
-   WholeFileWriter() = default;
+   enum class Purpose
+   {
+      Save,  ///< the game's own data: on the disk before commit answers
+      Cache, ///< made again from its source when lost: renamed into place without waiting
+   };
+
+   explicit WholeFileWriter(Purpose purpose = Purpose::Save) : mPurpose(purpose) {}
    ~WholeFileWriter() override;
 
    /// Begins replacing path. With keepContents the new file starts as a copy of the old one, and
@@ -33,7 +47,8 @@ public:
    /// file cannot be made.
    bool open(const char* path, bool keepContents = false);
    /// Puts the new file in place of the old. False, with a console error, when any byte failed to
-   /// reach the disk or the rename failed: the old file is kept and the new one removed.
+   /// reach the file (a save: the disk) or the rename failed: the old file is kept and the new
+   /// one removed.
    bool commit();
    /// Drops what was written; the old file stays. Done by the destructor when commit was not.
    void abandon();
@@ -53,6 +68,7 @@ private:
    bool fail(const char* caller, const char* what);
    bool copyOldContents();
 
+   const Purpose mPurpose;
    std::string mTarget;
    std::string mTemporary;
    bool mWriteFailed = false;

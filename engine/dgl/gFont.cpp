@@ -78,7 +78,7 @@ GFont::~GFont()
 {
    if (mDirty && mCacheFilePath)
    {
-      WholeFileWriter stream;
+      WholeFileWriter stream(WholeFileWriter::Purpose::Cache);
       if (ResourceManager::openFileForSave(stream, mCacheFilePath) && write(stream))
          stream.commit();
    }

@@ -22,6 +22,7 @@ namespace Host
       SharingViolation,
       DiskFull,
       AlreadyExists,
+      DirectoryNotEmpty,
       Other,
    };
 
@@ -31,6 +32,9 @@ namespace Host
       Write,       ///< created or truncated
       ReadWrite,   ///< opened or created, not truncated
       WriteAppend, ///< opened or created, not truncated, write only
+      /// Created for writing; fails with AlreadyExists when anything, a link included, is at
+      /// the path. The path is used as spelt, so the new file has exactly that name.
+      CreateExclusive,
    };
 
    using FileHandle = int;
@@ -86,7 +90,14 @@ namespace Host
    bool makeDirectory(const char* path);
    bool removeDirectory(const char* path);
    bool removeFile(const char* path);
+   /// Removes whatever is at exactly this path (no case resolved, no link followed): a file, a
+   /// link itself (never what it leads to), a device, pipe or socket, or an empty directory.
+   /// NotFound when nothing is there; a directory that holds entries stays (DirectoryNotEmpty).
+   FileError removeEntryNoFollow(const char* path);
    bool renameEntry(const char* from, const char* to);
+   /// Renames from over to with both names as spelt (no case resolved), for callers that
+   /// resolved them already.
+   bool renameEntryExact(const char* from, const char* to);
    /// Waits until the directory's entries (a file just renamed into it) are on the disk.
    bool syncDirectory(const char* path);
    /// Whether this process may write into the existing file at path (its permissions allow it).
@@ -94,8 +105,9 @@ namespace Host
    /// Gives to the permission bits that from has; false when either is missing.
    bool copyPermissions(const char* from, const char* to);
    /// The file a write to path replaces: the path with its case resolved and, when it names a
-   /// symbolic link, the file the link leads to, so that replacing it keeps the link.
-   std::string resolveFileToReplace(const char* path);
+   /// symbolic link, the file the link leads to, so that replacing it keeps the link. existing
+   /// receives what is there now, as getEntryInfo tells it.
+   std::string resolveFileToReplace(const char* path, EntryInfo* existing);
 
    /// The process's current directory ('/'-separated), or "" when the system cannot tell.
    std::string getCurrentDirectory();

@@ -46,6 +46,9 @@ public:
 
    /// Closes a file still open, then opens path. Returns the new status.
    Status open(const char* path, AccessMode mode);
+   /// Closes a file still open, then creates path for writing. Refused when anything is there
+   /// already, a link included (which is never followed); the name is used as spelt.
+   Status createNew(const char* path);
    Status close();
 
    Status getStatus() const { return mStatus; }
@@ -66,6 +69,9 @@ public:
 
 private:
    Status setStatusFromSystem(int hostError);
+   /// Opens path by the host's open mode (passed as its number: this header does not see the
+   /// host's) and takes the capabilities on success.
+   Status openWithHostMode(const char* path, int hostMode, U32 capability);
 
    int mHandle = -1;
    Status mStatus = Closed;

@@ -56,6 +56,21 @@ File::Status File::setStatusFromSystem(int hostError)
 
 File::Status File::open(const char* path, AccessMode mode)
 {
+   U32 capability = FileRead;
+   if (mode == Write || mode == WriteAppend)
+      capability = FileWrite;
+   else if (mode == ReadWrite)
+      capability = FileRead | FileWrite;
+   return openWithHostMode(path, int(hostMode(mode)), capability);
+}
+
+File::Status File::createNew(const char* path)
+{
+   return openWithHostMode(path, int(Host::FileOpenMode::CreateExclusive), FileWrite);
+}
+
+File::Status File::openWithHostMode(const char* path, int hostMode, U32 capability)
+{
    close();
    std::string name(path ? path : "");
    for (char& c : name)
@@ -67,23 +82,11 @@ File::Status File::open(const char* path, AccessMode mode)
       return mStatus;
    }
    Host::FileHandle handle = Host::InvalidFileHandle;
-   const Host::FileError error = Host::openFile(name.c_str(), hostMode(mode), &handle);
+   const Host::FileError error = Host::openFile(name.c_str(), Host::FileOpenMode(hostMode), &handle);
    if (error != Host::FileError::None)
       return setStatusFromSystem(int(error));
    mHandle = handle;
-   switch (mode)
-   {
-   case Read:
-      mCapability = FileRead;
-      break;
-   case Write:
-   case WriteAppend:
-      mCapability = FileWrite;
-      break;
-   case ReadWrite:
-      mCapability = FileRead | FileWrite;
-      break;
-   }
+   mCapability = capability;
    mStatus = Ok;
    return mStatus;
 }

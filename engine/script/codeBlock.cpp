@@ -272,11 +272,16 @@ bool CodeBlock::compile(const char* compiledFileName, const char* fileName, cons
    U32 size = 0;
    if (!compileToBuffer(fileName, script, data, size))
       return false;
-   WholeFileWriter stream;
+   WholeFileWriter stream(WholeFileWriter::Purpose::Cache);
    bool written = false;
    if (ResourceManager::openFileForSave(stream, compiledFileName))
       written = stream.write(size, data) && stream.commit();
    delete[] data;
+   // The writer leaves the file that was there; a refusal by the write paths says nothing itself.
+   if (!written)
+      Con::errorTyped(ConsoleLogEntry::Script,
+                      "CodeBlock::compile - cannot write the compiled file %s; any compiled file there before is kept.",
+                      compiledFileName ? compiledFileName : "");
    return written;
 }
 

@@ -172,7 +172,8 @@ public:
 
    // ---- compiling --------------------------------------------------------------------------------
    /// Compiles `script` and writes the compiled file `compiledFileName`. False after a syntax error
-   /// (no file is written), when the file cannot be opened, or when code generation fails.
+   /// (no file is written), when code generation fails, or, with a console error, when the file
+   /// cannot be written (the one there before stays).
    bool compile(const char* compiledFileName, const char* fileName, const char* script);
    /// Compiles `script` into the bytes of a compiled-script file (version word included) without
    /// touching the disk. False on a syntax error or a code generation fault.

@@ -124,7 +124,7 @@ namespace
       if (size < sizeof(U32))
          return false;
 
-      WholeFileWriter out;
+      WholeFileWriter out(WholeFileWriter::Purpose::Cache);
       bool written = ResourceManager::openFileForSave(out, compiledName.c_str());
       if (written)
          written = out.write(size, data) && out.commit();

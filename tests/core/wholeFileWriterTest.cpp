@@ -10,6 +10,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -81,6 +83,73 @@ namespace
       ASSERT_TRUE(writer.commit());
       EXPECT_EQ(TempDirectory::readFile(target), NewBytes) << "none of the stale bytes came along";
       EXPECT_FALSE(fs::exists(target + ".new"));
+   }
+
+   TEST_F(WholeFileWriterTest, WhatStandsWhereTheNewFileGoesIsRemovedWithoutBeingFollowed)
+   {
+      // Whatever stands under "<name>.new" must never be what the save writes through: a link
+      // there would send the bytes out of the folder and leave the save itself a link, a hard
+      // link to another file would overwrite that file. Only a folder holding files stays.
+      const std::string outsideBytes = "a file outside the save folder\n";
+      struct Case
+      {
+         const char* what;
+         std::function<void(const std::string& stale)> plant;
+         bool saved;
+      };
+      const Case cases[] = {
+         {"a killed save's file, hard-linked to a file outside",
+          [&](const std::string& stale) { fs::create_hard_link(dir / "outside/kept.txt", stale); }, true},
+         {"a link to a file outside",
+          [&](const std::string& stale) { fs::create_symlink(dir / "outside/kept.txt", stale); }, true},
+         {"a dangling link", [&](const std::string& stale) { fs::create_symlink(dir / "outside/planted.txt", stale); },
+          true},
+         {"a link to a folder", [&](const std::string& stale) { fs::create_directory_symlink(dir / "outside", stale); },
+          true},
+         {"an empty folder", [&](const std::string& stale) { fs::create_directory(stale); }, true},
+         {"a folder holding files",
+          [&](const std::string& stale) {
+             fs::create_directory(stale);
+             std::ofstream(stale + "/inside", std::ios::binary) << outsideBytes;
+          },
+          false},
+      };
+      int index = 0;
+      for (const Case& entry : cases)
+      {
+         SCOPED_TRACE(entry.what);
+         const std::string saveName = "game" + std::to_string(index++) + "/save.cs";
+         const std::string target = dir / saveName;
+         fs::remove_all(dir / "outside");
+         dir.writeFile("outside/kept.txt", outsideBytes);
+         dir.writeFile(saveName, OldBytes);
+         const std::string stale = target + ".new";
+         entry.plant(stale);
+
+         ConsoleCapture capture;
+         bool saved = false;
+         {
+            WholeFileWriter writer;
+            if (writer.open(target.c_str()))
+            {
+               writer.write(U32(NewBytes.size()), NewBytes.data());
+               saved = writer.commit();
+            }
+         }
+         EXPECT_EQ(saved, entry.saved) << ::testing::PrintToString(capture.texts());
+         EXPECT_FALSE(fs::is_symlink(target)) << "the save became a link";
+         EXPECT_EQ(TempDirectory::readFile(target), entry.saved ? NewBytes : OldBytes);
+         EXPECT_EQ(TempDirectory::readFile(dir / "outside/kept.txt"), outsideBytes) << "a file outside was written";
+         EXPECT_FALSE(fs::exists(dir / "outside/planted.txt")) << "a file was made outside the folder";
+         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "outside"), fs::directory_iterator()), 1);
+         if (entry.saved)
+            EXPECT_FALSE(fs::exists(fs::symlink_status(stale)));
+         else
+         {
+            EXPECT_EQ(TempDirectory::readFile(stale + "/inside"), outsideBytes) << "the folder is left as it was";
+            EXPECT_TRUE(hasErrorMentioning(capture, "a folder holding files")) << ::testing::PrintToString(capture.texts());
+         }
+      }
    }
 
    TEST_F(WholeFileWriterTest, KeepingTheContentsAppendsAfterTheOldBytes)

@@ -252,9 +252,14 @@ namespace
          EXPECT_EQ(archive.numEntries(), 0u);
          writeEntry(archive, "a.txt", "pending bytes");
          EXPECT_EQ(readEntry(archive, "a.txt"), "pending bytes") << "read back from the temporary file";
+         if (path == zipPath)
+            EXPECT_FALSE(std::filesystem::exists(path)) << "a new archive is first written whole at the close";
          archive.closeArchive();
          EXPECT_TRUE(ZipTest::toolsAccept(path)) << path;
       }
+      ZipArchive archive;
+      EXPECT_FALSE(archive.openArchive((dir / "missing/fresh.zip").c_str(), ZipArchive::ReadWrite))
+         << "a new archive goes only into a folder that exists";
    }
 
    // An entry written since the archive was opened is read from its temporary file; writing the
@@ -315,8 +320,8 @@ namespace
       ASSERT_EQ(ZipTest::shell(dir / "src", "zip -q ../k.zip a.txt"), 0);
       const std::string path = dir / "k.zip";
       const std::string before = TempDirectory::readFile(path);
-      // A directory where the replacement file must go makes the rebuild fail.
-      std::filesystem::create_directory(path + ".new");
+      // A directory holding a file where the replacement file must go makes the rebuild fail.
+      dir.writeFile("k.zip.new/inside", "not the archive's");
 
       ConsoleCapture capture;
       ZipArchive archive;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,9 @@ namespace
       const char* setup;
       /// The body of saveVariant(%file, %variant): saves variant 0 or 1 to %file.
       const char* save;
+      /// The save removes the file before making it anew, so a kill may find none there (but
+      /// never a file that is not whole).
+      bool removesFirst = false;
    };
 
    const Saver Savers[] = {
@@ -77,7 +81,38 @@ namespace
        "for (%i = 0; %i < 2000; %i++) KillScreen.add(new GuiControl() { position = %i SPC 1; });"
        "new GuiEditCtrl(KillEditor) { extent = \"640 480\"; }; KillEditor.setRoot(KillScreen); KillEditor.selectAll();",
        "KillScreen.getObject(0).position = %variant SPC 0; KillEditor.saveSelection(%file);"},
+      {"a zip archive made anew in readwrite mode", ".zip", "new ZipObject(KillZip);",
+       "fileDelete(%file); KillZip.openArchive(%file, \"readwrite\"); %s = KillZip.openFileForWrite(\"rows.txt\");"
+       " for (%i = 0; %i < 20000; %i++) %s.writeLine(\"row \" @ %i @ \" of \" @ %variant); KillZip.closeFile(%s);"
+       " KillZip.closeArchive();",
+       true},
    };
+
+   /// The bytes two saves of one content share: a zip archive stamps each entry with the time it
+   /// was written, here set to zero. Anything that is no whole archive is left as it is.
+   std::string comparable(const std::string& extension, std::string bytes)
+   {
+      constexpr size_t EndRecordSize = 22, DirectoryRecordSize = 46, LocalHeaderSize = 30;
+      if (extension != ".zip" || bytes.size() < EndRecordSize)
+         return bytes;
+      auto number = [&](size_t at, int size) {
+         std::uint32_t value = 0;
+         for (int i = size - 1; i >= 0; --i)
+            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+         return value;
+      };
+      const size_t end = bytes.size() - EndRecordSize;
+      size_t record = number(end + 16, 4);
+      for (std::uint32_t i = number(end + 10, 2); i > 0 && record + DirectoryRecordSize <= end; --i)
+      {
+         const size_t local = number(record + 42, 4);
+         bytes.replace(record + 12, 4, 4, '\0');
+         if (local + LocalHeaderSize <= bytes.size())
+            bytes.replace(local + 10, 4, 4, '\0');
+         record += DirectoryRecordSize + number(record + 28, 2) + number(record + 30, 2) + number(record + 32, 2);
+      }
+      return bytes;
+   }
 
    /// The game: the saver's set-up, then what the run does with saveVariant.
    std::string gameScript(const Saver& saver, const std::string& run)
@@ -116,6 +151,8 @@ TEST(SaveKill, AKilledSaveLeavesTheOldFileOrTheNewOneWholeForEverySaver)
       SCOPED_TRACE(saver.what);
       TempDirectory dir;
       const std::string target = std::string("target") + saver.extension;
+      // A zip archive is made only in a folder that exists.
+      fs::create_directories(dir.path() / "saves");
 
       // Both contents, saved once each where nothing is killed.
       dir.writeFile("main.cs", gameScript(saver, std::string("saveVariant(\"saves/first") + saver.extension +
@@ -126,8 +163,8 @@ TEST(SaveKill, AKilledSaveLeavesTheOldFileOrTheNewOneWholeForEverySaver)
       const std::string secondFile = findFile(dir.path(), std::string("second") + saver.extension);
       ASSERT_FALSE(firstFile.empty()) << output;
       ASSERT_FALSE(secondFile.empty()) << output;
-      const std::string first = TempDirectory::readFile(firstFile);
-      const std::string second = TempDirectory::readFile(secondFile);
+      const std::string first = comparable(saver.extension, TempDirectory::readFile(firstFile));
+      const std::string second = comparable(saver.extension, TempDirectory::readFile(secondFile));
       ASSERT_FALSE(first.empty());
       ASSERT_NE(first, second);
 
@@ -135,32 +172,31 @@ TEST(SaveKill, AKilledSaveLeavesTheOldFileOrTheNewOneWholeForEverySaver)
       dir.writeFile("main.cs", gameScript(saver, "for (%i = 0; ; %i++) saveVariant(\"saves/" + target +
                                                     "\", %i % 2);"));
       int killedMidway = 0;
+      // The saves land beside the first file.
+      const std::string saved = (fs::path(firstFile).parent_path() / target).string();
       for (int round = 0; round < Rounds; ++round)
       {
          SCOPED_TRACE("round " + std::to_string(round));
          GameProcess game(dir.path().string());
          ASSERT_TRUE(game.started());
-         std::string saved;
          // A save is under way while its new file stands beside the saved one.
          const bool midway = waitUntil(
-            [&] {
-               if (saved.empty())
-                  saved = findFile(dir.path(), target);
-               return !saved.empty() && fs::exists(saved + ".new");
-            },
+            [&] { return (saver.removesFirst || fs::exists(saved)) && fs::exists(saved + ".new"); },
             std::chrono::seconds(60), std::chrono::milliseconds(1));
          ASSERT_TRUE(midway) << game.output();
          ASSERT_TRUE(game.sendSignal(SIGKILL));
          EXPECT_EQ(game.waitForExit(60), -1) << "killed";
          killedMidway += fs::exists(saved + ".new") ? 1 : 0;
-         const std::string left = TempDirectory::readFile(saved);
+         if (saver.removesFirst && !fs::exists(saved))
+            continue;
+         const std::string left = comparable(saver.extension, TempDirectory::readFile(saved));
          EXPECT_TRUE(left == first || left == second)
             << "a cut file of " << left.size() << " bytes (whole ones have " << first.size() << " and "
             << second.size() << ")";
       }
       // A kill lands between the look and the rename almost always; this is no verdict.
       std::printf("%s: %d of %d kills left a save's new file behind\n", saver.what, killedMidway, Rounds);
-      const std::string killedSave = findFile(dir.path(), target) + ".new";
+      const std::string killedSave = saved + ".new";
       if (!fs::exists(killedSave))
          std::ofstream(killedSave, std::ios::binary) << "the start of a save that was killed";
 
@@ -176,11 +212,12 @@ TEST(SaveKill, AKilledSaveLeavesTheOldFileOrTheNewOneWholeForEverySaver)
       dir.writeFile("main.cs", gameScript(saver, "saveVariant(\"saves/" + target + "\", 1); saveVariant(\"saves/blocked" +
                                                     saver.extension + "\", 0); quit();"));
       const std::string last = runToEnd(dir.path());
-      const std::string saved = findFile(dir.path(), target);
-      ASSERT_FALSE(saved.empty());
-      EXPECT_EQ(TempDirectory::readFile(saved), second);
+      EXPECT_EQ(comparable(saver.extension, TempDirectory::readFile(saved)), second);
       EXPECT_FALSE(fs::exists(saved + ".new"));
-      EXPECT_EQ(TempDirectory::readFile(blocked), oldBytes);
+      if (saver.removesFirst)
+         EXPECT_FALSE(fs::exists(blocked)) << "the game removed it, and no file but a whole one takes its place";
+      else
+         EXPECT_EQ(TempDirectory::readFile(blocked), oldBytes);
       EXPECT_NE(last.find(std::string("blocked") + saver.extension + ".new' to save"), std::string::npos) << last;
    }
 }

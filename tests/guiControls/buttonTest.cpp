@@ -64,6 +64,22 @@ TEST_F(ButtonTest, OnClickComesBeforeTheCommandAndOnActionOnlyWithoutOne)
    EXPECT_EQ(log(), "");
 }
 
+// The command is the control's own text: one that gives the button a much shorter command has the
+// text it was run from given back while it still runs.
+TEST_F(ButtonTest, ACommandThatReplacesItselfRunsToItsEndAndTheNewOneRunsNext)
+{
+   runScript("new GuiButtonCtrl(T0) { command = \"T0.command = \\\"log(second);\\\"; log(first); log(\\\"then the rest"
+             " of a command long enough to leave a buffer the next one gives back\\\");\"; };");
+   GuiButtonCtrl* button = control<GuiButtonCtrl>("T0");
+   button->awaken();
+   click(button);
+   EXPECT_EQ(log(), "first then the rest of a command long enough to leave a buffer the next one gives back");
+   EXPECT_EQ(runScript("return T0.command;"), "log(second);");
+   clearLog();
+   click(button);
+   EXPECT_EQ(log(), "second");
+}
+
 TEST_F(ButtonTest, AToggleButtonWritesItsVariableAndReadsItAtWake)
 {
    runScript("$x = \"\"; new GuiButtonCtrl(T0) { buttonType = \"ToggleButton\"; variable = \"$x\"; };");

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,9 @@ TEST_F(ScriptLoadingTest, CompiledFileIsChosenByAgeVersionAndSettings)
       const char* what;
       bool withScript;
       const char* compiled;      ///< "none", "old" (older than the script), "new", "version40",
-                                 ///< "damaged" (newer, cut short as by a write that never finished)
+                                 ///< "damaged" (newer, cut short as by a write that never finished),
+                                 ///< "empty" or "zeros" (newer: what a power cut may leave of a
+                                 ///< compiled file, written without waiting for the disk)
       bool ignoreDSOs;
       const char* expectedRun;   ///< the value $ran ends with
       const char* expectedRoad;  ///< a line the road prints
@@ -95,6 +98,8 @@ TEST_F(ScriptLoadingTest, CompiledFileIsChosenByAgeVersionAndSettings)
       { "wrong version", true, "version40", false, "text", "exec: Found an old DSO (", true },
       { "compiled files ignored", true, "old", true, "text", "Executing ", false },
       { "damaged compiled file", true, "damaged", false, "text", "Compiling ", true },
+      { "empty compiled file", true, "empty", false, "text", "Compiling ", true },
+      { "compiled file of zeros", true, "zeros", false, "text", "Compiling ", true },
    };
    int index = 0;
    for (const Case& c : cases)
@@ -107,13 +112,15 @@ TEST_F(ScriptLoadingTest, CompiledFileIsChosenByAgeVersionAndSettings)
       const std::string kind = c.compiled;
       if (kind == "damaged")
          dir.writeFile(folder + "/x.cs.dso", compiledBytes(script).substr(0, 40));
+      else if (kind == "empty" || kind == "zeros")
+         dir.writeFile(folder + "/x.cs.dso", std::string(kind == "empty" ? 0 : compiledBytes(script).size(), '\0'));
       else if (kind != "none")
          dir.writeFile(folder + "/x.cs.dso", kind == "version40" ? compiledBytes(script, 40) : oldCompiled);
       if (c.withScript)
          setAge(scriptPath, 50);
       if (kind == "old")
          setAge(compiledPath, 100);
-      if (kind == "version40" || kind == "damaged")
+      if (kind == "version40" || kind == "damaged" || kind == "empty" || kind == "zeros")
          setAge(compiledPath, 10);
       scan();
       Con::setBoolVariable("$Scripts::ignoreDSOs", c.ignoreDSOs);
@@ -202,6 +209,39 @@ TEST_F(ScriptLoadingTest, CompileWritesTheCompiledFileWithoutRunning)
    ConsoleCapture capture;
    EXPECT_EQ(call({ "compile", "game/absent.cs" }), "0");
    EXPECT_TRUE(anyLineHas(capture, "compile: invalid script file "));
+}
+
+TEST_F(ScriptLoadingTest, CompileThatCannotWriteKeepsTheOldFileAndSaysSo)
+{
+   // Root writes into read-only folders, so the write is stopped by what stands in its way.
+   struct Case
+   {
+      const char* what;
+      const char* script;
+      std::function<void()> block;
+   };
+   const std::string oldCompiled = compiledBytes("$ran = \"old compiled\";");
+   const Case cases[] = {
+      {"a folder holding files where the new file goes", "game/a.cs",
+       [&] { dir.writeFile("game/a.cs.dso.new/inside", "not a compiled file"); }},
+      {"a folder the game may not write into", "other/b.cs",
+       [&] { ResourceManager::setWritePaths((dir / "elsewhere").c_str()); }},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.what);
+      const std::string compiledPath = dir / (std::string(c.script) + ".dso");
+      dir.writeFile(c.script, "$ran = \"ran\";");
+      dir.writeFile(std::string(c.script) + ".dso", oldCompiled);
+      scan();
+      c.block();
+      ConsoleCapture capture;
+      EXPECT_EQ(call({ "compile", c.script }), "0");
+      EXPECT_TRUE(anyLineHas(capture, "CodeBlock::compile - cannot write the compiled file "));
+      EXPECT_TRUE(anyLineHas(capture, std::string(c.script) + ".dso; any compiled file there before is kept."))
+         << ::testing::PrintToString(capture.texts());
+      EXPECT_EQ(TempDirectory::readFile(compiledPath), oldCompiled);
+   }
 }
 
 TEST_F(ScriptLoadingTest, JournaledExecReplaysTheRecordedText)

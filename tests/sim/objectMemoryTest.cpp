@@ -98,16 +98,18 @@ TEST(ObjectMemory, ScriptObjectsCostWhatTheyHold)
              "deleteVariables(\"$ObjectMemory::*\");");
 }
 
-// A control that shows a changing value (a score, a timer) is given a new text every frame: the
-// control keeps one text, not every text it was ever given. A million distinct values, each kept,
-// were 55 MB; here the heap and the string table stay where they were.
+// A control that shows a changing value (a score, a timer) is given a new text every frame, and a
+// game keeps per-tile state in a cell's custom data, changed every tick: the object keeps one
+// text, not every text it was ever given. A million distinct values, each kept, were 53-64 MB;
+// here the heap and the string table stay where they were, and the last text reads back whole.
 TEST(ObjectMemory, ACaptionReplacedAMillionTimesKeepsOnlyTheLastText)
 {
    startSimForTests();
    struct Case
    {
-      const char* control;
+      const char* control;    ///< makes ObjectMemoryCaption
       const char* assignment; ///< sets the caption to the text in %t
+      const char* readBack = nullptr; ///< answers the text held (null: the row does not ask)
    };
    const Case cases[] = {
       {"new GuiTextCtrl(ObjectMemoryCaption);", "ObjectMemoryCaption.text = %t;"},
@@ -117,6 +119,13 @@ TEST(ObjectMemory, ACaptionReplacedAMillionTimesKeepsOnlyTheLastText)
       {"new GuiFormCtrl(ObjectMemoryCaption);", "ObjectMemoryCaption.caption = %t;"},
       {"new GuiFormCtrl(ObjectMemoryCaption);", "ObjectMemoryCaption.setCaption(%t);"},
       {"new guiZ2DObjectCtrl(ObjectMemoryCaption);", "ObjectMemoryCaption.setCaption(%t);"},
+      {"new GuiControl(ObjectMemoryCaption);", "ObjectMemoryCaption.tooltip = %t;", "ObjectMemoryCaption.tooltip"},
+      {"new GuiButtonCtrl(ObjectMemoryCaption);", "ObjectMemoryCaption.command = %t;", "ObjectMemoryCaption.command"},
+      {"new GuiPaneControl(ObjectMemoryCaption);", "ObjectMemoryCaption.caption = %t;", "ObjectMemoryCaption.caption"},
+      {"%graph = new z2dSceneGraph(ObjectMemoryScene);"
+       "%layer = %graph.getGlobalTileMap().createTileLayer(\"1 1 1 1\"); %layer.setName(ObjectMemoryCaption);"
+       "%layer.setActiveTile(0, 0, z2dActiveTile);",
+       "ObjectMemoryCaption.setTileCustomData(0, 0, %t);", "ObjectMemoryCaption.getTileCustomData(0, 0)"},
    };
    constexpr S32 kValues = 1000000;
    S32 function = 0;
@@ -126,12 +135,19 @@ TEST(ObjectMemory, ACaptionReplacedAMillionTimesKeepsOnlyTheLastText)
       runScript(c.control);
       ASSERT_NE(scriptObject("ObjectMemoryCaption"), nullptr) << what;
       const U32 interned = StringTable->getItemCount();
-      const double bytes = bytesPerRun("objectMemoryCaption" + std::to_string(function++),
-                                       std::string("%t = \"points \" @ %i; ") + c.assignment, 0, kValues);
+      // Values of their own for each row: texts an earlier row interned would cost nothing.
+      const std::string row = std::to_string(function++);
+      const double bytes = bytesPerRun("objectMemoryCaption" + row,
+                                       "%t = \"points of row " + row + ": \" @ %i; " + c.assignment, 0, kValues);
       EXPECT_LE(StringTable->getItemCount(), interned + 32) << what;
       // Less than a megabyte over the whole million.
       EXPECT_LT(bytes * kValues, 1024.0 * 1024.0) << what;
-      runScript("ObjectMemoryCaption.delete();");
+      if (c.readBack)
+      {
+         runScript(std::string("%t = \"the last of them, kept whole\"; ") + c.assignment);
+         EXPECT_EQ(runScript(std::string("return ") + c.readBack + ";"), "the last of them, kept whole") << what;
+      }
+      runScript("ObjectMemoryCaption.delete(); if (isObject(ObjectMemoryScene)) ObjectMemoryScene.delete();");
    }
 }
 

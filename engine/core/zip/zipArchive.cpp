@@ -2,6 +2,7 @@
 
 #include "platform/consoleHook.h"
 #include "core/fileStream.h"
+#include "core/memStream.h"
 #include "core/zip/compressor.h"
 #include "core/zip/zipCryptStream.h"
 #include "core/zip/zipPassword.h"
@@ -10,9 +11,11 @@
 #include "core/zip/zipTempStream.h"
 #include "core/resManager.h"
 #include "core/wholeFileWriter.h"
+#include "host/fileSystem.h"
 #include "platform/platformFile.h"
 #include "platform/platformTime.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -80,6 +83,16 @@ namespace Zip
             return ResourceManager::openFileForSave(stream, name);
          Platform::createPath(name);
          return stream.open(name);
+      }
+
+      /// Nothing is at the path yet, in a folder that exists.
+      bool isNewArchive(const std::string& filename)
+      {
+         Host::EntryInfo info;
+         if (Host::getEntryInfo(filename.c_str(), &info))
+            return false;
+         const size_t slash = filename.rfind('/');
+         return slash == std::string::npos || Platform::isDirectory(filename.substr(0, slash ? slash : 1).c_str());
       }
 
       bool isDirectoryNode(const ZipArchive::ZipEntry* node)
@@ -173,39 +186,41 @@ namespace Zip
       closeArchive();
       if (!filename || (mode != Read && mode != Write && mode != ReadWrite))
          return false;
+      std::string name(filename);
+      std::replace(name.begin(), name.end(), '\\', '/');
 
-      bool opened = false;
+      Stream* source = nullptr;
       if (mode == Write)
       {
          // A new archive replaces the old file only once it is written whole (see rebuildZip).
          mArchiveWriter = new WholeFileWriter;
          mFileStream = mArchiveWriter;
-         opened = mArchiveWriter->open(filename);
+         if (mArchiveWriter->open(name.c_str()))
+            source = mFileStream;
+      }
+      else if (mode == ReadWrite && isNewArchive(name))
+      {
+         // Nothing is on disk until closeArchive writes the archive whole: a game killed before
+         // leaves no file that is not an archive.
+         mNoOldEntries = std::make_unique<MemStream>(0, nullptr, true, false);
+         source = mNoOldEntries.get();
       }
       else
       {
+         // The old archive is only read: its replacement is written beside it (see rebuildZip).
+         // One that may not be replaced is refused now rather than at the close.
          mFileStream = new FileStream;
-         opened = mFileStream->open(filename, FileStream::AccessMode(mode));
+         if (mFileStream->open(name.c_str(), FileStream::Read) &&
+             (mode == Read || Host::canWriteFile(name.c_str())))
+            source = mFileStream;
       }
-      if (!opened && mode == ReadWrite && !Platform::isFile(filename))
+      if (!source)
       {
-         // A new archive: create the file.
-         opened = mFileStream->open(filename, FileStream::Write);
-         if (opened)
-         {
-            mFileStream->close();
-            opened = mFileStream->open(filename, FileStream::ReadWrite);
-         }
-      }
-      if (!opened)
-      {
-         delete mFileStream;
-         mFileStream = nullptr;
-         mArchiveWriter = nullptr;
+         closeArchive();
          return false;
       }
-      mFilename = filename;
-      if (!openArchiveStream(mFileStream, mode))
+      mFilename = name;
+      if (!openArchiveStream(source, mode))
       {
          closeArchive();
          return false;
@@ -237,6 +252,7 @@ namespace Zip
          mFileStream = nullptr;
          mArchiveWriter = nullptr;
       }
+      mNoOldEntries.reset();
       mStream = nullptr;
       mFilename.clear();
       freeTree();

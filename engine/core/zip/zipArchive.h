@@ -15,8 +15,10 @@
 #include "core/zip/centralDir.h"
 #include "platform/types.h"
 
+#include <memory>
 #include <string>
 
+class MemStream;
 class Stream;
 class FileStream;
 class WholeFileWriter;
@@ -63,7 +65,8 @@ namespace Zip
       /// Opens an archive on a caller's stream (not owned). Nothing is written back at close.
       virtual bool openArchiveStream(Stream* stream, AccessMode mode = Read);
       /// Opens the archive file. In ReadWrite mode a missing or empty file becomes an empty
-      /// archive; a file whose directory cannot be read is refused.
+      /// archive (a missing one is first written at the close); a file whose directory cannot be
+      /// read, or that may not be replaced, is refused.
       virtual bool openArchive(const char* filename, AccessMode mode = Read);
       /// Rebuilds the file in Write and ReadWrite mode, then forgets everything. Close every
       /// entry stream first.
@@ -121,6 +124,8 @@ namespace Zip
       FileStream* mFileStream = nullptr;
       /// mFileStream itself when a new archive is being written (Write mode), else null.
       WholeFileWriter* mArchiveWriter = nullptr;
+      /// The empty stream a new archive opened in ReadWrite mode stands on until its close.
+      std::unique_ptr<MemStream> mNoOldEntries;
       AccessMode mMode = Read;
       EndOfCentralDir mEOCD;
       ZipEntry* mRoot = nullptr;

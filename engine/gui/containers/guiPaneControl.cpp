@@ -15,7 +15,7 @@ GuiPaneControl::GuiPaneControl()
 {
    mMinExtent.set(10, 10);
    mActive = true;
-   mCaption = StringTable->insert("A Pane", true);
+   mCaption.assign("A Pane");
    mCaptionID = StringTable->insert("");
    mIsContainer = true;
 }
@@ -23,7 +23,8 @@ GuiPaneControl::GuiPaneControl()
 void GuiPaneControl::registerPersistentFields()
 {
    Parent::registerPersistentFields();
-   addField("caption", TypeCaseString, Offset(mCaption, GuiPaneControl));
+   addProtectedField("caption", TypeCaseString, Offset(mCaption, GuiPaneControl),
+                     &setOwnedTextField<GuiPaneControl, &GuiPaneControl::mCaption>);
    addField("captionID", TypeString, Offset(mCaptionID, GuiPaneControl));
    addField("collapsable", TypeBool, Offset(mCollapsable, GuiPaneControl));
    addField("barBehindText", TypeBool, Offset(mBarBehindText, GuiPaneControl));
@@ -46,7 +47,7 @@ void GuiPaneControl::setCaptionID(S32 id)
    if (id < 0)
       return;
    if (const char* text = getLangString(U32(id)))
-      mCaption = StringTable->insert(text, true);
+      mCaption.assign(text);
 }
 
 // ---- life ---------------------------------------------------------------------------------------

@@ -57,7 +57,8 @@ private:
    bool mCollapsable = true;
    bool mCollapsed = false;
    bool mBarBehindText = true;
-   const char* mCaption = nullptr;
+   /// The control's own copy, as scripts may retitle the pane with a changing value.
+   OwnedText mCaption;
    const char* mCaptionID = nullptr;
    Point2I mOriginalExtent{10, 10};
    Point2I mTitleSize{20, 20};

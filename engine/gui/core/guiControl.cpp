@@ -82,10 +82,8 @@ GuiControl::GuiControl() : SimGroup(3)
    mScriptFile = CodeBlock::getCurrentFileName();
    mLangTableName = StringTable->insert("");
    mConsoleVariable = StringTable->insert("");
-   mConsoleCommand = StringTable->insert("");
    mAltConsoleCommand = StringTable->insert("");
    mAcceleratorKey = StringTable->insert("");
-   mTooltip = StringTable->insert("");
 }
 
 GuiControl::~GuiControl()
@@ -121,14 +119,16 @@ void GuiControl::registerPersistentFields()
    addDeprecatedField("Modal");
    addDeprecatedField("SetFirstResponder");
    addField("Variable", TypeString, Offset(mConsoleVariable, GuiControl));
-   addField("Command", TypeString, Offset(mConsoleCommand, GuiControl));
+   addProtectedField("Command", TypeString, Offset(mConsoleCommand, GuiControl),
+                     &setOwnedTextField<GuiControl, &GuiControl::mConsoleCommand>);
    addField("AltCommand", TypeString, Offset(mAltConsoleCommand, GuiControl));
    addField("Accelerator", TypeString, Offset(mAcceleratorKey, GuiControl));
    endFieldGroup("GuiControl");
 
    beginFieldGroup("ToolTip");
    addField("tooltipprofile", TypeGuiProfile, Offset(mTooltipProfile, GuiControl));
-   addField("tooltip", TypeString, Offset(mTooltip, GuiControl));
+   addProtectedField("tooltip", TypeString, Offset(mTooltip, GuiControl),
+                     &setOwnedTextField<GuiControl, &GuiControl::mTooltip>);
    addField("hovertime", TypeS32, Offset(mTipHoverTime, GuiControl));
    endFieldGroup("ToolTip");
 
@@ -874,6 +874,8 @@ const char* GuiControl::evalCommand()
    if (!mConsoleCommand || !mConsoleCommand[0])
       return "";
    Con::setVariable("$ThisControl", getIdString());
+   // The text is parsed whole before any of it runs: the command may replace itself or delete
+   // the control, and with it the text.
    return Con::evaluate(mConsoleCommand, false);
 }
 

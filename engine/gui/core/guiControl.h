@@ -6,6 +6,7 @@
 // A control is awake while it hangs in a tree whose root is awake (the canvas is awake from its
 // construction); while awake it holds one reference on its profile.
 
+#include "core/ownedText.h"
 #include "sim/simSet.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiTypes.h"
@@ -233,10 +234,12 @@ protected:
    S32 mHorizSizing = horizResizeRight;
    S32 mVertSizing = vertResizeBottom;
    const char* mConsoleVariable = nullptr;
-   const char* mConsoleCommand = nullptr;
+   /// The control's own copies: games retitle a tooltip or re-aim a command with changing values,
+   /// which interned would all stay until exit.
+   OwnedText mConsoleCommand;
    const char* mAltConsoleCommand = nullptr;
    const char* mAcceleratorKey = nullptr;
-   const char* mTooltip = nullptr;
+   OwnedText mTooltip;
 };
 
 /// The control a name or id text names, or null (also when the object is no control).

@@ -42,6 +42,8 @@ namespace
          return FileError::DiskFull;
       case EEXIST:
          return FileError::AlreadyExists;
+      case ENOTEMPTY:
+         return FileError::DirectoryNotEmpty;
       default:
          return FileError::Other;
       }
@@ -121,6 +123,8 @@ namespace
          return O_RDWR | O_CREAT;
       case FileOpenMode::WriteAppend:
          return O_WRONLY | O_CREAT;
+      case FileOpenMode::CreateExclusive:
+         return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
       }
       return O_RDONLY;
    }
@@ -167,7 +171,7 @@ std::string resolvePathCase(const char* path)
 FileError openFile(const char* path, FileOpenMode mode, FileHandle* handle)
 {
    *handle = InvalidFileHandle;
-   const std::string resolved = resolvePathCase(path);
+   const std::string resolved = mode == FileOpenMode::CreateExclusive ? std::string(path) : resolvePathCase(path);
    const int fd = ::open(resolved.c_str(), openFlags(mode) | O_CLOEXEC, 0666);
    if (fd < 0)
       return errorFromErrno(errno);
@@ -325,9 +329,23 @@ bool removeFile(const char* path)
    return ::unlink(resolvePathCase(path).c_str()) == 0;
 }
 
+FileError removeEntryNoFollow(const char* path)
+{
+   struct stat st;
+   if (::lstat(path, &st) != 0)
+      return errorFromErrno(errno);
+   const int removed = S_ISDIR(st.st_mode) ? ::rmdir(path) : ::unlink(path);
+   return removed == 0 ? FileError::None : errorFromErrno(errno);
+}
+
 bool renameEntry(const char* from, const char* to)
 {
-   return ::rename(resolvePathCase(from).c_str(), resolvePathCase(to).c_str()) == 0;
+   return renameEntryExact(resolvePathCase(from).c_str(), resolvePathCase(to).c_str());
+}
+
+bool renameEntryExact(const char* from, const char* to)
+{
+   return ::rename(from, to) == 0;
 }
 
 bool syncDirectory(const char* path)
@@ -354,7 +372,7 @@ bool copyPermissions(const char* from, const char* to)
    return ::chmod(resolvePathCase(to).c_str(), st.st_mode & 07777) == 0;
 }
 
-std::string resolveFileToReplace(const char* path)
+std::string resolveFileToReplace(const char* path, EntryInfo* existing)
 {
    std::string resolved = resolvePathCase(path);
    struct stat st;
@@ -364,6 +382,13 @@ std::string resolveFileToReplace(const char* path)
       if (::realpath(resolved.c_str(), target))
          resolved = target;
    }
+   // Looked at as spelt: the path is resolved, and a missing file would send getEntryInfo
+   // through the folder's entries once more.
+   *existing = EntryInfo();
+   if (::stat(resolved.c_str(), &st) == 0)
+      fillInfo(st, existing);
+   else if (::lstat(resolved.c_str(), &st) == 0)
+      existing->type = EntryType::Other; // a dangling link
    return resolved;
 }
 

@@ -17,6 +17,8 @@
 #include "scene/tiles/tileMap.h"
 #include "scene/tiles/tileObject.h"
 
+#include <string>
+
 class z2dTileLayer : public z2dSceneObject
 {
    typedef z2dSceneObject Parent;
@@ -184,7 +186,8 @@ protected:
    struct KeptCellData
    {
       bool flipX = false, flipY = false, receiveCollision = false;
-      InternedString script = "", customData = "";
+      InternedString script = "";
+      std::string customData;
       std::vector<Point2F> polygon;
    };
    /// Remembers the cell's data and empties it; false for a cell outside the grid.

@@ -82,7 +82,7 @@ void z2dTileLayer::restoreCellData(S32 x, S32 y, const KeptCellData& kept)
    setTileFlip(x, y, kept.flipX, kept.flipY);
    setTileCollisionActive(x, y, kept.receiveCollision);
    setTileScript(x, y, kept.script);
-   setTileCustomData(x, y, kept.customData);
+   setTileCustomData(x, y, kept.customData.c_str());
    // Whatever made the old polygon, primitive or custom, it comes back as a custom one; with the
    // switch off the new tile keeps the unit quad.
    if (kept.receiveCollision && !kept.polygon.empty())
@@ -232,7 +232,7 @@ bool z2dTileLayer::setTileCustomData(S32 x, S32 y, const char* text)
    cTileObject* tile = editableTile(*this, x, y, "setTileCustomData");
    if (!tile)
       return false;
-   tile->customData = intern(text);
+   tile->customData.assign(text);
    return true;
 }
 

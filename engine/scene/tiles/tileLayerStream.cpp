@@ -103,7 +103,7 @@ struct z2dTileLayerStreamAccess
       in.readString(script).read(scriptActioned).read(receiveCollision).read(flipX).read(flipY);
       if (!in.ok())
          return false;
-      tile->customData = StringTable->insert(custom, true);
+      tile->customData.assign(custom);
       tile->script = StringTable->insert(script, true);
       tile->scriptActioned = scriptActioned != 0;
       tile->receiveCollision = receiveCollision != 0;

@@ -6,6 +6,7 @@
 
 #include "scene/physics/physics.h"
 #include "scene/tiles/tileMap.h"
+#include "core/ownedText.h"
 #include "core/stringTable.h"
 
 struct cTileObject
@@ -21,5 +22,7 @@ struct cTileObject
    bool scriptActioned = false;
    /// Interned case-sensitively.
    InternedString script = "";
-   InternedString customData = "";
+   /// The cell's own copy: games change per-cell state every tick, and interning each value
+   /// would keep every one of them until exit.
+   OwnedText customData;
 };
