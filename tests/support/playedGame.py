@@ -1,8 +1,9 @@
-"""A game run by the engine under the test's display and played with real key events (xdotool).
+"""A game run by the engine under the test's display and played with real key and mouse events (xdotool).
 
 The engine's output is read as it comes, so a test waits for the line a step prints (waitUntil)
 before it takes the next step. Keys go through the X server's test extension to the focused
-window, as a keyboard's would: the engine sees them exactly as it sees a player's.
+window, as a keyboard's would, and clicks to the window under the pointer: the engine sees them
+exactly as it sees a player's.
 """
 import os
 import subprocess
@@ -59,6 +60,10 @@ class PlayedGame:
         if not waitUntil(found, deadline) or self.window is None:
             return False
         return subprocess.run(["xdotool", "windowfocus", "--sync", self.window], capture_output=True).returncode == 0
+
+    def click(self, x, y):
+        """Moves the pointer to x,y of the game's window (found by focusWindow) and clicks the left button."""
+        subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", "1"], check=True)
 
     def key(self, *names):
         subprocess.run(["xdotool", "key", "--clearmodifiers", *names], check=True)
