@@ -19,7 +19,8 @@ one keeps DISPLAY (the check then runs under a virtual display) and fails withou
 display's own report (from "Video Init:" to "Max Texture Size reported as: N", and from "Shutting
 down the OpenGL display device..." to the end) is left out of what it printed, as it names the
 machine's driver. A window block with click=X,Y waits for a player: once its window shows, the
-real pointer (xdotool) clicks it at X,Y, counted in the window's own pixels. With --files, every
+real pointer (xdotool) clicks it at X,Y, counted in the window's own pixels, and again every few
+seconds until the game ends. With --files, every
 example's folder starts with a copy of DIR's files (pictures, sounds, archives that a page cannot
 hold as text).
 """
@@ -37,6 +38,8 @@ from waitUntil import waitUntil  # noqa: E402
 
 FENCE = re.compile(r"^```(\S*)((?:[ \t]+\S+)*)[ \t]*$")
 CLICK = re.compile(r"^click=(\d+),(\d+)$")
+# A game that waits for a click and has not ended this long after one is clicked again.
+CLICK_AGAIN_SECONDS = 2
 # The engine's start-up report ends with the chunk mappings; the example's own lines follow.
 LAST_REPORT_HEADING = "Initializing chunk mappings..."
 MAPPING_LINE = "   o '"
@@ -110,8 +113,10 @@ def collectExamples(page):
     return examples
 
 
-def clickWindow(process, x, y):
-    """Clicks the engine's window at x,y once it shows; why it could not, or None."""
+def clickWindow(process, x, y, deadline):
+    """Clicks the engine's window at x,y once it shows, and again while the game runs on, as a
+    player would (a click the window gets while the game's script still runs, before its first
+    frame, is lost); why it could not click, or None."""
     window = []
 
     def shown():
@@ -119,11 +124,19 @@ def clickWindow(process, x, y):
                                capture_output=True, text=True)
         window[:] = found.stdout.split()[:1]
         return bool(window) or process.poll() is not None
-    if not waitUntil(shown) or not window:
+    if not waitUntil(shown, deadline) or not window:
         return "its window never showed to be clicked"
-    clicked = subprocess.run(["xdotool", "mousemove", "--window", window[0], str(x), str(y), "click", "1"],
-                             capture_output=True, text=True)
-    return None if clicked.returncode == 0 else f"xdotool could not click: {clicked.stderr.strip()}"
+    ended = lambda: process.poll() is not None  # noqa: E731
+
+    def clickedAndEnded():
+        if ended():
+            return True
+        subprocess.run(["xdotool", "mousemove", "--window", window[0], str(x), str(y), "click", "1"],
+                       capture_output=True)
+        return waitUntil(ended, CLICK_AGAIN_SECONDS)
+    if waitUntil(clickedAndEnded, deadline, step=0):
+        return None
+    return "it did not end however often it was clicked"
 
 
 def run(zemora, example, shared, root, asWritten, deadline):
@@ -150,9 +163,10 @@ def run(zemora, example, shared, root, asWritten, deadline):
     with open(os.path.join(folder, "printed.txt"), "w+b") as printed:
         process = subprocess.Popen([zemora, "-project", game], env=env, stdin=subprocess.DEVNULL,
                                    stdout=printed, stderr=subprocess.DEVNULL)
-        clickFailure = clickWindow(process, *example.click) if example.click else None
+        clickFailure = clickWindow(process, *example.click, deadline) if example.click else None
         try:
-            process.wait(timeout=deadline)
+            # A click that failed has already waited out the deadline.
+            process.wait(timeout=0 if clickFailure else deadline)
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()

@@ -13,6 +13,9 @@ import threading
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from waitUntil import waitUntil  # noqa: E402
 
+# How long a click may take to show before the game is clicked again.
+CLICK_AGAIN_SECONDS = 2
+
 
 class PlayedGame:
     def __init__(self, zemora, game, script, env):
@@ -61,9 +64,18 @@ class PlayedGame:
             return False
         return subprocess.run(["xdotool", "windowfocus", "--sync", self.window], capture_output=True).returncode == 0
 
-    def click(self, x, y):
-        """Moves the pointer to x,y of the game's window (found by focusWindow) and clicks the left button."""
-        subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", "1"], check=True)
+    def clickUntilLine(self, x, y, text, deadline=60):
+        """Clicks x,y of the game's window (found by focusWindow) with the left button, again every
+        few seconds until a line holding text is printed, as a player clicks again when nothing
+        happened (a click that comes before the game's first frame is lost); whether it was."""
+        def clickedAndPrinted():
+            if self.count(text) or self._ended():
+                return True
+            subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", "1"],
+                           check=True)
+            return self.waitForLine(text, deadline=CLICK_AGAIN_SECONDS)
+        waitUntil(clickedAndPrinted, deadline, step=0)
+        return self.count(text) > 0
 
     def key(self, *names):
         subprocess.run(["xdotool", "key", "--clearmodifiers", *names], check=True)
