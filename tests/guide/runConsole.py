@@ -75,7 +75,7 @@ def contrast(a, b):
     return (lighter + 0.05) / (darker + 0.05)
 
 
-def colours(line):
+def coloursOf(line):
     """The game's background, the console's sheet as seen over it, and the text colours."""
     words = [[float(w) for w in part.split()] for part in line.split(" ", 2)[2].split("/")]
     background, sheet = words[0], words[1]
@@ -85,7 +85,7 @@ def colours(line):
 
 def colourCheck(line):
     """Failures of the console's text colours against its sheet laid over the game's background."""
-    _, seen, texts = colours(line)
+    _, seen, texts = coloursOf(line)
     failures = []
     for name, colour in zip(("log lines", "warnings", "errors"), texts):
         ratio = contrast(colour[:3], seen)
@@ -112,7 +112,8 @@ def pictureCheck(game, played):
     strip = next((line.split() for line in played.lines() if line.startswith("console-check: strip ends at ")), None)
     if shot is None or strip is None:
         return ["no picture of the open console was taken"]
-    background, sheet, _ = colours(next(line for line in played.lines() if line.startswith("console-check: colours ")))
+    colourLine = next(line for line in played.lines() if line.startswith("console-check: colours "))
+    background, sheet, _ = coloursOf(colourLine)
     _, height, channels, rows = readPng(shot)
     bottom = int(strip[4])
     failures = []
