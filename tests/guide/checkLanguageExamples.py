@@ -34,12 +34,11 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from playedGame import CLICK_AGAIN_SECONDS, clickAt  # noqa: E402
 from waitUntil import waitUntil  # noqa: E402
 
 FENCE = re.compile(r"^```(\S*)((?:[ \t]+\S+)*)[ \t]*$")
 CLICK = re.compile(r"^click=(\d+),(\d+)$")
-# A game that waits for a click and has not ended this long after one is clicked again.
-CLICK_AGAIN_SECONDS = 2
 # The engine's start-up report ends with the chunk mappings; the example's own lines follow.
 LAST_REPORT_HEADING = "Initializing chunk mappings..."
 MAPPING_LINE = "   o '"
@@ -115,8 +114,7 @@ def collectExamples(page):
 
 def clickWindow(process, x, y, deadline):
     """Clicks the engine's window at x,y once it shows, and again while the game runs on, as a
-    player would (a click the window gets while the game's script still runs, before its first
-    frame, is lost); why it could not click, or None."""
+    player would; why it could not end the game so, or None."""
     window = []
 
     def shown():
@@ -131,8 +129,7 @@ def clickWindow(process, x, y, deadline):
     def clickedAndEnded():
         if ended():
             return True
-        subprocess.run(["xdotool", "mousemove", "--window", window[0], str(x), str(y), "click", "1"],
-                       capture_output=True)
+        clickAt(window[0], x, y)
         return waitUntil(ended, CLICK_AGAIN_SECONDS)
     if waitUntil(clickedAndEnded, deadline, step=0):
         return None

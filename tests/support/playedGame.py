@@ -13,8 +13,15 @@ import threading
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from waitUntil import waitUntil  # noqa: E402
 
-# How long a click may take to show before the game is clicked again.
+# How long a click may take to show before the game is clicked again: a click that reaches the
+# window while the game's script still runs, before its first frame, is lost.
 CLICK_AGAIN_SECONDS = 2
+
+
+def clickAt(window, x, y):
+    """Moves the real pointer to x,y of an X window and clicks the left button; whether it could."""
+    return subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"],
+                          capture_output=True).returncode == 0
 
 
 class PlayedGame:
@@ -65,14 +72,12 @@ class PlayedGame:
         return subprocess.run(["xdotool", "windowfocus", "--sync", self.window], capture_output=True).returncode == 0
 
     def clickUntilLine(self, x, y, text, deadline=60):
-        """Clicks x,y of the game's window (found by focusWindow) with the left button, again every
-        few seconds until a line holding text is printed, as a player clicks again when nothing
-        happened (a click that comes before the game's first frame is lost); whether it was."""
+        """Clicks x,y of the game's window (found by focusWindow), again every few seconds until a
+        line holding text is printed, as a player clicks again when nothing happened; whether it was."""
         def clickedAndPrinted():
             if self.count(text) or self._ended():
                 return True
-            subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", "1"],
-                           check=True)
+            clickAt(self.window, x, y)
             return self.waitForLine(text, deadline=CLICK_AGAIN_SECONDS)
         waitUntil(clickedAndPrinted, deadline, step=0)
         return self.count(text) > 0
