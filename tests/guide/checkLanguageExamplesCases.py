@@ -45,8 +45,27 @@ CASES = [
      f"{FENCE}cs\necho(isFile(\"note.txt\"));\n{FENCE}\nprints:\n{FENCE}text\n1\n{FENCE}\n", True, ["--files", "FILES"]),
     ("without the shared files there are none",
      f"{FENCE}cs\necho(isFile(\"note.txt\"));\n{FENCE}\nprints:\n{FENCE}text\n0\n{FENCE}\n", True),
+    ("an example run as written that ends itself passes",
+     f"{FENCE}cs\necho(1);\nquit();\n{FENCE}\nprints:\n{FENCE}text\n1\n{FENCE}\n", True, ["--as-written"]),
+    # Nothing ends it for it: the deadline passes and it fails (a short one, as it can only fail).
+    ("an example run as written that never quits fails",
+     f"{FENCE}cs\necho(1);\n{FENCE}\nprints:\n{FENCE}text\n1\n{FENCE}\n", False,
+     ["--as-written", "--deadline", "5"]),
+    ("what a game saves is shown in the per-user folder",
+     f"{FENCE}cs\n$Case::x = 1;\nexport(\"$Case::*\", \"case.cs\");\nexec(\"case.cs\");\n{FENCE}\nprints:\n"
+     f"{FENCE}text\nExecuting <per-user folder>/Hollowmill/Zemorakit/case.cs.\n{FENCE}\n", True),
+    ("a click without a window fails",
+     f"{FENCE}cs click=10,10\necho(1);\n{FENCE}\nprints:\n{FENCE}text\n1\n{FENCE}\n", False),
 ]
 
+
+# What a game printed, and the example's part of it: the lines after the start-up report.
+START_CASES = [
+    ("Processor Init:\n   MMX detected\n \nInitializing chunk mappings...\n   o 'TEXT' maps to TextChunk\n"
+     "   o 'SCHK' maps to SimChunk\nfirst\n   o 'not a mapping'\n", "first\n   o 'not a mapping'\n"),
+    ("Initializing chunk mappings...\n", ""),
+    ("a crash before the script\n", None),
+]
 
 # What a window example printed, and what is compared: the display's report goes, the game's own
 # lines around it stay.
@@ -91,13 +110,18 @@ def main():
                     print(f"FAILED: {what}: the checker {'passed' if passed else 'failed'} it:\n"
                           + out.replace("FAILED", "failed"))
     sys.path.insert(0, os.path.dirname(CHECKER))
-    from checkLanguageExamples import withoutDisplayReport
+    from checkLanguageExamples import exampleOutput, withoutDisplayReport
+    for printed, example in START_CASES:
+        if exampleOutput(printed) != example:
+            failures += 1
+            print(f"FAILED: the example's part of {printed!r} is {exampleOutput(printed)!r}, not {example!r}")
     for printed, compared in REPORT_CASES:
         if withoutDisplayReport(printed) != compared:
             failures += 1
             print(f"FAILED: the display's report taken out of {printed!r} leaves "
                   f"{withoutDisplayReport(printed)!r}, not {compared!r}")
-    print(f"{len(CASES) + len(REPORT_CASES) - failures} of {len(CASES) + len(REPORT_CASES)} checker cases hold")
+    count = len(CASES) + len(START_CASES) + len(REPORT_CASES)
+    print(f"{count - failures} of {count} checker cases hold")
     return 1 if failures else 0
 
 

@@ -8,7 +8,9 @@ beside it. Through xdotool, as a player would: the console key opens the console
 (spaces, quotes and shifted characters in it) and entered runs, and the game's space bar hears
 none of the typing; the console key closes the console, leaving nothing of itself on the command
 line, and the space bar reaches the game again; Escape closes it too; a typed "quit();" ends the
-game. The log's text colours must read well on the console's sheet. Each failure prints "FAILED:".
+game. The log's text colours must read well on the console's sheet; from the console's making on
+nothing may print a warning or an error; and as it opens, its strip must be the only part of the
+window it darkens. Each failure prints "FAILED:".
 """
 import os
 import shutil
@@ -17,10 +19,13 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from playedGame import PlayedGame, report  # noqa: E402
-from runHello import readmeBlock  # noqa: E402
+from runHello import readPng, readmeBlock  # noqa: E402
 
 CHECK_SCRIPT = r"""
 exec("main.cs");
+// Every warning and error from here on (the console's making, opening and use) lands in this file.
+new ConsoleLogger(ConsoleCheckLog, "console-check.log");
+ConsoleCheckLog.level = "warning";
 exec("console.cs");
 // A key of the game's own: the console's typing must not reach it.
 GlobalActionMap.bind(keyboard, "space", consoleCheckSpace);
@@ -35,11 +40,20 @@ function consoleCheckWatch()
    if (%open !$= $ConsoleCheck::open)
    {
       $ConsoleCheck::open = %open;
+      // The first time it opens: a picture of the console over the game, and where its strip ends.
+      if (%open && !$ConsoleCheck::shot)
+      {
+         $ConsoleCheck::shot = true;
+         Canvas.repaint();
+         screenShot("console-open.png", "PNG");
+         echo("console-check: strip ends at " @ getWord(ConsoleEntry.getGlobalPosition(), 1) +
+            getWord(ConsoleEntry.getExtent(), 1) @ " of " @ Canvas.getExtent());
+      }
       echo("console-check: open " @ %open @ " line [" @ ConsoleEntry.getValue() @ "]");
    }
    schedule(20, 0, consoleCheckWatch);
 }
-echo("console-check: colours " @ GuiDefaultProfile.fillColor @ "/" @ ConsoleProfile.fillColor @ "/" @
+echo("console-check: colours " @ GuiDefaultProfile.fillColor @ "/" @ ConsoleScrollProfile.fillColor @ "/" @
    ConsoleProfile.fontColor @ "/" @ ConsoleProfile.fontColorHL @ "/" @ ConsoleProfile.fontColorNA);
 consoleCheckWatch();
 """
@@ -61,19 +75,64 @@ def contrast(a, b):
     return (lighter + 0.05) / (darker + 0.05)
 
 
-def colourCheck(line):
-    """Failures of the console's text colours against its sheet laid over the game's background."""
+def coloursOf(line):
+    """The game's background, the console's sheet as seen over it, and the text colours."""
     words = [[float(w) for w in part.split()] for part in line.split(" ", 2)[2].split("/")]
     background, sheet = words[0], words[1]
     alpha = (sheet[3] if len(sheet) > 3 else 255) / 255
-    seen = [sheet[i] * alpha + background[i] * (1 - alpha) for i in range(3)]
+    return background[:3], [sheet[i] * alpha + background[i] * (1 - alpha) for i in range(3)], words[2:]
+
+
+def colourCheck(line):
+    """Failures of the console's text colours against its sheet laid over the game's background."""
+    _, seen, texts = coloursOf(line)
     failures = []
-    for name, colour in zip(("log lines", "warnings", "errors"), words[2:]):
+    for name, colour in zip(("log lines", "warnings", "errors"), texts):
         ratio = contrast(colour[:3], seen)
         # The ratio the web's guidelines ask of ordinary text.
         if ratio < 4.5:
             failures.append(f"the console's {name} ({colour[:3]}) read poorly on its sheet ({seen}): contrast {ratio:.1f}")
     return failures
+
+
+def share(rows, channels, top, bottom, colour):
+    """The share of the pixels of rows top to bottom whose colour is within 3 of the given one."""
+    near = total = 0
+    for row in rows[top:bottom]:
+        for x in range(0, len(row), channels):
+            total += 1
+            near += all(abs(row[x + i] - colour[i]) <= 3 for i in range(3))
+    return near / total if total else 0
+
+
+def pictureCheck(game, played):
+    """Failures of the picture taken as the console opened: its strip dims the game, nothing else does."""
+    shot = next((os.path.join(root, "console-open.png") for root, _, names in os.walk(game)
+                 if "console-open.png" in names), None)
+    strip = next((line.split() for line in played.lines() if line.startswith("console-check: strip ends at ")), None)
+    if shot is None or strip is None:
+        return ["no picture of the open console was taken"]
+    colourLine = next(line for line in played.lines() if line.startswith("console-check: colours "))
+    background, sheet, _ = coloursOf(colourLine)
+    _, height, channels, rows = readPng(shot)
+    bottom = int(strip[4])
+    failures = []
+    # Below the strip the game shows as it is (but for its ball); in it, mostly the bare sheet.
+    if share(rows, channels, bottom + 1, height, background) < 0.9:
+        failures.append(f"the game below the console's strip (from row {bottom}) is not shown as it is")
+    if share(rows, channels, 0, bottom, sheet) < 0.5:
+        failures.append(f"the console's strip (rows 0 to {bottom}) is not its sheet over the game")
+    return failures
+
+
+def logCheck(game):
+    """Failures for each warning or error the console's making, opening and use printed."""
+    log = next((os.path.join(root, "console-check.log") for root, _, names in os.walk(game)
+                if "console-check.log" in names), None)
+    if log is None:
+        return ["the check's log of warnings was not written"]
+    with open(log, encoding="utf-8", errors="replace") as f:
+        return [f"the console printed a warning or an error: {line.strip()}" for line in f if line.strip()]
 
 
 def play(game, zemora, env):
@@ -112,6 +171,7 @@ def play(game, zemora, env):
         code = played.stop()
         if code != 0:
             failures.append(f"the game did not end by itself with code 0 (code {code})")
+        failures += pictureCheck(game, played) + logCheck(game)
     finally:
         if played.process.poll() is None:
             played.stop(0)

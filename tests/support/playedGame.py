@@ -1,8 +1,9 @@
-"""A game run by the engine under the test's display and played with real key events (xdotool).
+"""A game run by the engine under the test's display and played with real key and mouse events (xdotool).
 
 The engine's output is read as it comes, so a test waits for the line a step prints (waitUntil)
 before it takes the next step. Keys go through the X server's test extension to the focused
-window, as a keyboard's would: the engine sees them exactly as it sees a player's.
+window, as a keyboard's would, and clicks to the window under the pointer: the engine sees them
+exactly as it sees a player's.
 """
 import os
 import subprocess
@@ -11,6 +12,16 @@ import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from waitUntil import waitUntil  # noqa: E402
+
+# How long a click may take to show before the game is clicked again: a click that reaches the
+# window while the game's script still runs, before its first frame, is lost.
+CLICK_AGAIN_SECONDS = 2
+
+
+def clickAt(window, x, y):
+    """Moves the real pointer to x,y of an X window and clicks the left button; whether it could."""
+    return subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"],
+                          capture_output=True).returncode == 0
 
 
 class PlayedGame:
@@ -59,6 +70,17 @@ class PlayedGame:
         if not waitUntil(found, deadline) or self.window is None:
             return False
         return subprocess.run(["xdotool", "windowfocus", "--sync", self.window], capture_output=True).returncode == 0
+
+    def clickUntilLine(self, x, y, text, deadline=60):
+        """Clicks x,y of the game's window (found by focusWindow), again every few seconds until a
+        line holding text is printed, as a player clicks again when nothing happened; whether it was."""
+        def clickedAndPrinted():
+            if self.count(text) or self._ended():
+                return True
+            clickAt(self.window, x, y)
+            return self.waitForLine(text, deadline=CLICK_AGAIN_SECONDS)
+        waitUntil(clickedAndPrinted, deadline, step=0)
+        return self.count(text) > 0
 
     def key(self, *names):
         subprocess.run(["xdotool", "key", "--clearmodifiers", *names], check=True)
