@@ -49,7 +49,7 @@ namespace
    ZEMORA_GL_PLACEHOLDER(result, name, parameters, "Could not load this GL function: %s", #name)
    // The message names the function by its base name after its own "wgl".
 #define ZEMORA_WGL_PREFIXED(result, name, parameters, arguments) \
-   ZEMORA_GL_PLACEHOLDER(result, name, parameters, "Could not load this WGLD3D function: wgl%s", #name + 3)
+   ZEMORA_GL_PLACEHOLDER(result, name, parameters, "Could not load this WGLD3D function: wgl%s", &#name[3])
 #define ZEMORA_WGL(result, name, parameters, arguments) \
    ZEMORA_GL_PLACEHOLDER(result, name, parameters, "Could not load this WGL function: %s", #name)
 #define ZEMORA_WGL_EXTENSION(result, name, parameters, arguments, groupBit) \

@@ -235,7 +235,9 @@ TEST(ThreadHeapCache, AThreadHoldsABoundedShareOfWhatItFrees)
       // What it holds is all the manager still counts as used.
       EXPECT_LE(MemoryManager::global().stats().usedBlocks, usedBefore + held) << c.size;
       if (c.heldWhole)
+      {
          EXPECT_GE(held, c.blocks) << c.size;
+      }
    }
    ThreadHeapCache::flushCurrentThread();
    EXPECT_EQ(MemoryManager::global().validate(), nullptr);

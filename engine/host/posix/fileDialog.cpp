@@ -31,9 +31,8 @@ namespace
          size_t end = list.find(':', start);
          if (end == std::string::npos)
             end = list.size();
-         std::string folder = list.substr(start, end - start);
-         if (folder.empty())
-            folder = ".";
+         // An empty entry is the current folder.
+         const std::string folder = end > start ? list.substr(start, end - start) : std::string(".");
          const std::string candidate = folder + "/" + program;
          struct stat info;
          if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
