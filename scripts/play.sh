@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# play.sh [GAME_DIR] [args...]: installs what is missing, builds the engine and runs a game
-# (the demo game by default).
+# play.sh [GAME_DIR] [args...]: installs what is missing of what building and running a game
+# needs, builds the engine and runs a game (the demo game by default).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/install-deps.sh"
+# The engine's packages alone: the tests' and benchmarks' are scripts/test.sh's business.
+bash "$root/scripts/install-deps.sh" engine
 # The engine alone, compiled in batches of files: a first build is some 70 steps instead of 500.
 # These are the options scripts/test.sh gives its release tree in the same folder, so neither
 # script makes the other configure the tree again or compile anything anew.
