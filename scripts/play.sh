@@ -10,7 +10,8 @@ bash "$root/scripts/install-deps.sh" engine
 # script makes the other configure the tree again or compile anything anew.
 buildOptions=(-DZEMORA_TEST_PROGRAMS=heap -DZEMORA_UNITY=ON)
 if [ ! -f "$root/build/build.ninja" ]; then
-  echo "play.sh: building the engine, some 70 steps: a first build takes two to three minutes on two cores"
+  echo "play.sh: building the engine, some 70 steps: a first build takes some 400 processor-seconds," \
+    "three to four minutes on two idle cores (longer on a busy machine)"
   options=("${buildOptions[@]}")
 else
   options=() # configured already (by this script or by scripts/test.sh): leave its settings
