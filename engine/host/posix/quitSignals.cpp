@@ -58,8 +58,10 @@ namespace
       // A box must never outlive the program that asked: not even one killed outright.
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       child->pid.store(getpid());
+      // Ended as if killed: SDL takes any exit code below 128 from the dialog program it falls
+      // back to as the box's answer.
       if (child->quitRequested.load() || getppid() != gWatchingProcess)
-         _exit(1);
+         _exit(128 + SIGKILL);
    }
 }
 
