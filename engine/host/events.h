@@ -60,8 +60,8 @@ namespace Host
 
    /// SIGINT and SIGTERM ask the program to end instead of killing it: after installQuitSignals,
    /// takeQuitSignal reports (once) that one arrived. From then on nothing waits for a person: the
-   /// automatic-answer switch (host/autoAnswer.h) is on, and a message box that is up closes with
-   /// its default answer.
+   /// automatic-answer switch (host/autoAnswer.h) is on, a message box that is up closes with its
+   /// default answer and a file dialog that is up as cancelled.
    void installQuitSignals();
    bool takeQuitSignal();
 }

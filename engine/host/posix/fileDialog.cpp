@@ -2,6 +2,7 @@
 
 #include "host/autoAnswer.h"
 #include "host/messageBox.h"
+#include "host/posix/quitSignals.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -150,8 +151,12 @@ bool Host::runFileDialog(const FileDialogRequest& request, std::vector<std::stri
    }
 
    std::string output;
-   if (!runAndRead(zenity, zenityArguments(request), output))
-      return false;
+   {
+      // A quit signal ends the dialog program: the dialog is cancelled and the game can stop.
+      QuitEndsForkedChild quitEndsTheDialog;
+      if (!runAndRead(zenity, zenityArguments(request), output))
+         return false;
+   }
    while (!output.empty() && output.back() == '\n')
       output.pop_back();
    const char separator = request.kind == FileDialogRequest::Kind::Open && request.multiple ? PathSeparator : '\n';
