@@ -202,7 +202,7 @@ bool OpenGL::bindWGLFunctions(const char* prefix)
       ZEMORA_GL_ENTRY(name).active = ZEMORA_GL_ENTRY(name).library;                            \
    }
 #define ZEMORA_WGL_PREFIXED(result, name, parameters, arguments)                                \
-   std::snprintf(lookupName, sizeof(lookupName), "%s%s", prefix ? prefix : "wgl", #name + 3);   \
+   std::snprintf(lookupName, sizeof(lookupName), "%s%s", prefix ? prefix : "wgl", &#name[3]);  \
    ZEMORA_WGL_BIND(name, lookupName)
 #define ZEMORA_WGL(result, name, parameters, arguments) ZEMORA_WGL_BIND(name, #name)
 #include "gl/glFunctionList.h"
