@@ -8,8 +8,7 @@
 // beside Lua calling an empty Lua function with the same arguments from C.
 //
 // Run by hand, pinned to one CPU, five repetitions:
-//   taskset -c 2 build/bench/bench_z2dScriptBoundaryBench --benchmark_repetitions=5 \
-//       --benchmark_report_aggregates_only=true
+//   taskset -c 2 build/bench/bench_z2dScriptBoundaryBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include "scene/debugStats.h"
 #include "scene/object/sceneObject.h"

@@ -69,10 +69,10 @@ namespace
          treeDir = (root / "tree").string();
          for (int i = 0; i < TreeFiles; ++i)
          {
-            const std::filesystem::path folder = root / "tree" / ("d" + std::to_string(i % 200));
+            const std::filesystem::path folder = root / "tree" / "d" += std::to_string(i % 200);
             if (i < 200)
                std::filesystem::create_directories(folder);
-            const std::string name = "f" + std::to_string(i) + ".txt";
+            const std::string name = std::to_string(i).insert(0, 1, 'f') + ".txt";
             std::ofstream(folder / name) << i;
             treeNames.push_back((folder / name).string());
          }

@@ -1,4 +1,5 @@
-# Libraries the engine links. Each is a Debian package listed in deps/debian-packages.txt.
+# Libraries the engine links. Each is a Debian package of the [engine] section of
+# deps/debian-packages.txt, which scripts/play.sh installs.
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(PkgConfig REQUIRED)

@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of deps/debian-packages.txt that are not installed yet.
+# install-deps.sh SECTION...: installs the Debian packages of the named sections of
+# deps/debian-packages.txt ("engine", "tests") that are not installed yet.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$root/deps/debian-packages.txt" | grep -v '^$')
+list="$root/deps/debian-packages.txt"
+(($#)) || { echo "usage: install-deps.sh SECTION... (the sections of $list)" >&2; exit 2; }
+for section in "$@"; do
+  grep -qx "\[$section\]" "$list" || { echo "install-deps.sh: $list has no section [$section]" >&2; exit 2; }
+done
+# The package lines of the sections asked for, without comments and blanks.
+mapfile -t wanted < <(awk -v sections=" $* " '
+  { sub(/#.*/, ""); gsub(/[[:space:]]/, "") }
+  /^\[.*\]$/ { inside = index(sections, " " substr($0, 2, length($0) - 2) " ") > 0; next }
+  inside && $0 != "" { print }' "$list")
 # One query for the whole list: a query per package took seconds on every run.
 declare -A installed=()
 while read -r name status; do

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# play.sh [GAME_DIR] [args...]: installs what is missing, builds the engine and runs a game
-# (the demo game by default).
+# play.sh [GAME_DIR] [args...]: installs what is missing of what building and running a game
+# needs, builds the engine and runs a game (the demo game by default).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/install-deps.sh"
+# The engine's packages alone: the tests' and benchmarks' are scripts/test.sh's business.
+bash "$root/scripts/install-deps.sh" engine
 # The engine alone, compiled in batches of files: a first build is some 70 steps instead of 500.
 # These are the options scripts/test.sh gives its release tree in the same folder, so neither
 # script makes the other configure the tree again or compile anything anew.
 buildOptions=(-DZEMORA_TEST_PROGRAMS=heap -DZEMORA_UNITY=ON)
 if [ ! -f "$root/build/build.ninja" ]; then
-  echo "play.sh: building the engine, some 70 steps: a first build takes two to three minutes on two cores"
+  echo "play.sh: building the engine, some 70 steps: a first build takes some 400 processor-seconds," \
+    "three to four minutes on two idle cores (longer on a busy machine)"
   options=("${buildOptions[@]}")
 else
   options=() # configured already (by this script or by scripts/test.sh): leave its settings

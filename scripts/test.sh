@@ -11,7 +11,7 @@
 # test cases, and the exit status is non-zero when any phase failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/install-deps.sh" || { echo "test.sh: installing the packages failed" >&2; exit 1; }
+bash "$root/scripts/install-deps.sh" engine tests || { echo "test.sh: installing the packages failed" >&2; exit 1; }
 export ZEMORA_AUTO_ANSWER=1 LC_ALL=C
 jobs=$(nproc)
 start=$SECONDS

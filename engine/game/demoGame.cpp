@@ -309,7 +309,6 @@ void DemoGame::processTimeEvent(TimeEvent* event)
 void DemoGame::processInputEvent(InputEvent* event)
 {
    PROFILE_SCOPE(ProcessInputEvent);
-   GameSubsystems& subsystems = GameSubsystems::get();
    GuiCanvas* canvas = GuiCanvas::getCanvas();
    if (canvas && canvas->processInputEvent(event))
       return;
@@ -416,7 +415,6 @@ void shutdownGame()
 
 void shutdownLibraries()
 {
-   GameSubsystems& subsystems = GameSubsystems::get();
    if (ResourceManager::isCreated())
       ResourceManager::purge();
    RedBook::destroy();

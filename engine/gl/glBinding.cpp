@@ -49,7 +49,7 @@ namespace
    ZEMORA_GL_PLACEHOLDER(result, name, parameters, "Could not load this GL function: %s", #name)
    // The message names the function by its base name after its own "wgl".
 #define ZEMORA_WGL_PREFIXED(result, name, parameters, arguments) \
-   ZEMORA_GL_PLACEHOLDER(result, name, parameters, "Could not load this WGLD3D function: wgl%s", #name + 3)
+   ZEMORA_GL_PLACEHOLDER(result, name, parameters, "Could not load this WGLD3D function: wgl%s", &#name[3])
 #define ZEMORA_WGL(result, name, parameters, arguments) \
    ZEMORA_GL_PLACEHOLDER(result, name, parameters, "Could not load this WGL function: %s", #name)
 #define ZEMORA_WGL_EXTENSION(result, name, parameters, arguments, groupBit) \
@@ -202,7 +202,7 @@ bool OpenGL::bindWGLFunctions(const char* prefix)
       ZEMORA_GL_ENTRY(name).active = ZEMORA_GL_ENTRY(name).library;                            \
    }
 #define ZEMORA_WGL_PREFIXED(result, name, parameters, arguments)                                \
-   std::snprintf(lookupName, sizeof(lookupName), "%s%s", prefix ? prefix : "wgl", #name + 3);   \
+   std::snprintf(lookupName, sizeof(lookupName), "%s%s", prefix ? prefix : "wgl", &#name[3]);  \
    ZEMORA_WGL_BIND(name, lookupName)
 #define ZEMORA_WGL(result, name, parameters, arguments) ZEMORA_WGL_BIND(name, #name)
 #include "gl/glFunctionList.h"

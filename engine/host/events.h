@@ -59,7 +59,9 @@ namespace Host
    bool isCapsLockOn();
 
    /// SIGINT and SIGTERM ask the program to end instead of killing it: after installQuitSignals,
-   /// takeQuitSignal reports (once) that one arrived.
+   /// takeQuitSignal reports (once) that one arrived. From then on nothing waits for a person: the
+   /// automatic-answer switch (host/autoAnswer.h) is on, a message box that is up closes with its
+   /// default answer and a file dialog that is up as cancelled.
    void installQuitSignals();
    bool takeQuitSignal();
 }

@@ -37,17 +37,14 @@ struct WglPixelFormat
 };
 static_assert(sizeof(WglPixelFormat) == 40, "pixel format records are 40 bytes");
 
-/// Pixel format flags and pixel types.
-enum : uint32_t
-{
-   WglDoubleBuffer = 0x00000001,
-   WglStereo = 0x00000002,
-   WglDrawToWindow = 0x00000004,
-   WglSupportOpenGL = 0x00000020,
-   /// A format of the system's own software renderer rather than the display driver's.
-   WglGenericFormat = 0x00000040,
-   WglTypeRGBA = 0,
-};
+/// Pixel format flags (bits of WglPixelFormat::flags, combined with '|') and pixel types.
+inline constexpr uint32_t WglDoubleBuffer = 0x00000001;
+inline constexpr uint32_t WglStereo = 0x00000002;
+inline constexpr uint32_t WglDrawToWindow = 0x00000004;
+inline constexpr uint32_t WglSupportOpenGL = 0x00000020;
+/// A format of the system's own software renderer rather than the display driver's.
+inline constexpr uint32_t WglGenericFormat = 0x00000040;
+inline constexpr uint8_t WglTypeRGBA = 0;
 
 /// Layer planes are not offered; the record only has to exist for the signature.
 struct WglLayerPlane

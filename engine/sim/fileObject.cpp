@@ -127,7 +127,7 @@ void FileObject::writeLine(const char* text)
       mWriting->writeLine(text);
 }
 
-void FileObject::writeObject(SimObject* object, const char* prefix)
+void FileObject::writeDefinitionOf(SimObject* object, const char* prefix)
 {
    if (!mWriting)
       return;
@@ -200,5 +200,5 @@ CONSOLE_METHOD(FileObject, writeObject, void, 3, 4, "FileObject.writeObject(SimO
       Con::print("FileObject::writeObject - Invalid Object!");
       return;
    }
-   object->writeObject(target, argc > 3 ? argv[3] : nullptr);
+   object->writeDefinitionOf(target, argc > 3 ? argv[3] : nullptr);
 }

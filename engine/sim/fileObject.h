@@ -34,8 +34,9 @@ public:
    /// The next line (at most size - 1 characters) without moving on.
    void peekLine(char* destination, U32 size) const;
    void writeLine(const char* text);
-   /// The object's script definition after prefix ("\r\n" when there is none).
-   void writeObject(SimObject* object, const char* prefix = nullptr);
+   /// Another object's script definition after prefix ("\r\n" when there is none): named apart
+   /// from SimObject::writeObject, which streams this object itself.
+   void writeDefinitionOf(SimObject* object, const char* prefix = nullptr);
 
 private:
    U8* mBuffer = nullptr;

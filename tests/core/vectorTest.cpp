@@ -117,7 +117,8 @@ TEST(Vector, CopyAndMove)
    EXPECT_EQ(b.capacity(), 32u);
    EXPECT_NE(b.address(), a.address());
    EXPECT_EQ(b[19], 19);
-   b = b;
+   const Vector<int>& itself = b;
+   b = itself;
    EXPECT_EQ(b[19], 19);
    Vector<int> c(std::move(b));
    EXPECT_EQ(c.size(), 20u);

@@ -34,7 +34,7 @@ protected:
    template <typename Each>
    static void run(double seconds, Each each)
    {
-      const int ticks = int(std::lround(seconds * 1000.0 / ITickable::TickMs));
+      const int ticks = int(std::lround(seconds * 1000.0 / double(ITickable::TickMs)));
       for (int n = 1; n <= ticks; ++n)
       {
          ITickable::advanceTickables(ITickable::TickMs);

@@ -360,7 +360,7 @@ TEST_F(ScrollCtrlTest, AHeldButtonRepeatsOnTheVirtualClockWhileThePointerStaysOn
    // Off the arrow: no pressed picture, no steps; back on it both return.
    render(scroll);
    const std::vector<S32> held = drawnEntries(scroll);
-   EXPECT_EQ(std::count(held.begin(), held.end(), GuiScrollCtrl::BmpDown + GuiScrollCtrl::BmpPressed), 1);
+   EXPECT_EQ(std::count(held.begin(), held.end(), S32(GuiScrollCtrl::BmpDown) + S32(GuiScrollCtrl::BmpPressed)), 1);
    scroll->onMouseDragged(mouse(100, 100));
    host->virtualMs = pressed + 700;
    scroll->onPreRender();

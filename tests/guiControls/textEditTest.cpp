@@ -13,7 +13,7 @@ namespace
 {
 constexpr U8 Backspace = 1, Tab = 2, Return = 3, Escape = 9, End = 13, Home = 14, Left = 15, Up = 16, Right = 17,
              Down = 18, Insert = 20, Delete = 21, KeyA = 33, KeyB = 34, KeyC = 35, KeyD = 36, KeyE = 37, KeyF = 38,
-             KeyN = 46, KeyP = 48, KeyQ = 49, KeyU = 53, KeyV = 54, KeyX = 56, KeyZ = 58, NumpadEnter = 86;
+             KeyP = 48, KeyQ = 49, KeyU = 53, KeyV = 54, KeyX = 56, KeyZ = 58, NumpadEnter = 86;
 constexpr U8 Shift = 0x01, Ctrl = 0x04, RightCtrl = 0x08, Alt = 0x10;
 
 class TextEditTest : public GuiControlsTest

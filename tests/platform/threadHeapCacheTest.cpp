@@ -153,7 +153,7 @@ TEST(ThreadHeapCache, FourThreadsPassBlocksBetweenThemselves)
    // Two rounds: the first also makes what threads make once per process; after the second, no
    // more blocks may be in use than after the first.
    U32 usedAfter[2] = {};
-   for (U32& used : usedAfter)
+   for (U32 round = 0; round < 2; ++round)
    {
       Mailbox boxes[Threads];
       std::atomic<int> finished{0};
@@ -172,7 +172,7 @@ TEST(ThreadHeapCache, FourThreadsPassBlocksBetweenThemselves)
       // thread's own cache holds what it freed of the threads' bookkeeping).
       ThreadHeapCache::flushCurrentThread();
       EXPECT_EQ(MemoryManager::global().validate(), nullptr);
-      used = MemoryManager::global().stats().usedBlocks;
+      usedAfter[round] = MemoryManager::global().stats().usedBlocks;
 #endif
    }
    EXPECT_EQ(usedAfter[1], usedAfter[0]);
@@ -235,7 +235,9 @@ TEST(ThreadHeapCache, AThreadHoldsABoundedShareOfWhatItFrees)
       // What it holds is all the manager still counts as used.
       EXPECT_LE(MemoryManager::global().stats().usedBlocks, usedBefore + held) << c.size;
       if (c.heldWhole)
+      {
          EXPECT_GE(held, c.blocks) << c.size;
+      }
    }
    ThreadHeapCache::flushCurrentThread();
    EXPECT_EQ(MemoryManager::global().validate(), nullptr);

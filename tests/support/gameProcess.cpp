@@ -14,11 +14,12 @@
 extern char** environ;
 
 GameProcess::GameProcess(const std::string& projectFolder, const std::vector<std::string>& arguments,
-                         const std::string& executable)
+                         const std::string& executable, Answers answers)
    : mLogFile(projectFolder + "/zemora-output.log")
 {
-   std::vector<std::string> environment = {"ZEMORA_AUTO_ANSWER=1", "ALSOFT_DRIVERS=null",
-                                           "XDG_DATA_HOME=" + projectFolder + "/home"};
+   std::vector<std::string> environment = {
+      answers == Answers::Automatic ? "ZEMORA_AUTO_ANSWER=1" : "ZEMORA_AUTO_ANSWER=0", "ALSOFT_DRIVERS=null",
+      "XDG_DATA_HOME=" + projectFolder + "/home"};
    for (char** variable = environ; *variable; ++variable)
    {
       const char* equals = std::strchr(*variable, '=');

@@ -10,11 +10,20 @@
 class GameProcess
 {
 public:
-   /// Starts `zemora -project folder [arguments...]` with automatic answers, the null sound device
-   /// and its user data under the folder. The display is the test program's own (DISPLAY is
-   /// inherited). program names another build of the engine (the test game zemora_netgame).
+   /// Whether the game's message boxes and dialogs answer by themselves (ZEMORA_AUTO_ANSWER) or
+   /// wait on the display for a person.
+   enum class Answers
+   {
+      Automatic,
+      ByAPerson,
+   };
+
+   /// Starts `zemora -project folder [arguments...]` with automatic answers (unless told
+   /// otherwise), the null sound device and its user data under the folder. The display is the
+   /// test program's own (DISPLAY is inherited). program names another build of the engine (the
+   /// test game zemora_netgame).
    explicit GameProcess(const std::string& projectFolder, const std::vector<std::string>& arguments = {},
-                        const std::string& program = ZEMORA_EXECUTABLE);
+                        const std::string& program = ZEMORA_EXECUTABLE, Answers answers = Answers::Automatic);
    ~GameProcess();
    GameProcess(const GameProcess&) = delete;
    GameProcess& operator=(const GameProcess&) = delete;

@@ -27,7 +27,10 @@ std::string runPython(const std::string& directory, const std::string& program, 
 {
    std::string command = "cd " + quoted(directory) + " && " + std::string(interpreter()) + " -c " + quoted(program);
    for (const std::string& arg : args)
-      command += " " + quoted(arg);
+   {
+      command += ' ';
+      command += quoted(arg);
+   }
    std::string output;
    FILE* pipe = popen(command.c_str(), "r");
    if (!pipe)

@@ -1,7 +1,8 @@
 #pragma once
 // Outside programs and packages that tests lean on (ImageMagick, Pillow, sox, xdotool, ffmpeg,
 // ...). On a developer's machine a test whose tool is missing is skipped with the reason: not
-// everyone installs every package of deps/debian-packages.txt. CI installs that whole list, so
+// everyone installs every package of deps/debian-packages.txt (scripts/play.sh installs the
+// engine's section alone). CI installs that whole list, so
 // there a missing tool means the list or the machine is wrong, and a skip would hide it among the
 // passes: under CI (CI=true), or with ZEMORA_REQUIRE_TOOLS=1, the test fails instead, the way a
 // missing display does (support/xvfbDisplay.h).

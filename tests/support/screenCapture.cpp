@@ -38,7 +38,9 @@ bool readPngFile(const std::string& path, GBitmap& bitmap)
 
 std::string describe(const ColorI& c)
 {
-   return "(" + std::to_string(c.red) + " " + std::to_string(c.green) + " " + std::to_string(c.blue) + ")";
+   std::string text = "(";
+   text += std::to_string(c.red) + " " + std::to_string(c.green) + " " + std::to_string(c.blue) + ")";
+   return text;
 }
 } // namespace
 

@@ -51,6 +51,12 @@ std::string XTools::waitForViewableWindow(const std::string& title, const std::f
    return id;
 }
 
+std::string XTools::viewableMessageBox(const std::string& title)
+{
+   return output("for w in $(xwininfo -root -children | grep -F -- " + shellQuoted("\"" + title + "\": (") +
+                 " | awk '{print $1}'); do xwininfo -id $w | grep -q IsViewable && echo $w && break; done");
+}
+
 void XTools::putPointerBack()
 {
    int width = 0, height = 0;

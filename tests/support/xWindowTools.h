@@ -22,6 +22,11 @@ namespace XTools
    std::string waitForViewableWindow(const std::string& title, const std::function<void()>& step = {},
                                      int milliseconds = 60000);
 
+   /// The id of a viewable top-level window named exactly title, or "" when there is none: a look
+   /// through the window tree, for the system's message boxes, which name their window only with a
+   /// UTF-8 string that xdotool's search does not read.
+   std::string viewableMessageBox(const std::string& title);
+
    /// Pumps step for the whole time given (for what has no visible end; never for a verdict).
    void pumpFor(const std::function<void()>& step, int milliseconds);
 

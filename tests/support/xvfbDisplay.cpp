@@ -121,7 +121,7 @@ namespace
          stopServer();
          return "Xvfb did not start (is the xvfb package installed?)";
       }
-      gDisplay = ":" + number.substr(0, end);
+      gDisplay = number.substr(0, end).insert(0, 1, ':');
       setenv("DISPLAY", gDisplay.c_str(), 1);
       // Only this server: never a compositor of the developer's session.
       unsetenv("WAYLAND_DISPLAY");

@@ -784,7 +784,6 @@ void GuiPopUpMenuBase::onRender(Point2I offset, const RectI& updateRect)
       break;
    }
 
-   ColorI box;
    if (mSelIndex >= 0 && mSelIndex < size() && mEntries[mSelIndex].usesColorBox)
    {
       drawColorBox(Point2I(offset.x + mProfile->mTextOffset.x, offset.y + (mExtent.y - 10) / 2),

@@ -549,7 +549,7 @@ bool GuiTreeViewCtrl::setItemExpanded(S32 id, bool expand)
    }
    if (isExpanded(item) == expand)
       return true;
-   auto setFlag = [this](Item* target, bool on) {
+   auto setFlag = [](Item* target, bool on) {
       if (target->isInspectorData())
       {
          if (target->getObject())

@@ -289,10 +289,9 @@ void GuiTreeViewCtrl::markHotBits(const GuiEvent& event)
    U32 flags = 0;
    if (!hitTest(event.mousePoint, item, flags))
       return;
-   if (flags & HitImage)
-      item->state |= Item::HotImage;
-   if (flags & HitText)
-      item->state |= Item::HotText;
+   // A row is hit over its image or over its text, never both.
+   if (flags & (HitImage | HitText))
+      item->state |= flags & HitImage ? Item::HotImage : Item::HotText;
    setCellDirty(mMouseOverCell);
 }
 

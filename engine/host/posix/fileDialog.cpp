@@ -2,6 +2,7 @@
 
 #include "host/autoAnswer.h"
 #include "host/messageBox.h"
+#include "host/posix/quitSignals.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -31,9 +32,8 @@ namespace
          size_t end = list.find(':', start);
          if (end == std::string::npos)
             end = list.size();
-         std::string folder = list.substr(start, end - start);
-         if (folder.empty())
-            folder = ".";
+         // An empty entry is the current folder.
+         const std::string folder = end > start ? list.substr(start, end - start) : std::string(".");
          const std::string candidate = folder + "/" + program;
          struct stat info;
          if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
@@ -151,8 +151,12 @@ bool Host::runFileDialog(const FileDialogRequest& request, std::vector<std::stri
    }
 
    std::string output;
-   if (!runAndRead(zenity, zenityArguments(request), output))
-      return false;
+   {
+      // A quit signal ends the dialog program: the dialog is cancelled and the game can stop.
+      QuitEndsForkedChild quitEndsTheDialog;
+      if (!runAndRead(zenity, zenityArguments(request), output))
+         return false;
+   }
    while (!output.empty() && output.back() == '\n')
       output.pop_back();
    const char separator = request.kind == FileDialogRequest::Kind::Open && request.multiple ? PathSeparator : '\n';

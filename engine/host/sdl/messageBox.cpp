@@ -2,10 +2,28 @@
 
 #include "host/autoAnswer.h"
 
+#include "host/posix/quitSignals.h"
 #include "host/sdl/sdlFunctions.h"
 
 #include <cstdio>
 #include <cstdlib>
+
+namespace
+{
+   /// Shows the box; false when it could not be shown or a quit signal closed it. SDL shows the
+   /// box from a process of its own on X11 and waits for it: a quit signal ends that process.
+   bool showBox(const SDL_MessageBoxData& box, int& pressed)
+   {
+      Host::QuitEndsForkedChild quitEndsTheBox;
+      return SDL_ShowMessageBox(&box, &pressed) == 0;
+   }
+
+   void printBox(const char* title, const char* message)
+   {
+      std::fprintf(stderr, "%s\n%s\n", title, message);
+      std::fflush(stderr);
+   }
+}
 
 bool Host::hasDisplay()
 {
@@ -20,8 +38,7 @@ bool Host::showMessageBox(const char* title, const char* message, MessageBoxButt
    message = message ? message : "";
    if (Host::autoAnswer() || !hasDisplay() || !Host::Sdl::loadSdl())
    {
-      std::fprintf(stderr, "%s\n%s\n", title, message);
-      std::fflush(stderr);
+      printBox(title, message);
       return defaultAnswer;
    }
 
@@ -52,10 +69,10 @@ bool Host::showMessageBox(const char* title, const char* message, MessageBoxButt
          break;
    }
    int pressed = -1;
-   if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0)
+   if (!showBox(box, pressed) || pressed < 0)
    {
       // The box could not be shown (or was closed): report on stderr and take the default.
-      std::fprintf(stderr, "%s\n%s\n", title, message);
+      printBox(title, message);
       return defaultAnswer;
    }
    if (buttons == MessageBoxButtons::Ok)
@@ -70,8 +87,7 @@ int Host::showChoiceBox(const char* title, const char* message, const char* cons
    message = message ? message : "";
    if (count <= 0 || Host::autoAnswer() || !hasDisplay() || !Host::Sdl::loadSdl())
    {
-      std::fprintf(stderr, "%s\n%s\n", title, message);
-      std::fflush(stderr);
+      printBox(title, message);
       return 0;
    }
    constexpr int MaxButtons = 8;
@@ -96,9 +112,13 @@ int Host::showChoiceBox(const char* title, const char* message, const char* cons
    box.buttons = buttons;
    box.numbuttons = count;
    int pressed = -1;
-   if (SDL_ShowMessageBox(&box, &pressed) != 0)
+   if (!showBox(box, pressed))
    {
-      std::fprintf(stderr, "%s\n%s\n(the box could not be shown: %s)\n", title, message, SDL_GetError());
+      // A quit signal closed it: the answer is the one given when no one can be asked.
+      if (Host::autoAnswer())
+         printBox(title, message);
+      else
+         std::fprintf(stderr, "%s\n%s\n(the box could not be shown: %s)\n", title, message, SDL_GetError());
       return 0;
    }
    // A box closed without a button answers as its escape key would.

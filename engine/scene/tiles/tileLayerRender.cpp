@@ -68,8 +68,6 @@ namespace
       drawQuad(blend, texture ? texture->texGLName : 0, quad, icons->getFrameArea(clamped), trim);
    }
 
-   Point2F lerp(const Point2F& a, const Point2F& b, F32 t) { return a + (b - a) * t; }
-
    /// The world size of one pixel of the window drawing the scene: no tile smaller than that can
    /// show on its own, so the walks step over such tiles a pixel's worth at a time.
    Point2F shownPixel(z2dSceneGraph* graph)

@@ -392,7 +392,7 @@ TEST_F(EditCtrlTest, JustifyFollowsTheTable)
                 "T5.position = \"15 50\"; T5.extent = \"30 10\";"
                 "T0.clearSelection(); T0.addSelection(T2.getId()); T0.addSelection(T3.getId()); T0.addSelection(T5.getId());");
       runScript("T0.justify(" + std::to_string(c.mode) + ");");
-      auto at = [this](const char* name) {
+      auto at = [](const char* name) {
          const Point2I p = control(name)->getPosition();
          return std::to_string(p.x) + " " + std::to_string(p.y);
       };
