@@ -200,38 +200,111 @@ def keys_of(args, index, whole):
 PREPROCESSOR = re.compile(r"^[ \t]*#(?:[^\n\\]|\\.|\\\n)*", re.M)
 DEFINE = re.compile(r"#\s*define\s+(\w+)")
 BRACES = re.compile(r"[{};]")
-TYPE_HEAD = re.compile(r"^\s*(?:template\s*<.*>\s*)?(?:typedef\s+)?(class|struct|union|enum)\b"
-                       r"(?:\s+class|\s+struct)?(?:\s*\[\[.*?\]\])?(?:\s+alignas\s*\(.*?\))?\s*(\w+)?", re.S)
+TYPE_HEAD = re.compile(r"\b(class|struct|union|enum)\b(?:\s+class|\s+struct)?(?:\s*\[\[.*?\]\])?"
+                       r"(?:\s+alignas\s*\(.*?\))?\s*(\w+)?", re.S)
 NAMESPACE_HEAD = re.compile(r"\bnamespace\b\s*([\w:]*)")
 EXTERN_HEAD = re.compile(r'\bextern\s*"')
 ASSIGNMENT = re.compile(r"(?<![=!<>+\-*/%&|^])=(?!=)")
-MACRO_HEAD = re.compile(r"\b([A-Z][A-Z0-9_]*)\s*\(([^()]*)")
-FUNCTION_NAME = re.compile(r"((?:~?[A-Za-z_]\w*\s*(?:<[^<>()]*>)?\s*::\s*)*"
-                           r"(?:operator\s*(?:\(\s*\)|[^\s(\w][^\s(]*|\w+)|~?[A-Za-z_]\w*))\s*\(")
+MACRO = re.compile(r"[A-Z][A-Z0-9_]*")
+NOT_A_NAME = {"noexcept", "decltype", "__attribute__", "alignas", "throw", "requires", "sizeof", "__declspec"}
+QUALIFIED = re.compile(r"((?:~?[A-Za-z_]\w*\s*(?:<[^<>()]*>)?\s*::\s*)*~?[A-Za-z_]\w*)\s*$")
+OPERATOR = re.compile(r"((?:[A-Za-z_]\w*\s*(?:<[^<>()]*>)?\s*::\s*)*)operator\b(.*)$", re.S)
 LAST_NAME = re.compile(r"([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)*$")
 
 
+def top_level(head):
+    """The head with everything inside parentheses, brackets and a template's angles blanked."""
+    head = re.sub(r"^\s*template\s*<.*?>", lambda m: blank(m.group(0)), head, flags=re.S)
+    out = []
+    depth = 0
+    for c in head:
+        if c in "([":
+            depth += 1
+        elif c in ")]" and depth:
+            depth -= 1
+            out.append(" ")
+            continue
+        out.append(" " if depth else c)
+    return "".join(out)
+
+
+def is_assignment(head):
+    """Whether a head gives a value (a table, a variable set by a lambda) rather than a body."""
+    flat = re.sub(r"\boperator\s*\S+", " ", top_level(head))
+    return bool(ASSIGNMENT.search(flat))
+
+
+def split_arguments(text):
+    """The top-level comma-separated parts of an argument text."""
+    parts, depth, current = [], 0, []
+    for c in text:
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+        if c == "," and depth == 0:
+            parts.append("".join(current).strip())
+            current = []
+        else:
+            current.append(c)
+    parts.append("".join(current).strip())
+    return parts
+
+
+def parameter_lists(head):
+    """The top-level parenthesised groups of a function's head, as (open, close) offsets, up to
+    a constructor's member initialisers."""
+    groups = []
+    depth = 0
+    opened = 0
+    for i, c in enumerate(head):
+        if c == "(":
+            if depth == 0:
+                opened = i
+            depth += 1
+        elif c == ")" and depth:
+            depth -= 1
+            if depth == 0:
+                groups.append((opened, i))
+        elif c == ":" and depth == 0 and groups and head[i - 1] != ":" and head[i + 1:i + 2] != ":":
+            break
+    return groups
+
+
 def function_name(head, classes):
-    """The name of the function whose head (the text before its body's brace) is given."""
-    macro = MACRO_HEAD.search(head)
-    first = head.find("(")
-    if macro and macro.start(2) - 1 == first:
-        arguments = [a.strip() for a in macro.group(2).split(",")]
-        keep = 2 if "METHOD" in macro.group(1) else 1
-        return "%s(%s)" % (macro.group(1), ", ".join(arguments[:keep]))
-    match = FUNCTION_NAME.search(head)
-    if not match:
-        return normalise(head)
-    name = re.sub(r"\s+", "", match.group(1))
-    if classes and "::" not in name:
-        name = "::".join(classes) + "::" + name
-    return name
+    """The name of the function whose head (the text before its body's brace) is given: the name
+    before its parameter list, or a macro's name and first arguments."""
+    groups = parameter_lists(head)
+    for opened, closed in reversed(groups):
+        before = head[:opened].rstrip()
+        if re.search(r"\boperator\s*\(\s*\)$", before):
+            before = before[:-2].rstrip() + "()"  # operator()(...): the name holds its own pair
+        word = re.search(r"(\w*)$", before).group(1)
+        if word in NOT_A_NAME or not before:
+            continue
+        if MACRO.fullmatch(word):
+            arguments = split_arguments(head[opened + 1:closed])
+            keep = 2 if "METHOD" in word else 1
+            return "%s(%s)" % (word, ", ".join(arguments[:keep]))
+        operator = OPERATOR.search(before)
+        if operator:
+            name = operator.group(1) + "operator" + normalise(operator.group(2))
+        else:
+            match = QUALIFIED.search(before)
+            if not match:
+                continue
+            name = match.group(1)
+        name = re.sub(r"\s*::\s*", "::", normalise(name))
+        if classes and "::" not in name:
+            name = "::".join(classes) + "::" + name
+        return name
+    return normalise(head)
 
 
 def value_name(head):
     """The name of a table or variable whose braces hold its value."""
     before = head
-    assignment = ASSIGNMENT.search(head)
+    assignment = ASSIGNMENT.search(top_level(head))
     if assignment:
         before = head[:assignment.start()]
     match = LAST_NAME.search(before.rstrip())
@@ -284,7 +357,7 @@ class Layout:
                 continue
             classes = [frame[1] for frame in stack if frame[0] == "scope" and frame[1] and not frame[1].startswith("namespace ")]
             stripped = head.strip()
-            if last_closed and (not stripped or stripped.startswith(",")):
+            if last_closed and (not stripped or stripped[0] in ",)"):
                 # A constructor's body after a member initialised with braces.
                 self._pop_last()
                 stack.append(("function", last_closed[0], self._last_start, last_closed[1]))
@@ -292,15 +365,17 @@ class Layout:
                 continue
             last_closed = None
             namespace = NAMESPACE_HEAD.search(head)
-            type_head = TYPE_HEAD.match(head)
+            # A type's head: its keyword with no parameter list after it (a macro may stand before).
+            type_heads = [m for m in TYPE_HEAD.finditer(head) if "(" not in head[m.end():]]
+            type_head = type_heads[0] if type_heads else None
             if namespace and "(" not in head:
                 name = namespace.group(1)
                 stack.append(("scope", "namespace " + name, position, in_con or name == "Con"))
             elif EXTERN_HEAD.search(head):
                 stack.append(("scope", "namespace ", position, in_con))
-            elif type_head and type_head.group(1) != "enum" and "=" not in head.split("(")[0]:
+            elif type_head and type_head.group(1) != "enum" and not is_assignment(head):
                 stack.append(("scope", type_head.group(2) or "", position, in_con))
-            elif ASSIGNMENT.search(head.split("(")[0]) or "(" not in head:
+            elif "(" not in head or is_assignment(head):
                 stack.append(("function", value_name(head), position, in_con))
             else:
                 name = function_name(head, classes)
