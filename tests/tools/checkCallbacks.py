@@ -419,7 +419,8 @@ def forms_for(relative, event_classes):
     key = (helpers, tuple(event_classes))
     if key not in PATTERNS:
         forms = GENERAL_FORMS + [(r"(?<![\w])" + re.escape(name), index, "helper") for name, index in helpers]
-        forms += [(r"\bnew\s+" + re.escape(name), None, "event") for name in event_classes]
+        forms += [(r"(?:\bnew\s+|\bmake_(?:unique|shared)\s*<\s*)" + re.escape(name) + r"(?:\s*>)?", None, "event")
+                  for name in event_classes]
         # Words one of which every form holds: a file with none of them is passed over quickly.
         words = ["exec", "evaluate", "compileAndRun", "isMethod", "callbackIfDefined"]
         words += [name for name, _ in helpers] + list(event_classes)
@@ -497,9 +498,8 @@ def event_classes(sources):
     """SimConsoleEvent and the classes made from it, at any depth."""
     parents = {}
     for text in sources.values():
-        if CONSOLE_EVENT in text:
-            for match in EVENT_CLASS.finditer(text):
-                parents[match.group(1)] = match.group(2)
+        for match in EVENT_CLASS.finditer(text):
+            parents[match.group(1)] = match.group(2)
     found = {CONSOLE_EVENT}
     changed = True
     while changed:

@@ -51,6 +51,9 @@ RAISING_FORMS = [
     ("a posted console event", THING,
      "void Thing::poke() { Sim::postEvent(this, new SimConsoleEvent(2, argv, false), 0); }",
      [("Thing::poke", "(2, argv, false)")]),
+    ("a console event made by make_unique", THING,
+     "void Thing::poke() { auto event = std::make_unique<SimConsoleEvent>(argc, argv, true); post(event); }",
+     [("Thing::poke", "(argc, argv, true)")]),
     ("a posted event of a class made from the console event's", THING,
      "class LaterEvent : public SimConsoleEvent {};\n"
      "void Thing::poke() { Sim::postEvent(this, new LaterEvent(2, argv, true), 0); }",
