@@ -25,8 +25,9 @@ in a file never break the census. The functions that are themselves roads (Con::
 others, Namespace::Entry::execute, CodeBlock::exec, ConsoleHook::evaluate) are no sites: every
 call of them is.
 
-Fails naming every site the census does not list, as the row to add, and every census row no
-site answers any more; --list prints the sites found instead (the census's first three columns).
+Fails naming every site the census does not list, as the row to add, every census row no site
+answers any more, and every row still without its function column, written again with it (one
+row for each function that raises its callback); --list prints the sites found instead (the census's first three columns).
 Exit status 0 when the census is complete, 1 when not, 2 when it cannot be read.
 """
 
@@ -534,7 +535,7 @@ def scan(root):
 
 
 ROW = re.compile(r"^\|\s*`([^`]+)`\s*\|\s*`([^`]+)`\s*\|\s*`([^`]+)`\s*\|")
-OLD_ROW = re.compile(r"^\|\s*`(engine/[^`]+)`\s*\|\s*`([^`]+)`\s*\|\s*[^`\s]")
+OLD_ROW = re.compile(r"^\|\s*`(engine/[^`]+)`\s*\|\s*`([^`]+)`\s*\|(\s*[^`\s].*)$")
 
 
 def read_census(path):
@@ -550,7 +551,7 @@ def read_census(path):
                 continue
             match = OLD_ROW.match(line)
             if match:
-                old.append((match.group(1), match.group(2), number))
+                old.append((match.group(1), match.group(2), match.group(3).rstrip(), number))
     return rows, old
 
 
@@ -568,12 +569,19 @@ def check(root):
         if (path, function, key) in listed:
             problems.append("%s:%d: %s `%s` `%s` is listed twice" % (CENSUS, number, path, function, key))
         listed[(path, function, key)] = number
-    for path, key, number in old:
+    old_rows = set()
+    for path, key, rest, number in old:
         functions = sorted(f for p, f, k in sites if p == path and k == key)
-        problems.append("%s:%d: the row of %s `%s` names no function: give it its column (%s)"
-                        % (CENSUS, number, path, key, ", ".join("`%s`" % f for f in functions) or "no site raises it"))
+        if not functions:
+            problems.append("%s:%d: the row of %s `%s` names no function, and no site raises it: drop or correct it"
+                            % (CENSUS, number, path, key))
+            continue
+        old_rows.update((path, f, key) for f in functions)
+        problems.append("%s:%d: the row of %s `%s` names no function: write it as\n%s"
+                        % (CENSUS, number, path, key,
+                           "\n".join("    %s%s" % (row_text((path, f, key)), rest) for f in functions)))
     found = set(sites)
-    missing = sorted(site for site in found if site not in listed)
+    missing = sorted(site for site in found if site not in listed and site not in old_rows)
     for site in missing:
         problems.append("%s raises `%s` in `%s`, which %s does not list: add the row\n    %s"
                         " the object it is raised on | what the code touches after the call returns | safe or mended |"

@@ -231,7 +231,9 @@ class CallbackCensusCheckTest(unittest.TestCase):
                   "| File | Callback | Raised on | After | State |\n|---|---|---|---|---|\n"
                   "| `%s` | `onPoke` | the thing | nothing | safe |\n" % THING)
             problems = checkCallbacks.check(root)
-            self.assertTrue(any("names no function" in p and "`Thing::poke`" in p for p in problems), "\n".join(problems))
+            self.assertEqual(len(problems), 1, "\n".join(problems))
+            self.assertIn("names no function", problems[0])
+            self.assertIn("| `%s` | `Thing::poke` | `onPoke` | the thing | nothing | safe |" % THING, problems[0])
 
 
 if __name__ == "__main__":
