@@ -27,8 +27,9 @@ call of them is.
 
 Fails naming every site the census does not list, as the row to add, every census row no site
 answers any more, and every row still without its function column, written again with it (one
-row for each function that raises its callback); --list prints the sites found instead (the census's first three columns).
-Exit status 0 when the census is complete, 1 when not, 2 when it cannot be read.
+row for each function that raises its callback); --list prints the sites found instead (the
+census's first three columns). Exit status 0 when the census is complete, 1 when not, 2 when it
+cannot be read.
 """
 
 import argparse
