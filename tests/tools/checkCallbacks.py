@@ -345,7 +345,7 @@ class Layout:
                 if kind == "function":
                     self.starts.append(start)
                     self.spans.append((start, position + 1, name, in_con))
-                    last_closed = (name, in_con)
+                    last_closed = (name, start, in_con)
                 else:
                     last_closed = None
                 head_start = position + 1
@@ -357,12 +357,16 @@ class Layout:
             if kind != "scope":
                 stack.append(("block", None, position, in_con))
                 continue
-            classes = [frame[1] for frame in stack if frame[0] == "scope" and frame[1] and not frame[1].startswith("namespace ")]
+            classes = [frame[1] for frame in stack
+                       if frame[0] == "scope" and frame[1] and not frame[1].startswith("namespace ")]
             stripped = head.strip()
             if last_closed and (not stripped or stripped[0] in ",)"):
-                # A constructor's body after a member initialised with braces.
-                self._pop_last()
-                stack.append(("function", last_closed[0], self._last_start, last_closed[1]))
+                # A constructor's body after a member initialised with braces: the function goes
+                # on from where those braces began.
+                self.starts.pop()
+                self.spans.pop()
+                name, start, in_con = last_closed
+                stack.append(("function", name, start, in_con))
                 last_closed = None
                 continue
             last_closed = None
@@ -382,12 +386,6 @@ class Layout:
             else:
                 name = function_name(head, classes)
                 stack.append(("function", name, position, in_con or name.startswith("Con::")))
-
-    _last_start = 0
-
-    def _pop_last(self):
-        self._last_start = self.starts.pop()
-        self.spans.pop()
 
     def owner(self, offset):
         """The function (or table) a site at offset stands in, and whether it is inside namespace Con."""

@@ -146,14 +146,16 @@ NO_SITES = [
     ("the roads' own definitions", "engine/script/runtime.cpp",
      "const char* Con::executeFunction(S32 argc, const char** argv) { return entry->execute(argc, argv, frames); }\n"
      "const char* Con::executeArgs(SimObject* object, S32 argc, ...) { return execute(object, argc, argv, false); }\n"
-     "const char* Namespace::Entry::execute(S32 argc, const char** argv) { return code->exec(0, argv[0], ns, 2, argv, false, 0, -1); }\n"
+     "const char* Namespace::Entry::execute(S32 argc, const char** argv)\n"
+     "{ return code->exec(0, argv[0], ns, 2, argv, false, 0, -1); }\n"
      "void ConsoleHook::evaluate(const char* text) { gConsole.evaluate(text, false, nullptr); }"),
     ("a member execute without arguments (a file dialog's)", THING,
      "bool Thing::open() { return dialog->execute(); }"),
     ("an unqualified call outside namespace Con", THING,
      "F32 Filter::at(F32 x) const { return evaluate(x); }"),
     ("a declaration of the console's calls", "engine/thing/thing.h",
-     "namespace Con\n{\n   const char* evaluate(const char* text, bool echo = false, const char* fileName = nullptr);\n}"),
+     "namespace Con\n{\n"
+     "   const char* evaluate(const char* text, bool echo = false, const char* fileName = nullptr);\n}"),
 ]
 
 
@@ -203,7 +205,8 @@ class CallbackCensusCheckTest(unittest.TestCase):
                 self.assertEqual(checkCallbacks.check(root), [])
 
     def test_census_edits(self):
-        source = ("void Thing::poke() { Con::executeArgs(this, 1, \"onPoke\"); Con::executeFunctionArgs(1, \"onGlobal\"); }\n"
+        source = ("void Thing::poke()\n"
+                  "{ Con::executeArgs(this, 1, \"onPoke\"); Con::executeFunctionArgs(1, \"onGlobal\"); }\n"
                   "void Thing::prod() { if (isMethod(\"onPoke\")) Con::executeArgs(this, 1, \"onPoke\"); }\n")
         rows = [("Thing::poke", "onPoke"), ("Thing::poke", "onGlobal"), ("Thing::prod", "onPoke")]
         cases = [
