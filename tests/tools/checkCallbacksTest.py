@@ -5,7 +5,8 @@ The first table holds one case for each way native code can run script: the file
 with an empty census and must fail naming exactly the rows the case expects (the row to add,
 as the check prints it), then pass once those rows are listed. The second holds what is no
 site. The last cases edit the census of one file: a site left out, a row whose site went, a
-second raise of a listed name in another function, and a row without its function column."""
+second raise of a listed name in another function, a row listed twice, and a row without its
+function column."""
 
 import os
 import re
@@ -237,6 +238,14 @@ class CallbackCensusCheckTest(unittest.TestCase):
             self.assertEqual(len(problems), 1, "\n".join(problems))
             self.assertIn("names no function", problems[0])
             self.assertIn("| `%s` | `Thing::poke` | `onPoke` | the thing | nothing | safe |" % THING, problems[0])
+
+    def test_a_row_listed_twice(self):
+        with tempfile.TemporaryDirectory() as root:
+            write(root, THING, "void Thing::poke() { Con::executeArgs(this, 1, \"onPoke\"); }\n")
+            write_census(root, [(THING, "Thing::poke", "onPoke")] * 2)
+            problems = checkCallbacks.check(root)
+            self.assertEqual(len(problems), 1, "\n".join(problems))
+            self.assertIn("listed twice", problems[0])
 
 
 if __name__ == "__main__":
