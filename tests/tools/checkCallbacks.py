@@ -402,10 +402,17 @@ class Layout:
         return value_name(self.shape[statement_start:offset].split("(")[0]), False
 
 
-def call_pattern(forms):
+# The characters a raising form can begin with: "Con::" and "ConsoleHook::", "->" and "." before a
+# member, isMethod, callbackIfDefined, the unqualified execute and evaluate, "new" and "make_"
+# before an event class; each helper adds its own first letter. Checking it first spares the
+# whole alternation at every other place of a file.
+FIRST_CHARACTERS = "C-.iecnm"
+
+
+def call_pattern(forms, first):
     """One pattern for the raising forms given as (pattern, naming index, kind); the group that
     matched tells which form, and the match ends at the call's '('."""
-    return re.compile("|".join("(%s)\\s*\\(" % pattern for pattern, _, _ in forms))
+    return re.compile("(?=[%s])(?:%s)" % (re.escape(first), "|".join("(%s)\\s*\\(" % p for p, _, _ in forms)))
 
 
 GENERAL_FORMS = [(pattern, index, "call") for pattern, index in RAISERS] + \
@@ -424,7 +431,8 @@ def forms_for(relative, event_classes):
         # Words one of which every form holds: a file with none of them is passed over quickly.
         words = ["exec", "evaluate", "compileAndRun", "isMethod", "callbackIfDefined"]
         words += [name for name, _ in helpers] + list(event_classes)
-        PATTERNS[key] = (forms, call_pattern(forms), words)
+        first = FIRST_CHARACTERS + "".join(name[0] for name, _ in helpers)
+        PATTERNS[key] = (forms, call_pattern(forms, first), words)
     return PATTERNS[key]
 
 
