@@ -107,7 +107,8 @@ EXCLUSIVE = re.compile(r"(?<![\w])(createNew|createFileExclusive)\s*\(|(?<![\w:]
 MODE_CALLS = {"fopen": 1, "fopen64": 1, "freopen": 1, "fdopen": 1, "_wfopen": 1, "SDL_RWFromFile": 1}
 MODE_CALL = re.compile(r"(?<![\w])(?:std::|::)?(" + "|".join(MODE_CALLS) + r")\s*\(")
 FLAG = re.compile(r"(?<![\w])(O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND)\b")
-CREATING_CALL = re.compile(r"(?<![\w])(?:std::|::)?(creat|mkstemp|mkostemp|mkstemps|tmpfile|truncate|ftruncate|"
+# A member of that name (text.truncate(n)) is some class's own, not the system's call.
+CREATING_CALL = re.compile(r"(?<![\w.>])(?:std::|::)?(creat|mkstemp|mkostemp|mkstemps|tmpfile|truncate|ftruncate|"
                            r"copy_file)\s*\(")
 STREAM_TYPE = re.compile(r"(?<![\w])(?:std::)?(w?ofstream|w?fstream|basic_ofstream|basic_fstream|w?filebuf|"
                          r"basic_filebuf)\b")

@@ -56,6 +56,8 @@ CASES = [
     ("std::fstream", "   std::fstream out(path, std::ios::out);", [], [(4, "fstream")], []),
     ("std::ifstream", "   std::ifstream source(path);", [], [], []),
     ("a copy of a file", "   std::filesystem::copy_file(path, other);", [], [(4, "copy_file")], []),
+    ("a file cut short, and a text's own truncate", "   ::truncate(path, 0);\n   name.truncate(8);", [],
+     [(4, "truncate")], []),
     ("names in comments and texts", '   // fopen(path, "w") once saved here.\n   /* std::ofstream out(path);\n'
      '      in.createNew(path); */\n   Con::printf("fopen(path, \\"w\\") or O_CREAT");', [], [], []),
     ("a listed site", '   FILE* f = fopen(path, "w");', [(PLANTED, 'fopen "w"', "planted")], [], []),
