@@ -143,8 +143,6 @@ public:
 
    /// The entry of that name here or in a parent, through the lookup table.
    Entry* lookup(InternedString functionName);
-   /// The same without the table: walks the own lists of this namespace and its parents.
-   Entry* lookupUncached(InternedString functionName);
 
    bool classLinkTo(Namespace* parent);
    bool unlinkClass(Namespace* parent);

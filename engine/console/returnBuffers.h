@@ -11,7 +11,6 @@ namespace Con
    char* allocReturnBuffer(U32 size);
    /// Room for argument texts a native caller builds for a script call.
    char* allocArgBuffer(U32 size);
-   /// "%d" and "%g" of a value in an argument buffer of 32 bytes.
-   char* intToArg(S32 value);
+   /// "%g" of a value in an argument buffer of 32 bytes.
    char* floatToArg(F32 value);
 }

@@ -124,9 +124,11 @@ public:
    static Stream* openStream(ResourceObject* object);
    static Stream* openStream(const char* fullName);
    static void closeStream(Stream* stream);
-   /// Opens the file for writing where the write rules allow, creating its directories, and
-   /// makes it known as a plain file.
-   static bool openFileForWrite(FileStream& stream, const char* fullName, U32 accessMode = 1);
+   /// Opens the file in accessMode (a FileStream::AccessMode) where the write rules allow,
+   /// creating its directories, and makes it known as a plain file. For streams that grow in
+   /// place; a save goes through openFileForSave. The mode has no default, so that every caller
+   /// that writes names its mode where the writers check sees it.
+   static bool openFileForWrite(FileStream& stream, const char* fullName, U32 accessMode);
    /// The same for a save that replaces the file whole on writer.commit() (see WholeFileWriter);
    /// with keepContents the new file starts with the old one's bytes.
    static bool openFileForSave(WholeFileWriter& writer, const char* fullName, bool keepContents = false);

@@ -2,7 +2,6 @@
 
 #include "console/console.h"
 #include "net/remoteCommand.h"
-#include "script/stringStack.h"
 #include "core/stringTable.h"
 
 #include <cstdio>

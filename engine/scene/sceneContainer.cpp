@@ -430,13 +430,6 @@ U32 z2dSceneContainer::findObjects(const RectF& area, U32 layerMask, U32 groupMa
    return count;
 }
 
-U32 z2dSceneContainer::findObjectsAtPoint(const Point2F& point, U32 layerMask, U32 groupMask, bool showInvisible,
-                                          z2dSceneQueryCallback callback, void* userData, z2dSceneObject* exclude)
-{
-   return findObjects(RectF(point.x, point.y, 1.0f, 1.0f), layerMask, groupMask, showInvisible, true, callback,
-                      userData, exclude);
-}
-
 U32 z2dSceneContainer::findObjectsInArea(const RectF& area, U32 layerMask, U32 groupMask, bool showInvisible,
                                          z2dSceneQueryCallback callback, void* userData, z2dSceneObject* exclude)
 {

@@ -66,8 +66,6 @@ public:
    /// handed back. Answers the number of candidates.
    U32 findPotentialCollisions(z2dSceneObject* object, F32 elapsed, z2dSceneQueryCallback callback, void* userData,
                                RectF& sweptArea);
-   U32 findObjectsAtPoint(const Point2F& point, U32 layerMask, U32 groupMask, bool showInvisible,
-                          z2dSceneQueryCallback callback, void* userData, z2dSceneObject* exclude = nullptr);
    U32 findObjectsInArea(const RectF& area, U32 layerMask, U32 groupMask, bool showInvisible,
                          z2dSceneQueryCallback callback, void* userData, z2dSceneObject* exclude = nullptr);
 

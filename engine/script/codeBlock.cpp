@@ -581,15 +581,3 @@ std::string CodeBlock::disassemble(U32 startIp, bool upToReturn) const
    }
    return text;
 }
-
-void CodeBlock::dumpInstructions(U32 startIp, bool upToReturn) const
-{
-   std::string text = disassemble(startIp, upToReturn);
-   size_t start = 0;
-   while (start < text.size())
-   {
-      size_t end = text.find('\n', start);
-      Con::print("%s", text.substr(start, end - start).c_str());
-      start = end + 1;
-   }
-}

@@ -225,9 +225,6 @@ public:
    /// The parameters of the function declared at `functionOffset`, as "var a, var b".
    void describeParameters(char* out, U32 outSize, U32 functionOffset) const;
 
-   /// Prints a disassembly of the code from startIp to the console, one instruction per line;
-   /// with upToReturn it stops after the first `Return`.
-   void dumpInstructions(U32 startIp = 0, bool upToReturn = false) const;
    /// The same disassembly as text.
    std::string disassemble(U32 startIp = 0, bool upToReturn = false) const;
 

@@ -333,15 +333,6 @@ void Namespace::addGroupMarker(const char* name, const char* usage)
 
 // ---- lookup -------------------------------------------------------------------------------------
 
-Namespace::Entry* Namespace::lookupUncached(InternedString functionName)
-{
-   for (Namespace* ns = this; ns; ns = ns->parent)
-      for (Entry* e = ns->entries; e; e = e->next)
-         if (e->functionName == functionName)
-            return e;
-   return nullptr;
-}
-
 namespace
 {
    /// The home slot of a function name in a lookup table of `size` (a power of two) slots: the

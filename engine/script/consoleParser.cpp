@@ -57,14 +57,3 @@ ConsoleParser* ConsoleParser::getParserForFile(const char* fileName)
          return parser;
    return gDefaultParser;
 }
-
-void ConsoleParser::freeList()
-{
-   registerScriptParser(); // so a later look-up does not register it again into a freed list
-   while (ConsoleParser* parser = gParserList)
-   {
-      gParserList = parser->next;
-      delete parser;
-   }
-   gDefaultParser = nullptr;
-}

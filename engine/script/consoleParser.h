@@ -26,6 +26,4 @@ struct ConsoleParser
    /// The parser for a file name: by the text after its last "."; the default parser otherwise.
    static ConsoleParser* getParserForFile(const char* fileName);
    static ConsoleParser* getDefaultParser();
-   /// Frees every registered parser.
-   static void freeList();
 };

@@ -125,13 +125,6 @@ char* Con::allocArgBuffer(U32 size)
    return Interpreter::running().strings.getArgBuffer(size);
 }
 
-char* Con::intToArg(S32 value)
-{
-   char* buf = Interpreter::running().strings.getArgBuffer(32);
-   formatS32(buf, value);
-   return buf;
-}
-
 char* Con::floatToArg(F32 value)
 {
    char* buf = Interpreter::running().strings.getArgBuffer(32);

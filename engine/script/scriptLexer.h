@@ -1,7 +1,9 @@
 #pragma once
 // The script lexer: turns script text into tokens for the parser, keeps the file name and line for
 // the syntax tree and the error report, collects documentation comments and decodes string
-// escapes. One scan runs at a time; its state is global (the compiler is not re-entrant).
+// escapes. It keeps no state of its own: where it stands in the text is part of the compiler's
+// session (`Compiler::Session::scan`, script/compiler.h), and these functions scan the text of
+// the session `Compiler::current()` answers.
 
 #include "platform/types.h"
 

@@ -125,16 +125,6 @@ bool TSShapeAlloc::copy16(void* destination, S32 n)
    return true;
 }
 
-bool TSShapeAlloc::copy8(void* destination, S32 n)
-{
-   const U8* source = skip8(n);
-   if (!source)
-      return false;
-   if (n)
-      std::memcpy(destination, source, size_t(n));
-   return true;
-}
-
 void* TSShapeAlloc::reserveBytes(size_t bytes, bool invalid)
 {
    if (invalid || mFailed || bytes > mSizeLimit - mSize)

@@ -41,7 +41,6 @@ public:
    /// Copies n words to a destination outside the block (vectors) and advances.
    bool copy32(void* destination, S32 n);
    bool copy16(void* destination, S32 n);
-   bool copy8(void* destination, S32 n);
 
    /// The data in the file buffer, advanced past (null when fewer words are left).
    const U32* skip32(S32 n);

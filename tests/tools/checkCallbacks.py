@@ -38,6 +38,9 @@ import os
 import re
 import sys
 
+sys.dont_write_bytecode = True  # the source tree stays as it is
+from sourceText import blank, strip_comments  # noqa: E402
+
 CENSUS = os.path.join("docs", "callbacks.md")
 
 # The console's calls that run script, with the index of the argument that names the callback
@@ -110,37 +113,6 @@ CALLBACK_NAME = re.compile(r'"(on[A-Z]\w*)"')
 STRING = re.compile(r'"((?:[^"\\]|\\.)*)"')
 SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".hxx", ".cpp", ".cc", ".cxx", ".c", ".inl", ".ipp", ".mm")
 DECLARATION = re.compile(r"\b(const\s+char\s*\*|S32|U32|bool|GuiControl\s*\*|SimObject\s*\*|std::)\s*\w*\s*[,)=]?")
-
-TOKENS = re.compile(r'"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'|//[^\n]*|/\*.*?\*/', re.S)
-
-
-NOT_NEWLINE = re.compile(r"[^\n]")
-
-
-def blank(text):
-    return NOT_NEWLINE.sub(" ", text)
-
-
-def strip_comments(text):
-    """The text with comments blanked, and the same with the insides of quotes blanked too (where
-    calls are looked for, so a usage text naming a call is none); both keep every offset."""
-    code = []
-    masked = []
-    last = 0
-    for match in TOKENS.finditer(text):
-        code.append(text[last:match.start()])
-        masked.append(text[last:match.start()])
-        token = match.group(0)
-        if token.startswith("/"):
-            code.append(blank(token))
-            masked.append(blank(token))
-        else:
-            code.append(token)
-            masked.append(token[0] + blank(token[1:-1]) + token[-1])
-        last = match.end()
-    code.append(text[last:])
-    masked.append(text[last:])
-    return "".join(code), "".join(masked)
 
 
 def call_arguments(text, open_paren):

@@ -6,7 +6,6 @@
 #include "gl/platformGL.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiHost.h"
-#include "script/stringStack.h"
 #include "sim/simObject.h"
 
 #include <algorithm>

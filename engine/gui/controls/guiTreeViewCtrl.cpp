@@ -854,25 +854,6 @@ GuiTreeViewCtrl::Item* GuiTreeViewCtrl::addInspectorItem(Item* parent, SimObject
    return item;
 }
 
-bool GuiTreeViewCtrl::subtreeHoldsObject(const Item* owner, const SimObject* object) const
-{
-   for (const Item* walk = owner->child; walk && walk != owner;)
-   {
-      if (walk->isInspectorData() && walk->getObject() == object)
-         return true;
-      if (walk->child)
-         walk = walk->child;
-      else
-      {
-         while (walk && walk != owner && !walk->next)
-            walk = walk->parent;
-         if (walk && walk != owner)
-            walk = walk->next;
-      }
-   }
-   return false;
-}
-
 bool GuiTreeViewCtrl::buildObjectChildren(Item* item, bool force)
 {
    if (!item->isInspectorData())

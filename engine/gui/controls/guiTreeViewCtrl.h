@@ -212,7 +212,6 @@ protected:
    void buildItems(bool force);
    bool buildOneItem(Item* item, S32 level, bool force);
    void syncSelection();
-   bool subtreeHoldsObject(const Item* owner, const SimObject* object) const;
    /// The set of the nearest object item at or above the item.
    SimSet* nearestObjectSet(Item* item) const;
    void unlinkItem(Item* item);

@@ -356,29 +356,6 @@ void z2dTextObject::setText(const UTF8* text)
    setText(WideStringBuffer(reinterpret_cast<const UTF16*>(units.c_str())));
 }
 
-void z2dTextObject::insertText(const UTF16* text)
-{
-   if (!text)
-      return;
-   const WideStringBuffer inserted(text);
-   WideStringBuffer combined(mText);
-   const U32 at = U32(std::clamp(mCursor, 0, S32(mText.length())));
-   combined.insert(at, inserted);
-   setText(combined);
-   setCursor(S32(at + inserted.length()), -1);
-}
-
-void z2dTextObject::setCursor(S32 position, S32 selectionEnd)
-{
-   if (selectionEnd >= 0 && selectionEnd < position)
-      std::swap(position, selectionEnd);
-   const S32 last = S32(mText.length());
-   mCursor = std::clamp(position, 0, last);
-   if (selectionEnd > last)
-      selectionEnd = last;
-   mSelectionEnd = mCursor == selectionEnd ? -1 : selectionEnd;
-}
-
 // ---- layout fields -------------------------------------------------------------------------------
 
 void z2dTextObject::setWordWrap(bool on)

@@ -59,9 +59,7 @@ public:
    // ---- text ------------------------------------------------------------------------------------
    virtual void setText(const WideStringBuffer& text);
    virtual void setText(const UTF8* text);
-   virtual void insertText(const UTF16* text);
    const WideStringBuffer& getText() const { return mText; }
-   void setCursor(S32 position, S32 selectionEnd);
    S32 getCursor() const { return mCursor; }
    S32 getSelectionEnd() const { return mSelectionEnd; }
 

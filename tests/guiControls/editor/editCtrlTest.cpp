@@ -526,7 +526,7 @@ TEST_F(EditCtrlTest, TheClipboardRoundTrip)
    {
       // Written through the resource manager, which then knows the file is there.
       FileStream stream;
-      ASSERT_TRUE(ResourceManager::openFileForWrite(stream, other.c_str()));
+      ASSERT_TRUE(ResourceManager::openFileForWrite(stream, other.c_str(), FileStream::Write));
       stream.writeLine("$T::ran = 1;");
    }
    clearLog();

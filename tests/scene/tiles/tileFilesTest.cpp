@@ -34,7 +34,7 @@ namespace
    void writeBytes(const std::filesystem::path& path, const std::vector<char>& bytes)
    {
       FileStream out;
-      ASSERT_TRUE(ResourceManager::openFileForWrite(out, path.c_str()));
+      ASSERT_TRUE(ResourceManager::openFileForWrite(out, path.c_str(), FileStream::Write));
       ASSERT_TRUE(out.writeBytes(U32(bytes.size()), bytes.data()));
       out.close();
    }

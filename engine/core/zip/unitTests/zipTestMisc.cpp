@@ -3,6 +3,7 @@
 #include "core/zip/unitTests/zipTest.h"
 
 #include "core/fileStream.h"
+#include "core/wholeFileWriter.h"
 #include "platform/platformFile.h"
 
 #include <cstring>
@@ -32,13 +33,16 @@ namespace Zip
                fail("Failed to open baseline zip for read");
                return false;
             }
-            FileStream destination;
-            if (!destination.open(mWorkingPath, FileStream::Write))
+            // A scratch copy, made again from the baseline on every run: written whole or not at
+            // all like every file the engine writes, without waiting for the disk.
+            WholeFileWriter destination(WholeFileWriter::Purpose::Cache);
+            if (!destination.open(mWorkingPath))
             {
                fail("Failed to open working zip for write");
                return false;
             }
-            if (!destination.copyFrom(&source) || source.getPosition() != source.getStreamSize())
+            if (!destination.copyFrom(&source) || source.getPosition() != source.getStreamSize() ||
+                !destination.commit())
             {
                fail("Failed to copy baseline zip");
                return false;
