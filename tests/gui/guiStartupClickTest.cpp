@@ -61,7 +61,7 @@ TEST(GuiStartupClickTest, AClickWhileTheFirstScriptRunsPressesTheButtonItWasMade
       const char* afterTheClick; ///< xdotool commands after the click, in the same backlog
    };
    const Case cases[] = {
-      // The library dropped a press read within 10 ms of the focus.
+      // SDL dropped a press read within 10 ms of the focus.
       {"a click", ""},
       // The pointer's place was taken for every waiting motion: the press landed where it ended.
       {"a click, then the pointer taken away", "mousemove --window {id} 20 20 mousemove --window {id} 600 20"},
