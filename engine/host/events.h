@@ -54,6 +54,8 @@ namespace Host
    bool pushEvent(const Event& event);
    /// Drops every queued event.
    void flushEvents();
+   /// Whether a pointer motion already read from the display waits behind the event just taken.
+   bool isMotionWaiting();
 
    /// Whether the keyboard's caps lock is on.
    bool isCapsLockOn();

@@ -132,8 +132,10 @@ namespace
       // own place is taken.
       // Where the system cannot say (another window system, a pointer outside the window), the
       // motions stand as they come, without asking again for each.
+      // Only the newest motion is compared: the pointer's place is where it is now, and motions
+      // that waited while the game was busy (a click between them) keep the places they had.
       S32 x, y;
-      if (gPointerUnsettled)
+      if (gPointerUnsettled && !Host::isMotionWaiting())
       {
          gPointerUnsettled = Host::getPointerInWindow(winState.window, x, y) && (x != event.x || y != event.y);
          if (gPointerUnsettled)

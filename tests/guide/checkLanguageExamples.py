@@ -19,8 +19,8 @@ one keeps DISPLAY (the check then runs under a virtual display) and fails withou
 display's own report (from "Video Init:" to "Max Texture Size reported as: N", and from "Shutting
 down the OpenGL display device..." to the end) is left out of what it printed, as it names the
 machine's driver. A window block with click=X,Y waits for a player: once its window shows, the
-real pointer (xdotool) clicks it at X,Y, counted in the window's own pixels, and again every few
-seconds until the game ends. With --files, every
+real pointer (xdotool) clicks it once at X,Y, counted in the window's own pixels, as soon as it is
+viewable (the game may still be running its script), and the game must end. With --files, every
 example's folder starts with a copy of DIR's files (pictures, sounds, archives that a page cannot
 hold as text).
 """
@@ -34,7 +34,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from playedGame import CLICK_AGAIN_SECONDS, clickAt  # noqa: E402
+from playedGame import clickAt  # noqa: E402
 from waitUntil import waitUntil  # noqa: E402
 
 FENCE = re.compile(r"^```(\S*)((?:[ \t]+\S+)*)[ \t]*$")
@@ -113,27 +113,20 @@ def collectExamples(page):
 
 
 def clickWindow(process, x, y, deadline):
-    """Clicks the engine's window at x,y once it shows, and again while the game runs on, as a
-    player would; why it could not end the game so, or None."""
+    """Clicks the engine's window at x,y once it shows, as a player would; why it could not, or None
+    (whether the click ended the game is the caller's wait)."""
     window = []
 
     def shown():
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)],
                                capture_output=True, text=True)
-        window[:] = found.stdout.split()[:1]
+        window[:] = [word for word in found.stdout.split() if word.isdigit()][:1]
         return bool(window) or process.poll() is not None
     if not waitUntil(shown, deadline) or not window:
         return "its window never showed to be clicked"
-    ended = lambda: process.poll() is not None  # noqa: E731
-
-    def clickedAndEnded():
-        if ended():
-            return True
-        clickAt(window[0], x, y)
-        return waitUntil(ended, CLICK_AGAIN_SECONDS)
-    if waitUntil(clickedAndEnded, deadline, step=0):
-        return None
-    return "it did not end however often it was clicked"
+    if not clickAt(window[0], x, y):
+        return "xdotool could not click its window"
+    return None
 
 
 def run(zemora, example, shared, root, asWritten, deadline):
@@ -162,12 +155,14 @@ def run(zemora, example, shared, root, asWritten, deadline):
                                    stdout=printed, stderr=subprocess.DEVNULL)
         clickFailure = clickWindow(process, *example.click, deadline) if example.click else None
         try:
-            # A click that failed has already waited out the deadline.
+            # A click that could not be made has already waited out the deadline.
             process.wait(timeout=0 if clickFailure else deadline)
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
-            return None, clickFailure or f"did not end by itself within {deadline:g} seconds"
+            if clickFailure or example.click:
+                return None, clickFailure or f"did not end within {deadline:g} seconds of its one click"
+            return None, f"did not end by itself within {deadline:g} seconds"
         printed.seek(0)
         out = exampleOutput(printed.read().decode("utf-8", "replace"))
     if out is None:

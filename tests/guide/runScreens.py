@@ -133,7 +133,7 @@ def main():
                 return report(["the title screen was not shown"], "")
             if not played.focusWindow("Screens"):
                 return report(["the example's window was not found"], "")
-            if not played.clickUntilLine(*example.click, "the screen: LevelScreen"):
+            if not played.clickForLine(*example.click, "the screen: LevelScreen"):
                 failures.append(f"a click at {example.click} did not press the Play button")
             elif not played.waitForLine("screens-check: "):
                 failures.append("the example did not quit from its level")

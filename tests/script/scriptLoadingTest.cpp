@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -214,11 +216,14 @@ TEST_F(ScriptLoadingTest, CompileWritesTheCompiledFileWithoutRunning)
 TEST_F(ScriptLoadingTest, CompileThatCannotWriteKeepsTheOldFileAndSaysSo)
 {
    // Root writes into read-only folders, so the write is stopped by what stands in its way.
+   struct rlimit unlimited;
+   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
    struct Case
    {
       const char* what;
       const char* script;
       std::function<void()> block;
+      std::function<void()> unblock = [] {};
    };
    const std::string oldCompiled = compiledBytes("$ran = \"old compiled\";");
    const Case cases[] = {
@@ -226,6 +231,18 @@ TEST_F(ScriptLoadingTest, CompileThatCannotWriteKeepsTheOldFileAndSaysSo)
        [&] { dir.writeFile("game/a.cs.dso.new/inside", "not a compiled file"); }},
       {"a folder the game may not write into", "other/b.cs",
        [&] { ResourceManager::setWritePaths((dir / "elsewhere").c_str()); }},
+      // A full disk, as the process sees it: a file may not grow past 16 bytes.
+      {"a disk that takes no more bytes", "game/c.cs",
+       [&] {
+          std::signal(SIGXFSZ, SIG_IGN);
+          struct rlimit full = unlimited;
+          full.rlim_cur = 16;
+          ::setrlimit(RLIMIT_FSIZE, &full);
+       },
+       [&] {
+          ::setrlimit(RLIMIT_FSIZE, &unlimited);
+          std::signal(SIGXFSZ, SIG_DFL);
+       }},
    };
    for (const Case& c : cases)
    {
@@ -236,7 +253,9 @@ TEST_F(ScriptLoadingTest, CompileThatCannotWriteKeepsTheOldFileAndSaysSo)
       scan();
       c.block();
       ConsoleCapture capture;
-      EXPECT_EQ(call({ "compile", c.script }), "0");
+      const std::string compiled = call({ "compile", c.script });
+      c.unblock();
+      EXPECT_EQ(compiled, "0");
       EXPECT_TRUE(anyLineHas(capture, "CodeBlock::compile - cannot write the compiled file "));
       EXPECT_TRUE(anyLineHas(capture, std::string(c.script) + ".dso; any compiled file there before is kept."))
          << ::testing::PrintToString(capture.texts());

@@ -13,11 +13,6 @@ import threading
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from waitUntil import waitUntil  # noqa: E402
 
-# How long a click may take to show before the game is clicked again: a click that reaches the
-# window while the game's script still runs, before its first frame, is lost.
-CLICK_AGAIN_SECONDS = 2
-
-
 def clickAt(window, x, y):
     """Moves the real pointer to x,y of an X window and clicks the left button; whether it could."""
     return subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"],
@@ -60,10 +55,12 @@ class PlayedGame:
         return sum(text in line for line in self.lines())
 
     def focusWindow(self, title, deadline=60):
-        """Finds the game's window by its title and gives it the keyboard; false when there is none."""
+        """Finds the game's window by its title once it is viewable (focusing or clicking one that
+        is not yet mapped is lost) and gives it the keyboard; false when there is none."""
         def found():
-            done = subprocess.run(["xdotool", "search", "--name", "^" + title + "$"], capture_output=True, text=True)
-            ids = done.stdout.split()
+            done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"],
+                                  capture_output=True, text=True)
+            ids = [word for word in done.stdout.split() if word.isdigit()]
             if ids:
                 self.window = ids[0]
             return bool(ids) or self._ended()
@@ -71,16 +68,10 @@ class PlayedGame:
             return False
         return subprocess.run(["xdotool", "windowfocus", "--sync", self.window], capture_output=True).returncode == 0
 
-    def clickUntilLine(self, x, y, text, deadline=60):
-        """Clicks x,y of the game's window (found by focusWindow), again every few seconds until a
-        line holding text is printed, as a player clicks again when nothing happened; whether it was."""
-        def clickedAndPrinted():
-            if self.count(text) or self._ended():
-                return True
-            clickAt(self.window, x, y)
-            return self.waitForLine(text, deadline=CLICK_AGAIN_SECONDS)
-        waitUntil(clickedAndPrinted, deadline, step=0)
-        return self.count(text) > 0
+    def clickForLine(self, x, y, text, deadline=60):
+        """Clicks x,y of the game's window (found by focusWindow) once, as a player does, even while
+        the game is still busy with its first script; whether a line holding text is printed then."""
+        return clickAt(self.window, x, y) and self.waitForLine(text, deadline=deadline)
 
     def key(self, *names):
         subprocess.run(["xdotool", "key", "--clearmodifiers", *names], check=True)

@@ -237,6 +237,12 @@ void Host::flushEvents()
    }
 }
 
+bool Host::isMotionWaiting()
+{
+   return SDL_WasInit(SDL_INIT_EVENTS) &&
+          SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) > 0;
+}
+
 bool Host::isCapsLockOn()
 {
    return SDL_WasInit(SDL_INIT_VIDEO) && (SDL_GetModState() & KMOD_CAPS) != 0;

@@ -80,6 +80,7 @@ extern "C" DECLSPEC SDL_bool SDLCALL SDL_GetWindowWMInfo(SDL_Window* window, SDL
    X(SDL_JoystickUpdate) \
    X(SDL_MinimizeWindow) \
    X(SDL_NumJoysticks) \
+   X(SDL_PeepEvents) \
    X(SDL_PollEvent) \
    X(SDL_PumpEvents) \
    X(SDL_PushEvent) \
@@ -196,6 +197,7 @@ namespace Host::Sdl
 #define SDL_JoystickUpdate (Host::Sdl::gFunctions.SDL_JoystickUpdate)
 #define SDL_MinimizeWindow (Host::Sdl::gFunctions.SDL_MinimizeWindow)
 #define SDL_NumJoysticks (Host::Sdl::gFunctions.SDL_NumJoysticks)
+#define SDL_PeepEvents (Host::Sdl::gFunctions.SDL_PeepEvents)
 #define SDL_PollEvent (Host::Sdl::gFunctions.SDL_PollEvent)
 #define SDL_PumpEvents (Host::Sdl::gFunctions.SDL_PumpEvents)
 #define SDL_PushEvent (Host::Sdl::gFunctions.SDL_PushEvent)

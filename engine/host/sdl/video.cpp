@@ -24,6 +24,11 @@ namespace
       // Leaving the window must not minimise a full-screen game behind the player's back: the video
       // layer decides what happens to the display mode.
       SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+      // On X, SDL drops a button press it reads within 10 ms of the window taking the
+      // focus. A game busy with its first script reads the focus and a player's first click in
+      // one go, so that click was lost; a click that brings the window to the front is a click
+      // on the game as well.
+      SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
       SDL_ResetHint(SDL_HINT_VIDEODRIVER);
    }
 
