@@ -327,7 +327,11 @@ CONSOLE_METHOD(TCPObject, send, void, 3, 0, "( ... )")
       return;
    }
    // The texts go as one message, so that a refused send leaves none of them half-sent.
+   size_t length = 0;
+   for (S32 i = 2; i < argc; i++)
+      length += std::strlen(argv[i]);
    std::string message;
+   message.reserve(length);
    for (S32 i = 2; i < argc; i++)
       message += argv[i];
    object->send(reinterpret_cast<const U8*>(message.data()), message.size());
