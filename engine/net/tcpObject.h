@@ -71,6 +71,8 @@ public:
    /// waits for the peer. A send that would leave more queued than the socket's bound is refused
    /// whole, with a console error and a count in $Stats::netPacketsDropped; answers false then.
    bool send(const U8* bytes, size_t count);
+   /// Sends the pieces as one message, on the same terms (a script's send of several texts).
+   bool send(const Net::SendPiece* pieces, U32 pieceCount);
 
    S32 getTag() const { return mTag; }
    U32 getState() const { return mState; }

@@ -126,6 +126,15 @@ namespace Net
    /// the call is sent or queued and it answers WouldBlock; a broken connection answers
    /// UnknownError and drops what was queued.
    Error send(NetSocket socket, const U8* data, S32 count);
+   /// One run of the bytes of a message sent in several (a script's send of several texts).
+   struct SendPiece
+   {
+      const U8* data;
+      U32 count;
+   };
+   /// Sends the pieces as one message, as send sends one run: all of it goes (now or from the
+   /// queue) or none of it. Its bytes are never gathered first: the queue copies what waits.
+   Error send(NetSocket socket, const SendPiece* pieces, U32 pieceCount);
    /// The bound of a stream socket's queue of unsent bytes: a send that would leave more than this
    /// waiting fails whole. Large enough for any text a script builds at once, small enough that a
    /// peer that stops reading cannot make the engine hold more.
@@ -152,6 +161,7 @@ namespace Net
    NetSocket openConnectTo(const char* addressText);
    void closeConnectTo(NetSocket socket);
    Error sendtoSocket(NetSocket socket, const U8* data, S32 count);
+   Error sendtoSocket(NetSocket socket, const SendPiece* pieces, U32 pieceCount);
 
    // ---- addresses -----------------------------------------------------------------------------
    bool stringToAddress(const char* addressText, NetAddress* address);

@@ -758,7 +758,15 @@ Net::Error Net::setBroadcast(NetSocket socket, bool allow)
 
 Net::Error Net::send(NetSocket socket, const U8* data, S32 count)
 {
-   if (count < 0 || socket == InvalidSocket)
+   if (count < 0)
+      return noteFailure();
+   const SendPiece piece{data, U32(count)};
+   return send(socket, &piece, 1);
+}
+
+Net::Error Net::send(NetSocket socket, const SendPiece* pieces, U32 pieceCount)
+{
+   if (socket == InvalidSocket)
       return noteFailure();
    auto found = gSendQueues.find(socket);
    SendQueue* queue = found == gSendQueues.end() ? nullptr : &found->second;
@@ -772,27 +780,39 @@ Net::Error Net::send(NetSocket socket, const U8* data, S32 count)
 
    // The bound counts this call whole, so a send either goes (now or later) or is refused
    // before any of it leaves: a peer never receives half of a message.
+   U64 total = 0;
+   for (U32 i = 0; i < pieceCount; i++)
+      total += pieces[i].count;
    const U64 waiting = queue ? queue->waiting() : 0;
    const U32 limit = queue ? queue->limit : DefaultSendQueueLimit;
-   if (waiting + U64(count) > limit)
+   if (waiting + total > limit)
       return noteFailure(Host::SocketWouldBlock);
 
    // Bytes may go straight to the system only behind everything queued before them.
-   while (!waiting && count > 0)
+   U32 piece = 0;
+   U32 offset = 0;  // of the piece, already gone
+   while (!waiting && piece < pieceCount)
    {
-      S32 sent = Host::sendBytes(socket, data, U32(count));
+      if (offset == pieces[piece].count)
+      {
+         piece++;
+         offset = 0;
+         continue;
+      }
+      S32 sent = Host::sendBytes(socket, pieces[piece].data + offset, pieces[piece].count - offset);
       if (sent == Host::SocketWouldBlock)
          break;
       if (sent < 0)
          return noteFailure(sent);
-      data += sent;
-      count -= sent;
+      offset += U32(sent);
    }
-   if (count > 0)
+   for (; piece < pieceCount; piece++, offset = 0)
    {
+      if (offset == pieces[piece].count)
+         continue;
       if (!queue)
          queue = &gSendQueues[socket];
-      queue->append(data, U32(count));
+      queue->append(pieces[piece].data + offset, pieces[piece].count - offset);
    }
    return NoError;
 }
@@ -907,6 +927,19 @@ void Net::closeConnectTo(NetSocket socket)
 
 Net::Error Net::sendtoSocket(NetSocket socket, const U8* data, S32 count)
 {
+   if (count < 0 && !GameInterface::isJournalReading())
+   {
+      const Error result = noteFailure();
+      if (GameInterface::isJournalWriting())
+         GameInterface::journalWriteValue(U32(result));
+      return result;
+   }
+   const SendPiece piece{data, U32(count < 0 ? 0 : count)};
+   return sendtoSocket(socket, &piece, 1);
+}
+
+Net::Error Net::sendtoSocket(NetSocket socket, const SendPiece* pieces, U32 pieceCount)
+{
    if (GameInterface::isJournalReading())
    {
       U32 recorded = UnknownError;  // what a journal that ends here answers
@@ -924,7 +957,7 @@ Net::Error Net::sendtoSocket(NetSocket socket, const U8* data, S32 count)
       GameInterface::stopPlayback();
       return UnknownError;
    }
-   Error result = send(socket, data, count);
+   Error result = send(socket, pieces, pieceCount);
    if (GameInterface::isJournalWriting())
       GameInterface::journalWriteValue(U32(result));
    return result;
