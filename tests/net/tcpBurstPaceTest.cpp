@@ -106,6 +106,10 @@ function Peer::onLine(%this, %line)
    if ($lines == 0 && "@MODE@" $= "line")
       $maxGap = 0;  // from the first cut line on
    %length = strlen(%line);
+   // A line end that arrives just after a cut ends an empty line: whether it does depends on
+   // how the bytes were split on the way.
+   if (%length == 0)
+      return;
    $lines++;
    if (%length == @BOUND@)
       $fullLines++;
