@@ -110,10 +110,12 @@ namespace
             if (count >= SharedPieceBytes)
                pieces.emplace_back().reserve(count);
             else if (spare.capacity() >= SharedPieceBytes)
+            {
                pieces.push_back(std::move(spare));
+               spare = std::vector<U8>();
+            }
             else
                pieces.emplace_back().reserve(SharedPieceBytes);
-            spare = std::vector<U8>();
             piece = &pieces.back();
          }
          piece->insert(piece->end(), data, data + count);
