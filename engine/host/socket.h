@@ -38,6 +38,10 @@ namespace Host
    S32 openDatagramSocket();
    /// False when handle was not a socket of ours.
    bool closeSocket(S32 handle);
+   /// Ends the sending side of a connected stream socket: the peer reads an orderly end once it
+   /// has every byte the system already holds, and the socket can still receive. False when the
+   /// socket is not connected (a listener, a connect not made, a connection already broken).
+   bool shutdownSending(S32 handle);
 
    bool bindSocket(S32 handle, const U8 octets[4], U16 port);
    bool listenSocket(S32 handle, S32 backlog);

@@ -131,10 +131,21 @@ void TCPObject::disconnect()
 
 bool TCPObject::send(const U8* bytes, size_t count)
 {
+   if (count > 0xFFFFFFFFu)
+      count = 0xFFFFFFFFu;  // refused by the bound below, as any send past it is
+   const Net::SendPiece piece{bytes, U32(count)};
+   return send(&piece, 1);
+}
+
+bool TCPObject::send(const Net::SendPiece* pieces, U32 pieceCount)
+{
+   size_t count = 0;
+   for (U32 i = 0; i < pieceCount; i++)
+      count += pieces[i].count;
    const U32 limit = Net::getSendQueueLimit(mTag);
    Net::Error result = Net::WouldBlock;
    if (count <= limit)
-      result = Net::sendtoSocket(mTag, bytes, S32(count));
+      result = Net::sendtoSocket(mTag, pieces, pieceCount);
    if (result != Net::WouldBlock)
       return result == Net::NoError;
    NetPacketDrops::count(NetPacketDrops::StreamSendOverLimit);
@@ -321,16 +332,13 @@ void TCPObject::onNotifyEvent(ConnectedNotifyEvent* event)
 
 CONSOLE_METHOD(TCPObject, send, void, 3, 0, "( ... )")
 {
-   if (argc == 3)
-   {
-      object->send(reinterpret_cast<const U8*>(argv[2]), std::strlen(argv[2]));
-      return;
-   }
-   // The texts go as one message, so that a refused send leaves none of them half-sent.
-   std::string message;
+   // The texts go as one message, so that a refused send leaves none of them half-sent; they are
+   // handed on as they stand, since gathering megabytes first would copy them once more.
+   std::vector<Net::SendPiece> pieces;
+   pieces.reserve(size_t(argc - 2));
    for (S32 i = 2; i < argc; i++)
-      message += argv[i];
-   object->send(reinterpret_cast<const U8*>(message.data()), message.size());
+      pieces.push_back(Net::SendPiece{reinterpret_cast<const U8*>(argv[i]), U32(std::strlen(argv[i]))});
+   object->send(pieces.data(), U32(pieces.size()));
 }
 
 CONSOLE_METHOD(TCPObject, listen, void, 3, 3, "( port )")

@@ -32,8 +32,10 @@ public:
    };
 
    /// A partial line that reaches this length is handed on as it stands and a new line begins,
-   /// so a peer that never ends a line cannot make the object hold more.
-   static constexpr U32 MaxPartialLineLength = 16u << 20;
+   /// so a peer that never ends a line cannot make the object hold more. A mebibyte keeps each
+   /// cut piece cheap for the script that receives it: a game hands every line to script within
+   /// one pass, and a piece of many megabytes held that pass up for a second and more.
+   static constexpr U32 MaxPartialLineLength = 1u << 20;
 
    TCPObject() = default;
    ~TCPObject() override;
@@ -59,13 +61,18 @@ public:
    // ---- what scripts ask ----------------------------------------------------------------------
    void listen(U16 port);
    void connect(const char* addressText);
-   /// Closes the socket without a callback; the state is left as it was. Bytes still queued for
-   /// the peer go on leaving for a while (Net::closeSocket).
+   /// Closes the socket without a callback; the state is left as it was. The object lets go of
+   /// the socket at once (its tag is free, no event reaches it any more); the socket layer then
+   /// finishes the close on its own: bytes still queued go to the peer, then an orderly end, and
+   /// what the peer still sends is read and dropped until it ends too (Net::closeSocket). The
+   /// one close path for scripts, removal and destruction; calling it again does nothing.
    void disconnect();
    /// Sends the bytes whole, at once or from the socket's queue as the peer reads, and never
    /// waits for the peer. A send that would leave more queued than the socket's bound is refused
    /// whole, with a console error and a count in $Stats::netPacketsDropped; answers false then.
    bool send(const U8* bytes, size_t count);
+   /// Sends the pieces as one message, on the same terms (a script's send of several texts).
+   bool send(const Net::SendPiece* pieces, U32 pieceCount);
 
    S32 getTag() const { return mTag; }
    U32 getState() const { return mState; }

@@ -55,7 +55,8 @@ namespace Net
    // ---- start and stop ------------------------------------------------------------------------
    bool init();
    /// Cancels pending host look-ups, stops watching sockets and closes the UDP port. Bytes still
-   /// queued get ShutdownFlushMs in all to leave; then closed sockets close, dropping the rest.
+   /// queued and closes under way get ShutdownFlushMs in all; then closed sockets close, dropping
+   /// the rest.
    void shutdown();
 
    // ---- UDP -----------------------------------------------------------------------------------
@@ -81,7 +82,8 @@ namespace Net
       bool onReadable = true;
    };
    /// Adds the sockets process serves: the UDP port, the sockets of openListenPort and
-   /// openConnectTo, and every stream socket with bytes waiting to be sent (for writability).
+   /// openConnectTo, every stream socket with bytes waiting to be sent (for writability), and
+   /// closing sockets that wait for their peer's end (for input).
    /// Other owners of sockets add those they read on their next pass.
    void appendWakeSockets(std::vector<WakeSocket>& sockets);
    /// Waits up to timeoutMs until one of the sockets is ready; true when one is.
@@ -89,14 +91,18 @@ namespace Net
 
    // ---- TCP, plain ----------------------------------------------------------------------------
    NetSocket openSocket();
-   /// Closes a socket. Bytes still waiting to be sent are not dropped: the socket goes on sending
-   /// them in the background (each process) for at most CloseFlushMs, then closes; what its peer
-   /// has not taken by then is lost. It announces nothing more meanwhile.
+   /// Closes a socket in order, without waiting: the caller is done with it at once, and the layer
+   /// finishes the close pass by pass. Bytes still waiting go on leaving; then the sending side
+   /// ends, so the peer reads the end after the last byte, and input is read and dropped until the
+   /// peer ends too (a socket closed with unread input would answer with a reset, and the system
+   /// would drop what it still held to send). After CloseFlushMs it closes whatever the peer has
+   /// not taken. A listener, or a socket that never connected, closes at once. It announces
+   /// nothing more meanwhile.
    Error closeSocket(NetSocket socket);
    /// Closes a socket at once, dropping whatever waits to be sent (a peer that fell too far behind).
    Error closeSocketDiscardingQueue(NetSocket socket);
    constexpr U32 CloseFlushMs = 5000;
-   /// At shutdown, sockets still sending what was queued get this long in all.
+   /// At shutdown, sends and closes still under way get this long in all.
    constexpr U32 ShutdownFlushMs = 1000;
    /// Binds to port on the address in $Pref::Net::BindAddress (any address when empty).
    Error bind(NetSocket socket, U16 port);
@@ -120,6 +126,15 @@ namespace Net
    /// the call is sent or queued and it answers WouldBlock; a broken connection answers
    /// UnknownError and drops what was queued.
    Error send(NetSocket socket, const U8* data, S32 count);
+   /// One run of the bytes of a message sent in several (a script's send of several texts).
+   struct SendPiece
+   {
+      const U8* data;
+      U32 count;
+   };
+   /// Sends the pieces as one message, as send sends one run: all of it goes (now or from the
+   /// queue) or none of it. Its bytes are never gathered first: the queue copies what waits.
+   Error send(NetSocket socket, const SendPiece* pieces, U32 pieceCount);
    /// The bound of a stream socket's queue of unsent bytes: a send that would leave more than this
    /// waiting fails whole. Large enough for any text a script builds at once, small enough that a
    /// peer that stops reading cannot make the engine hold more.
@@ -146,6 +161,7 @@ namespace Net
    NetSocket openConnectTo(const char* addressText);
    void closeConnectTo(NetSocket socket);
    Error sendtoSocket(NetSocket socket, const U8* data, S32 count);
+   Error sendtoSocket(NetSocket socket, const SendPiece* pieces, U32 pieceCount);
 
    // ---- addresses -----------------------------------------------------------------------------
    bool stringToAddress(const char* addressText, NetAddress* address);

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -74,22 +75,76 @@ namespace
    /// Pending look-ups, newest first.
    std::vector<std::unique_ptr<HostLookupRequest>> gLookups;
 
-   /// A stream socket's bytes that the system has not taken yet, and the bound on them. Sockets
-   /// without an entry have nothing waiting and the default bound.
+   /// Small sends share pieces of this size, so a stream of short lines costs one allocation per
+   /// piece, not per line; a larger send gets a piece of its own, so its bytes are copied once.
+   constexpr size_t SharedPieceBytes = 64u << 10;
+   /// Input of a closing socket read and dropped per pass: a peer that floods cannot hold the
+   /// main loop, and what is left waits for the next pass.
+   constexpr U32 MaxDiscardReadsPerPass = 64;
+
+   /// A stream socket's bytes that the system has not taken yet, in the pieces they were queued
+   /// in, and the bound on them. Sockets without an entry have nothing waiting and the default
+   /// bound. A closed socket keeps its entry until its close has finished: the entries of closing
+   /// sockets are the layer's own list, independent of whoever owned the socket before.
    struct SendQueue
    {
-      std::vector<U8> bytes;
-      size_t head = 0;  ///< the bytes before it have gone out
+      std::deque<std::vector<U8>> pieces;
+      size_t head = 0;     ///< the first piece's bytes before it have gone
+      U32 queued = 0;      ///< bytes waiting, over every piece
       U32 limit = Net::DefaultSendQueueLimit;
-      /// Its owner closed it: it closes once the queue is empty or the deadline has passed.
+      /// A piece that went out, kept for the next small sends.
+      std::vector<U8> spare;
+
+      /// Its owner closed it: it sends what waits, then ends its sending side and reads and drops
+      /// input until the peer ends too, or until the deadline, and closes.
       bool closing = false;
+      bool sendingShut = false;
       std::chrono::steady_clock::time_point closeDeadline;
 
-      U32 waiting() const { return U32(bytes.size() - head); }
+      U32 waiting() const { return queued; }
+      void append(const U8* data, U32 count)
+      {
+         std::vector<U8>* piece = pieces.empty() ? nullptr : &pieces.back();
+         if (!piece || piece->capacity() - piece->size() < count)
+         {
+            if (count >= SharedPieceBytes)
+               pieces.emplace_back().reserve(count);
+            else if (spare.capacity() >= SharedPieceBytes)
+            {
+               pieces.push_back(std::move(spare));
+               spare = std::vector<U8>();
+            }
+            else
+               pieces.emplace_back().reserve(SharedPieceBytes);
+            piece = &pieces.back();
+         }
+         piece->insert(piece->end(), data, data + count);
+         queued += count;
+      }
+      /// The bytes of the first piece still to go (queued must not be 0).
+      const U8* front() const { return pieces.front().data() + head; }
+      U32 frontCount() const { return U32(pieces.front().size() - head); }
+      void consume(U32 count)
+      {
+         head += count;
+         queued -= count;
+         if (head < pieces.front().size())
+            return;
+         std::vector<U8>& done = pieces.front();
+         if (done.capacity() == SharedPieceBytes && spare.capacity() < SharedPieceBytes)
+         {
+            done.clear();
+            spare = std::move(done);
+         }
+         pieces.pop_front();
+         head = 0;
+      }
       void drop()
       {
-         std::vector<U8>().swap(bytes);
+         pieces.clear();
+         spare = std::vector<U8>();
          head = 0;
+         queued = 0;
       }
    };
    std::unordered_map<NetSocket, SendQueue> gSendQueues;
@@ -99,21 +154,52 @@ namespace
    {
       while (queue.waiting())
       {
-         S32 sent = Host::sendBytes(socket, queue.bytes.data() + queue.head, queue.waiting());
+         S32 sent = Host::sendBytes(socket, queue.front(), queue.frontCount());
          if (sent == Host::SocketWouldBlock)
             break;
          if (sent < 0)
             return false;
-         queue.head += size_t(sent);
+         queue.consume(U32(sent));
       }
       if (!queue.waiting())
          queue.drop();  // a burst of megabytes is not kept allocated for good
-      else if (queue.head >= queue.bytes.size() / 2)
+      return true;
+   }
+
+   /// One step of a closing socket's close; true once it is closed. Its queue goes first; then
+   /// its sending side ends, so the peer reads an orderly end after the last byte, and input is
+   /// read and dropped until the peer ends too. Closing with unread input would answer the peer
+   /// with a reset, and the system would throw away what it still held to send.
+   bool advanceClose(NetSocket socket, SendQueue& queue, std::chrono::steady_clock::time_point now)
+   {
+      bool over = now >= queue.closeDeadline;
+      if (queue.waiting() && !writeQueued(socket, queue))
+         over = true;  // a broken connection: its bytes are lost with it
+      else if (!queue.waiting() && !queue.sendingShut)
       {
-         // Moving what waits to the front once half has gone keeps each byte's copies few.
-         queue.bytes.erase(queue.bytes.begin(), queue.bytes.begin() + std::ptrdiff_t(queue.head));
-         queue.head = 0;
+         queue.sendingShut = true;
+         // Not connected (never, or no more): nothing is on its way to a peer.
+         if (!Host::shutdownSending(socket))
+            over = true;
       }
+      if (queue.sendingShut && !over)
+      {
+         static U8 discarded[16384];
+         for (U32 reads = 0; reads < MaxDiscardReadsPerPass; reads++)
+         {
+            const S32 count = Host::receiveBytes(socket, discarded, sizeof(discarded));
+            if (count == Host::SocketWouldBlock)
+               break;
+            if (count <= 0)
+            {
+               over = true;  // the peer has ended (or the connection broke)
+               break;
+            }
+         }
+      }
+      if (!over)
+         return false;
+      Host::closeSocket(socket);
       return true;
    }
 
@@ -371,29 +457,42 @@ namespace
                      gWatched.end());
    }
 
-   /// Closes a socket, at once or, when sendQueued and bytes still wait, once they have gone.
+   /// Closes a socket: gracefully when sendQueued (it joins the closing sockets, which finish
+   /// their closes pass by pass, never waiting for a peer), else at once, dropping what waits.
    Net::Error closeStreamSocket(NetSocket socket, bool sendQueued)
    {
       if (socket == InvalidSocket)
          return Net::NotASocket;
+      // A listener has no peer to end with: its port is freed at once, for a new listener.
+      const bool listener = std::any_of(gWatched.begin(), gWatched.end(),
+                                        [socket](const WatchedSocket& entry)
+                                        { return entry.socket == socket && entry.state == WatchState::Listening; });
       unwatch(socket);
       auto found = gSendQueues.find(socket);
-      if (found != gSendQueues.end())
+      if (found != gSendQueues.end() && found->second.closing)
       {
-         SendQueue& queue = found->second;
-         // Closed already, it goes once its bytes have (or now, when they are to be dropped).
-         if (queue.closing && sendQueued)
+         // Closed already: it goes on closing, or goes now when its bytes are to be dropped.
+         if (sendQueued)
             return Net::NoError;
-         if (sendQueued && queue.waiting() && writeQueued(socket, queue) && queue.waiting())
-         {
-            // The descriptor stays open (and its number taken) until the queue has gone.
-            queue.closing = true;
-            queue.closeDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Net::CloseFlushMs);
-            return Net::NoError;
-         }
          gSendQueues.erase(found);
+         return Host::closeSocket(socket) ? Net::NoError : noteFailure();
       }
-      return Host::closeSocket(socket) ? Net::NoError : noteFailure();
+      if (!sendQueued || listener)
+      {
+         if (found != gSendQueues.end())
+            gSendQueues.erase(found);
+         return Host::closeSocket(socket) ? Net::NoError : noteFailure();
+      }
+      SendQueue& queue = found != gSendQueues.end() ? found->second : gSendQueues[socket];
+      queue.closing = true;
+      queue.closeDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Net::CloseFlushMs);
+      // Its input is read only to be dropped, and a read must never hold the main loop.
+      Host::setSocketBlocking(socket, false);
+      // The descriptor stays open (and its number taken) until the close has finished; one that
+      // cannot even start finishes here.
+      if (advanceClose(socket, queue, std::chrono::steady_clock::now()))
+         gSendQueues.erase(socket);
+      return Net::NoError;
    }
 
    Net::Error bindTo(NetSocket socket, U16 port, const char* addressText, const char* emptyMeaning)
@@ -440,15 +539,17 @@ void Net::shutdown()
    closePort();
 
    // The last words a game sent before quitting (a goodbye, a final save to a peer) get one short
-   // chance to leave; a peer that reads nothing cannot hold the exit longer than that.
+   // chance to leave, and closes under way one short chance to end in order; a peer that reads
+   // nothing, or never ends, cannot hold the exit longer than that.
    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ShutdownFlushMs);
    for (;;)
    {
       flushSendQueues();
       std::vector<Host::SocketReadiness> readiness;
       for (const auto& [socket, queue] : gSendQueues)
-         if (queue.waiting())
-            readiness.push_back(Host::SocketReadiness{socket, true, false, false, false, false});
+         if (queue.waiting() || queue.closing)
+            readiness.push_back(
+               Host::SocketReadiness{socket, queue.waiting() != 0, false, false, false, queue.sendingShut});
       const auto now = std::chrono::steady_clock::now();
       if (readiness.empty() || now >= deadline)
          break;
@@ -515,11 +616,14 @@ void Net::appendWakeSockets(std::vector<WakeSocket>& sockets)
    for (const WatchedSocket& entry : gWatched)
       if (!entry.finished)
          sockets.push_back(WakeSocket{entry.socket, entry.state == WatchState::Connecting});
-   // Room for queued bytes wakes the loop to send them; their input is the owner's to watch (a
-   // closing socket's input nobody reads, and it must not keep the loop awake).
+   // Room for queued bytes wakes the loop to send them; their input is the owner's to watch. A
+   // closing socket whose sending side has ended wakes it with input (read and dropped) and with
+   // its peer's end, which finishes the close.
    for (const auto& [socket, queue] : gSendQueues)
       if (queue.waiting())
          sockets.push_back(WakeSocket{socket, true, false});
+      else if (queue.closing && queue.sendingShut)
+         sockets.push_back(WakeSocket{socket, false, true});
 }
 
 bool Net::waitForSockets(const WakeSocket* sockets, U32 count, U32 timeoutMs)
@@ -538,16 +642,18 @@ void Net::flushSendQueues()
    {
       const NetSocket socket = it->first;
       SendQueue& queue = it->second;
+      if (queue.closing)
+      {
+         if (advanceClose(socket, queue, now))
+            it = gSendQueues.erase(it);
+         else
+            ++it;
+         continue;
+      }
       // Bytes of a broken connection are lost with it; its owner hears of it as a close.
       if (queue.waiting() && !writeQueued(socket, queue))
          queue.drop();
-      if (queue.closing && (!queue.waiting() || now >= queue.closeDeadline))
-      {
-         Host::closeSocket(socket);
-         it = gSendQueues.erase(it);
-         continue;
-      }
-      if (!queue.closing && !queue.waiting() && queue.limit == DefaultSendQueueLimit)
+      if (!queue.waiting() && queue.limit == DefaultSendQueueLimit)
       {
          it = gSendQueues.erase(it);
          continue;
@@ -654,7 +760,15 @@ Net::Error Net::setBroadcast(NetSocket socket, bool allow)
 
 Net::Error Net::send(NetSocket socket, const U8* data, S32 count)
 {
-   if (count < 0 || socket == InvalidSocket)
+   if (count < 0)
+      return noteFailure();
+   const SendPiece piece{data, U32(count)};
+   return send(socket, &piece, 1);
+}
+
+Net::Error Net::send(NetSocket socket, const SendPiece* pieces, U32 pieceCount)
+{
+   if (socket == InvalidSocket)
       return noteFailure();
    auto found = gSendQueues.find(socket);
    SendQueue* queue = found == gSendQueues.end() ? nullptr : &found->second;
@@ -668,27 +782,39 @@ Net::Error Net::send(NetSocket socket, const U8* data, S32 count)
 
    // The bound counts this call whole, so a send either goes (now or later) or is refused
    // before any of it leaves: a peer never receives half of a message.
+   U64 total = 0;
+   for (U32 i = 0; i < pieceCount; i++)
+      total += pieces[i].count;
    const U64 waiting = queue ? queue->waiting() : 0;
    const U32 limit = queue ? queue->limit : DefaultSendQueueLimit;
-   if (waiting + U64(count) > limit)
+   if (waiting + total > limit)
       return noteFailure(Host::SocketWouldBlock);
 
    // Bytes may go straight to the system only behind everything queued before them.
-   while (!waiting && count > 0)
+   U32 piece = 0;
+   U32 offset = 0;  // of the piece, already gone
+   while (!waiting && piece < pieceCount)
    {
-      S32 sent = Host::sendBytes(socket, data, U32(count));
+      if (offset == pieces[piece].count)
+      {
+         piece++;
+         offset = 0;
+         continue;
+      }
+      S32 sent = Host::sendBytes(socket, pieces[piece].data + offset, pieces[piece].count - offset);
       if (sent == Host::SocketWouldBlock)
          break;
       if (sent < 0)
          return noteFailure(sent);
-      data += sent;
-      count -= sent;
+      offset += U32(sent);
    }
-   if (count > 0)
+   for (; piece < pieceCount; piece++, offset = 0)
    {
+      if (offset == pieces[piece].count)
+         continue;
       if (!queue)
          queue = &gSendQueues[socket];
-      queue->bytes.insert(queue->bytes.end(), data, data + count);
+      queue->append(pieces[piece].data + offset, pieces[piece].count - offset);
    }
    return NoError;
 }
@@ -803,6 +929,19 @@ void Net::closeConnectTo(NetSocket socket)
 
 Net::Error Net::sendtoSocket(NetSocket socket, const U8* data, S32 count)
 {
+   if (count < 0 && !GameInterface::isJournalReading())
+   {
+      const Error result = noteFailure();
+      if (GameInterface::isJournalWriting())
+         GameInterface::journalWriteValue(U32(result));
+      return result;
+   }
+   const SendPiece piece{data, U32(count < 0 ? 0 : count)};
+   return sendtoSocket(socket, &piece, 1);
+}
+
+Net::Error Net::sendtoSocket(NetSocket socket, const SendPiece* pieces, U32 pieceCount)
+{
    if (GameInterface::isJournalReading())
    {
       U32 recorded = UnknownError;  // what a journal that ends here answers
@@ -820,7 +959,7 @@ Net::Error Net::sendtoSocket(NetSocket socket, const U8* data, S32 count)
       GameInterface::stopPlayback();
       return UnknownError;
    }
-   Error result = send(socket, data, count);
+   Error result = send(socket, pieces, pieceCount);
    if (GameInterface::isJournalWriting())
       GameInterface::journalWriteValue(U32(result));
    return result;

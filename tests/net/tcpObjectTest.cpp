@@ -84,8 +84,8 @@ TEST(TcpLineSplitting, EndlessLineIsHandedOnAtTheBound)
    startSimForTests();
    LineRecorder object;
    const U32 dropsBefore = NetPacketDrops::get(NetPacketDrops::StreamLineTooLong);
-   // 20 MB without a line end, in receive events of the socket layer's size.
-   const U32 total = 20u << 20;
+   // A bound and a quarter without a line end, in receive events of the socket layer's size.
+   const U32 total = TCPObject::MaxPartialLineLength + TCPObject::MaxPartialLineLength / 4;
    std::vector<U8> event(Net::MaxPacketSize, 'x');
    U32 sent = 0;
    U32 largestPartial = 0;

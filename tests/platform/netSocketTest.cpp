@@ -417,6 +417,93 @@ TEST_F(NetSocketTest, SendsQueueForAPeerThatReadsNothingAndKeepTheirOrder)
    connection.served = InvalidSocket;
 }
 
+// The queue keeps sends in pieces: small sends share one, a large send gets its own. However the
+// sizes mix, every byte arrives once and in order.
+TEST_F(NetSocketTest, QueuedPiecesKeepEveryByteInOrder)
+{
+   struct Row
+   {
+      const char* name;
+      std::vector<std::pair<U32, size_t>> sends;  ///< (count, size) runs, in order
+   };
+   const Row rows[] = {
+      {"small sends across many shared pieces", {{12000, 1000}}},
+      {"a large send, then small ones behind it", {{1, 10u << 20}, {500, 100}}},
+      {"small, large, small, a piece and a byte", {{100, 300}, {1, 10u << 20}, {100, 300}, {1, (64u << 10) + 1}}},
+   };
+   for (const Row& row : rows)
+   {
+      SCOPED_TRACE(row.name);
+      PlainConnection connection;
+      ASSERT_TRUE(connection.open());
+      std::string expected;
+      U32 seed = 0;
+      for (const auto& [count, size] : row.sends)
+         for (U32 i = 0; i < count; ++i)
+         {
+            const std::string bytes = patterned(size, seed++);
+            ASSERT_EQ(sendText(connection.served, bytes), Net::NoError);
+            expected += bytes;
+         }
+      EXPECT_GT(Net::getQueuedBytes(connection.served), 0u) << "the system took everything: the queue went untried";
+      ASSERT_TRUE(connection.client->waitFor(expected, [] { Net::process(); }, 60000));
+      EXPECT_EQ(connection.client->unread(), "");
+      EXPECT_TRUE(connection.client->received() == expected)
+         << connection.client->received().size() << " of " << expected.size() << " bytes";
+   }
+}
+
+// A close ends in order however the peer behaves: the sending side ends (the peer reads the end),
+// input that goes on arriving is read and dropped without a reset, and the socket goes once the
+// peer has ended too. Meanwhile the peer's input wakes an idle loop. A listener goes at once, so
+// its port can be listened on again.
+TEST_F(NetSocketTest, AClosedSocketEndsInOrderAndGoesOnceThePeerEnds)
+{
+   PlainConnection connection;
+   ASSERT_TRUE(connection.open());
+   const NetSocket served = connection.served;
+   LoopbackClient& client = *connection.client;
+   client.send("unread input\n");
+   ASSERT_TRUE(waitUntil([&] {
+      Host::SocketReadiness ready{served, false, false, false, false};
+      Host::pollSockets(&ready, 1);
+      return ready.readable;
+   }));
+   ASSERT_EQ(Net::closeSocket(served), Net::NoError);
+   connection.served = InvalidSocket;
+
+   ASSERT_TRUE(client.waitForClose({}, 60000));
+   EXPECT_FALSE(client.peerReset());
+   auto wakes = []
+   {
+      std::vector<Net::WakeSocket> sockets;
+      Net::appendWakeSockets(sockets);
+      return sockets;
+   };
+   ASSERT_EQ(wakes().size(), 1u) << "the closing socket waits for its peer's end";
+   EXPECT_EQ(wakes()[0].socket, served);
+   EXPECT_TRUE(wakes()[0].onReadable);
+   EXPECT_FALSE(wakes()[0].onWritable);
+
+   // The peer talks on: its words are dropped, and the socket stays for its end.
+   for (int i = 0; i < 20; ++i)
+      client.send("keep-alive\n");
+   Net::process();
+   EXPECT_EQ(wakes().size(), 1u);
+   client.close();
+   EXPECT_TRUE(waitUntil([&] { Net::process(); return wakes().empty(); }));
+
+   const U16 port = freeLoopbackPort();
+   const NetSocket listener = Net::openListenPort(port);
+   ASSERT_NE(listener, InvalidSocket);
+   EXPECT_EQ(Net::closeSocket(listener), Net::NoError);
+   EXPECT_TRUE(wakes().empty());
+   const NetSocket again = Net::openListenPort(port);
+   ASSERT_NE(again, InvalidSocket);
+   EXPECT_NE(Host::localPort(again), 0) << "the port was free again at once";
+   Net::closeSocket(again);
+}
+
 // A closed socket whose peer reads nothing is not kept for good: after its bound the rest is
 // dropped and the socket closes; the peer gets what the system had taken, then the close.
 TEST_F(NetSocketTest, AClosedSocketGoesAfterItsBoundWhenThePeerReadsNothing)

@@ -91,6 +91,7 @@ void LoopbackClient::readAvailable()
       if (count <= 0)
       {
          mPeerClosed = true;
+         mPeerReset = count < 0;
          return;
       }
       mReceived.append(buffer, size_t(count));

@@ -43,7 +43,11 @@ public:
    void drain(const std::function<void()>& pump, U32 milliseconds);
    /// What has arrived and was not consumed by waitFor.
    std::string unread() const { return mReceived.substr(mConsumed); }
+   /// Everything that has arrived, consumed or not.
+   const std::string& received() const { return mReceived; }
    bool peerClosed() const { return mPeerClosed; }
+   /// Whether the connection ended with a failure (a reset) rather than the peer's orderly end.
+   bool peerReset() const { return mPeerReset; }
 
 private:
    void readAvailable();
@@ -51,6 +55,7 @@ private:
    std::string mReceived;
    size_t mConsumed = 0;
    bool mPeerClosed = false;
+   bool mPeerReset = false;
 };
 
 /// A game interface that keeps a copy of every posted event, in order.

@@ -82,6 +82,8 @@ S32 Host::openDatagramSocket()
 
 bool Host::closeSocket(S32 handle) { return handle >= 0 && ::close(handle) == 0; }
 
+bool Host::shutdownSending(S32 handle) { return handle >= 0 && ::shutdown(handle, SHUT_WR) == 0; }
+
 bool Host::bindSocket(S32 handle, const U8 octets[4], U16 port)
 {
    Ipv4Endpoint endpoint;
