@@ -406,7 +406,7 @@ void onCanvas(const char* script, const std::function<void()>& input = nullptr)
                        "CbCanvas.setContent(CbAfterScreen); return CbCanvas.getContent() == CbAfterScreen.getId();"),
              "1");
    pointerTo(Point2I(7, 9));
-   EXPECT_EQ(next->getMouseControl(), control("CbAfterScreen")) << "the new canvas follows the pointer";
+   EXPECT_EQ(next->getMouseControl(), scriptObject("CbAfterScreen")) << "the new canvas follows the pointer";
    runScript("CbAfterScreen.delete(); CbAfterProfile.delete();");
 }
 

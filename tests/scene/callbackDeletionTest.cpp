@@ -376,7 +376,7 @@ const Case kCases[] = {
     CB_EFFECT("27", "CbEffect.setEffectCollisionStatus(false); CbEffect.setPosition(0, -40);")
     "function CbEffectLog27::onParticleCollision(%this) { CbTick.delete(); } $reached = 1;",
     [](SceneCallbackDeletionTest& test) {
-       SceneCallbackDeletionTest::tickScene(8);
+       SceneCallbackDeletionTest::tickScene(40);
        test.tickAnotherScene();
     },
     "CbTick CbEffect CbWall", "", nullptr},
