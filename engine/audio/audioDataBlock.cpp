@@ -51,33 +51,10 @@ namespace
 
 // ---- console types -------------------------------------------------------------------------------
 
-// A datablock pointer field: set by name, id text or path, shown as the id.
-#define IMPLEMENT_AUDIO_POINTER_TYPE(TypeName, ClassName)                                          \
-   IMPLEMENT_CONSOLE_TYPE_CUSTOM(TypeName, ClassName*, #ClassName)                                 \
-   bool isDatablockType() const override { return true; }                                          \
-   END_CONSOLE_TYPE(TypeName)                                                                      \
-   CONSOLE_TYPE_SET(TypeName)                                                                      \
-   {                                                                                               \
-      if (argc != 1)                                                                               \
-      {                                                                                            \
-         Con::print("Cannot set multiple args to a single pointer.");                             \
-         return;                                                                                   \
-      }                                                                                            \
-      ClassName** pointer = static_cast<ClassName**>(dataPtr);                                     \
-      *pointer = nullptr;                                                                          \
-      if (argv[0][0] && !Sim::findObject(argv[0], *pointer))                                       \
-         Con::print("Object '%s' is not a member of the '%s' data block class", argv[0], #ClassName); \
-   }                                                                                               \
-   CONSOLE_TYPE_GET(TypeName)                                                                      \
-   {                                                                                               \
-      ClassName* object = *static_cast<ClassName**>(dataPtr);                                      \
-      return object ? object->getIdString() : "";                                                  \
-   }
-
-IMPLEMENT_AUDIO_POINTER_TYPE(TypeAudioEnvironmentPtr, AudioEnvironment)
-IMPLEMENT_AUDIO_POINTER_TYPE(TypeAudioSampleEnvironmentPtr, AudioSampleEnvironment)
-IMPLEMENT_AUDIO_POINTER_TYPE(TypeAudioDescriptionPtr, AudioDescription)
-IMPLEMENT_AUDIO_POINTER_TYPE(TypeAudioProfilePtr, AudioProfile)
+IMPLEMENT_DATABLOCK_POINTER_TYPE(TypeAudioEnvironmentPtr, AudioEnvironment)
+IMPLEMENT_DATABLOCK_POINTER_TYPE(TypeAudioSampleEnvironmentPtr, AudioSampleEnvironment)
+IMPLEMENT_DATABLOCK_POINTER_TYPE(TypeAudioDescriptionPtr, AudioDescription)
+IMPLEMENT_DATABLOCK_POINTER_TYPE(TypeAudioProfilePtr, AudioProfile)
 
 // ---- look-ups ------------------------------------------------------------------------------------
 
@@ -392,13 +369,15 @@ void AudioProfile::packData(BitStream* stream)
 void AudioProfile::unpackData(BitStream* stream)
 {
    Parent::unpackData(stream);
-   mDescriptionObject = nullptr;
-   mSampleEnvironment = nullptr;
+   AudioDescription* description = nullptr;
+   AudioSampleEnvironment* environment = nullptr;
    if (stream->readFlag())
-      Sim::findAudioDescriptionById(SimObjectId(stream->readIntInRange(FirstDataBlockId, LastDataBlockId)), mDescriptionObject);
+      Sim::findAudioDescriptionById(SimObjectId(stream->readIntInRange(FirstDataBlockId, LastDataBlockId)), description);
    if (stream->readFlag())
       Sim::findAudioSampleEnvironmentById(SimObjectId(stream->readIntInRange(FirstDataBlockId, LastDataBlockId)),
-                                          mSampleEnvironment);
+                                          environment);
+   mDescriptionObject = description;
+   mSampleEnvironment = environment;
    char name[256];
    stream->readString(name);
    mFilename = StringTable->insert(name);
@@ -406,5 +385,3 @@ void AudioProfile::unpackData(BitStream* stream)
    mPreload = true;
 }
 
-// Local to this file: a unity build compiles the next file right after it.
-#undef IMPLEMENT_AUDIO_POINTER_TYPE

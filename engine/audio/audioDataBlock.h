@@ -7,6 +7,7 @@
 
 #include "audio/audioBuffer.h"
 #include "console/consoleTypes.h"
+#include "sim/datablockPointerType.h"
 #include "sim/simDataBlock.h"
 #include "math/mPoint3.h"
 
@@ -114,8 +115,9 @@ class AudioProfile : public SimDataBlock
 public:
    /// The preloaded buffer, held while the profile lives.
    Resource<AudioBuffer> mBuffer;
-   AudioDescription* mDescriptionObject = nullptr;
-   AudioSampleEnvironment* mSampleEnvironment = nullptr;
+   /// Weak: a description or environment deleted by a script leaves the profile without one.
+   DatablockPtr<AudioDescription> mDescriptionObject;
+   DatablockPtr<AudioSampleEnvironment> mSampleEnvironment;
    InternedString mFilename = nullptr;
    bool mPreload = false;
 

@@ -75,6 +75,7 @@ public:
    U32 getMenuId() const { return mMenuId; }
    bool isPopup() const { return mIsPopup; }
    const std::vector<Item>& getItems() const { return mItems; }
+   /// The set of submenus; null once a script deleted it.
    SimSet* getSubmenus() const { return mSubmenus; }
 
    // ---- the window's menu bar -----------------------------------------------------------------
@@ -92,13 +93,16 @@ public:
 private:
    /// The next id of this menu, or 0 once its range is used up.
    U32 nextItemId();
+   /// The submenu set, made again when a script deleted it; null only when it cannot register.
+   SimSet* makeSubmenuSet();
    Item* itemAt(S32 pos);
    void insertAt(S32 pos, Item&& item);
 
    U32 mMenuId;
    U32 mItemCount = 0;
-   SimSet* mSubmenus;
-   SimObjectId mSubmenusId = 0;
+   /// Weak: a script may delete the set by its id; the menu then has no submenus, and makes a
+   /// new set for the next one.
+   WatchedObjectPtr<SimSet> mSubmenus;
    bool mIsPopup = false;
    std::vector<Item> mItems;
 };

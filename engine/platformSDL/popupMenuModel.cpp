@@ -22,9 +22,20 @@ namespace
 
 PopupMenu::PopupMenu() : SimObject(LinkClassName | LinkSuperClassName), mMenuId(gNextMenuId++)
 {
-   mSubmenus = new SimSet;
-   mSubmenus->registerObject();
-   mSubmenusId = mSubmenus->getId();
+   makeSubmenuSet();
+}
+
+SimSet* PopupMenu::makeSubmenuSet()
+{
+   if (!mSubmenus)
+   {
+      SimSet* set = new SimSet;
+      if (set->registerObject())
+         mSubmenus = set;
+      else
+         delete set;
+   }
+   return mSubmenus;
 }
 
 PopupMenu::~PopupMenu()
@@ -37,8 +48,9 @@ PopupMenu::~PopupMenu()
       for (SimObject* submenu : submenus)
          if (Sim::findObjectById(submenu->getId()) == submenu)
             submenu->deleteObject();
-      // At shutdown the set may have gone with the rest of the objects already.
-      if (Sim::findObjectById(mSubmenusId) == mSubmenus)
+      // A submenu's deletion may have deleted the set; at shutdown it may have gone with the rest
+      // of the objects already: the watch says so.
+      if (mSubmenus)
          mSubmenus->deleteObject();
       mSubmenus = nullptr;
    }
@@ -127,7 +139,7 @@ void PopupMenu::removeItem(S32 pos)
    Item* item = itemAt(pos);
    if (!item)
       return;
-   if (item->submenu)
+   if (item->submenu && mSubmenus)
       if (SimObject* submenu = Sim::findObjectById(item->submenu))
          mSubmenus->removeObject(submenu);
    mItems.erase(mItems.begin() + pos);
@@ -141,7 +153,10 @@ S32 PopupMenu::insertSubMenu(S32 pos, const char* title, PopupMenu* subMenu)
       return -1;
    }
    // A menu inside its own submenus would make selection and deletion go round for ever.
-   if (subMenu == this || mSubmenus->isMember(subMenu) || subMenu->containsMenu(this))
+   SimSet* submenus = makeSubmenuSet();
+   if (!submenus)
+      return -1;
+   if (subMenu == this || submenus->isMember(subMenu) || subMenu->containsMenu(this))
    {
       Con::error("PopupMenu::insertSubMenu - Attempting to add submenu twice");
       return -1;
@@ -155,7 +170,7 @@ S32 PopupMenu::insertSubMenu(S32 pos, const char* title, PopupMenu* subMenu)
    item.text = title ? title : "";
    item.submenu = subMenu->getId();
    insertAt(pos, std::move(item));
-   mSubmenus->addObject(subMenu);
+   submenus->addObject(subMenu);
    return S32(id);
 }
 
@@ -195,6 +210,8 @@ bool PopupMenu::isItemChecked(S32 pos) const
 
 bool PopupMenu::containsMenu(const PopupMenu* menu) const
 {
+   if (!mSubmenus)
+      return false;
    for (SimObject* member : *mSubmenus)
       if (const PopupMenu* submenu = dynamic_cast<const PopupMenu*>(member); submenu == menu || (submenu && submenu->containsMenu(menu)))
          return true;
@@ -205,6 +222,8 @@ bool PopupMenu::ownsId(U32 id) const
 {
    if (id / 100 == mMenuId)
       return true;
+   if (!mSubmenus)
+      return false;
    for (SimObject* member : *mSubmenus)
       if (const PopupMenu* submenu = dynamic_cast<const PopupMenu*>(member); submenu && submenu->ownsId(id))
          return true;
@@ -213,9 +232,10 @@ bool PopupMenu::ownsId(U32 id) const
 
 bool PopupMenu::handleSelect(U32 id, const char* text)
 {
-   for (SimObject* member : *mSubmenus)
-      if (PopupMenu* submenu = dynamic_cast<PopupMenu*>(member); submenu && submenu->ownsId(id))
-         return submenu->handleSelect(id, text);
+   if (mSubmenus)
+      for (SimObject* member : *mSubmenus)
+         if (PopupMenu* submenu = dynamic_cast<PopupMenu*>(member); submenu && submenu->ownsId(id))
+            return submenu->handleSelect(id, text);
 
    for (size_t pos = 0; pos < mItems.size(); ++pos)
    {

@@ -30,28 +30,7 @@ namespace
 
 // ---- console type --------------------------------------------------------------------------------
 
-IMPLEMENT_CONSOLE_TYPE_CUSTOM(Typez2dBaseDatablockPtr, z2dBaseDatablock*, "z2dBaseDatablock")
-bool isDatablockType() const override { return true; }
-END_CONSOLE_TYPE(Typez2dBaseDatablockPtr)
-
-CONSOLE_TYPE_SET(Typez2dBaseDatablockPtr)
-{
-   if (argc != 1)
-   {
-      Con::print("Cannot set multiple args to a single pointer.");
-      return;
-   }
-   z2dBaseDatablock** pointer = static_cast<z2dBaseDatablock**>(dataPtr);
-   *pointer = nullptr;
-   if (argv[0][0] && !Sim::findObject(argv[0], *pointer))
-      Con::print("Object '%s' is not a member of the '%s' data block class", argv[0], "z2dBaseDatablock");
-}
-
-CONSOLE_TYPE_GET(Typez2dBaseDatablockPtr)
-{
-   z2dBaseDatablock* datablock = *static_cast<z2dBaseDatablock**>(dataPtr);
-   return datablock ? datablock->getIdString() : "";
-}
+IMPLEMENT_DATABLOCK_POINTER_TYPE(Typez2dBaseDatablockPtr, z2dBaseDatablock)
 
 // ---- the datablock -------------------------------------------------------------------------------
 

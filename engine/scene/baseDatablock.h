@@ -5,11 +5,12 @@
 // for the objects that use it, and joins the one global set of 2D datablocks.
 
 #include "console/consoleTypes.h"
+#include "sim/datablockPointerType.h"
 #include "sim/simDataBlock.h"
 
 class SimSet;
 
-/// A field holding a z2dBaseDatablock pointer, set by name or id and shown as the id.
+/// A field holding a z2dBaseDatablock weakly (DatablockPtr), set by name or id and shown as the id.
 DECLARE_CONSOLE_TYPE(Typez2dBaseDatablockPtr)
 
 class z2dBaseDatablock : public SimDataBlock

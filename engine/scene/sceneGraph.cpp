@@ -90,7 +90,7 @@ void z2dSceneGraph::applyConfiguration()
       return;
    // The field takes any 2D datablock; reading another kind as a scene configuration would read
    // its memory as the wrong class.
-   z2dSceneGraphDatablock* config = dynamic_cast<z2dSceneGraphDatablock*>(mConfigDatablock);
+   z2dSceneGraphDatablock* config = dynamic_cast<z2dSceneGraphDatablock*>(mConfigDatablock.get());
    if (!config)
    {
       Con::warn("z2dSceneGraph::onAdd() - Configuration '%s' is not a z2dSceneGraphDatablock; ignored.",

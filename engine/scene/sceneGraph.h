@@ -267,7 +267,7 @@ private:
    friend struct z2dSceneFileAccess;
    S32 mLayerSortModes[32] = {};
    z2dDebugStats mDebugStats;
-   z2dBaseDatablock* mConfigDatablock = nullptr;
+   DatablockPtr<z2dBaseDatablock> mConfigDatablock; ///< weak: a deleted configuration is none
    std::vector<SafeDeleteEntry> mSafeDeleteQueue;
    /// The walks under way: removing an object moves each cursor that points at it to its successor.
    std::vector<z2dSceneObject**> mCursors;

@@ -113,13 +113,18 @@ namespace
       ConsoleBaseType* type = ConsoleBaseType::getType(TypeAudioProfilePtr);
       ASSERT_NE(type, nullptr);
       EXPECT_TRUE(type->isDatablockType());
-      AudioProfile* pointer = profile;
+      DatablockPtr<AudioProfile> pointer = profile;
       const char* two[] = {"PtrProfile", "PtrProfile"};
       capture.clear();
       type->setFromText(&pointer, 2, two, nullptr, 0);
-      EXPECT_EQ(pointer, profile) << "nothing changes";
+      EXPECT_EQ(pointer.get(), profile) << "nothing changes";
       EXPECT_TRUE(capture.contains("Cannot set multiple args to a single pointer."));
-      EXPECT_EQ(type->getElementSize(), S32(sizeof(void*)));
+      EXPECT_EQ(type->getElementSize(), S32(sizeof(DatablockPtr<AudioProfile>)));
+
+      // The fields hold their datablocks weakly: a deleted description is none, never freed memory.
+      runScript("PtrProfile.description = PtrDesc; PtrDesc.delete();");
+      EXPECT_EQ(field("PtrProfile", "description"), "");
+      EXPECT_EQ(profile->getDescription(), nullptr);
    }
 
    TEST_F(AudioDataBlockTest, ProfilesRefuseDescriptionsThatCannotTravel)
@@ -242,21 +247,23 @@ namespace
    {
       runScript("datablock AudioDescription(TravelDesc) {}; datablock AudioSampleEnvironment(TravelEnv) {};");
       AudioProfile server, client, bare;
-      Sim::findAudioDescription("TravelDesc", server.mDescriptionObject);
+      AudioDescription* description = nullptr;
+      Sim::findAudioDescription("TravelDesc", description);
+      server.mDescriptionObject = description;
       AudioSampleEnvironment* environment = nullptr;
       Sim::findAudioSampleEnvironment("TravelEnv", environment);
       server.mSampleEnvironment = environment;
       server.mFilename = StringTable->insert("game/sounds/Door.wav");
       server.mPreload = false;
       roundTrip(server, client);
-      EXPECT_EQ(client.mDescriptionObject, server.mDescriptionObject);
-      EXPECT_EQ(client.mSampleEnvironment, environment);
+      EXPECT_EQ(client.mDescriptionObject.get(), description);
+      EXPECT_EQ(client.mSampleEnvironment.get(), environment);
       EXPECT_STREQ(client.mFilename, "game/sounds/Door.wav");
       EXPECT_TRUE(client.mPreload) << "a client always preloads";
 
       AudioProfile empty;
       roundTrip(empty, bare);
-      EXPECT_EQ(bare.mDescriptionObject, nullptr);
+      EXPECT_EQ(bare.mDescriptionObject.get(), nullptr);
       EXPECT_STREQ(bare.mFilename, "");
    }
 

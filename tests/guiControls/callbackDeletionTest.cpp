@@ -2,11 +2,18 @@
 // from any callback the GUI raises: "onAdd" (the creator then gets 0), waking, sleeping and
 // removal, resizing (also while a layout container or the scroll wheel walks its children), the
 // selections of the lists and the tree, the mark-up text's reflow, the companions the tab book
-// makes, the canvas changing screens and dialogs, the GUI editor's callbacks from its script
-// methods and its mouse, and the inspector's writes. Each case does it once; the sanitizer build
-// holds the engine to touching nothing freed, and the script that did it runs on to its last line.
+// makes, the canvas changing screens and dialogs, the pointer entering and leaving controls (on a
+// plain move, a held drag and the release), the key focus passing on, the GUI editor's callbacks
+// from its script methods and its mouse, and the inspector's writes. Each case does it once; the
+// sanitizer build holds the engine to touching nothing freed, and the script that did it runs on
+// to its last line. A button whose sound profile was deleted plays nothing.
 
+#include "audio/audio.h"
+#include "audio/audioBuffer.h"
+#include "core/resManager.h"
+#include "fakeOpenAL.h"
 #include "gui/containers/guiScrollCtrl.h"
+#include "gui/controls/guiButtonCtrl.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/editor/guiEditCtrl.h"
@@ -15,6 +22,7 @@
 #include "platform/keyCodes.h"
 #include "sim/simManager.h"
 #include "support/callbackDeletionSupport.h"
+#include "support/inputEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +43,8 @@ protected:
                                "CbStack", "CbDyn", "CbArr", "CbHud", "CbCanvas", "CbScreen1", "CbScreen2", "CbDialog",
                                "CbAfterScreen", "CbFrames", "CbAuto", "CbRoll", "CbScroll", "CbMoved", "CbGroup",
                                "guiClipboard", "GuiInspectorGroupProfile", "GuiInspectorFieldProfile",
-                               "GuiInspectorTextEditProfile", "GuiInspectorTextEditRightProfile", "GuiTransparentProfile"})
+                               "GuiInspectorTextEditProfile", "GuiInspectorTextEditRightProfile", "GuiTransparentProfile",
+                               "CbModal", "CbFocus"})
          script += std::string("if (isObject(") + name + ")) " + name + ".delete();";
       // The editors of the editor's rows are CbE1, CbE2 and so on.
       script += "for (%i = 0; %i < 64; %i++) if (isObject(\"CbE\" @ %i)) (\"CbE\" @ %i).delete();";
@@ -346,10 +355,35 @@ void turnWheel()
       scroll->onMouseWheelDown(event);
 }
 
-/// Runs script with a canvas "CbCanvas" standing as the canvas; the script must run to its last
-/// line. The game goes on afterwards: a canvas made then (when the script deleted this one) takes
-/// a content and answers for it.
-void onCanvas(const char* script)
+/// "CbCanvas" while it lives.
+GuiCanvas* cbCanvas()
+{
+   return dynamic_cast<GuiCanvas*>(scriptObject("CbCanvas"));
+}
+
+/// The pointer moved to a point of "CbCanvas", as the platform reports it, while the canvas lives.
+void pointerTo(const Point2I& point)
+{
+   MouseMoveEvent event;
+   event.xPos = point.x;
+   event.yPos = point.y;
+   if (GuiCanvas* canvas = cbCanvas())
+      canvas->processMouseMoveEvent(&event);
+}
+
+/// The left button pressed (SI_MAKE) or let go (SI_BREAK) over "CbCanvas", while it lives.
+void leftButton(U8 action)
+{
+   const InputEvent event = mouseButtonEvent(0x100, action);
+   if (GuiCanvas* canvas = cbCanvas())
+      canvas->processInputEvent(&event);
+}
+
+/// Runs script with a canvas "CbCanvas" standing as the canvas, then the input step when given;
+/// the script must run to its last line. The game goes on afterwards: a canvas made then (when
+/// the script or the input deleted this one) takes a content, answers for it, and follows the
+/// pointer over it.
+void onCanvas(const char* script, const std::function<void()>& input = nullptr)
 {
    GuiCanvas* canvas = new GuiCanvas();
    ASSERT_TRUE(canvas->registerObject("CbCanvas"));
@@ -357,6 +391,8 @@ void onCanvas(const char* script)
    canvas->resize(Point2I(0, 0), Point2I(400, 300));
    runScript(std::string("$canvasReached = 0;") + script + " $canvasReached = 1;");
    EXPECT_EQ(runScript("return $canvasReached;"), "1") << "the script stopped before its last line";
+   if (input)
+      input();
    Sim::advanceTime(0);
    if (runScript("return isObject(CbCanvas);") == "1")
       return;
@@ -364,10 +400,45 @@ void onCanvas(const char* script)
    GuiCanvas* next = new GuiCanvas();
    ASSERT_TRUE(next->registerObject("CbCanvas"));
    GuiCanvas::setCanvas(next);
-   EXPECT_EQ(runScript("new GuiControl(CbAfterScreen); CbCanvas.setContent(CbAfterScreen);"
-                       "return CbCanvas.getContent() == CbAfterScreen.getId();"),
+   next->resize(Point2I(0, 0), Point2I(400, 300));
+   EXPECT_EQ(runScript("new GuiControlProfile(CbAfterProfile) { modal = true; };"
+                       "new GuiControl(CbAfterScreen) { profile = CbAfterProfile; extent = \"400 300\"; };"
+                       "CbCanvas.setContent(CbAfterScreen); return CbCanvas.getContent() == CbAfterScreen.getId();"),
              "1");
+   pointerTo(Point2I(7, 9));
+   EXPECT_EQ(next->getMouseControl(), scriptObject("CbAfterScreen")) << "the new canvas follows the pointer";
+   runScript("CbAfterScreen.delete(); CbAfterProfile.delete();");
 }
+
+// The pointer screen: a button and a mouse-event control that takes the mouse while pressed, each
+// with its own script class for the row, on a screen all of whose parts catch the mouse; the
+// canvas shows it. A second button sits below the first.
+#define CB_POINTER_SCREEN(n)                                                                                            \
+   "if (!isObject(CbModal)) new GuiControlProfile(CbModal) { modal = true; };"                                          \
+   "new GuiControl(CbScreen1) { profile = CbModal; extent = \"400 300\";"                                              \
+   " new GuiButtonCtrl(CbButton) { profile = CbModal; position = \"10 10\"; extent = \"100 40\";"                     \
+   "  useMouseEvents = true; class = CbButtonLog" n "; };"                                                              \
+   " new GuiButtonCtrl(CbButton2) { profile = CbModal; position = \"10 100\"; extent = \"100 40\";"                   \
+   "  useMouseEvents = true; class = CbButtonTwoLog" n "; };"                                                           \
+   " new GuiMouseEventCtrl(CbArea) { profile = CbModal; position = \"200 10\"; extent = \"100 100\"; lockMouse = true;" \
+   "  class = CbAreaLog" n "; }; }; $reached = 1;"
+const Point2I kOnButton(60, 30);
+const Point2I kOnButton2(60, 120);
+const Point2I kOnArea(250, 60);
+const Point2I kOnNothing(350, 250);
+
+// The focus screen: two text edits, a button and a notify control that all take the key focus,
+// each text edit's and the notify control's focus loss scripted per row.
+#define CB_FOCUS_SCREEN(n)                                                                                              \
+   "if (!isObject(CbFocus)) new GuiControlProfile(CbFocus) { modal = true; canKeyFocus = true; };"                      \
+   "new GuiControl(CbScreen1) { profile = CbFocus; extent = \"400 300\";"                                              \
+   " new GuiTextEditCtrl(CbEdit) { profile = CbFocus; position = \"10 10\"; extent = \"100 20\"; class = CbEditLog" n "; };" \
+   " new GuiTextEditCtrl(CbTaker) { profile = CbFocus; position = \"10 50\"; extent = \"100 20\"; };"                 \
+   " new GuiButtonCtrl(CbButton) { profile = CbFocus; position = \"10 100\"; extent = \"100 40\"; };"                 \
+   " new GuiScriptNotifyCtrl(CbFocusNotify) { profile = CbFocus; position = \"200 10\"; extent = \"50 50\";"          \
+   "  onLoseFirstResponder = true; class = CbFocusNotifyLog" n "; }; }; $reached = 1;"
+const Point2I kOnTaker(60, 60);
+const Point2I kOnFocusButton(60, 120);
 
 const Case kCases[] = {
    // Registration: the creator gets 0 and nothing touches the object again.
@@ -604,6 +675,132 @@ const Case kCases[] = {
     "function CbDialogLog5::onDialogPop(%this) { CbCanvas.delete(); } $reached = 1;",
     [](CallbackDeletionTest&) { onCanvas("CbCanvas.setContent(CbScreen1); CbCanvas.pushDialog(CbDialog); CbCanvas.popDialog(CbDialog);"); },
     "CbScreen1 CbDialog", "CbCanvas", nullptr},
+   // The pointer's enter and leave callbacks deleting the canvas: on a plain move, in a drag while
+   // a control holds the mouse, and on the release that gives the mouse back.
+   {"button onMouseEnter deleting the canvas on a plain move",
+    CB_POINTER_SCREEN("1") "function CbButtonLog1::onMouseEnter(%this) { CbCanvas.delete(); }",
+    [](CallbackDeletionTest&) {
+       onCanvas("CbCanvas.setContent(CbScreen1);", [] {
+          pointerTo(kOnNothing);
+          pointerTo(kOnButton);
+       });
+    },
+    "CbScreen1 CbButton", "CbCanvas", nullptr},
+   {"button onMouseLeave deleting the canvas on a plain move",
+    CB_POINTER_SCREEN("2") "function CbButtonLog2::onMouseLeave(%this) { CbCanvas.delete(); }",
+    [](CallbackDeletionTest&) {
+       onCanvas("CbCanvas.setContent(CbScreen1);", [] {
+          pointerTo(kOnButton);
+          pointerTo(kOnNothing);
+       });
+    },
+    "CbScreen1 CbButton", "CbCanvas", nullptr},
+   {"mouse event control onMouseEnter deleting the canvas on a plain move",
+    CB_POINTER_SCREEN("3") "function CbAreaLog3::onMouseEnter(%this) { CbCanvas.delete(); }",
+    [](CallbackDeletionTest&) {
+       onCanvas("CbCanvas.setContent(CbScreen1);", [] {
+          pointerTo(kOnNothing);
+          pointerTo(kOnArea);
+       });
+    },
+    "CbScreen1 CbArea", "CbCanvas", nullptr},
+   {"mouse event control onMouseLeave deleting the canvas in a locked drag",
+    CB_POINTER_SCREEN("4") "function CbAreaLog4::onMouseLeave(%this) { CbCanvas.delete(); }",
+    [](CallbackDeletionTest&) {
+       onCanvas("CbCanvas.setContent(CbScreen1);", [] {
+          pointerTo(kOnArea);
+          leftButton(SI_MAKE);
+          pointerTo(kOnNothing);
+          leftButton(SI_BREAK);
+       });
+    },
+    "CbScreen1 CbArea", "CbCanvas", nullptr},
+   {"held button onMouseLeave deleting the canvas in a locked drag",
+    CB_POINTER_SCREEN("5") "function CbButtonLog5::onMouseLeave(%this) { if (isObject(CbCanvas)) CbCanvas.delete(); }",
+    [](CallbackDeletionTest&) {
+       onCanvas("CbCanvas.setContent(CbScreen1);", [] {
+          pointerTo(kOnButton);
+          leftButton(SI_MAKE);
+          pointerTo(kOnNothing);
+          leftButton(SI_BREAK);
+       });
+    },
+    "CbScreen1 CbButton", "CbCanvas", nullptr},
+   {"onMouseEnter deleting the canvas on the release that unlocks a mouse event control",
+    CB_POINTER_SCREEN("6") "function CbButtonLog6::onMouseEnter(%this) { CbCanvas.delete(); }"
+                           "function CbAreaLog6::onMouseUp(%this) { $result = \"released\"; }",
+    [](CallbackDeletionTest&) {
+       onCanvas("CbCanvas.setContent(CbScreen1);", [] {
+          pointerTo(kOnArea);
+          leftButton(SI_MAKE);
+          pointerTo(kOnButton);
+          leftButton(SI_BREAK);
+       });
+    },
+    "CbScreen1 CbArea CbButton", "CbCanvas", ""},
+   {"onMouseEnter deleting the canvas on the release that unlocks a held button",
+    CB_POINTER_SCREEN("7") "function CbButtonTwoLog7::onMouseEnter(%this) { CbCanvas.delete(); }"
+                           "function CbButton::onAction(%this) { $result = \"clicked\"; }",
+    [](CallbackDeletionTest&) {
+       onCanvas("CbCanvas.setContent(CbScreen1);", [] {
+          pointerTo(kOnButton);
+          leftButton(SI_MAKE);
+          pointerTo(kOnButton2);
+          leftButton(SI_BREAK);
+       });
+    },
+    "CbScreen1 CbButton CbButton2", "CbCanvas", ""},
+   // The control losing the key focus ("onValidate" of a text edit, "onLoseFirstResponder")
+   // deleting the control that takes it, its screen or the canvas; by script and by a click.
+   {"onValidate deleting the control taking the focus",
+    CB_FOCUS_SCREEN("1") "function CbEditLog1::onValidate(%this) { if ($cbArmed) { $cbArmed = 0; CbTaker.delete(); } }",
+    [](CallbackDeletionTest&) {
+       onCanvas("CbCanvas.setContent(CbScreen1); CbEdit.makeFirstResponder(true); $cbArmed = 1;"
+                "CbTaker.makeFirstResponder(true); $result = CbEdit.isFirstResponder();");
+    },
+    "CbTaker", "CbCanvas CbEdit", "0"},
+   {"onLoseFirstResponder deleting the control taking the focus",
+    CB_FOCUS_SCREEN("2") "function CbFocusNotifyLog2::onLoseFirstResponder(%this) { if ($cbArmed) { $cbArmed = 0; CbTaker.delete(); } }",
+    [](CallbackDeletionTest&) {
+       onCanvas("CbCanvas.setContent(CbScreen1); CbFocusNotify.makeFirstResponder(true); $cbArmed = 1;"
+                "CbTaker.setFirstResponder(); $result = isObject(CbFocusNotify);");
+    },
+    "CbTaker", "CbCanvas CbFocusNotify", "1"},
+   {"onValidate deleting the screen of the control taking the focus",
+    CB_FOCUS_SCREEN("3") "function CbEditLog3::onValidate(%this) { if ($cbArmed) { $cbArmed = 0; CbScreen1.delete(); } }",
+    [](CallbackDeletionTest&) {
+       onCanvas("CbCanvas.setContent(CbScreen1); CbEdit.makeFirstResponder(true); $cbArmed = 1;"
+                "CbTaker.makeFirstResponder(true); $result = CbCanvas.getContent();");
+    },
+    "CbScreen1 CbEdit CbTaker", "CbCanvas", "-1"},
+   {"onValidate deleting the canvas while a control takes the focus",
+    CB_FOCUS_SCREEN("4") "function CbEditLog4::onValidate(%this) { if ($cbArmed) { $cbArmed = 0; CbCanvas.delete(); } }",
+    [](CallbackDeletionTest&) {
+       onCanvas("CbCanvas.setContent(CbScreen1); CbEdit.makeFirstResponder(true); $cbArmed = 1;"
+                "CbTaker.makeFirstResponder(true);");
+    },
+    "CbScreen1 CbTaker", "CbCanvas", nullptr},
+   {"onValidate deleting the button a click gives the focus",
+    CB_FOCUS_SCREEN("5") "function CbEditLog5::onValidate(%this) { if ($cbArmed) { $cbArmed = 0; CbButton.delete(); } }"
+                         "function CbButton::onAction(%this) { $result = \"clicked\"; }",
+    [](CallbackDeletionTest&) {
+       onCanvas("CbCanvas.setContent(CbScreen1); CbEdit.makeFirstResponder(true); $cbArmed = 1;", [] {
+          pointerTo(kOnFocusButton);
+          leftButton(SI_MAKE);
+          leftButton(SI_BREAK);
+       });
+    },
+    "CbButton", "CbCanvas CbScreen1 CbEdit", ""},
+   {"onValidate deleting the text edit a click gives the focus",
+    CB_FOCUS_SCREEN("6") "function CbEditLog6::onValidate(%this) { if ($cbArmed) { $cbArmed = 0; CbTaker.delete(); } }",
+    [](CallbackDeletionTest&) {
+       onCanvas("CbCanvas.setContent(CbScreen1); CbEdit.makeFirstResponder(true); $cbArmed = 1;", [] {
+          pointerTo(kOnTaker);
+          leftButton(SI_MAKE);
+          leftButton(SI_BREAK);
+       });
+    },
+    "CbTaker", "CbCanvas CbScreen1 CbEdit", nullptr},
    // A group taking an awake control from its GUI parent puts it to sleep first.
 #define CB_MOVED(n)                                                                                                    \
    "new GuiControl(CbHolder) { new GuiControl(CbMoved) { class = CbMovedLog" n "; }; }; new SimGroup(CbGroup);"
@@ -685,4 +882,103 @@ TEST_F(CallbackDeletionTest, APopUpListsCompanionsDeletedByTheirOnAdd)
    runScript("$cbDeleteCompanion = 0;");
    canvas->deleteObject();
    Sim::advanceTime(0);
+}
+
+namespace
+{
+/// A second of a quiet 16-bit mono tone at 8 kHz, as a WAV file.
+std::string beepWav()
+{
+   auto le = [](U32 value, int bytes) {
+      std::string out;
+      for (int i = 0; i < bytes; ++i)
+         out += char((value >> (8 * i)) & 0xFF);
+      return out;
+   };
+   std::string samples;
+   for (int i = 0; i < 8000; ++i)
+      samples += le(U32(i % 16 < 8 ? 1000 : -1000) & 0xFFFF, 2);
+   const std::string format = le(1, 2) + le(1, 2) + le(8000, 4) + le(16000, 4) + le(2, 2) + le(16, 2);
+   const std::string chunks = "fmt " + le(16, 4) + format + "data" + le(U32(samples.size()), 4) + samples;
+   return "RIFF" + le(U32(4 + chunks.size()), 4) + "WAVE" + chunks;
+}
+
+/// A button's sounds as the sound layer starts them on the audio tests' fake OpenAL, where each
+/// started sound is counted.
+class ButtonSoundDeletionTest : public CallbackDeletionTest
+{
+protected:
+   void SetUp() override
+   {
+      CallbackDeletionTest::SetUp();
+      dir.writeFile("sounds/beep.wav", beepWav());
+      AudioBuffer::registerResourceTypes();
+      ResourceManager::addPath("sounds");
+      ASSERT_TRUE(Audio::openDevice());
+   }
+   void TearDown() override
+   {
+      runScript("if (isObject(CbSoundButton)) CbSoundButton.delete(); if (isObject(CbSoundProfile)) CbSoundProfile.delete();"
+                "if (isObject(CbOverSound)) CbOverSound.delete(); if (isObject(CbDownSound)) CbDownSound.delete();"
+                "if (isObject(CbSoundLook)) CbSoundLook.delete();");
+      Audio::closeDevice();
+      CallbackDeletionTest::TearDown();
+   }
+   int soundsStarted() const
+   {
+      int plays = 0;
+      for (const auto& [id, source] : al.sources)
+         plays += source.plays;
+      return plays;
+   }
+
+   FakeOpenAL al;
+};
+} // namespace
+
+TEST_F(ButtonSoundDeletionTest, AButtonWhoseSoundProfileWasDeletedPlaysNothing)
+{
+   // Each row: what the script does before the button is entered or pressed, whether it is
+   // pressed (else entered), and how many sounds start. The live rows show the count works.
+   struct Row
+   {
+      const char* what;
+      const char* script;
+      bool press;
+      int sounds;
+   };
+   const Row rows[] = {
+      {"a live over sound plays on entering", "", false, 1},
+      {"a live down sound plays on the press", "", true, 1},
+      {"the over sound deleted before entering", "CbOverSound.delete();", false, 0},
+      {"the over sound deleted by onMouseEnter", "function CbSoundLog::onMouseEnter(%this) { CbOverSound.delete(); }", false, 0},
+      {"the down sound deleted before the press", "CbDownSound.delete();", true, 0},
+   };
+   for (const Row& row : rows)
+   {
+      SCOPED_TRACE(row.what);
+      runScript("if (!isObject(CbSoundLook)) datablock AudioDescription(CbSoundLook) { volume = 1.0; };"
+                "datablock AudioProfile(CbOverSound) { filename = \"sounds/beep.wav\"; description = CbSoundLook; };"
+                "datablock AudioProfile(CbDownSound) { filename = \"sounds/beep.wav\"; description = CbSoundLook; };"
+                "new GuiControlProfile(CbSoundProfile) { soundButtonOver = CbOverSound; soundButtonDown = CbDownSound; };"
+                "new GuiButtonCtrl(CbSoundButton) { profile = CbSoundProfile; useMouseEvents = true; class = CbSoundLog; };");
+      runScript(row.script);
+      const int before = soundsStarted();
+      GuiButtonCtrl* button = control<GuiButtonCtrl>("CbSoundButton");
+      ASSERT_NE(button, nullptr);
+      if (row.press)
+         button->onMouseDown(mouse());
+      else
+         button->onMouseEnter(mouse());
+      EXPECT_EQ(soundsStarted() - before, row.sounds);
+      // A deleted sound reads as none in the profile's fields.
+      const char* field = row.press ? "soundButtonDown" : "soundButtonOver";
+      const std::string shown = runScript(std::string("return CbSoundProfile.") + field + ";");
+      EXPECT_EQ(shown.empty(), row.sounds == 0) << shown;
+      // The game goes on: the button is pressed and let go once more.
+      button->onMouseDown(mouse());
+      button->onMouseUp(mouse());
+      runScript("CbSoundButton.delete(); CbSoundProfile.delete(); if (isObject(CbOverSound)) CbOverSound.delete();"
+                "if (isObject(CbDownSound)) CbDownSound.delete(); function CbSoundLog::onMouseEnter(%this) {}");
+   }
 }

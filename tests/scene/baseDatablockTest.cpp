@@ -28,30 +28,30 @@ TEST(Z2DDatablockPointer, TakesA2DDatablockByNameOrIdAndRefusesOtherObjects)
    EXPECT_TRUE(isValidDatablock(target));
    EXPECT_FALSE(isValidDatablock(nullptr));
 
-   z2dBaseDatablock* field = nullptr;
+   DatablockPtr<z2dBaseDatablock> field;
    const char* byName[] = {"PointerTarget"};
    type->setFromText(&field, 1, byName, nullptr, 0);
-   EXPECT_EQ(field, target);
+   EXPECT_EQ(field.get(), target);
    EXPECT_STREQ(type->getAsText(&field, nullptr, 0), target->getIdString());
    const std::string id = target->getIdString();
    const char* byId[] = {id.c_str()};
    field = nullptr;
    type->setFromText(&field, 1, byId, nullptr, 0);
-   EXPECT_EQ(field, target);
+   EXPECT_EQ(field.get(), target);
 
    {
       ConsoleCapture capture;
       const char* two[] = {"PointerTarget", "PointerTarget"};
       type->setFromText(&field, 2, two, nullptr, 0);
       EXPECT_TRUE(capture.contains("Cannot set multiple args to a single pointer."));
-      EXPECT_EQ(field, target) << "two values keep the field";
+      EXPECT_EQ(field.get(), target) << "two values keep the field";
    }
    {
       ConsoleCapture capture;
       const char* profile[] = {"PointerProfile"};
       type->setFromText(&field, 1, profile, nullptr, 0);
       EXPECT_TRUE(capture.contains("Object 'PointerProfile' is not a member of the 'z2dBaseDatablock' data block class"));
-      EXPECT_EQ(field, nullptr);
+      EXPECT_EQ(field.get(), nullptr);
       EXPECT_STREQ(type->getAsText(&field, nullptr, 0), "");
    }
    {
@@ -59,9 +59,16 @@ TEST(Z2DDatablockPointer, TakesA2DDatablockByNameOrIdAndRefusesOtherObjects)
       field = target;
       const char* empty[] = {""};
       type->setFromText(&field, 1, empty, nullptr, 0);
-      EXPECT_EQ(field, nullptr);
+      EXPECT_EQ(field.get(), nullptr);
       EXPECT_TRUE(capture.texts().empty()) << "an empty text clears the field quietly";
    }
+   // Held weakly: the datablock deleted, the field reads as none.
+   type->setFromText(&field, 1, byName, nullptr, 0);
+   EXPECT_EQ(field.get(), target);
+   target->deleteObject();
+   EXPECT_EQ(field.get(), nullptr);
+   EXPECT_STREQ(type->getAsText(&field, nullptr, 0), "");
+   runScript("PointerProfile.delete();");
 }
 
 TEST(Z2DDatablockPointer, ADatablockThatFailsItsSetUpIsNotValid)

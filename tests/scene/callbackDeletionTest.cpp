@@ -5,7 +5,8 @@
 // out by a stack ("onExtentChange"), an object's removal, the scene's drawing ("onUpdateScene", a
 // tile's script) and its tick: "onUpdate", "onUpdateSceneTick", "onSafeDelete", "onCollision" (of
 // either side), "onWorldLimit", "onTimer", a trigger's "onEnter", "onStay" and "onLeave", and a
-// path's "onReachNode" and "onPathFinished". Each case does it once; the sanitizer build holds
+// path's "onReachNode" and "onPathFinished", "onRotationTarget", and a particle effect's
+// "onParticleCollision" and "onCollision". Each case does it once; the sanitizer build holds
 // the engine to touching nothing freed, and the script that did it runs on to its last line.
 
 #include "scene/window/sceneWindow.h"
@@ -53,6 +54,14 @@ public:
       ASSERT_TRUE(window);
       GLRecorder gl;
       window->onRender(Point2I(0, 0), RectI(0, 0, 64, 64));
+   }
+   /// The game goes on after a graph was deleted: another graph ticks, and its object moves.
+   void tickAnotherScene()
+   {
+      runScript("new z2dSceneGraph(CbTick); new z2dSceneObject(CbAfter) { scenegraph = CbTick; }; CbAfter.setLinearVelocity(10, 0);");
+      tickScene(3);
+      EXPECT_NE(runScript("return CbAfter.getPositionX();"), "0");
+      runScript("CbTick.delete();");
    }
    /// Ticks "CbTick" up to `ticks` times, the simulation's clock going with it (timers), while
    /// the graph lasts.
@@ -328,6 +337,58 @@ const Case kCases[] = {
     CB_PATH("23") "function CbPathLog23::onPathFinished(%this) { CbTick.delete(); } $reached = 1;",
     [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(10); }, "CbTick CbPath CbRider", "", nullptr},
 #undef CB_PATH
+   // A spinning object that reaches its rotation target while it also moves: the physics update
+   // goes on to the linear step only while the object lives.
+#define CB_SPIN(n)                                                                                                     \
+   "new z2dSceneGraph(CbTick); new z2dSceneObject(CbSpin) { scenegraph = CbTick; class = CbSpinLog" n "; };"           \
+   "new z2dSceneObject(CbOther) { scenegraph = CbTick; }; CbOther.setLinearVelocity(10, 0);"                           \
+   "CbSpin.setLinearVelocity(10, 0); CbSpin.setAngularVelocity(3000); CbSpin.setRotationTarget(90, true, true, true);"
+   {"onRotationTarget deleting its object",
+    CB_SPIN("24") "function CbSpinLog24::onRotationTarget(%this) { %this.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) {
+       SceneCallbackDeletionTest::tickScene(4);
+       EXPECT_NE(runScript("return CbOther.getPositionX();"), "0") << "the rest of the scene moves on";
+    },
+    "CbSpin", "CbOther CbTick", nullptr},
+   {"onRotationTarget deleting its graph",
+    CB_SPIN("25") "function CbSpinLog25::onRotationTarget(%this) { CbTick.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest& test) {
+       SceneCallbackDeletionTest::tickScene(4);
+       test.tickAnotherScene();
+    },
+    "CbTick CbSpin CbOther", "", nullptr},
+   {"onRotationTarget leaving its object moves it on",
+    CB_SPIN("26") "function CbSpinLog26::onRotationTarget(%this) { $result = %this.getRotation(); } $reached = 1;",
+    [](SceneCallbackDeletionTest&) {
+       SceneCallbackDeletionTest::tickScene(4);
+       EXPECT_NE(runScript("return CbSpin.getPositionX();"), "0") << "the linear step follows the target";
+    },
+    "", "CbSpin CbTick", "90"},
+#undef CB_SPIN
+   // A playing particle effect whose collision callbacks delete its graph: the effect leaves with
+   // the graph at once instead of waiting for its particles off any scene.
+#define CB_EFFECT(n, fields)                                                                                           \
+   "new z2dSceneGraph(CbTick); new z2dParticleEffect(CbEffect) { class = CbEffectLog" n "; }; CbEffect.addToScene(CbTick);" \
+   "%emitter = CbEffect.addEmitter(); %emitter.selectGraph(\"particlelife_base\"); %emitter.setDataKeyValue(0, 2);"      \
+   "new z2dSceneObject(CbWall) { scenegraph = CbTick; size = \"50 50\"; }; CbWall.setCollisionActive(false, true);"    \
+   fields "CbEffect.setCollisionActive(true, false); CbEffect.playEffect();"
+   {"particle effect onParticleCollision deleting its graph",
+    CB_EFFECT("27", "CbEffect.setEffectCollisionStatus(false); CbEffect.setPosition(0, -40);")
+    "function CbEffectLog27::onParticleCollision(%this) { CbTick.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest& test) {
+       SceneCallbackDeletionTest::tickScene(40);
+       test.tickAnotherScene();
+    },
+    "CbTick CbEffect CbWall", "", nullptr},
+   {"particle effect onCollision deleting its graph",
+    CB_EFFECT("28", "CbEffect.setCollisionCallback(true); CbEffect.setPosition(-60, 0); CbEffect.setLinearVelocity(400, 0);")
+    "function CbEffectLog28::onCollision(%this) { CbTick.delete(); } $reached = 1;",
+    [](SceneCallbackDeletionTest& test) {
+       SceneCallbackDeletionTest::tickScene(8);
+       test.tickAnotherScene();
+    },
+    "CbTick CbEffect CbWall", "", nullptr},
+#undef CB_EFFECT
 };
 
 class SceneCallbackDeletionTable : public SceneCallbackDeletionTest, public ::testing::WithParamInterface<Case>

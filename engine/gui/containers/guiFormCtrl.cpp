@@ -118,8 +118,11 @@ bool GuiFormCtrl::onWake()
 {
    if (!Parent::onWake())
       return false;
-   mFont = mProfile->mFont;
    mBitmapBounds.clear();
+   // Without any profile (the default one deleted too) it wakes with no title and draws its children.
+   if (!mProfile)
+      return true;
+   mFont = mProfile->mFont;
    if (mProfile->createBitmapArray() > 0)
       mBitmapBounds = mProfile->getBitmapArrayRects();
    if (hasBitmapArray())
@@ -284,6 +287,11 @@ void GuiFormCtrl::onMouseLeave(const GuiEvent& event)
 
 void GuiFormCtrl::onRender(Point2I offset, const RectI& updateRect)
 {
+   if (!mProfile)
+   {
+      renderChildren(offset, updateRect);
+      return;
+   }
    const S32 titleHeight = mThumbSize.y;
    const RectI body(offset.x, offset.y + titleHeight, mExtent.x, mExtent.y - titleHeight);
    if (mProfile->mOpaque)

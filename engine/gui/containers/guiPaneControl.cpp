@@ -56,11 +56,14 @@ bool GuiPaneControl::onWake()
 {
    if (!Parent::onWake())
       return false;
-   mFont = mProfile->mFont;
+   // Without any profile (the default one deleted too) it wakes with no title and draws its children.
+   if (mProfile)
+      mFont = mProfile->mFont;
    if (mCaptionID && *mCaptionID)
       setCaptionID(mCaptionID);
-
    mBitmapBounds.clear();
+   if (!mProfile)
+      return true;
    if (mProfile->createBitmapArray() > 0)
       mBitmapBounds = mProfile->getBitmapArrayRects();
    if (!mBitmapBounds.empty())
@@ -192,6 +195,11 @@ void GuiPaneControl::onMouseLeave(const GuiEvent& event)
 
 void GuiPaneControl::onRender(Point2I offset, const RectI& updateRect)
 {
+   if (!mProfile)
+   {
+      renderChildren(offset, updateRect);
+      return;
+   }
    const std::vector<RectI>& b = mBitmapBounds;
    const TextureHandle& texture = mProfile->mTextureHandle;
 

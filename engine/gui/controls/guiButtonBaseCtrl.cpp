@@ -102,7 +102,7 @@ void GuiButtonBaseCtrl::playSound(bool buttonDown)
 {
    if (!mProfile)
       return;
-   AudioProfile* sound = buttonDown ? mProfile->mSoundButtonDown : mProfile->mSoundButtonOver;
+   AudioProfile* sound = buttonDown ? mProfile->mSoundButtonDown.get() : mProfile->mSoundButtonOver.get();
    if (!sound)
       return;
    if (U32 handle = alxCreateSourceFromProfile(sound))
@@ -113,17 +113,20 @@ void GuiButtonBaseCtrl::playSound(bool buttonDown)
 
 void GuiButtonBaseCtrl::pressWithMouse()
 {
-   if (mProfile && mProfile->mCanKeyFocus)
-      setFirstResponder();
+   // Taking the focus and the mouse raise callbacks of other controls, which may delete this one.
+   if (mProfile && mProfile->mCanKeyFocus && !setFirstResponder())
+      return;
    playSound(true);
-   mouseLock();
+   if (!mouseLock())
+      return;
    mDepressed = true;
    setDirty();
 }
 
 void GuiButtonBaseCtrl::releaseWithMouse()
 {
-   mouseUnlock();
+   if (!mouseUnlock())
+      return;
    setDirty();
    // The action may delete this button (a Close button, say): clear the state first and touch
    // nothing afterwards.

@@ -23,7 +23,9 @@ IMPLEMENT_CONOBJECT(GuiMLTextCtrl);
 GuiMLTextCtrl::GuiMLTextCtrl()
 {
    mActive = true;
-   Sim::findObject("InputDeniedSound", mDeniedSound);
+   AudioProfile* deniedSound = nullptr;
+   Sim::findObject("InputDeniedSound", deniedSound);
+   mDeniedSound = deniedSound;
 }
 
 GuiMLTextCtrl::~GuiMLTextCtrl()

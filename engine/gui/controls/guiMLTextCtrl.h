@@ -15,6 +15,7 @@
 #include "core/unicode.h"
 #include "gui/controls/mlTextLayout.h"
 #include "gui/core/guiControl.h"
+#include "sim/datablockPointerType.h"
 
 class AudioProfile;
 
@@ -108,7 +109,7 @@ protected:
    S32 mLineSpacing = 2; ///< stored and saved; lines follow each other without gaps
    bool mAllowColorChars = false;
    S32 mMaxChars = -1;
-   AudioProfile* mDeniedSound = nullptr;
+   DatablockPtr<AudioProfile> mDeniedSound; ///< weak: a deleted sound plays nothing
    /// The `text` field: the control's own copy, as scripts may give it a new text again and again.
    OwnedText mInitialText;
 

@@ -24,15 +24,17 @@ void GuiMouseEventCtrl::sendMouseEvent(const char* callback, const GuiEvent& eve
 
 void GuiMouseEventCtrl::onMouseDown(const GuiEvent& event)
 {
-   if (mLockMouse)
-      mouseLock();
+   // Locking raises the hovered control's "onMouseLeave", which may delete this control.
+   if (mLockMouse && !mouseLock())
+      return;
    sendMouseEvent("onMouseDown", event);
 }
 
 void GuiMouseEventCtrl::onMouseUp(const GuiEvent& event)
 {
-   if (mLockMouse)
-      mouseUnlock();
+   // Unlocking raises "onMouseEnter" of the control under the cursor, which may delete this one.
+   if (mLockMouse && !mouseUnlock())
+      return;
    sendMouseEvent("onMouseUp", event);
 }
 
@@ -58,15 +60,17 @@ void GuiMouseEventCtrl::onMouseLeave(const GuiEvent& event)
 
 void GuiMouseEventCtrl::onRightMouseDown(const GuiEvent& event)
 {
-   if (mLockMouse)
-      mouseLock();
+   // Locking raises the hovered control's "onMouseLeave", which may delete this control.
+   if (mLockMouse && !mouseLock())
+      return;
    sendMouseEvent("onRightMouseDown", event);
 }
 
 void GuiMouseEventCtrl::onRightMouseUp(const GuiEvent& event)
 {
-   if (mLockMouse)
-      mouseUnlock();
+   // Unlocking raises "onMouseEnter" of the control under the cursor, which may delete this one.
+   if (mLockMouse && !mouseUnlock())
+      return;
    sendMouseEvent("onRightMouseUp", event);
 }
 

@@ -30,7 +30,7 @@ public:
    void forgetPopUp() { mPopUp = nullptr; }
 
 private:
-   GuiPopUpMenuBase* mPopUp;
+   WatchedObjectPtr<GuiPopUpMenuBase> mPopUp; ///< watched: the menu may be deleted while its list is open
 };
 
 /// The open list. For scripts it is a text list.
@@ -49,7 +49,7 @@ public:
    void forgetPopUp() { mPopUp = nullptr; }
 
 private:
-   GuiPopUpMenuBase* mPopUp;
+   WatchedObjectPtr<GuiPopUpMenuBase> mPopUp; ///< watched: the menu may be deleted while its list is open
 };
 
 class GuiPopUpMenuBase : public GuiTextCtrl
@@ -142,9 +142,10 @@ protected:
    void reverseTextList();
 
    bool mBackgroundCancel = false;
-   GuiPopupTextListCtrl* mTl = nullptr;
-   GuiScrollCtrl* mSc = nullptr;
-   GuiPopUpBackgroundCtrl* mBackground = nullptr;
+   // The open list's parts are script objects a script may delete while they show: watched.
+   WatchedObjectPtr<GuiPopupTextListCtrl> mTl;
+   WatchedObjectPtr<GuiScrollCtrl> mSc;
+   WatchedObjectPtr<GuiPopUpBackgroundCtrl> mBackground;
    Vector<Entry> mEntries;
    Vector<Scheme> mSchemes;
    S32 mSelIndex = -1;

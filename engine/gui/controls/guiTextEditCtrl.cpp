@@ -41,7 +41,9 @@ GuiTextEditCtrl::GuiTextEditCtrl()
    mValidateCommand = StringTable->insert("");
    mEscapeCommand = StringTable->insert("");
    mPasswordMask = StringTable->insert("*");
-   Sim::findObject("InputDeniedSound", mDeniedSound);
+   AudioProfile* deniedSound = nullptr;
+   Sim::findObject("InputDeniedSound", deniedSound);
+   mDeniedSound = deniedSound;
 }
 
 void GuiTextEditCtrl::registerPersistentFields()
@@ -661,10 +663,12 @@ bool GuiTextEditCtrl::typeCharacter(const GuiEvent& event)
 
 // ---- focus --------------------------------------------------------------------------------------
 
-void GuiTextEditCtrl::setFirstResponder()
+bool GuiTextEditCtrl::setFirstResponder()
 {
-   Parent::setFirstResponder();
+   if (!Parent::setFirstResponder())
+      return false;
    GuiHost::get().enableIme();
+   return true;
 }
 
 void GuiTextEditCtrl::onLoseFirstResponder()
@@ -730,7 +734,9 @@ void GuiTextEditCtrl::onMouseDown(const GuiEvent& event)
    const S32 hit = hitTest(event.mousePoint);
    mCursorPos = hit == -1 ? 0 : hit == -2 ? length : hit;
    mMouseDragStart = mCursorPos;
-   mouseLock();
+   // Locking raises the hovered control's "onMouseLeave", which may delete this edit.
+   if (!mouseLock())
+      return;
    mMouseDown = true;
    setFirstResponder();
 }

@@ -7,6 +7,7 @@
 
 #include "core/unicode.h"
 #include "gui/controls/guiTextCtrl.h"
+#include "sim/datablockPointerType.h"
 
 #include <vector>
 
@@ -38,7 +39,7 @@ public:
    void onMouseDown(const GuiEvent& event) override;
    void onMouseDragged(const GuiEvent& event) override;
    void onMouseUp(const GuiEvent& event) override;
-   void setFirstResponder() override;
+   bool setFirstResponder() override;
    void onLoseFirstResponder() override;
 
    /// The edited text as UTF-8 (valid until the next change).
@@ -105,7 +106,7 @@ private:
 
    const char* mValidateCommand = nullptr;
    const char* mEscapeCommand = nullptr;
-   AudioProfile* mDeniedSound = nullptr;
+   DatablockPtr<AudioProfile> mDeniedSound; ///< weak: a deleted sound plays nothing
 
    S32 mNumFramesElapsed = 0;
    U32 mTimeLastCursorFlipped = 0;

@@ -15,7 +15,7 @@
 
 IMPLEMENT_CONOBJECT(GuiCanvas);
 
-GuiCanvas* GuiCanvas::smCanvas = nullptr;
+WatchedObjectPtr<GuiCanvas> GuiCanvas::smCanvas;
 bool GuiCanvas::smUseSoftCursor = false;
 
 namespace
@@ -88,7 +88,8 @@ GuiCanvas::GuiCanvas()
 
 GuiCanvas::~GuiCanvas()
 {
-   if (smCanvas == this)
+   // A canvas never registered is not watched: it leaves the slot itself.
+   if (smCanvas.get() == this)
       smCanvas = nullptr;
 }
 
@@ -568,28 +569,29 @@ void GuiCanvas::dispatchMotion()
 
 // ---- hover and mouse lock ----------------------------------------------------------------------------
 
-void GuiCanvas::findHoverControl(const GuiEvent& event)
+bool GuiCanvas::findHoverControl(const GuiEvent& event)
 {
    if (!size())
    {
       mMouseControl = nullptr;
-      return;
+      return true;
    }
    WatchedObjectPtr<GuiControl> hit(findHitControl(event.mousePoint, -1));
    if (hit.get() == mMouseControl.get())
-      return;
+      return true;
+   // The leave and enter handlers may delete the canvas.
+   const CheckedObjectPtr self(this);
    if (GuiControl* old = mMouseControl)
    {
-      // The leave handler may delete the canvas.
-      const CheckedObjectPtr self(this);
       old->onMouseLeave(event);
       if (!self)
-         return;
+         return false;
    }
    // The leave handler may have deleted the new control: the watched pointer says so.
    mMouseControl = hit.get();
    if (GuiControl* now = mMouseControl)
       now->onMouseEnter(event);
+   return self.isAlive();
 }
 
 void GuiCanvas::updateMouseControl()
@@ -599,17 +601,22 @@ void GuiCanvas::updateMouseControl()
    findHoverControl(event);
 }
 
-void GuiCanvas::updateLockedMouseMove(const GuiEvent& event)
+bool GuiCanvas::updateLockedMouseMove(const GuiEvent& event)
 {
    WatchedObjectPtr<GuiControl> hit(findHitControl(event.mousePoint, -1));
    if (hit.get() == mMouseControl.get())
-      return;
+      return true;
+   // The locked control's leave or enter handler may delete the canvas.
+   const CheckedObjectPtr self(this);
    GuiControl* locked = mMouseCapturedControl;
    if (locked && mMouseControl.get() == locked)
       locked->onMouseLeave(event);
    else if (locked && hit.get() == locked)
       locked->onMouseEnter(event);
+   if (!self)
+      return false;
    mMouseControl = hit.get();
+   return true;
 }
 
 void GuiCanvas::mouseLock(GuiControl* control)
@@ -634,9 +641,13 @@ void GuiCanvas::mouseUnlock(GuiControl* control)
    WatchedObjectPtr<GuiControl> hit(findHitControl(event.mousePoint, -1));
    if (hit.get() != mMouseCapturedControl.get())
    {
+      // The enter handler may delete the canvas.
+      const CheckedObjectPtr self(this);
       mMouseControl = hit.get();
       if (GuiControl* now = mMouseControl)
          now->onMouseEnter(event);
+      if (!self)
+         return;
    }
    mMouseCapturedControl = nullptr;
 }
@@ -654,7 +665,9 @@ void toLockedOrHover(GuiCanvas* canvas, const GuiEvent& event, Handler handler)
       handler(locked);
       return;
    }
-   canvas->findHoverControl(event);
+   // Hover tracking raises "onMouseLeave" and "onMouseEnter", which may delete the canvas.
+   if (!canvas->findHoverControl(event))
+      return;
    if (GuiControl* over = canvas->getMouseControl())
       handler(over);
 }
@@ -665,12 +678,14 @@ void moveToLockedOrHover(GuiCanvas* canvas, const GuiEvent& event, Handler handl
 {
    if (canvas->getMouseLockedControl())
    {
-      canvas->updateLockedMouseMove(event);
+      if (!canvas->updateLockedMouseMove(event))
+         return;
       if (GuiControl* locked = canvas->getMouseLockedControl())
          handler(locked);
       return;
    }
-   canvas->findHoverControl(event);
+   if (!canvas->findHoverControl(event))
+      return;
    if (GuiControl* over = canvas->getMouseControl())
       handler(over);
 }

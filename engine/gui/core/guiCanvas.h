@@ -89,7 +89,9 @@ public:
    virtual bool processInputEvent(const InputEvent* event);
    virtual void processMouseMoveEvent(const MouseMoveEvent* event);
 
-   virtual void findHoverControl(const GuiEvent& event);
+   /// Tracks the control under the cursor, raising its leave and enter callbacks; false when
+   /// they deleted the canvas (touch nothing of it then).
+   virtual bool findHoverControl(const GuiEvent& event);
    virtual void updateMouseControl();
    using Parent::mouseLock;
    using Parent::mouseUnlock;
@@ -99,7 +101,8 @@ public:
    virtual GuiControl* getMouseLockedControl() { return mMouseCapturedControl; }
    virtual bool isLeftMouseDown() { return mLeftMouseLast; }
    virtual bool isRightMouseDown() { return mRightMouseLast; }
-   virtual void updateLockedMouseMove(const GuiEvent& event);
+   /// As findHoverControl while a control holds the mouse lock; false when the canvas was deleted.
+   virtual bool updateLockedMouseMove(const GuiEvent& event);
 
    virtual void dispatchMouseUp(const GuiEvent& event);
    virtual void dispatchMouseDown(const GuiEvent& event);
@@ -178,7 +181,8 @@ private:
    U32 mHoverLeftControlTime = 0;
    bool mTooltipShown = false;
 
-   static GuiCanvas* smCanvas;
+   /// Weak: the canvas a script deleted is none at once, wherever its deletion stands.
+   static WatchedObjectPtr<GuiCanvas> smCanvas;
    static bool smUseSoftCursor;
 };
 

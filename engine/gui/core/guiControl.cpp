@@ -784,15 +784,19 @@ GuiControl* GuiControl::findPrevTabable(GuiControl* curResponder, bool firstCall
    return answer;
 }
 
-void GuiControl::setFirstResponder()
+bool GuiControl::setFirstResponder()
 {
    if (!mAwake || !mVisible || !mProfile || !mProfile->mCanKeyFocus)
-      return;
+      return true;
    GuiControl* parent = getParent();
    if (!parent)
-      return;
+      return true;
+   const CheckedObjectPtr self(this);
    parent->setFirstResponderControl(this);
+   if (!self)
+      return false;
    setDirty();
+   return true;
 }
 
 void GuiControl::setFirstResponderControl(GuiControl* firstResponder)
@@ -911,16 +915,24 @@ void GuiControl::onDialogPop()
    callbackIfDefined("onDialogPop");
 }
 
-void GuiControl::mouseLock()
+bool GuiControl::mouseLock()
 {
-   if (GuiCanvas* canvas = getRootCanvas())
-      canvas->mouseLock(this);
+   GuiCanvas* canvas = getRootCanvas();
+   if (!canvas)
+      return true;
+   const CheckedObjectPtr self(this);
+   canvas->mouseLock(this);
+   return self.isAlive();
 }
 
-void GuiControl::mouseUnlock()
+bool GuiControl::mouseUnlock()
 {
-   if (GuiCanvas* canvas = getRootCanvas())
-      canvas->mouseUnlock(this);
+   GuiCanvas* canvas = getRootCanvas();
+   if (!canvas)
+      return true;
+   const CheckedObjectPtr self(this);
+   canvas->mouseUnlock(this);
+   return self.isAlive();
 }
 
 bool GuiControl::isMouseLocked()

@@ -125,7 +125,10 @@ public:
    virtual GuiControl* findNextTabable(GuiControl* curResponder, bool firstCall = true);
    virtual bool isChildOfControl(GuiControl* control);
 
-   virtual void setFirstResponder();
+   /// Takes the key focus. The control losing it runs "onLoseFirstResponder" (a text edit its
+   /// "onValidate") inside, which may delete this control or its screen: false then, and nothing
+   /// of this may be touched.
+   virtual bool setFirstResponder();
    virtual void setFirstResponderControl(GuiControl* firstResponder);
    virtual void makeFirstResponder(bool value);
    virtual void onLoseFirstResponder();
@@ -164,8 +167,10 @@ public:
    void messageSiblings(S32 message);
    void clearFirstResponderChain();
    bool isFirstResponder();
-   void mouseLock();
-   void mouseUnlock();
+   /// Take and give back the mouse. The hovered control's leave or enter callback runs inside and
+   /// may delete this control (or its canvas): false then, and nothing of this may be touched.
+   bool mouseLock();
+   bool mouseUnlock();
    bool isMouseLocked();
 
    void setVariable(const char* value);

@@ -10,6 +10,7 @@
 // leaving it pointing at freed memory.
 
 #include "console/consoleTypes.h"
+#include "sim/datablockPointerType.h"
 #include "sim/simBase.h"
 #include "core/color.h"
 #include "core/resManager.h"
@@ -97,8 +98,9 @@ public:
    ColorI mCursorColor;
    Point2I mTextOffset;
    const char* mBitmapName = nullptr;
-   AudioProfile* mSoundButtonDown = nullptr;
-   AudioProfile* mSoundButtonOver = nullptr;
+   /// Weak: a sound profile deleted while this profile names it leaves the buttons silent.
+   DatablockPtr<AudioProfile> mSoundButtonDown;
+   DatablockPtr<AudioProfile> mSoundButtonOver;
    SimObjectPtr mProfileForChildren;
 
    // ---- loaded while referenced --------------------------------------------------------------

@@ -95,7 +95,8 @@ protected:
    SimObjectPtr mTarget;
    WatchedObjectPtr<GuiInspector> mOwnerInspector;
    std::vector<WatchedObjectPtr<GuiInspectorField>> mRows;
-   GuiStackControl* mStack = nullptr;
+   /// Watched: tool scripts reach the rows' stack as the group's child and may delete it.
+   WatchedObjectPtr<GuiStackControl> mStack;
 };
 
 class GuiInspectorDynamicGroup : public GuiInspectorGroup
@@ -121,7 +122,7 @@ public:
    GuiControl* getAddButtonStrip() const { return mAddButtonStrip; }
 
 private:
-   GuiControl* mAddButtonStrip = nullptr;
+   WatchedObjectPtr<GuiControl> mAddButtonStrip; ///< watched: a script may delete it
 };
 
 class GuiInspectorField : public GuiControl

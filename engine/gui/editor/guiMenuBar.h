@@ -46,8 +46,9 @@ public:
    void forgetMenuBar() { mMenuBar = nullptr, mList = nullptr; }
 
 protected:
-   GuiMenuBar* mMenuBar = nullptr;
-   GuiMenuTextListCtrl* mList = nullptr;
+   // Watched: the bar and its companions are script objects, each deletable on its own.
+   WatchedObjectPtr<GuiMenuBar> mMenuBar;
+   WatchedObjectPtr<GuiMenuTextListCtrl> mList;
 };
 
 /// A submenu's background: only its children count as inside, so a click elsewhere reaches the
@@ -90,7 +91,7 @@ public:
    bool isSubmenuList() const { return mIsSubmenu; }
 
 private:
-   GuiMenuBar* mMenuBar = nullptr;
+   WatchedObjectPtr<GuiMenuBar> mMenuBar;
    bool mIsSubmenu = false;
 };
 
@@ -213,10 +214,11 @@ private:
    static Item* itemBySerial(std::vector<std::unique_ptr<Item>>& list, U32 serial);
    void callback(const char* name, std::initializer_list<const char*> args);
 
-   GuiMenuBackgroundCtrl* mBackground = nullptr;
-   GuiMenuTextListCtrl* mItemList = nullptr;
-   GuiSubmenuBackgroundCtrl* mSubmenuBackground = nullptr;
-   GuiMenuTextListCtrl* mSubmenuList = nullptr;
+   // The open lists are script objects a script may delete while they show: watched.
+   WatchedObjectPtr<GuiMenuBackgroundCtrl> mBackground;
+   WatchedObjectPtr<GuiMenuTextListCtrl> mItemList;
+   WatchedObjectPtr<GuiSubmenuBackgroundCtrl> mSubmenuBackground;
+   WatchedObjectPtr<GuiMenuTextListCtrl> mSubmenuList;
    std::vector<std::unique_ptr<Menu>> mMenus;
    Menu* mPressedMenu = nullptr;
    Menu* mHoverMenu = nullptr;

@@ -93,13 +93,13 @@ void GuiScriptNotifyCtrl::onLoseFirstResponder()
    notify(mOnLoseFirstResponder, "onLoseFirstResponder");
 }
 
-void GuiScriptNotifyCtrl::setFirstResponder()
+bool GuiScriptNotifyCtrl::setFirstResponder()
 {
+   if (!Parent::setFirstResponder())
+      return false;
    const CheckedObjectPtr self(this);
-   Parent::setFirstResponder();
-   if (!self)
-      return;
    notifyGainedFocus();
+   return self.isAlive();
 }
 
 void GuiScriptNotifyCtrl::setFirstResponderControl(GuiControl* firstResponder)

@@ -19,7 +19,7 @@ public:
    void resize(const Point2I& newPosition, const Point2I& newExtent) override;
    void parentResized(const Point2I& oldParentExtent, const Point2I& newParentExtent) override;
    void onLoseFirstResponder() override;
-   void setFirstResponder() override;
+   bool setFirstResponder() override;
    void setFirstResponderControl(GuiControl* firstResponder) override;
 
 protected:

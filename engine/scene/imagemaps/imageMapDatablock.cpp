@@ -96,28 +96,7 @@ namespace
 
 // ---- console type --------------------------------------------------------------------------------
 
-IMPLEMENT_CONSOLE_TYPE_CUSTOM(Typez2dImageMapDatablockPtr, z2dImageMapDatablock*, "z2dImageMapDatablock")
-bool isDatablockType() const override { return true; }
-END_CONSOLE_TYPE(Typez2dImageMapDatablockPtr)
-
-CONSOLE_TYPE_SET(Typez2dImageMapDatablockPtr)
-{
-   if (argc != 1)
-   {
-      Con::print("Cannot set multiple args to a single pointer.");
-      return;
-   }
-   z2dImageMapDatablock** pointer = static_cast<z2dImageMapDatablock**>(dataPtr);
-   *pointer = nullptr;
-   if (argv[0][0] && !(*pointer = dynamic_cast<z2dImageMapDatablock*>(Sim::findObject(argv[0]))))
-      Con::print("Object '%s' is not a member of the '%s' data block class", argv[0], "z2dImageMapDatablock");
-}
-
-CONSOLE_TYPE_GET(Typez2dImageMapDatablockPtr)
-{
-   z2dImageMapDatablock* imageMap = *static_cast<z2dImageMapDatablock**>(dataPtr);
-   return imageMap ? imageMap->getIdString() : "";
-}
+IMPLEMENT_DATABLOCK_POINTER_TYPE(Typez2dImageMapDatablockPtr, z2dImageMapDatablock)
 
 // ---- construction and fields ---------------------------------------------------------------------
 

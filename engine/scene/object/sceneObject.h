@@ -112,7 +112,7 @@ public:
    bool getPhysicsIsTrigger() const override { return mIsTrigger; }
    /// Raise "onPositionTarget" and "onRotationTarget".
    void onPositionTargetReached() override;
-   void onRotationTargetReached() override;
+   bool onRotationTargetReached() override;
 
    // ---- object streams, copies and clones (scene/object/sceneObjectStream.cpp, scene/object/sceneObjectCopy.cpp; the
    // scheme and how a kind adds its stream: scene/objectStream.h) ------------------------------------

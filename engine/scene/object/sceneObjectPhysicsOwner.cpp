@@ -6,6 +6,7 @@
 #include "scene/physics/physicsReports.h"
 
 #include "console/console.h"
+#include "sim/checkedObjectPtr.h"
 
 namespace
 {
@@ -40,7 +41,9 @@ void z2dSceneObject::onPositionTargetReached()
    Con::executeArgs(this, 1, "onPositionTarget");
 }
 
-void z2dSceneObject::onRotationTargetReached()
+bool z2dSceneObject::onRotationTargetReached()
 {
+   const CheckedObjectPtr self(this);
    Con::executeArgs(this, 1, "onRotationTarget");
+   return self.isAlive();
 }

@@ -64,6 +64,13 @@ void z2dParticleEffect::stopEffect(bool waitForParticles, bool killEffect)
 
 void z2dParticleEffect::safeDelete()
 {
+   // Off every scene (its graph cleared it out, or is being deleted) nothing ticks it any more:
+   // waiting for its particles would keep it forever, writing its tick into a graph that is gone.
+   if (!getSceneGraph())
+   {
+      deleteObject();
+      return;
+   }
    if (mKillOnStop)
       return;
    if (mEffectPlaying)

@@ -357,7 +357,10 @@ void z2dPhysics::updateSpatials(F32 dt, bool skipLinear)
    {
       const F32 rate = mAutoRotationActive ? mAutoRotation : mAngularVelocity;
       if (mRotationTarget.armed)
-         rotateToRotationTarget(rate, dt);
+      {
+         if (!rotateToRotationTarget(rate, dt))
+            return;
+      }
       else
          setRotation(mRotation + rate * dt);
    }
@@ -436,10 +439,10 @@ void z2dPhysics::onPositionTarget()
       mOwner->onPositionTargetReached();
 }
 
-void z2dPhysics::rotateToRotationTarget(F32 rate, F32 dt)
+bool z2dPhysics::rotateToRotationTarget(F32 rate, F32 dt)
 {
    if (!mRotationTarget.armed || mRotationTargetGuard)
-      return;
+      return true;
    mRotationTargetGuard = true;
    const F32 target = mRotationTarget.value;
    const F32 margin = mRotationTarget.margin;
@@ -466,12 +469,12 @@ void z2dPhysics::rotateToRotationTarget(F32 rate, F32 dt)
       }
    }
    if (arrived)
-      onRotationTarget();
-   else
-      mRotationTargetGuard = false;
+      return onRotationTarget();
+   mRotationTargetGuard = false;
+   return true;
 }
 
-void z2dPhysics::onRotationTarget()
+bool z2dPhysics::onRotationTarget()
 {
    mRotationTarget.armed = false;
    if (mRotationTarget.autoStop)
@@ -484,7 +487,8 @@ void z2dPhysics::onRotationTarget()
    mRotationTargetGuard = false;
    // Last: the script may delete the owner, and this physics with it.
    if (mRotationTarget.callback && mOwner)
-      mOwner->onRotationTargetReached();
+      return mOwner->onRotationTargetReached();
+   return true;
 }
 
 // ---- interpolation ---------------------------------------------------------------------------------

@@ -134,11 +134,14 @@ public:
    void updateGrossVelocity(F32 dt);
    /// Rotation (auto-rotation replacing angular velocity) and position, honouring targets and
    /// forward-only motion; nothing for an immovable body.
+   /// The owner's rotation-target callback may delete it, and this body with it: the update stops
+   /// there (the owner checks that it still lives once this returns).
    void updateSpatials(F32 dt, bool skipLinear);
    /// The part of dt after which the body reaches its position target; dt when it does not.
    F32 getPositionTargetTime(F32 dt);
    void moveToPositionTarget(F32 dt);
-   void rotateToRotationTarget(F32 rate, F32 dt);
+   /// False when the owner's "reached" callback deleted the owner, and this body with it.
+   bool rotateToRotationTarget(F32 rate, F32 dt);
 
    // ---- interpolation ---------------------------------------------------------------------------
    void updateTickPosition();
@@ -295,7 +298,7 @@ private:
    friend struct z2dPhysicsStreamAccess;
    z2dStreamKey mStreamKey;
    void onPositionTarget();
-   void onRotationTarget();
+   bool onRotationTarget();
    void updateRotationMatrices(F32 rotation);
    bool castLineCircle(const Point2F& start, const Point2F& end, Point2F& normal, F32& fraction) const;
    bool castLinePolygon(const Point2F& start, const Point2F& end, Point2F& normal, F32& fraction) const;

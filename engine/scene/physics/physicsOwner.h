@@ -19,10 +19,11 @@ public:
    /// A trigger only notices overlaps: no response separates it.
    virtual bool getPhysicsIsTrigger() const = 0;
 
-   /// The body arrived at its position or rotation target whose callback is on. Called last by
-   /// the body: the owner may delete itself, and the body with it.
+   /// The body arrived at its position or rotation target whose callback is on. The owner may
+   /// delete itself, and the body with it: the position's is called last by the body, and the
+   /// rotation's answers whether the owner still lives (the body's linear step follows it).
    virtual void onPositionTargetReached() = 0;
-   virtual void onRotationTargetReached() = 0;
+   virtual bool onRotationTargetReached() = 0;
 
    /// A custom collision test or response, for the CUSTOM modes.
    virtual bool onCustomCollisionDetection(F32 elapsed, z2dCollisionStatus& status) = 0;

@@ -591,14 +591,18 @@ TEST_F(ImageMapTest, RecompileAllCompilesEveryImageMapAndThePointerTypeTakesOnly
    ConsoleBaseType* type = ConsoleBaseType::getType(Typez2dImageMapDatablockPtr);
    ASSERT_NE(type, nullptr);
    runScript("datablock z2dBaseDatablock(NotAnImageMap) { defaultConfig = \"x\"; };");
-   z2dImageMapDatablock* field = nullptr;
+   DatablockPtr<z2dImageMapDatablock> field;
    ConsoleCapture capture;
    const char* other[] = {"NotAnImageMap"};
    type->setFromText(&field, 1, other, nullptr, 0);
-   EXPECT_EQ(field, nullptr);
+   EXPECT_EQ(field.get(), nullptr);
    EXPECT_TRUE(capture.contains("Object 'NotAnImageMap' is not a member of the 'z2dImageMapDatablock' data block class"));
    const char* first[] = {"First"};
    type->setFromText(&field, 1, first, nullptr, 0);
-   EXPECT_EQ(field, scriptObject("First"));
+   EXPECT_EQ(field.get(), scriptObject("First"));
+   // The field holds it weakly: deleted, it reads as none.
+   scriptObject("First")->deleteObject();
+   EXPECT_EQ(field.get(), nullptr);
+   EXPECT_STREQ(type->getAsText(&field, nullptr, 0), "");
    scriptObject("NotAnImageMap")->deleteObject();
 }
