@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+"""Checks the engine's compiled code against the layer order of tests/tools/layers.txt.
+
+    checkLinkLayers.py [--layers FILE] [--known FILE] [--print] ROOT OBJECTS_LIST
+
+The include check sees what a file names; this one sees what its code calls and reads. Out of the
+engine's objects (OBJECTS_LIST names them, one path a line) it takes every use of a function or a
+variable that one file under ROOT/engine/ defines and another uses: the user's layer must be at or
+above the definer's. An upward use that is known, and waits for its mend, is a row of the known
+list (FILE, by default linkLayersKnown.txt beside this script). The check fails on an upward use
+the list does not hold, and on a row whose use has gone, so that the list only shrinks.
+
+--print writes the list as the objects have it now, for regenerating the file after merging:
+    checkLinkLayers.py --print ROOT OBJECTS_LIST > tests/tools/linkLayersKnown.txt
+
+Exit status 0 when the objects keep to the list, 1 when they do not, 2 when something cannot be
+read (an object without line tables among them: they are compiled with -g1 for this check).
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+from concurrent.futures import ProcessPoolExecutor
+
+sys.dont_write_bytecode = True  # the source tree stays as it is
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import checkLayers  # noqa: E402
+import objectUses  # noqa: E402
+
+HEADER = """\
+# The upward uses between the engine's files that wait for their mend: a file's code calls or reads
+# a function or variable of a file in a layer above its own (tests/tools/layers.txt). The ctest
+# test tools/linkLayers (tests/tools/checkLinkLayers.py) fails on an upward use that is not here and
+# on a row here whose use has gone, so this list only shrinks. A lower layer reaches a higher one
+# through a hook the higher one installs (docs/architecture.md names them), never by name.
+#
+# user file<TAB>defining file<TAB>symbol, paths relative to engine/. After merging, regenerate it:
+#   python3 tests/tools/checkLinkLayers.py --print . build/linkLayersObjects.txt > tests/tools/linkLayersKnown.txt
+"""
+
+
+def readKnown(path):
+    """The rows of the known list as a set of (user, definer, symbol); comments and blank lines skipped."""
+    rows = set()
+    problems = []
+    with open(path, encoding="utf-8") as text:
+        for number, line in enumerate(text, 1):
+            if not line.strip() or line.startswith("#"):
+                continue
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) != 3:
+                problems.append(f"{path}:{number}: a row is user<TAB>definer<TAB>symbol")
+                continue
+            rows.add(tuple(fields))
+    return rows, problems
+
+
+def demangled(names):
+    """{mangled: readable} through binutils' c++filt, one call for all."""
+    names = sorted(names)
+    if not names:
+        return {}
+    output = subprocess.run(["c++filt"], input="\n".join(names) + "\n", capture_output=True, text=True,
+                            check=True).stdout.splitlines()
+    return dict(zip(names, output)) if len(output) == len(names) else {name: name for name in names}
+
+
+def _objectUses(path):
+    found = objectUses.ObjectUses(path)
+    return found.definitions, found.uses, (found.linesRead, found.sharedSections)
+
+
+def upwardUses(root, layersPath, objects, jobs=None):
+    """(rows, problems): every upward use as (user, definer, readable symbol), paths relative to
+    engine/; problems are files in no layer and objects that could not be read."""
+    engine = os.path.join(root, "engine")
+    layers = checkLayers.LayerList(layersPath)
+    problems = list(layers.errors)
+    jobs = jobs or min(4, os.cpu_count() or 1)
+    if jobs == 1 or len(objects) == 1:
+        results = [_objectUses(path) for path in objects]
+    else:
+        with ProcessPoolExecutor(max_workers=jobs) as pool:
+            results = list(pool.map(_objectUses, objects, chunksize=1))
+    for path, (_, _, (linesRead, sharedSections)) in zip(objects, results):
+        if not linesRead:
+            problems.append(f"{path}: no line tables: the engine's objects must be compiled with -g1 or -g")
+        if sharedSections:
+            problems.append(f"{path}: functions share the section {sharedSections[0]}, so calls between them "
+                            f"leave no trace: the engine's objects must be compiled with -ffunction-sections")
+    definitions = {}
+    for found, _, _ in results:
+        for name, where in found.items():
+            definitions.setdefault(name, where)
+
+    layerCache = {}
+
+    def placed(path):
+        """(relative path, layer index) of a file under engine/, None for any other file. An
+        object the compiler cache made for another checkout names that checkout's files, so a
+        file is known by its path below engine/, wherever the tree was."""
+        if path not in layerCache:
+            marker = path.rfind("/engine/")
+            relative = path[marker + len("/engine/"):] if marker >= 0 else None
+            if relative is None or not os.path.isfile(os.path.join(engine, relative)):
+                layerCache[path] = None
+            else:
+                layer = layers.layerOf(relative)
+                if layer is None:
+                    problems.append(f"engine/{relative}: file in no layer: place its folder in {layersPath}")
+                layerCache[path] = (relative, layer[0]) if layer else None
+        return layerCache[path]
+
+    upward = []
+    placedUses = 0
+    for _, uses, _ in results:
+        for use in uses:
+            definer = use.definer or definitions.get(use.symbol)
+            if not definer or definer == use.user:
+                continue
+            userPlace, definerPlace = placed(use.user), placed(definer)
+            if not userPlace or not definerPlace:
+                continue
+            placedUses += 1
+            if userPlace[1] >= definerPlace[1]:
+                continue
+            # The line table may give a call the line of an argument's inlined code (a point's copy,
+            # say): the use is upward only when the function whose code holds it is below too.
+            functionPlace = use.functionFile and not staticSetUp(use.function) and placed(use.functionFile)
+            if functionPlace and functionPlace[1] >= definerPlace[1]:
+                continue
+            upward.append((userPlace[0], definerPlace[0], use))
+    if not placedUses and not problems:
+        # Objects of another source tree, or none of the engine's: a check of nothing passes.
+        problems.append(f"no use between two files of {engine} found in the {len(objects)} object(s)")
+    readable = demangled({use.symbol for _, _, use in upward} | {use.function for _, _, use in upward if use.function})
+    rows = set()
+    for user, definer, use in upward:
+        symbol = readable[use.symbol]
+        function = readable.get(use.function, "") if use.function else ""
+        if not namedBy(os.path.join(engine, user), use.local, symbol, function):
+            continue
+        rows.add((user, definer, symbol))
+    return rows, problems
+
+
+def staticSetUp(function):
+    """Whether a function is the one a batch's object runs before main: it holds the static
+    set-up of all its files, so its own file says nothing."""
+    return bool(function) and function.startswith(("_GLOBAL__sub_I_", "_Z41__static_initialization_and_destruction"))
+
+
+def _topLevel(name, separator):
+    """The parts of a readable name split at separator outside template arguments."""
+    depth, parts, start = 0, [], 0
+    for i, char in enumerate(name):
+        if char == "<":
+            depth += 1
+        elif char == ">":
+            depth -= 1
+        elif depth == 0 and name.startswith(separator, i) and i >= start:
+            parts.append(name[start:i])
+            start = i + len(separator)
+    parts.append(name[start:])
+    return parts
+
+
+textCache = {}
+
+
+def namedBy(path, local, symbol, function):
+    """Whether the file's code could name the symbol itself. Compiled code also uses what the
+    file never names: a template's instance calls the members of the class it was made for, or a
+    function handed to it; a virtual call that the compiler guessed calls the likely override
+    directly. A use by name names a member's class, or a free function or variable itself, in
+    the file's text outside comments; a template's instance counts only what its template
+    arguments did not bring; the file's own functions no other file can name at all."""
+    if local:
+        return False
+    symbol = symbol.replace("(anonymous namespace)", "anonymous")
+    if symbol.startswith(("non-virtual thunk to ", "virtual thunk to ")):
+        return False  # an override reached through its base: a guessed virtual call
+    parts = _topLevel(symbol.split("(", 1)[0], "::")
+    word = (parts[-2] if len(parts) > 1 else parts[-1]).split("<", 1)[0].split(" ")[-1]
+    if function:
+        head = function.replace("(anonymous namespace)", "anonymous").split("(", 1)[0].replace("operator<", "")
+        if "<" in head and re.search(rf"\b{re.escape(word)}\b", head[head.index("<"):]):
+            return False  # brought by the template's arguments
+    if path not in textCache:
+        textCache[path] = "\n".join(line for _, line in checkLayers.sourceLines(path))
+    return re.search(rf"\b{re.escape(word)}\b", textCache[path]) is not None
+
+
+def check(root, layersPath, knownPath, objects, jobs=None):
+    """(problems, rows now): a message per upward use off the list and per row whose use has gone."""
+    rows, problems = upwardUses(root, layersPath, objects, jobs)
+    known, listProblems = readKnown(knownPath)
+    problems += listProblems
+    for user, definer, symbol in sorted(rows - known):
+        problems.append(f"engine/{user}: uses {symbol} of engine/{definer}, a layer above its own: reach it "
+                        f"through a hook the higher layer installs (or move the code to its layer)")
+    for user, definer, symbol in sorted(known - rows):
+        problems.append(f"engine/{user}: no longer uses {symbol} of engine/{definer}: remove its row from {knownPath}")
+    return problems, rows
+
+
+def formatList(rows):
+    return HEADER + "".join(f"{user}\t{definer}\t{symbol}\n" for user, definer, symbol in sorted(rows))
+
+
+def main(arguments):
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("root")
+    parser.add_argument("objects", help="a file naming the engine's object files, one a line")
+    parser.add_argument("--layers", default=os.path.join(here, "layers.txt"))
+    parser.add_argument("--known", default=os.path.join(here, "linkLayersKnown.txt"))
+    parser.add_argument("--print", action="store_true", help="write the known list as the objects have it now")
+    options = parser.parse_args(arguments)
+    try:
+        with open(options.objects, encoding="utf-8") as text:
+            objects = [line.strip() for line in text if line.strip()]
+        if not objects:
+            print(f"checkLinkLayers: {options.objects} names no object", file=sys.stderr)
+            return 2
+        if options.print:
+            rows, problems = upwardUses(options.root, options.layers, objects)
+            sys.stdout.write(formatList(rows))
+            for problem in problems:
+                print(problem, file=sys.stderr)
+            return 1 if problems else 0
+        problems, rows = check(options.root, options.layers, options.known, objects)
+    except (OSError, objectUses.ObjectFormatError, subprocess.CalledProcessError) as error:
+        print(f"checkLinkLayers: {error}", file=sys.stderr)
+        return 2
+    for problem in problems:
+        print(problem)
+    pairs = len({(user, definer) for user, definer, _ in rows})
+    if problems:
+        print(f"checkLinkLayers: {len(problems)} problem(s); {len(rows)} upward uses over {pairs} file pairs now")
+        return 1
+    print(f"checkLinkLayers: every use between the engine's files keeps to the layer order or the known list "
+          f"({len(rows)} known upward uses over {pairs} file pairs)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
