@@ -131,18 +131,18 @@ def upwardUses(root, layersPath, objects, jobs=None):
             functionPlace = use.functionFile and not staticSetUp(use.function) and placed(use.functionFile)
             if functionPlace and functionPlace[1] >= definerPlace[1]:
                 continue
-            upward.append((userPlace[0], definerPlace[0], use))
+            upward.append((userPlace, definerPlace[0], use))
     if not placedUses and not problems:
         # Objects of another source tree, or none of the engine's: a check of nothing passes.
         problems.append(f"no use between two files of {engine} found in the {len(objects)} object(s)")
-    readable = demangled({use.symbol for _, _, use in upward} | {use.function for _, _, use in upward if use.function})
+    readable = demangled({use.symbol for _, _, use in upward})
+    declarations = Declarations(engine, layers) if upward else None
     rows = set()
-    for user, definer, use in upward:
+    for userPlace, definer, use in upward:
         symbol = readable[use.symbol]
-        function = readable.get(use.function, "") if use.function else ""
-        if not namedBy(os.path.join(engine, user), use.local, symbol, function):
+        if isAllocation(symbol) or not declarations.nameable(symbol, use.local, *userPlace):
             continue
-        rows.add((user, definer, symbol))
+        rows.add((userPlace[0], definer, symbol))
     return rows, problems
 
 
@@ -150,6 +150,68 @@ def staticSetUp(function):
     """Whether a function is the one a batch's object runs before main: it holds the static
     set-up of all its files, so its own file says nothing."""
     return bool(function) and function.startswith(("_GLOBAL__sub_I_", "_Z41__static_initialization_and_destruction"))
+
+
+def isAllocation(symbol):
+    """The global operator new and delete: the engine's heap replaces them, and every file that
+    allocates calls them by the language's rules, not by a name any layer could hook."""
+    return symbol.startswith(("operator new(", "operator delete(", "operator new[](", "operator delete[]("))
+
+
+CLASS = re.compile(r"\b(?:class|struct|union)\s+(?:alignas\s*\([^)]*\)\s*)?(\w+)\s*(?:final\s*)?(?::(?!:)[^;{]*)?\{")
+WORD = re.compile(r"\b[A-Za-z_]\w*\b")
+
+
+class Declarations:
+    """What each layer's files can name: the lowest layer of a header that defines each class
+    (None for a class only a .cpp file defines: that file's own) and that mentions each word, and
+    each file's own words; from the sources with their comments blanked out."""
+
+    def __init__(self, engine, layers):
+        self.classes, self.words, self.fileWords = {}, {}, {}
+        self.engine = engine
+        for folder, _, files in os.walk(engine):
+            for name in files:
+                if not name.endswith((".h", ".cpp")):
+                    continue
+                path = os.path.join(folder, name)
+                relative = os.path.relpath(path, engine).replace(os.sep, "/")
+                layer = layers.layerOf(relative)
+                text = "\n".join(line for _, line in checkLayers.sourceLines(path))
+                header = layer[0] if layer and name.endswith(".h") else None
+                for match in CLASS.finditer(text):
+                    known = self.classes.get(match.group(1), "unset")
+                    if known == "unset" or known is None:
+                        self.classes[match.group(1)] = header
+                    elif header is not None:
+                        self.classes[match.group(1)] = min(known, header)
+                words = set(WORD.findall(text))
+                self.fileWords[relative] = words
+                if header is not None:
+                    for word in words:
+                        self.words[word] = min(self.words.get(word, header), header)
+
+    def nameable(self, symbol, local, user, userLayer):
+        """Whether the user's own source could name the symbol. Compiled code also uses what a
+        file never names: a lower layer's template, made for a class of a higher layer, calls that
+        class's members; a virtual call that the compiler guessed calls the likely override
+        directly; a function handed to a template is called from its code; and the line tables
+        give some instructions the line of code inlined beside them. A file names only the
+        members of classes whose definitions it can include (its layer or below), a free function
+        or variable that it or a header it can include mentions, and no other file's own
+        (internal) functions."""
+        if local:
+            return False
+        head = symbol.replace("(anonymous namespace)", "anonymous").split("(", 1)[0]
+        parts = _topLevel(head, "::")
+        owner = parts[-2].split("<", 1)[0].split(" ")[-1] if len(parts) > 1 else None
+        if owner in self.classes:
+            layer = self.classes[owner]
+            return layer is not None and layer <= userLayer
+        word = parts[-1].split("<", 1)[0].split(" ")[-1]
+        if word in self.fileWords.get(user, ()):
+            return True
+        return self.words.get(word, userLayer + 1) <= userLayer
 
 
 def _topLevel(name, separator):
@@ -165,32 +227,6 @@ def _topLevel(name, separator):
             start = i + len(separator)
     parts.append(name[start:])
     return parts
-
-
-textCache = {}
-
-
-def namedBy(path, local, symbol, function):
-    """Whether the file's code could name the symbol itself. Compiled code also uses what the
-    file never names: a template's instance calls the members of the class it was made for, or a
-    function handed to it; a virtual call that the compiler guessed calls the likely override
-    directly. A use by name names a member's class, or a free function or variable itself, in
-    the file's text outside comments; a template's instance counts only what its template
-    arguments did not bring; the file's own functions no other file can name at all."""
-    if local:
-        return False
-    symbol = symbol.replace("(anonymous namespace)", "anonymous")
-    if symbol.startswith(("non-virtual thunk to ", "virtual thunk to ")):
-        return False  # an override reached through its base: a guessed virtual call
-    parts = _topLevel(symbol.split("(", 1)[0], "::")
-    word = (parts[-2] if len(parts) > 1 else parts[-1]).split("<", 1)[0].split(" ")[-1]
-    if function:
-        head = function.replace("(anonymous namespace)", "anonymous").split("(", 1)[0].replace("operator<", "")
-        if "<" in head and re.search(rf"\b{re.escape(word)}\b", head[head.index("<"):]):
-            return False  # brought by the template's arguments
-    if path not in textCache:
-        textCache[path] = "\n".join(line for _, line in checkLayers.sourceLines(path))
-    return re.search(rf"\b{re.escape(word)}\b", textCache[path]) is not None
 
 
 def check(root, layersPath, knownPath, objects, jobs=None):

@@ -56,6 +56,17 @@ CASES = [
       "high/high.cpp": TREE["high/high.cpp"].replace("int highValue(int x)", KEPT_CALL)
       + "int highUses(int x) { return lowInline(x); }\n"},
      BATCHED, [], ["engine/low/low.h: uses highValue(int) of engine/high/high.cpp"]),
+    ("a member a lower header declares and a higher file defines",
+     {"low/low.h": TREE["low/low.h"] + "struct Low { int slow(); };\n",
+      "low/low.cpp": TREE["low/low.cpp"] + "int lowAsks() { Low low; return low.slow(); }\n",
+      "high/high.cpp": TREE["high/high.cpp"] + "int Low::slow() { return highCounter; }\n"},
+     APART, [], ["engine/low/low.cpp: uses Low::slow() of engine/high/high.cpp"]),
+    ("a lower template's instance made for a higher class is not the template's use",
+     {"low/tmpl.h": "#pragma once\ntemplate <class T> __attribute__((noinline)) int twice(T& t) { return t.value() * 2; }\n",
+      "high/high.h": TREE["high/high.h"] + "struct High { int value(); };\n",
+      "high/high.cpp": TREE["high/high.cpp"] + '#include "low/tmpl.h"\nint High::value() { return highCounter; }\n'
+                       "int highUses() { High high; return twice(high); }\n"},
+     APART, [], []),
     ("a known upward use passes",
      {"low/low.cpp": TREE["low/low.cpp"] + '#include "high/high.h"\nint lowCalls(int x) { return highValue(x); }\n'},
      APART, [("low/low.cpp", "high/high.cpp", "highValue(int)")], []),
