@@ -325,22 +325,24 @@ class LineTables:
         return names[i] if i >= 0 else None
 
 
-DIE = re.compile(r"^ <(\d+)><([0-9a-f]+)>: Abbrev Number: \d+ \((DW_TAG_\w+)\)")
-ATTRIBUTE = re.compile(r"^    <[0-9a-f]+>\s+(DW_AT_\w+)\s*: (.*)$")
+ATTRIBUTES = {"DW_AT_name", "DW_AT_linkage_name", "DW_AT_specification", "DW_AT_abstract_origin", "DW_AT_decl_file",
+              "DW_AT_call_file", "DW_AT_location", "DW_AT_declaration", "DW_AT_external"}
 WANTED = ("DW_TAG_variable", "DW_TAG_subprogram", "DW_TAG_inlined_subroutine")
 
 
 def _attributeValue(name, text):
-    # readelf writes the form first, "(strp) (offset: 0x1c): counter" or "(data1) 2"
-    text = re.sub(r"^\(\w+\)\s*", "", text.strip())
+    # readelf writes the form first: "(strp) (offset: 0x1c): counter", "(data1) 2", "(ref4) <0x2e>"
+    text = text.strip()
+    if text.startswith("(") and ") " in text:
+        text = text[text.index(") ") + 2:]
     if name in ("DW_AT_name", "DW_AT_linkage_name"):
         return text.split("): ", 1)[1] if text.startswith("(") and "): " in text else text
     if name in ("DW_AT_specification", "DW_AT_abstract_origin"):
-        match = re.search(r"<0x([0-9a-f]+)>", text)
-        return int(match.group(1), 16) if match else None
+        start = text.find("<0x")
+        return int(text[start + 3:text.index(">", start)], 16) if start >= 0 else None
     if name in ("DW_AT_decl_file", "DW_AT_call_file"):
-        match = re.match(r"(\d+)", text)
-        return int(match.group(1)) if match else None
+        number = text.split(None, 1)[0] if text else ""
+        return int(number) if number.isdigit() else None
     return text
 
 
@@ -355,25 +357,25 @@ def describedEntities(path, files):
     current = None
     enclosing = None  # the function (a unit's child) whose code the entries below it are in
     for line in output.splitlines():
-        match = DIE.match(line)
-        if match:
+        if line.startswith(" <"):  # " <1><2e>: Abbrev Number: 3 (DW_TAG_variable)"
             current = None
-            if match.group(1) == "1":
+            close = line.find(">", 2)
+            depth = line[2:close]
+            if depth == "1":
                 enclosing = None
-            if match.group(3) in WANTED:
-                current = {"tag": match.group(3), "enclosing": enclosing}
-                entries[int(match.group(2), 16)] = current
+            tag = line[line.rfind("(") + 1:-1]
+            if tag in WANTED:
+                current = {"tag": tag, "enclosing": enclosing}
+                entries[int(line[close + 2:line.find(">", close + 1)], 16)] = current
                 order.append(current)
-                if match.group(1) == "1" and match.group(3) == "DW_TAG_subprogram":
+                if depth == "1" and tag == "DW_TAG_subprogram":
                     enclosing = current
-            continue
-        if current is not None:
-            match = ATTRIBUTE.match(line)
-            if match and match.group(1) in ("DW_AT_name", "DW_AT_linkage_name", "DW_AT_specification",
-                                            "DW_AT_abstract_origin", "DW_AT_decl_file", "DW_AT_call_file",
-                                            "DW_AT_location", "DW_AT_declaration", "DW_AT_external"):
-                current[match.group(1)] = _attributeValue(match.group(1), match.group(2))
-
+        elif current is not None:  # "    <2f>   DW_AT_name        : (strp) (offset: 0x1c): counter"
+            # (a long name is followed by its colon at once: "DW_AT_linkage_name: (strp) ...")
+            name, colon, value = line.partition(":")
+            name = name.split()[-1] if name.strip() else ""
+            if colon and name in ATTRIBUTES:
+                current[name] = _attributeValue(name, value)
     def resolved(entry, attribute, depth=0):
         if attribute in entry:
             return entry[attribute]
