@@ -110,6 +110,11 @@ target_link_libraries(zemora PRIVATE ${ZEMORA_ENGINE_LINK})
 # save about 3 % of that start (its relative relocations), not worth its address randomisation. The global operator new and delete stay
 # exported, so the C++ libraries loaded later (Mesa's compiler, OpenAL) allocate from the engine's
 # heap as before. Test trees link one shared engine and keep the defaults.
+# The line tables the link-level layer check reads stay in the objects: the shipped program goes
+# without them, as large as it was.
+if(ZEMORA_LINK_LAYERS)
+  target_link_options(zemora PRIVATE $<$<CONFIG:Release,MinSizeRel>:LINKER:--strip-debug>)
+endif()
 if(NOT ZEMORA_SHARED_ENGINE AND NOT ZEMORA_SANITIZE AND NOT ZEMORA_TSAN AND NOT ZEMORA_FUZZ)
   target_link_options(zemora PRIVATE -static-libstdc++ -static-libgcc LINKER:-O1 LINKER:--as-needed
     "LINKER:--export-dynamic-symbol=_Zn[wa]*" "LINKER:--export-dynamic-symbol=_Zd[la]*")
