@@ -13,8 +13,8 @@ the list does not hold, and on a row whose use has gone, so that the list only s
 --print writes the list as the objects have it now, for regenerating the file after merging:
     checkLinkLayers.py --print ROOT OBJECTS_LIST > tests/tools/linkLayersKnown.txt
 
-Exit status 0 when the objects keep to the list, 1 when they do not, 2 when something cannot be
-read (an object without line tables among them: they are compiled with -g1 for this check).
+Exit status 0 when the objects keep to the list, 1 when they do not (or cannot be checked: an
+object without line tables, or with functions sharing a section), 2 when a file cannot be read.
 """
 
 import argparse

@@ -4,6 +4,7 @@ engine/, compiles them as the engine is (GCC, -O2 -g1, several files batched int
 names the problems the check must report (none for a tree that keeps to the order)."""
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -29,6 +30,10 @@ TREE = {
 BATCHED = [["low/low.cpp", "high/high.cpp"]]
 APART = [["low/low.cpp"], ["high/high.cpp"]]
 
+# A call from low/ into high/.
+PLANTED_CALL = {"low/low.cpp": TREE["low/low.cpp"] + '#include "high/high.h"\n'
+                               "int lowCalls(int x) { return highValue(x); }\n"}
+
 # A call that the compiler cannot inline away, so that the case is about the call itself.
 KEPT_CALL = "__attribute__((noinline)) int highValue(int x)"
 
@@ -37,9 +42,8 @@ CASES = [
     # one or more messages, and every message has the words of one of them)
     ("the starting tree keeps to the order", {}, BATCHED, [], []),
     ("the starting tree compiled file by file", {}, APART, [], []),
-    ("a planted upward call in another object",
-     {"low/low.cpp": TREE["low/low.cpp"] + '#include "high/high.h"\nint lowCalls(int x) { return highValue(x); }\n'},
-     APART, [], ["engine/low/low.cpp: uses highValue(int) of engine/high/high.cpp"]),
+    ("a planted upward call in another object", PLANTED_CALL, APART, [],
+     ["engine/low/low.cpp: uses highValue(int) of engine/high/high.cpp"]),
     ("a planted upward call in the same batch",
      {"low/low.cpp": TREE["low/low.cpp"] + "int highValue(int);\nint lowCalls(int x) { return highValue(x); }\n",
       "high/high.cpp": TREE["high/high.cpp"].replace("int highValue(int x)", KEPT_CALL)},
@@ -67,9 +71,7 @@ CASES = [
       "high/high.cpp": TREE["high/high.cpp"] + '#include "low/tmpl.h"\nint High::value() { return highCounter; }\n'
                        "int highUses() { High high; return twice(high); }\n"},
      APART, [], []),
-    ("a known upward use passes",
-     {"low/low.cpp": TREE["low/low.cpp"] + '#include "high/high.h"\nint lowCalls(int x) { return highValue(x); }\n'},
-     APART, [("low/low.cpp", "high/high.cpp", "highValue(int)")], []),
+    ("a known upward use passes", PLANTED_CALL, APART, [("low/low.cpp", "high/high.cpp", "highValue(int)")], []),
     ("a removed upward use fails until its row goes", {}, BATCHED,
      [("low/low.cpp", "high/high.cpp", "highValue(int)")],
      ["engine/low/low.cpp: no longer uses highValue(int) of engine/high/high.cpp: remove its row"]),
@@ -144,6 +146,16 @@ class LinkLayerCheckTest(unittest.TestCase):
             checked = subprocess.run([sys.executable, checkLinkLayers.__file__, "--layers", layers, "--known", known,
                                       folder, listing], capture_output=True, text=True)
             self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+
+    def test_objectsTheCompilerCacheMadeForAnotherCheckout(self):
+        # A shared compiler cache hands out objects whose debug information names the checkout
+        # they were first compiled in: the files are still known by their place below engine/.
+        with tempfile.TemporaryDirectory() as first, tempfile.TemporaryDirectory() as second:
+            layers, objects = self.build(first, PLANTED_CALL, APART)
+            shutil.copytree(os.path.join(first, "engine"), os.path.join(second, "engine"))
+            problems, _ = checkLinkLayers.check(second, layers, self.known(second, []), objects, jobs=1)
+            self.assertEqual(len(problems), 1, problems)
+            self.assertIn("engine/low/low.cpp: uses highValue(int) of engine/high/high.cpp", problems[0])
 
     def test_objectsCompiledWithoutWhatTheCheckNeedsFail(self):
         # Without line tables nothing could be placed, and without a section per function a batch's

@@ -131,7 +131,7 @@ def _sleb(data, position):
 # DWARF forms that line tables' entry formats use, with their fixed sizes.
 FORM_SIZES = {0x0B: 1, 0x05: 2, 0x06: 4, 0x07: 8, 0x1E: 16, 0x11: 1, 0x12: 2, 0x13: 4, 0x14: 8,
               0x25: 1, 0x26: 2, 0x27: 3, 0x28: 4}
-FORM_STRING, FORM_STRP, FORM_LINE_STRP, FORM_UDATA, FORM_BLOCK, FORM_STRX, FORM_DATA16 = 0x08, 0x0E, 0x1F, 0x0F, 0x09, 0x1A, 0x1E
+FORM_STRING, FORM_STRP, FORM_LINE_STRP, FORM_UDATA, FORM_BLOCK = 0x08, 0x0E, 0x1F, 0x0F, 0x09
 LNCT_PATH, LNCT_DIRECTORY_INDEX = 1, 2
 
 
