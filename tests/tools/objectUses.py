@@ -325,8 +325,11 @@ class LineTables:
         return names[i] if i >= 0 else None
 
 
-ATTRIBUTES = {"DW_AT_name", "DW_AT_linkage_name", "DW_AT_specification", "DW_AT_abstract_origin", "DW_AT_decl_file",
-              "DW_AT_call_file", "DW_AT_location", "DW_AT_declaration", "DW_AT_external"}
+ATTRIBUTES = {"DW_AT_name", "DW_AT_linkage_name", "DW_AT_decl_file", "DW_AT_call_file", "DW_AT_location",
+              "DW_AT_declaration", "DW_AT_external"}
+# A description that completes another refers to it (a definition to its declaration, an inlined
+# or out-of-line copy to its function): any reference but these, which lead elsewhere.
+OTHER_REFERENCES = {"DW_AT_type", "DW_AT_sibling", "DW_AT_object_pointer", "DW_AT_containing_type"}
 WANTED = ("DW_TAG_variable", "DW_TAG_subprogram", "DW_TAG_inlined_subroutine")
 
 
@@ -337,7 +340,7 @@ def _attributeValue(name, text):
         text = text[text.index(") ") + 2:]
     if name in ("DW_AT_name", "DW_AT_linkage_name"):
         return text.split("): ", 1)[1] if text.startswith("(") and "): " in text else text
-    if name in ("DW_AT_specification", "DW_AT_abstract_origin"):
+    if name == "origin":
         start = text.find("<0x")
         return int(text[start + 3:text.index(">", start)], 16) if start >= 0 else None
     if name in ("DW_AT_decl_file", "DW_AT_call_file"):
@@ -376,10 +379,12 @@ def describedEntities(path, files):
             name = name.split()[-1] if name.strip() else ""
             if colon and name in ATTRIBUTES:
                 current[name] = _attributeValue(name, value)
+            elif colon and value.lstrip().startswith("(ref") and name not in OTHER_REFERENCES:
+                current["origin"] = _attributeValue("origin", value)
     def resolved(entry, attribute, depth=0):
         if attribute in entry:
             return entry[attribute]
-        origin = entry.get("DW_AT_specification", entry.get("DW_AT_abstract_origin"))
+        origin = entry.get("origin")
         if origin in entries and depth < 8:
             return resolved(entries[origin], attribute, depth + 1)
         return None
