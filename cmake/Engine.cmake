@@ -60,6 +60,20 @@ if(ZEMORA_SYSTEM_ALLOCATOR)
   target_compile_definitions(zemora_engine PUBLIC ZEMORA_SYSTEM_ALLOCATOR=1)
 endif()
 
+# The link-level layer check (tests/tools/checkLinkLayers.py) reads out of the engine's objects which
+# file defines and which file uses each function and variable: a batch's object holds several files,
+# so it needs the line tables and the descriptions of functions and variables that GCC's -g1 writes,
+# and a section per function, since the assembler settles a call within one section itself and
+# leaves no trace of it. Trees that GCC compiles without the sanitizers (the release tree, the one
+# scripts/play.sh shares) carry both; the other build types keep the -g they have.
+set(ZEMORA_LINK_LAYERS OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT ZEMORA_SANITIZE AND NOT ZEMORA_TSAN AND NOT ZEMORA_FUZZ)
+  set(ZEMORA_LINK_LAYERS ON)
+  foreach(target zemora_engine zemora_host)
+    target_compile_options(${target} PRIVATE -ffunction-sections $<$<CONFIG:Release,MinSizeRel>:-g1>)
+  endforeach()
+endif()
+
 # What programs link to get the engine: its objects, or in the test trees one shared library.
 # Every test program, fuzz target and the executable would otherwise link a copy of the whole
 # engine of its own: some fifty large links in a sanitizer tree, more time than many of the
@@ -96,6 +110,11 @@ target_link_libraries(zemora PRIVATE ${ZEMORA_ENGINE_LINK})
 # save about 3 % of that start (its relative relocations), not worth its address randomisation. The global operator new and delete stay
 # exported, so the C++ libraries loaded later (Mesa's compiler, OpenAL) allocate from the engine's
 # heap as before. Test trees link one shared engine and keep the defaults.
+# The line tables the link-level layer check reads stay in the objects: the shipped program goes
+# without them, as large as it was.
+if(ZEMORA_LINK_LAYERS)
+  target_link_options(zemora PRIVATE $<$<CONFIG:Release,MinSizeRel>:LINKER:--strip-debug>)
+endif()
 if(NOT ZEMORA_SHARED_ENGINE AND NOT ZEMORA_SANITIZE AND NOT ZEMORA_TSAN AND NOT ZEMORA_FUZZ)
   target_link_options(zemora PRIVATE -static-libstdc++ -static-libgcc LINKER:-O1 LINKER:--as-needed
     "LINKER:--export-dynamic-symbol=_Zn[wa]*" "LINKER:--export-dynamic-symbol=_Zd[la]*")

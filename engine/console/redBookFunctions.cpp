@@ -6,10 +6,19 @@
 
 #include <cstdlib>
 
-void RedBook::handleCallback(U32 status)
+namespace
 {
-   if (status == PlayFinished)
-      Con::executeFunctionArgs(2, "RedBookCallback", "PlayFinished");
+   void notifyScript(U32 status)
+   {
+      if (status == RedBook::PlayFinished)
+         Con::executeFunctionArgs(2, "RedBookCallback", "PlayFinished");
+   }
+
+   // Set before main, as the console's other hooks are, so a drive's notice is never lost.
+   [[maybe_unused]] const bool gNotifyHookInstalled = [] {
+      RedBook::setNotifyHook(&notifyScript);
+      return true;
+   }();
 }
 
 // ---- script functions ----------------------------------------------------------------------------

@@ -11,15 +11,9 @@
 
 #include <cstring>
 
-GameInterface* Game = nullptr;
-GameInterface::JournalMode GameInterface::sJournalMode = GameInterface::JournalOff;
-
 namespace
 {
    Mutex* gEventMutex = nullptr;
-
-   S32 gBackgroundSleepTime = 25;
-   S32 gTimeManagerProcessInterval = 0;
 
    FileStream& journalStream()
    {
@@ -325,18 +319,8 @@ bool GameInterface::journalWriteBytes(U32 count, const void* buffer)
 
 void GameInterface::initPreferences()
 {
-   Con::bindVariable("$Pref::backgroundSleepTime", TypeS32, &gBackgroundSleepTime);
-   Con::bindVariable("$Pref::timeManagerProcessInterval", TypeS32, &gTimeManagerProcessInterval);
-}
-
-S32 GameInterface::getBackgroundSleepTime()
-{
-   return gBackgroundSleepTime;
-}
-
-S32 GameInterface::getProcessInterval()
-{
-   return gTimeManagerProcessInterval;
+   Con::bindVariable("$Pref::backgroundSleepTime", TypeS32, &sBackgroundSleepTime);
+   Con::bindVariable("$Pref::timeManagerProcessInterval", TypeS32, &sProcessInterval);
 }
 
 void GameInterface::restartInstance()

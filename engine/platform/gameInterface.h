@@ -98,14 +98,18 @@ public:
    /// Binds the preference variables the time manager reads ($Pref::backgroundSleepTime and
    /// $Pref::timeManagerProcessInterval).
    static void initPreferences();
-   static S32 getBackgroundSleepTime();
-   static S32 getProcessInterval();
+   static S32 getBackgroundSleepTime() { return sBackgroundSleepTime; }
+   static S32 getProcessInterval() { return sProcessInterval; }
 
    /// Starts a fresh copy of this program when a restart was requested and the loop has ended.
    void restartInstance();
 
 private:
-   static JournalMode sJournalMode;
+   // Defined here, not with the class's own code (a layer above the platform's): the time manager
+   // and the video layer below it read the journal's mode, the pacing and the game object.
+   static inline JournalMode sJournalMode = JournalOff;
+   static inline S32 sBackgroundSleepTime = 25;
+   static inline S32 sProcessInterval = 0;
    bool mRunning = true;
    bool mJournalBreak = false;
    bool mRequiresRestart = false;
@@ -115,4 +119,4 @@ private:
 };
 
 /// The one game object (the last one constructed).
-extern GameInterface* Game;
+inline GameInterface* Game = nullptr;

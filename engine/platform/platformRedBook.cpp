@@ -19,6 +19,9 @@ namespace
       return instance;
    }
 
+   // Constant-initialised, so the console's installation before main finds it ready.
+   RedBook::NotifyHook gNotifyHook = nullptr;
+
    bool noDevice()
    {
       RedBook::setLastError("No device is currently open");
@@ -144,6 +147,17 @@ void RedBook::setLastError(const char* text)
    if (!text || std::strlen(text) >= sizeof(state().lastError))
       text = "Invalid error string passed";
    std::strcpy(state().lastError, text);
+}
+
+void RedBook::setNotifyHook(NotifyHook hook)
+{
+   gNotifyHook = hook;
+}
+
+void RedBook::handleCallback(U32 status)
+{
+   if (gNotifyHook)
+      gNotifyHook(status);
 }
 
 void RedBook::destroy()

@@ -60,8 +60,13 @@ namespace RedBook
    /// Stores the text; none, or one of 1,024 characters or more, stores "Invalid error string passed".
    void setLastError(const char* text);
 
-   /// Status 0 (play finished): calls the script function "RedBookCallback" with "PlayFinished".
+   /// Hands the status to the notify hook; status 0 (play finished) calls the script function
+   /// "RedBookCallback" with "PlayFinished" through it. Nothing happens before a hook is set.
    void handleCallback(U32 status);
+   /// What tells script a track's end: the console sits above the platform, so it installs its
+   /// function here before main runs (console/redBookFunctions.cpp) instead of being called by name.
+   using NotifyHook = void (*)(U32 status);
+   void setNotifyHook(NotifyHook hook);
    /// Closes the current device, deletes every device and empties the list.
    void destroy();
 

@@ -54,7 +54,7 @@
 #include <vector>
 
 class z2dSceneGraph;
-class z2dSceneObject;
+class z2dLoadedObjects; // scene/loadedObjects.h, above this leaf: it holds scene objects
 class ColorF;
 
 /// The four letters of a stream ID as the integer whose little-endian bytes read them in order.
@@ -90,24 +90,6 @@ public:
 
 private:
    U32 mLast = z2dFirstSerialiseKey;
-};
-
-/// The objects already read from one file or copy, so that a later object can find the parent
-/// it was mounted to by its serial number. Held by id: a script callback run while loading may
-/// delete an object read earlier, and a deleted object is then simply not found.
-class z2dLoadedObjects
-{
-public:
-   void add(z2dSceneObject* object);
-   /// The live object of that serial number read so far, or null.
-   z2dSceneObject* findBySerial(U32 serial) const;
-   U32 size() const { return U32(mIds.size()); }
-   /// The live objects, in the order they were added.
-   std::vector<z2dSceneObject*> objects() const;
-   void clear() { mIds.clear(); }
-
-private:
-   std::vector<U32> mIds;
 };
 
 /// What a reader is given besides the stream: the scene graph the object is read into, the

@@ -15,6 +15,7 @@
 #include "scene/blending.h"
 #include "scene/debugStats.h"
 #include "scene/object/linkPoint.h"
+#include "scene/loadedObjects.h"
 #include "scene/objectStream.h"
 #include "scene/pointTransforms.h"
 #include "scene/physics/physics.h"
