@@ -203,7 +203,8 @@ void z2dSceneGraph::initialise(F32 binSize, S32 binCount, bool useLayerSorting, 
 
 void z2dSceneGraph::addToScene(z2dSceneObject* object, bool raiseCallback)
 {
-   if (!object)
+   // A deleted object or graph only waits for its memory to be reclaimed.
+   if (!object || object->isDeleted() || isRemoved())
       return;
    WatchedObjectPtr<z2dSceneObject> watched(object);
    WatchedObjectPtr<z2dSceneGraph> self(this);
@@ -329,6 +330,8 @@ void z2dSceneGraph::unlink(z2dSceneObject* object)
 
 void z2dSceneGraph::addObject(SimObject* object)
 {
+   if (!acceptsMember(object))
+      return;
    z2dSceneObject* sceneObject = dynamic_cast<z2dSceneObject*>(object);
    z2dSceneObjectGroup* group = dynamic_cast<z2dSceneObjectGroup*>(object);
    if (!sceneObject && !group)
