@@ -230,9 +230,13 @@ TEST_F(ObjectReclamationTest, ARetiredObjectRefusesCallbacksAndMembers)
       EXPECT_TRUE(sibling->isRetired());
       Con::executeArgs(sibling, 1, "ping");
       EXPECT_EQ(runScript("return $calls;"), "0");
-      set->addObject(scriptObject("RcS1"));
-      EXPECT_EQ(set->size(), 0u);
+      // A removed set keeps the list it had, and takes no one new.
+      const U32 before = set->size();
+      runScript("new ScriptObject(RcS3);");
+      set->addObject(scriptObject("RcS3"));
+      set->pushObject(scriptObject("RcS3"));
+      EXPECT_EQ(set->size(), before);
    }
-   runScript("RcS1.delete();");
+   runScript("RcS1.delete(); RcS3.delete();");
 }
 } // namespace
