@@ -156,6 +156,8 @@ void z2dSceneGraph::onRemove()
 {
    Con::executeArgs(this, 1, "onRemove");
    Parent::onRemove();
+   // A removed graph waits for its memory until the pass ends; it ticks no more meanwhile.
+   setProcessTicks(false);
    // At shutdown the root group deletes every object itself, in id order; deleting them here too
    // would delete objects the root group is about to reach.
    const bool deleteObjects = !Sim::isShuttingDownObjects();
