@@ -250,6 +250,9 @@ bool DemoGame::init(S32 argc, const char** argv)
 void DemoGame::loop()
 {
    PROFILE_SCOPE(MainLoop);
+   // Objects deleted during the pass are destroyed when it ends, once no native code that raised
+   // the callbacks deleting them is still running.
+   const Sim::ReclamationScope reclamation;
    {
       PROFILE_SCOPE(JournalMain);
       playJournalStep();

@@ -39,6 +39,12 @@ TCPObject::~TCPObject()
    disconnect();
 }
 
+void TCPObject::onRemove()
+{
+   disconnect();
+   Parent::onRemove();
+}
+
 bool TCPObject::processArguments(S32 argc, const char** argv)
 {
    if (argc == 0)

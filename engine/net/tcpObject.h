@@ -39,6 +39,9 @@ public:
 
    TCPObject() = default;
    ~TCPObject() override;
+   /// The connection or listening port goes when the object is removed, so another object may
+   /// take the port in the same pass.
+   void onRemove() override;
    DECLARE_CONOBJECT(TCPObject);
 
    /// No argument, or the tag of an accepted socket to adopt (one offered by "onConnectRequest").

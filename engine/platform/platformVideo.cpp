@@ -17,6 +17,7 @@ Vector<DisplayDevice*> Video::smDeviceList;
 Resolution Video::smCurrentResolution;
 bool Video::smIsFullScreen = false;
 bool Video::smInDeviceCall = false;
+U32 Video::smActivating = 0;
 bool Video::smNeedResurrect = false;
 bool Video::smDeviceDeactivated = false;
 bool Video::smReactivating = false;
@@ -292,6 +293,11 @@ bool Video::activateDevice(DisplayDevice* device, const char* name, U32 width, U
                            bool fullScreen)
 {
    ConsoleHook::print("Activating the %s display device...", name);
+   struct Activating
+   {
+      Activating() { ++smActivating; }
+      ~Activating() { --smActivating; }
+   } const activating;
    smCurrentDevice = device;
    bool activated;
    {

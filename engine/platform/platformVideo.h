@@ -129,6 +129,9 @@ public:
    static bool isDeviceDeactivated() { return smDeviceDeactivated; }
    static bool isReactivating() { return smReactivating; }
    static bool isInDeviceCall() { return smInDeviceCall; }
+   /// True while a device is being activated, its "resetCanvas" included: setting the window up
+   /// again from there would destroy the device the activation still uses.
+   static bool isSettingUpDevice() { return smInDeviceCall || smActivating != 0; }
 
    /// Back to the state of a fresh process (devices deleted, gamma unknown); for tests.
    static void resetForTests();
@@ -145,6 +148,7 @@ private:
    static Resolution smCurrentResolution;
    static bool smIsFullScreen;
    static bool smInDeviceCall;
+   static U32 smActivating;
    static bool smNeedResurrect;
    static bool smDeviceDeactivated;
    static bool smReactivating;

@@ -156,6 +156,8 @@ void z2dSceneGraph::onRemove()
 {
    Con::executeArgs(this, 1, "onRemove");
    Parent::onRemove();
+   // A removed graph waits for its memory until the pass ends; it ticks no more meanwhile.
+   setProcessTicks(false);
    // At shutdown the root group deletes every object itself, in id order; deleting them here too
    // would delete objects the root group is about to reach.
    const bool deleteObjects = !Sim::isShuttingDownObjects();
@@ -203,7 +205,8 @@ void z2dSceneGraph::initialise(F32 binSize, S32 binCount, bool useLayerSorting, 
 
 void z2dSceneGraph::addToScene(z2dSceneObject* object, bool raiseCallback)
 {
-   if (!object)
+   // A deleted object or graph only waits for its memory to be reclaimed.
+   if (!object || object->isDeleted() || isRemoved())
       return;
    WatchedObjectPtr<z2dSceneObject> watched(object);
    WatchedObjectPtr<z2dSceneGraph> self(this);
@@ -329,6 +332,8 @@ void z2dSceneGraph::unlink(z2dSceneObject* object)
 
 void z2dSceneGraph::addObject(SimObject* object)
 {
+   if (!acceptsMember(object))
+      return;
    z2dSceneObject* sceneObject = dynamic_cast<z2dSceneObject*>(object);
    z2dSceneObjectGroup* group = dynamic_cast<z2dSceneObjectGroup*>(object);
    if (!sceneObject && !group)

@@ -35,6 +35,7 @@
 #include "script/interpreterRegisters.h"
 #include "script/variableOps.h"
 #include "platform/platformAssert.h"
+#include "sim/simManager.h"
 
 #include <memory>
 
@@ -200,6 +201,8 @@ const char* CodeBlock::exec(U32 ip, const char* functionName, Namespace* thisNam
                             const char** argv, bool noCalls, const char* packageName, S32 setFrame)
 {
    AssertFatal(Con::isMainThread(), "CodeBlock::exec - script runs on the main thread only");
+   // What the script deletes stays in memory until the native code that called it is done too.
+   const Sim::ReclamationScope reclamation;
    // The main thread's interpreter; everything below receives it rather than reading the global.
    Interpreter& in = Interpreter::running();
    Activation* const activation =
@@ -212,6 +215,7 @@ const char* CodeBlock::execMethod(U32 ip, const char* functionName, Namespace* t
                                   U32 argc, const char** argv, const char* packageName)
 {
    AssertFatal(Con::isMainThread(), "CodeBlock::execMethod - script runs on the main thread only");
+   const Sim::ReclamationScope reclamation;
    Interpreter& in = Interpreter::running();
    // The arguments go into a frame of their own as a script call site pushes them: the receiver
    // as its number, which the callee stores as it is, the others as texts.

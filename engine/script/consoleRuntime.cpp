@@ -335,7 +335,8 @@ const char* Con::executeFunctionArgs(S32 argc, ...)
 
 const char* Con::execute(SimObject* object, S32 argc, const char** argv, bool thisCallOnly)
 {
-   if (argc < 2 || !object)
+   // A retired object is gone for scripts; it only waits for its memory to be reclaimed.
+   if (argc < 2 || !object || object->isRetired())
       return "";
    // Objects built from parts (components, behaviours) run the method on their parts first.
    if (!thisCallOnly && !object->routeCallToComponents(argc, argv))

@@ -37,6 +37,13 @@ ConsoleLogger::~ConsoleLogger()
    mStream.close();
 }
 
+void ConsoleLogger::onRemove()
+{
+   detach();
+   mStream.close();
+   Parent::onRemove();
+}
+
 bool ConsoleLogger::initialize()
 {
    if (!gListenerInstalled)

@@ -21,6 +21,8 @@ public:
 
    ConsoleLogger() = default;
    ~ConsoleLogger() override;
+   /// The log stops and its file closes when the object is removed.
+   void onRemove() override;
    DECLARE_CONOBJECT(ConsoleLogger);
    static void registerPersistentFields();
 

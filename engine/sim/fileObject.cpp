@@ -19,6 +19,12 @@ FileObject::~FileObject()
    close();
 }
 
+void FileObject::onRemove()
+{
+   close();
+   Parent::onRemove();
+}
+
 bool FileObject::openForRead(const char* fileName)
 {
    const InternedString chosen = Con::expandFilenameForReading(fileName);

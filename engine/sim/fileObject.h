@@ -19,6 +19,8 @@ class FileObject : public SimObject
 public:
    FileObject() = default;
    ~FileObject() override;
+   /// The file closes when the object is removed: a script may open it again at once.
+   void onRemove() override;
    DECLARE_CONOBJECT(FileObject);
 
    bool openForRead(const char* fileName);

@@ -26,6 +26,12 @@ FileStreamObject::~FileStreamObject()
    close();
 }
 
+void FileStreamObject::onRemove()
+{
+   close();
+   Parent::onRemove();
+}
+
 bool FileStreamObject::onAdd()
 {
    return SimObject::onAdd();

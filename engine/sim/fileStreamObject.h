@@ -12,6 +12,8 @@ class FileStreamObject : public StreamObject
 public:
    FileStreamObject() = default;
    ~FileStreamObject() override;
+   /// The file closes when the object is removed: a script may open it again at once.
+   void onRemove() override;
    DECLARE_CONOBJECT(FileStreamObject);
 
    /// An unopened one may be created: it opens later.

@@ -315,7 +315,9 @@ U32 Sim::postEvent(SimObject* object, SimEvent* event, U32 time)
    if (time == 0xFFFFFFFFu)
       time = gCurrentTime;
    event->time = time;
-   if (!object || !gEventQueueActive)
+   // A removed object's events were cancelled with its removal; a new one would reach it after
+   // its memory is gone.
+   if (!object || !gEventQueueActive || object->isRemoved())
    {
       lock.unlock();
       delete event;

@@ -24,6 +24,36 @@ constexpr SimObjectId RootGroupId = 0xFFFFFFFFu;
 /// already deleted by a script during its onAdd.
 bool registerOrDelete(SimObject* object);
 
+/// Keeps deleted objects' memory while native code that may have raised a script callback still
+/// runs: every object deleted while a scope is open is removed at once but destroyed only when the
+/// outermost scope of its thread ends (oldest first, until none is left, as destructors may delete
+/// more). Opened by each main-loop pass, each entry into the interpreter, registration and removal;
+/// a delete with no scope open destroys at once. Costs one counter; nothing is allocated per scope.
+class ReclamationScope
+{
+public:
+   ReclamationScope() noexcept { ++smDepth; }
+   ~ReclamationScope()
+   {
+      if (--smDepth == 0 && smPending) [[unlikely]]
+         reclaim();
+   }
+   ReclamationScope(const ReclamationScope&) = delete;
+   ReclamationScope& operator=(const ReclamationScope&) = delete;
+
+   static bool isOpen() { return smDepth != 0; }
+   /// Objects retired and not yet destroyed on this thread.
+   static U32 pendingCount();
+   /// Puts a removed object on this thread's list: destroyed when the outermost scope ends.
+   static void retire(SimObject* object);
+
+private:
+   /// Destroys every object on the list, the ones destructors retire on the way included.
+   static void reclaim();
+   static inline thread_local U32 smDepth = 0;
+   static inline thread_local bool smPending = false;
+};
+
 void init();
 void shutdown();
 bool isInitialized();

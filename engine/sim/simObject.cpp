@@ -346,6 +346,12 @@ void SimObject::setModDynamicFields(bool allowed)
 
 SimObject::Registration SimObject::tryRegisterObject()
 {
+   // A deleted object keeps its memory until the pass ends, and a native holder may still try to
+   // file it again: it is gone for good, and nobody may touch it (it is not the caller's either).
+   if (mFlags & Deleted)
+      return Registration::Deleted;
+   // Scripts that onAdd raises may delete this object: its memory stays until the caller is done.
+   const Sim::ReclamationScope reclamation;
    mFlags &= ~U32(Deleted | Removed);
    if (mId == 0)
       mId = Sim::getNextObjectId();
@@ -427,8 +433,51 @@ void SimObject::deleteObject()
       return;
    }
    mFlags |= Deleted;
+   // Removal raises script callbacks (onRemove, watchers), which may delete this object's group,
+   // its members or partners, whose own removal is under way further up: nothing is freed until
+   // the outermost removal is done, and then only when no other native frame is left in it.
+   const Sim::ReclamationScope reclamation;
    unregisterObject();
-   delete this;
+   mFlags |= Retired;
+   Sim::ReclamationScope::retire(this);
+}
+
+namespace
+{
+/// This thread's retired objects, oldest first. The list keeps its capacity between passes, up to
+/// a bound, so a steady rate of deletions allocates nothing.
+thread_local std::vector<SimObject*> tRetired;
+constexpr size_t RetiredCapacityKept = 4096;
+} // namespace
+
+U32 Sim::ReclamationScope::pendingCount()
+{
+   return U32(tRetired.size());
+}
+
+void Sim::ReclamationScope::retire(SimObject* object)
+{
+   tRetired.push_back(object);
+   smPending = true;
+   if (smDepth == 0)
+      reclaim();
+}
+
+void Sim::ReclamationScope::reclaim()
+{
+   // Destructors may delete more objects: they join the list (the scope held open here keeps them
+   // from starting a drain of their own) and are destroyed in this same walk.
+   ++smDepth;
+   for (size_t i = 0; i < tRetired.size(); ++i)
+   {
+      SimObject* object = tRetired[i];
+      delete object;
+   }
+   tRetired.clear();
+   if (tRetired.capacity() > RetiredCapacityKept)
+      tRetired.shrink_to_fit();
+   smPending = false;
+   --smDepth;
 }
 
 void SimObject::setId(SimObjectId id)

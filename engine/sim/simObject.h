@@ -5,8 +5,10 @@
 //
 // Life of an object: constructed (id 0) -> registerObject (id given, filed by id and name, onAdd)
 // -> named, grouped, watched -> unregisterObject (onRemove, out of its group, watchers told, events
-// cancelled) -> destroyed. deleteObject does the last two steps at once; there is no deferred deletion
-// (code that must not delete the object it runs in posts an event instead).
+// cancelled) -> destroyed. deleteObject removes the object at once (every step up to the events)
+// and retires it; its destructor and its memory wait until no native frame that may have raised
+// the script callback that deleted it still runs (Sim::ReclamationScope). Native code that goes
+// on after a callback therefore finds a removed object, never freed memory.
 
 #include "console/consoleObject.h"
 #include "platform/types.h"
@@ -147,6 +149,7 @@ public:
       ModDynamicFields = bit(7), ///< dynamic fields may be added
       EngineOwned = bit(8),      ///< one of the engine's own groups and sets, which scripts cannot delete
       RoutesMethods = bit(9),    ///< overrides routeMethodToComponents (see routesMethodsToParts)
+      Retired = bit(10),         ///< removed for good: waits to be destroyed, refuses to be used again
    };
    /// Bits of the namespace-link mask.
    enum : U32
@@ -206,6 +209,9 @@ public:
 
    bool isDeleted() const { return (mFlags & Deleted) != 0; }
    bool isRemoved() const { return (mFlags & (Deleted | Removed)) != 0; }
+   /// Deleted and removed: it only waits for its destructor. Sets, groups, the event queue,
+   /// registration and callbacks refuse it.
+   bool isRetired() const { return (mFlags & Retired) != 0; }
    bool isProperlyAdded() const { return (mFlags & Added) != 0; }
    bool isSelected() const { return (mFlags & Selected) != 0; }
    bool isExpanded() const { return (mFlags & Expanded) != 0; }
@@ -237,7 +243,8 @@ public:
    bool registerObjectWithId(SimObjectId id);
    bool registerObjectWithName(const char* name);
    void unregisterObject();
-   /// Unregisters and destroys the object.
+   /// Removes the object at once (onRemove, name, id, group, sets, watchers, events) and destroys
+   /// it once the outermost Sim::ReclamationScope ends (at once when none is open).
    void deleteObject();
    void setId(SimObjectId id);
    void assignName(const char* name);

@@ -96,13 +96,20 @@ bool SimSet::isMember(SimObject* object)
 
 void SimSet::addObject(SimObject* object)
 {
-   if (!object)
+   if (!acceptsMember(object))
       return;
    std::lock_guard<SimRecursiveLock> lock(mMutex);
    if (mObjectList.contains(object))
       return;
    mObjectList.pushBack(object);
    watchForDeletion(object);
+}
+
+bool SimSet::acceptsMember(const SimObject* object) const
+{
+   // A deleted object only waits for its memory to be reclaimed, and a set whose removal has begun
+   // no longer watches its members: a watch made now would outlive one of the two.
+   return object && !object->isDeleted() && !isRemoved();
 }
 
 void SimSet::removeObject(SimObject* object)
@@ -114,7 +121,7 @@ void SimSet::removeObject(SimObject* object)
 
 void SimSet::pushObject(SimObject* object)
 {
-   if (!object)
+   if (!acceptsMember(object))
       return;
    std::lock_guard<SimRecursiveLock> lock(mMutex);
    if (!mObjectList.contains(object))
@@ -324,7 +331,7 @@ SimGroup::~SimGroup()
 
 void SimGroup::addObject(SimObject* object)
 {
-   if (!object)
+   if (!acceptsMember(object))
       return;
    if (object == this)
    {
@@ -407,14 +414,18 @@ void SimGroup::onRemove()
    {
       std::lock_guard<SimRecursiveLock> lock(mMutex);
       mObjectList.sortById();
-      // Unregistering a member runs script callbacks that may delete other members, so the walk
-      // re-reads the list size each step and skips members that are already gone.
+      // Unregistering a member runs script callbacks that may delete other members (they leave
+      // the list; their memory stays until the removal is over), so the walk re-reads the list
+      // size each step and skips members that are already gone.
+      const Sim::ReclamationScope reclamation;
       for (S32 i = S32(mObjectList.size()) - 1; i >= 0; i = std::min(i, S32(mObjectList.size())) - 1)
       {
          SimObject* object = mObjectList.at(U32(i));
          // A member whose own deletion runs further up (its "onRemove" deleted this group) is let
          // go rather than freed with the group: that deletion finishes it. Members this walk has
          // unregistered already stay, for the destructor.
+         if (object->isRetired())
+            continue;
          if (object->isDeleted())
          {
             removeObject(object);
@@ -422,10 +433,14 @@ void SimGroup::onRemove()
          }
          if (object->isRemoved())
             continue;
+         // Marked deleted before its callbacks run: a delete of it from its own "onRemove", or
+         // from a partner's, finds its deletion under way, and the group destroys it.
+         object->mFlags |= Deleted;
          object->onGroupRemove();
          object->mGroup = nullptr;
          object->unregisterObject();
          object->mGroup = this;
+         object->mFlags |= Retired;
       }
    }
    SimObject::onRemove();
@@ -509,7 +524,9 @@ CONSOLE_METHOD(SimSet, listObjects, void, 2, 2, "() Prints the object data withi
 
 CONSOLE_METHOD(SimSet, add, void, 3, 0, "(obj1,...) Adds given listy of objects to the SimSet.")
 {
-   for (S32 i = 2; i < argc; i++)
+   // Adding a control wakes it and raises callbacks that may delete this set: the rest of the list
+   // has nowhere to go.
+   for (S32 i = 2; i < argc && !object->isRemoved(); i++)
    {
       if (SimObject* member = Sim::findObject(argv[i]))
          object->addObject(member);
@@ -520,7 +537,8 @@ CONSOLE_METHOD(SimSet, add, void, 3, 0, "(obj1,...) Adds given listy of objects 
 
 CONSOLE_METHOD(SimSet, remove, void, 3, 0, "(obj1,...) Removes given listy of objects from the SimSet.")
 {
-   for (S32 i = 2; i < argc; i++)
+   // Removing a control puts it to sleep, and its callbacks may delete this set.
+   for (S32 i = 2; i < argc && !object->isRemoved(); i++)
    {
       SimObject* member = Sim::findObject(argv[i]);
       if (member && object->isMember(member))

@@ -40,6 +40,9 @@ public:
    bool isMemberOnMainThread(const SimObject* object) const { return mObjectList.contains(object); }
    /// Removes every member from the last to the first through removeObject.
    void clear();
+   /// Whether object may join: none, a deleted object and any object once this set's removal has
+   /// begun are refused (addObject and pushObject do nothing with them).
+   bool acceptsMember(const SimObject* object) const;
 
    /// The guard of the member list (recursive: callbacks run while it is held).
    SimRecursiveLock& mutex() { return mMutex; }

@@ -17,6 +17,12 @@ ZipObject::~ZipObject()
    closeArchive();
 }
 
+void ZipObject::onRemove()
+{
+   closeArchive();
+   Parent::onRemove();
+}
+
 bool ZipObject::openArchive(const char* filename, const char* mode)
 {
    closeArchive();

@@ -24,6 +24,8 @@ class ZipObject : public SimObject
 public:
    ZipObject() = default;
    ~ZipObject() override;
+   /// The archive closes (and a new one is written) when the object is removed.
+   void onRemove() override;
    DECLARE_CONOBJECT(ZipObject);
 
    /// mode: "read", "write" or "readwrite" in any case; anything else reads.

@@ -115,6 +115,14 @@ UndoManager::~UndoManager()
    clearStack(mRedoStack);
 }
 
+void UndoManager::onRemove()
+{
+   // A script sees the actions gone as soon as their manager is; the manager's memory waits.
+   clearStack(mUndoStack);
+   clearStack(mRedoStack);
+   Parent::onRemove();
+}
+
 void UndoManager::registerPersistentFields()
 {
    Parent::registerPersistentFields();

@@ -72,6 +72,8 @@ class UndoManager : public SimObject
 public:
    explicit UndoManager(S32 numLevels = 100);
    ~UndoManager() override;
+   /// The actions go with the manager when it is removed, not when its memory is reclaimed.
+   void onRemove() override;
 
    DECLARE_CONOBJECT(UndoManager);
    static void registerPersistentFields();

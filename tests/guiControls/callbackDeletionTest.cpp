@@ -41,7 +41,7 @@ protected:
       for (const char* name : {"CbHolder", "CbBook", "CbList", "CbTl1", "CbTl2", "CbTree1", "CbTree2", "CbTree3", "CbTree4", "CbTree5",
                                "CbMl", "CbNotify", "CbCon", "CbA6", "CbInsp", "CbInspected", "CbEdPasted", "CbEdProfile",
                                "CbStack", "CbDyn", "CbArr", "CbHud", "CbCanvas", "CbScreen1", "CbScreen2", "CbDialog",
-                               "CbAfterScreen", "CbFrames", "CbAuto", "CbRoll", "CbScroll", "CbMoved", "CbGroup",
+                               "CbAfterScreen", "CbFrames", "CbAuto", "CbRoll", "CbScroll", "CbMoved", "CbGroup", "CbSetC1", "CbSetC2",
                                "guiClipboard", "GuiInspectorGroupProfile", "GuiInspectorFieldProfile",
                                "GuiInspectorTextEditProfile", "GuiInspectorTextEditRightProfile", "GuiTransparentProfile",
                                "CbModal", "CbFocus"})
@@ -819,6 +819,43 @@ const Case kCases[] = {
     },
     "CbGroup", "CbHolder CbMoved", "-1/0"},
 #undef CB_MOVED
+   // A set's add and remove walk their arguments: a callback that deletes the set ends the walk.
+   {"set add onChildAdded deleting the set",
+    "function CbNotify::onChildAdded(%this, %child) { %this.delete(); }"
+    "new GuiScriptNotifyCtrl(CbNotify) { onChildAdded = 1; }; new GuiControl(CbSetC1); new GuiControl(CbSetC2);"
+    "CbNotify.add(CbSetC1, CbSetC2); $reached = 1;",
+    nullptr, "CbNotify CbSetC1", "CbSetC2", nullptr},
+   {"set add a child's onWake deleting the set",
+    "function CbSetW::onWake(%this) { if ($cbArmed) CbHolder.delete(); }"
+    "new GuiControl(CbHolder); new GuiControl(CbSetC1) { class = CbSetW; }; new GuiControl(CbSetC2); $reached = 1;",
+    [](CallbackDeletionTest&) {
+       awaken("CbHolder");
+       runScript("$cbArmed = 1; CbHolder.add(CbSetC1, CbSetC2); $cbArmed = 0;");
+    },
+    "CbHolder CbSetC1", "CbSetC2", nullptr},
+   {"set remove a child's onSleep deleting the set",
+    "function CbSetS::onSleep(%this) { if ($cbArmed) CbHolder.delete(); }"
+    "new GuiControl(CbHolder) { new GuiControl(CbSetC1) { class = CbSetS; }; new GuiControl(CbSetC2); }; $reached = 1;",
+    [](CallbackDeletionTest&) {
+       awaken("CbHolder");
+       runScript("$cbArmed = 1; CbHolder.remove(CbSetC1, CbSetC2); $cbArmed = 0;");
+    },
+    "CbHolder CbSetC1 CbSetC2", "", nullptr},
+   // A parent being deleted walks its children; their "onRemove" delete themselves or partners.
+   {"a child's onRemove deleting itself while its parent goes",
+    "function CbRm2::onRemove(%this) { %this.delete(); $result = $result @ r; }"
+    "new GuiControl(CbHolder) { new GuiControl(CbRm2); new GuiControl(CbRm2b); }; CbHolder.delete(); $reached = 1;",
+    nullptr, "CbHolder CbRm2 CbRm2b", "", "r"},
+   {"partners' onRemove deleting each other while their parent goes",
+    "function CbRmP::onRemove(%this) { $result = $result @ %this.tag; if (isObject(%this.partner)) %this.partner.delete(); }"
+    "new GuiControl(CbHolder) { new GuiControl(CbRm3) { class = CbRmP; tag = a; partner = CbRm3b; };"
+    "  new GuiControl(CbRm3b) { class = CbRmP; tag = b; partner = CbRm3; }; }; CbHolder.delete(); $reached = 1;",
+    nullptr, "CbHolder CbRm3 CbRm3b", "", "ba"},
+   {"a child's onRemove deleting its parent and a sibling",
+    "function CbRm4::onRemove(%this) { CbRm4b.delete(); CbHolder.delete(); $result = isObject(CbRm4c); }"
+    "new GuiControl(CbHolder) { new GuiControl(CbRm4); new GuiControl(CbRm4b); new GuiControl(CbRm4c); };"
+    "CbRm4.delete(); $reached = 1;",
+    nullptr, "CbHolder CbRm4 CbRm4b CbRm4c", "", "0"},
 };
 
 class CallbackDeletionTable : public CallbackDeletionTest, public ::testing::WithParamInterface<Case>
@@ -834,7 +871,11 @@ TEST_P(CallbackDeletionTable, NothingTouchesWhatTheCallbackDeleted)
    runScript(c.script);
    EXPECT_EQ(runScript("return $reached;"), "1") << "the script stopped before its last line";
    if (c.step)
+   {
+      // Native steps run inside a pass of the main loop, as the game's own do.
+      const Sim::ReclamationScope pass;
       c.step(*this);
+   }
    expectGoneAliveAndResult(c.gone, c.alive, c.result);
 }
 

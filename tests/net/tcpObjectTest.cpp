@@ -12,6 +12,7 @@
 #include "platform/gameInterface.h"
 #include "platform/platformNet.h"
 #include "remote/telnetConsole.h"
+#include "sim/simManager.h"
 #include "support/loopbackClient.h"
 #include "support/simTestSupport.h"
 #include "support/tempDirectory.h"
@@ -279,6 +280,25 @@ TEST_F(TcpLoopbackTest, ListenAdoptReceiveSendAndThePeersClose)
    stray.send("nobody listens\n");
    ASSERT_TRUE(pumpUntil([&] { return capture.contains("Got bad connected receive event."); },
                          [&] { game.pump(); }));
+}
+
+// A listener deleted and another made on the same port in one pass: the port goes back when the
+// first is removed, not when its memory is reclaimed at the end of the pass.
+TEST_F(TcpLoopbackTest, AListenerDeletedAndMadeAgainOnItsPortInOnePass)
+{
+   runScript("function TcpA::onConnectRequest(%this, %address, %tag) { $tcpLog = $tcpLog @ \"again;\"; }");
+   const std::string port = std::to_string(freeLoopbackPort());
+   {
+      const Sim::ReclamationScope pass;
+      runScript("new TCPObject(TcpOld); TcpOld.listen(" + port + "); TcpOld.delete();"
+                "new TCPObject(TcpA); TcpA.listen(" + port + ");");
+      auto* listener = dynamic_cast<TCPObject*>(scriptObject("TcpA"));
+      ASSERT_NE(listener, nullptr);
+      EXPECT_NE(listener->getTag(), InvalidSocket) << "the port was still held by the deleted listener";
+   }
+   LoopbackClient client(U16(std::stoi(port)));
+   ASSERT_TRUE(client.isOpen());
+   ASSERT_TRUE(waitForLog("again;"));
 }
 
 TEST_F(TcpLoopbackTest, DisconnectInsideOnLineStopsTheEvent)

@@ -248,6 +248,11 @@ const Case kCases[] = {
     [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(8); }, "CbWall", "CbMover CbTick", nullptr},
    {"onCollision deleting its graph", CB_PAIR("2") "function CbMoverLog2::onCollision(%this) { CbTick.delete(); } $reached = 1;",
     [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(8); }, "CbTick CbMover CbWall", "", nullptr},
+   {"onCollision deleting its graph: nothing more is raised on the removed objects",
+    CB_PAIR("5") "function CbMoverLog5::onCollision(%this) { $result = $result @ m; CbTick.delete(); }"
+                 "function CbWallLog5::onCollision(%this) { $result = $result @ w; }"
+                 "function CbMoverLog5::onUpdate(%this) { $result = $result @ u; } $reached = 1;",
+    [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(8); }, "CbTick CbMover CbWall", "", "m"},
    {"the receiver's onCollision deleting the graph",
     CB_PAIR("3") "function CbWallLog3::onCollision(%this) { CbTick.delete(); } $reached = 1;",
     [](SceneCallbackDeletionTest&) { SceneCallbackDeletionTest::tickScene(8); }, "CbTick CbMover CbWall", "", nullptr},
@@ -412,7 +417,11 @@ TEST_P(SceneCallbackDeletionTable, NothingTouchesWhatTheCallbackDeleted)
    runScript(withMap(c.script, mapId));
    EXPECT_EQ(runScript("return $reached;"), "1") << "the script stopped before its last line";
    if (c.step)
+   {
+      // Native steps run inside a pass of the main loop, as the game's own do.
+      const Sim::ReclamationScope pass;
       c.step(*this);
+   }
    runScript("$cbDelete = 0;");
    expectGoneAliveAndResult(c.gone, c.alive, c.result);
 }

@@ -93,6 +93,13 @@ GuiCanvas::~GuiCanvas()
       smCanvas = nullptr;
 }
 
+void GuiCanvas::onRemove()
+{
+   Parent::onRemove();
+   if (smCanvas == this)
+      smCanvas = nullptr;
+}
+
 GuiControl* GuiCanvas::topChild()
 {
    return size() ? dynamic_cast<GuiControl*>(last()) : nullptr;

@@ -39,6 +39,8 @@ public:
 
    GuiCanvas();
    ~GuiCanvas() override;
+   /// A removed canvas stops being the canvas at once, so another may be made in the same pass.
+   void onRemove() override;
    DECLARE_CONOBJECT(GuiCanvas);
 
    // ---- the window and the frame -----------------------------------------------------------------

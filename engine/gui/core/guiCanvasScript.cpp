@@ -5,6 +5,7 @@
 #include "sim/simManager.h"
 #include "core/stringFunctions.h"
 #include "gui/core/guiCanvas.h"
+#include "platform/platformVideo.h"
 #include "gui/core/guiCursor.h"
 #include "gui/core/guiHost.h"
 #include "platform/platformAssert.h"
@@ -37,8 +38,21 @@ CONSOLE_FUNCTION(createCanvas, bool, 2, 4, "(string windowTitle, [int width, int
    Point2I size(800, 600);
    if (argc == 4)
       size.set(Str::toInt(argv[2]), Str::toInt(argv[3]));
-   if (!GuiHost::get().initWindow(size, argv[1]))
-      return false;
+   // The window's set-up raises "resetCanvas", and a script there may delete the canvas and call
+   // createCanvas again: the window being set up serves that canvas, as setting it up once more
+   // would destroy the device the outer set-up is still using.
+   static bool settingUpWindow = false;
+   if (!settingUpWindow && !Video::isSettingUpDevice())
+   {
+      settingUpWindow = true;
+      const bool windowReady = GuiHost::get().initWindow(size, argv[1]);
+      settingUpWindow = false;
+      if (!windowReady)
+         return false;
+      // A canvas made from inside the set-up is the canvas.
+      if (GuiCanvas::getCanvas())
+         return true;
+   }
 
    GuiCanvas* canvas = new GuiCanvas();
    // Its "onAdd" may delete it.

@@ -149,7 +149,8 @@ void z2dSceneObject::setMountOffset(const Point2F& offset)
 S32 z2dSceneObject::mount(z2dSceneObject* parent, S32 linkPointId, F32 force, bool trackRotation, bool sendToMount,
                           bool owned, bool inheritAttributes)
 {
-   if (!parent)
+   // A deleted object on either side only waits for its memory to be reclaimed.
+   if (!parent || parent->isDeleted() || isDeleted())
    {
       Con::warn("z2dSceneObject::mount() - invalid object pointer provided!");
       return -1;
@@ -259,7 +260,8 @@ S32 z2dSceneObject::mount(z2dSceneObject* parent, S32 linkPointId, F32 force, bo
 S32 z2dSceneObject::mount(z2dSceneObject* parent, const Point2F& offset, F32 force, bool trackRotation,
                           bool sendToMount, bool owned, bool inheritAttributes)
 {
-   if (!parent)
+   // A deleted object on either side only waits for its memory to be reclaimed.
+   if (!parent || parent->isDeleted() || isDeleted())
    {
       Con::warn("z2dSceneObject::mount() - invalid object pointer provided!");
       return -1;

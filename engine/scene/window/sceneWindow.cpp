@@ -49,6 +49,8 @@ bool z2dSceneWindow::onAdd()
 
 void z2dSceneWindow::onRemove()
 {
+   // A removed window waits for its memory until the pass ends; it ticks no more meanwhile.
+   setProcessTicks(false);
    resetSceneGraph();
    Parent::onRemove();
 }
