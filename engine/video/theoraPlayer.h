@@ -55,6 +55,9 @@ public:
                   const AudioDescription::Description* description = nullptr);
    /// Ends the decode loop and waits for its thread; false when none ran.
    bool stopDecodeThread();
+   /// Stops decoding and the sound track and lets go of the file and the texture: the player is
+   /// empty, as when new.
+   void close() { destroy(false); }
    /// Uploads the newest whole frame the decoder has handed over (nothing when there is none).
    void refreshTexture();
    /// Seconds of the video played: the sound heard so far, or real time without sound.

@@ -11,6 +11,7 @@
 #include "audio/audio.h"
 #include "core/resManager.h"
 #include "platform/platformFile.h"
+#include "sim/simManager.h"
 #include "support/imageTools.h"
 #include "support/requiredTool.h"
 #include "support/waitUntil.h"
@@ -134,6 +135,29 @@ TEST_F(TheoraCtrlTest, StopSleepWakeAndSetFile)
    video->sleep();
    EXPECT_FALSE(video->getPlayer().isPlaying());
    EXPECT_TRUE(video->isDone());
+}
+
+TEST_F(TheoraCtrlTest, APlayingVideoDeletedAndPlayedAgainInOnePass)
+{
+   // One pass of the loop: the deleted control's memory waits for its end, its video does not.
+   Sim::ReclamationScope pass;
+   runScript("new GuiTheoraCtrl(T0) { theoraFile = \"red.ogv\"; };");
+   GuiTheoraCtrl* first = control<GuiTheoraCtrl>("T0");
+   first->awaken();
+   ASSERT_TRUE(first->getPlayer().isPlaying());
+   const bool withSound = first->getPlayer().hasAudio();
+
+   runScript("T0.delete();");
+   ASSERT_TRUE(first->isRetired()) << "still in memory until the pass ends";
+   EXPECT_FALSE(first->getPlayer().isPlaying());
+   EXPECT_FALSE(first->getPlayer().isLoaded());
+   EXPECT_EQ(first->getPlayer().getTexture(), nullptr);
+
+   runScript("new GuiTheoraCtrl(T1) { theoraFile = \"red.ogv\"; };");
+   GuiTheoraCtrl* again = control<GuiTheoraCtrl>("T1");
+   again->awaken();
+   EXPECT_TRUE(again->getPlayer().isPlaying());
+   EXPECT_EQ(again->getPlayer().hasAudio(), withSound) << "the sound track opens again";
 }
 
 TEST_F(TheoraCtrlTest, TheSoundTrackPlaysThroughOpenAL)

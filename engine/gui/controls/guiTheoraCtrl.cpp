@@ -24,6 +24,15 @@ void GuiTheoraCtrl::registerPersistentFields()
    endFieldGroup("Playback");
 }
 
+void GuiTheoraCtrl::onRemove()
+{
+   Parent::onRemove();
+   // The decode thread, the sound source and the texture go with the control's removal, not with
+   // its memory later: a script that deletes a playing video and plays it again in the same pass
+   // gets the sound source back, and nothing plays on unseen.
+   mTheoraTexture.close();
+}
+
 bool GuiTheoraCtrl::onWake()
 {
    if (!Parent::onWake())

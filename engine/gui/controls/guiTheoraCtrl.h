@@ -16,6 +16,7 @@ public:
    DECLARE_CONOBJECT(GuiTheoraCtrl);
    static void registerPersistentFields();
 
+   void onRemove() override;
    bool onWake() override;
    void onSleep() override;
    void inspectPostApply() override;
