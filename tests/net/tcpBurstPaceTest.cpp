@@ -12,12 +12,15 @@
 #include "support/gameProcess.h"
 #include "support/loopbackClient.h"
 #include "support/tempDirectory.h"
+#include "tcpGameScript.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+using TcpGameScript::replaced;
 
 namespace
 {
@@ -120,13 +123,6 @@ Server.listen(@PORT@);
 beat();
 echo("BURST: listening");
 )";
-
-   std::string replaced(std::string text, const std::string& name, const std::string& value)
-   {
-      for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
-         text.replace(at, name.size(), value);
-      return text;
-   }
 
    /// The number the game printed after `label`, or -1.
    long long reported(const std::string& output, const std::string& label)

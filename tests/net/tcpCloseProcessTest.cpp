@@ -9,12 +9,15 @@
 #include "support/gameProcess.h"
 #include "support/loopbackClient.h"
 #include "support/tempDirectory.h"
+#include "tcpGameScript.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <string>
+
+using TcpGameScript::replaced;
 
 namespace
 {
@@ -37,17 +40,7 @@ namespace
       {"SentThenDisconnectedTalkingPeer", 2, "disconnect", true, true},
    };
 
-   const char* const Script = R"(
-$Pref::Net::BindAddress = "127.0.0.1";
-function makeChunk()
-{
-   %chunk = "x";
-   for (%i = 0; strlen(%chunk) < 1048576; %i++)
-      %chunk = %chunk @ %i @ %chunk;
-   return %chunk;
-}
-$chunk = makeChunk();
-
+   const std::string Script = std::string(TcpGameScript::Opening) + R"(
 function letGo()
 {
    if ("@HOW@" $= "delete")
@@ -74,23 +67,6 @@ function Peer::onLine(%this, %line)
 Server.listen(@PORT@);
 echo("CLOSED: listening");
 )";
-
-   std::string replaced(std::string text, const std::string& name, const std::string& value)
-   {
-      for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
-         text.replace(at, name.size(), value);
-      return text;
-   }
-
-   /// The script's megabyte (see makeChunk): a doubling with a counter between the halves, so that
-   /// a piece out of place shows.
-   std::string chunk()
-   {
-      std::string text = "x";
-      for (int i = 0; text.size() < 1048576; ++i)
-         text = text + std::to_string(i) + text;
-      return text;
-   }
 
    class TcpCloseProcess : public ::testing::TestWithParam<CloseRow>
    {
@@ -140,7 +116,7 @@ TEST_P(TcpCloseProcess, ThePeerGetsEveryByteThenAnOrderlyEnd)
    EXPECT_FALSE(peer.peerReset()) << "a reset after " << peer.unread().size() << " bytes";
 
    std::string expected;
-   const std::string megabyte = chunk();
+   const std::string megabyte = TcpGameScript::megabyte();
    for (int i = 0; i < row.megabytes; ++i)
       expected += std::to_string(i) + megabyte;
    EXPECT_EQ(peer.unread().size(), expected.size());

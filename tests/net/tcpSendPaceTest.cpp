@@ -6,6 +6,7 @@
 #include "support/gameProcess.h"
 #include "support/loopbackClient.h"
 #include "support/tempDirectory.h"
+#include "tcpGameScript.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +14,10 @@
 #include <cstdlib>
 #include <string>
 
+using TcpGameScript::replaced;
+
 namespace
 {
-   /// The script's megabyte: a doubling with a counter between the halves, so that it differs
-   /// along its length.
-   std::string chunk()
-   {
-      std::string text = "x";
-      for (int i = 0; text.size() < 1048576; ++i)
-         text = text + std::to_string(i) + text;
-      return text;
-   }
-
    constexpr int Sends = 8;
    /// Beats of 10 ms the peer lets pass, reading nothing, after the sends.
    constexpr int QuietBeats = 200;
@@ -32,17 +25,7 @@ namespace
    /// yet far below the seconds a send that waits for its peer takes.
    constexpr int GapBoundMs = 1000;
 
-   const char* const Script = R"(
-$Pref::Net::BindAddress = "127.0.0.1";
-function makeChunk()
-{
-   %chunk = "x";
-   for (%i = 0; strlen(%chunk) < 1048576; %i++)
-      %chunk = %chunk @ %i @ %chunk;
-   return %chunk;
-}
-$chunk = makeChunk();
-
+   const std::string Script = std::string(TcpGameScript::Opening) + R"(
 $beats = 0;
 $maxGap = 0;
 $last = getRealTime();
@@ -80,13 +63,6 @@ beat();
 echo("PACE: listening");
 )";
 
-   std::string replaced(std::string text, const std::string& name, const std::string& value)
-   {
-      for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
-         text.replace(at, name.size(), value);
-      return text;
-   }
-
    /// The longest gap the game reported after the line it was sent; -1 when it reported none.
    int reportedGap(const std::string& output, const std::string& line)
    {
@@ -121,7 +97,7 @@ TEST(TcpSendPace, BeatsKeepTheirPaceWhileAPeerReadsNothingAndEveryByteArrivesInO
    EXPECT_LT(quietGap, GapBoundMs);
 
    // Now it reads everything: all of it, in order, and nothing else.
-   const std::string bytes = chunk();
+   const std::string bytes = TcpGameScript::megabyte();
    std::string expected;
    for (int i = 0; i < Sends; ++i)
       expected += std::to_string(i) + bytes;
